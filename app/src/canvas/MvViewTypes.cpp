@@ -1,0 +1,1 @@
+#include "MvViewTypes.h"

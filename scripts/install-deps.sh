@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Mirvale needs.
+# Idempotent: packages already present are left alone. Run as root on Debian 12.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # Qt 6 libraries and tools
+  qt6-base-dev qt6-base-private-dev qt6-base-dev-tools
+  qt6-declarative-dev qt6-declarative-private-dev qt6-declarative-dev-tools
+  qt6-shadertools-dev qt6-svg-dev qt6-websockets-dev
+  libgl-dev libvulkan-dev libxkbcommon-dev
+  # QML modules loaded at run time
+  qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
+  qml6-module-qtquick-window qml6-module-qtquick-controls qml6-module-qtquick-templates
+  qml6-module-qtquick-layouts qml6-module-qtquick-shapes qml6-module-qttest
+  qt6-qpa-plugins
+  # archives (our own zip/gzip class)
+  libzip-dev zlib1g-dev
+  # benchmarks
+  libbenchmark-dev
+  # running the window without a display
+  xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi
