@@ -10,5 +10,8 @@ bash "$root/scripts/services.sh" start
 trap 'bash "$root/scripts/services.sh" stop' EXIT
 
 cd "$build"
+# Most tests run on the offscreen platform; tests labelled "pixel" render through Mesa on a
+# virtual X server, which xvfb-run provides for the whole run.
 # --no-tests=error: a run that finds no test fails instead of passing silently.
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 600
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 600
