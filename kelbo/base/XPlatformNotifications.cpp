@@ -1,0 +1,6 @@
+#include "XPlatformNotifications.h"
+
+XPlatformNotifications::XPlatformNotifications(QObject *parent)
+    : QObject(parent)
+{
+}
