@@ -1,0 +1,84 @@
+#pragma once
+
+#include "KelboContext.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QScreen>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+// The application context of Mirvale: the one object through which QML and the program reach
+// user settings, environment options, the working folders under the home folder and the helpers
+// of the context. QML sees it as the singleton MVLContext; C++ reaches it through
+// KelboContext::instance() once installFactory() has run.
+class MvContext : public KelboContext
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(MVLContext)
+    QML_SINGLETON
+
+    Q_PROPERTY(QUrl tempFolder READ tempFolder CONSTANT)
+    Q_PROPERTY(QUrl templateFolder READ templateFolder CONSTANT)
+    Q_PROPERTY(QUrl watermarkFolder READ watermarkFolder CONSTANT)
+    Q_PROPERTY(QString defaultFont READ defaultFont CONSTANT)
+
+public:
+    enum TextStyle {
+        TextStyleItalic = 0,
+        TextStyleBold = 1,
+        TextStyleUnderline = 2,
+        TextStyleColor = 3,
+        TextStyleBgColor = 4,
+        TextStyleFontSize = 5,
+        TextStyleAlignment = 6,
+    };
+    Q_ENUM(TextStyle)
+
+    explicit MvContext(QObject *parent = nullptr);
+    ~MvContext() override;
+
+    // Makes MvContext the framework's context. Only the first call installs the factory.
+    static void installFactory();
+
+    // The QML singleton is the framework's context itself, owned by C++.
+    static MvContext *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+    QUrl tempFolder() const;
+    QUrl templateFolder() const;
+    QUrl watermarkFolder() const;
+    QString defaultFont() const;
+
+    // The font family for a locale name such as "zh_TW": the option "font.sans-serif.<locale>",
+    // then "font.sans-serif.<language>", then "Be Vietnam Pro".
+    static QString fontForLocale(const QString &localeName);
+
+    // The value that a user setting of this application has when it was never written; invalid
+    // for keys the application does not know.
+    static QVariant settingDefault(const QString &key);
+
+    Q_INVOKABLE bool urlValid(const QString &path) const;
+    Q_INVOKABLE bool urlIsLocalFile(const QString &path) const;
+    Q_INVOKABLE QStringList urlFolderEntryList(const QUrl &folder, const QStringList &filter = {}) const;
+    Q_INVOKABLE bool urlFolderDelete(const QUrl &folder) const;
+
+    QDir tempDir() const override;
+    void onQmlFeatures(QStringList &selectors) override;
+
+Q_SIGNALS:
+    void screenDpiChanged();
+
+private:
+    void prepareFolders();
+    void followPreferredScreen();
+
+    QDir m_tempDir;
+    QDir m_templateDir;
+    QDir m_watermarkDir;
+    QPointer<QScreen> m_preferredScreen;
+    QString m_defaultFont;
+};
