@@ -109,12 +109,12 @@ bool XPlatform::requestKeepAwake(bool keepAwake)
     static uint cookie = 0;
     QMutexLocker locker(&mutex);
 
+    if (!keepAwake && cookie == 0)
+        return true;  // nothing held, nothing to release
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
     if (!keepAwake) {
-        if (cookie == 0)
-            return true;
         QDBusMessage call = QDBusMessage::createMethodCall(
             QLatin1String(kScreenSaverService), QLatin1String(kScreenSaverPath),
             QLatin1String(kScreenSaverService), QStringLiteral("UnInhibit"));

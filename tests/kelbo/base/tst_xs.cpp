@@ -2,11 +2,237 @@
 
 #include "XS.h"
 
+#include <QJsonArray>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <limits>
+
+// Helpers whose output other code stores or compares: URLs, names, texts of values, files.
 class TestXS : public QObject
 {
     Q_OBJECT
+
 private Q_SLOTS:
-    void builds() { QVERIFY(true); }
+    void baseUrl_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<bool>("withSlash");
+        QTest::addColumn<QUrl>("expected");
+        QTest::newRow("adds slash") << QUrl("file:///a/b") << true << QUrl("file:///a/b/");
+        QTest::newRow("keeps one slash") << QUrl("file:///a/b/") << true << QUrl("file:///a/b/");
+        QTest::newRow("folds repeated slashes") << QUrl("file:///a/b//") << true << QUrl("file:///a/b/");
+        QTest::newRow("strips slash") << QUrl("file:///a/b/") << false << QUrl("file:///a/b");
+        QTest::newRow("root stays") << QUrl("file:///") << false << QUrl("file:///");
+        QTest::newRow("http keeps host and query")
+            << QUrl("https://h.org/x?y=1") << true << QUrl("https://h.org/x/?y=1");
+        QTest::newRow("escaped name survives")
+            << QUrl("file:///a/my%20folder") << true << QUrl("file:///a/my%20folder/");
+    }
+
+    void baseUrl()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(bool, withSlash);
+        QFETCH(QUrl, expected);
+        QCOMPARE(XS::baseUrl(url, withSlash), expected);
+    }
+
+    void resolveLocalFile_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("file url") << QUrl("file:///tmp/a%20b.png") << "/tmp/a b.png";
+        QTest::newRow("qrc url") << QUrl("qrc:/qml/x.qml") << ":/qml/x.qml";
+        QTest::newRow("plain absolute path") << QUrl("/tmp/a.png") << "/tmp/a.png";
+        QTest::newRow("http") << QUrl("http://example.org/a.png") << "";
+        QTest::newRow("relative") << QUrl("a.png") << "";
+        QTest::newRow("empty") << QUrl() << "";
+    }
+
+    void resolveLocalFile()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(QString, expected);
+        QCOMPARE(XS::resolveLocalFile(url), expected);
+    }
+
+    void makeUniqueName_data()
+    {
+        QTest::addColumn<bool>("unique");
+        QTest::newRow("uuid names") << true;
+        QTest::newRow("time names") << false;
+    }
+
+    void makeUniqueName()
+    {
+        QFETCH(bool, unique);
+        // Names drawn at once from several threads, as document readers do, never repeat.
+        QSet<QString> names;
+        QMutex mutex;
+        QList<QThread *> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads << QThread::create([&] {
+                for (int i = 0; i < 500; ++i) {
+                    const QString name = XS::makeUniqueName(unique);
+                    QMutexLocker locker(&mutex);
+                    names.insert(name);
+                }
+            });
+            threads.last()->start();
+        }
+        for (QThread *thread : threads) {
+            thread->wait();
+            delete thread;
+        }
+        QCOMPARE(names.size(), 2000);
+        for (const QString &name : std::as_const(names)) {
+            QVERIFY(!name.isEmpty());
+            QVERIFY2(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char(' ')),
+                     qPrintable(name));  // usable as a file name
+        }
+    }
+
+    void toBool_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("false text") << QVariant("false") << false;
+        QTest::newRow("False text with blanks") << QVariant(" False ") << false;
+        QTest::newRow("zero text") << QVariant("0") << false;
+        QTest::newRow("empty text") << QVariant("") << false;
+        QTest::newRow("invalid") << QVariant() << false;
+        QTest::newRow("true text") << QVariant("true") << true;
+        QTest::newRow("other text") << QVariant("yes") << true;
+        QTest::newRow("bool false") << QVariant(false) << false;
+        QTest::newRow("int zero") << QVariant(0) << false;
+        QTest::newRow("int two") << QVariant(2) << true;
+        QTest::newRow("double half") << QVariant(0.5) << true;
+    }
+
+    void toBool()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, expected);
+        QCOMPARE(XS::toBool(value), expected);
+    }
+
+    void toStringOfDouble_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("integer") << 2.0 << "2";
+        QTest::newRow("fraction") << 0.1 << "0.1";
+        QTest::newRow("negative") << -12.25 << "-12.25";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("large") << 1920000.0 << "1920000";
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << "0";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "0";
+    }
+
+    void toStringOfDouble()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(XS::toString(value), expected);
+    }
+
+    void toStringOfDoubleReadsBack()
+    {
+        // A document must read back exactly what it wrote.
+        const double values[] = {1.0 / 3.0, 1e-7, 123456.789012345, 1e300, -2.5e-12};
+        for (double value : values) {
+            bool ok = false;
+            QCOMPARE(XS::toString(value).toDouble(&ok), value);
+            QVERIFY(ok);
+        }
+    }
+
+    void toStringOfValues_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("map") << QVariant(QVariantMap{{"a", 1}}) << "{\"a\":1}";
+        QTest::newRow("list") << QVariant(QVariantList{1, "x"}) << "[1,\"x\"]";
+        QTest::newRow("string") << QVariant("text") << "text";
+        QTest::newRow("bool") << QVariant(true) << "true";
+        QTest::newRow("double") << QVariant(0.25) << "0.25";
+        QTest::newRow("invalid") << QVariant() << "";
+    }
+
+    void toStringOfValues()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        QCOMPARE(XS::toString(value, false), expected);
+    }
+
+    void toStringIndented()
+    {
+        const QString text = XS::toString(QJsonValue(QJsonObject{{"a", 1}}), true);
+        QVERIFY(text.contains(QLatin1Char('\n')));
+        QCOMPARE(QJsonDocument::fromJson(text.toUtf8()).object().value("a").toInt(), 1);
+    }
+
+    void optReads_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<int>("asInt");
+        QTest::addColumn<double>("asDouble");
+        QTest::addColumn<bool>("asBool");
+        QTest::addColumn<QString>("asString");
+        // Defaults: int -1, double -1.5, bool true, string "def".
+        QTest::newRow("number") << QJsonValue(3) << 3 << 3.0 << true << "3";
+        QTest::newRow("number text") << QJsonValue("42") << 42 << 42.0 << true << "42";
+        QTest::newRow("false text") << QJsonValue("false") << -1 << -1.5 << false << "false";
+        QTest::newRow("bool false") << QJsonValue(false) << 0 << 0.0 << false << "false";
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << -1 << -1.5 << true << "def";
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << -1 << -1.5 << true << "def";
+        QTest::newRow("object") << QJsonValue(QJsonObject{{"x", 1}}) << -1 << -1.5 << true << "def";
+        QTest::newRow("too large for int") << QJsonValue(1e12) << -1 << 1e12 << true << "1000000000000";
+    }
+
+    void optReads()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(int, asInt);
+        QFETCH(double, asDouble);
+        QFETCH(bool, asBool);
+        QFETCH(QString, asString);
+        QJsonObject object;
+        if (!value.isUndefined())
+            object.insert(QStringLiteral("k"), value);
+        const QString key = QStringLiteral("k");
+        QCOMPARE(XS::optInt(object, key, -1), asInt);
+        QCOMPARE(XS::optDouble(object, key, -1.5), asDouble);
+        QCOMPARE(XS::optBool(object, key, true), asBool);
+        QCOMPARE(XS::optString(object, key, QStringLiteral("def")), asString);
+    }
+
+    void saveAndLoadData()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("new/folder/data.bin"));
+        const QByteArray data("\x00\x01payload", 9);
+        QVERIFY(XS::saveData(path, data));
+        QCOMPARE(XS::loadData(path), data);
+
+        // A folder that cannot be made (a file stands in its place) fails without writing.
+        const QString blocked = dir.filePath(QStringLiteral("new/folder/data.bin/inner.bin"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[FAIL\\] ")));
+        QVERIFY(!XS::saveData(blocked, data));
+        QCOMPARE(XS::loadData(path), data);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[FAIL\\] ")));
+        QVERIFY(XS::loadData(dir.filePath(QStringLiteral("missing"))).isEmpty());
+        QVERIFY(!XS::makePath(QString()));
+    }
+
+    void md5IsStable()
+    {
+        QCOMPARE(XS::md5(QStringLiteral("abc")), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestXS)
