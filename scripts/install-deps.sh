@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-shadertools-dev qt6-svg-dev qt6-websockets-dev
   libgl-dev libvulkan-dev libxkbcommon-dev
   # QML modules loaded at run time
-  qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
+  qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qtquick
   qml6-module-qtquick-window qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-shapes qml6-module-qttest
   qt6-qpa-plugins

@@ -177,11 +177,18 @@ QQuickWindow *KelboContext::window() const
 
 QVariant KelboContext::setting(const QString &key, const QVariant &def) const
 {
-    const QVariant plainDefault = toPlain(def);
+    // Without a default from the caller, the application's own default for the key gives the
+    // type the stored text is read back as.
+    const QVariant plainDefault = def.isValid() ? toPlain(def) : settingDefault(key);
     const QVariant stored = QSettings().value(key);
     if (!stored.isValid())
         return plainDefault;
     return convertSetting(toPlain(stored), plainDefault);
+}
+
+QVariant KelboContext::settingDefault(const QString &) const
+{
+    return {};
 }
 
 void KelboContext::setSetting(const QString &key, const QVariant &value)

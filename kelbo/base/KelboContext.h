@@ -51,6 +51,9 @@ public:
     // not convertible.
     Q_INVOKABLE QVariant setting(const QString &key, const QVariant &def = {}) const;
     Q_INVOKABLE void setSetting(const QString &key, const QVariant &value);
+    // The value a setting has before it was ever written, used by setting() when the caller
+    // gives no default. The base knows no keys; applications override it with their catalogue.
+    virtual QVariant settingDefault(const QString &key) const;
 
     Q_INVOKABLE QVariant env(const QString &key, const QVariant &def = {}) const;
     Q_INVOKABLE QVariant envChoice(const QString &key, const QString &choiceKey,

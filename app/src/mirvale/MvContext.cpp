@@ -117,7 +117,7 @@ QString MvContext::fontForLocale(const QString &localeName)
     return family;
 }
 
-QVariant MvContext::settingDefault(const QString &key)
+QVariant MvContext::settingDefault(const QString &key) const
 {
     static const QHash<QString, QVariant> defaults = {
         {QStringLiteral("importQuality"), FileQualityFHD},

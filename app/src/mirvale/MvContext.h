@@ -39,7 +39,8 @@ public:
     };
     Q_ENUM(TextStyle)
 
-    explicit MvContext(QObject *parent = nullptr);
+    // No default argument: QML must take the one context through create(), never build its own.
+    explicit MvContext(QObject *parent);
     ~MvContext() override;
 
     // Makes MvContext the framework's context. Only the first call installs the factory.
@@ -59,7 +60,7 @@ public:
 
     // The value that a user setting of this application has when it was never written; invalid
     // for keys the application does not know.
-    static QVariant settingDefault(const QString &key);
+    QVariant settingDefault(const QString &key) const override;
 
     Q_INVOKABLE bool urlValid(const QString &path) const;
     Q_INVOKABLE bool urlIsLocalFile(const QString &path) const;

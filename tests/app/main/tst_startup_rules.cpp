@@ -2,8 +2,10 @@
 
 #include "KelboContext.h"
 #include "MvStartup.h"
+#include "XEnvironment.h"
 
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 // A root window that records what the "openProject" task hands it.
 class RecordingWindow : public QQuickWindow
@@ -18,6 +20,12 @@ class TestStartupRules : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        XEnvironment::initialize(QStringLiteral("Mirvale"));
+    }
+
     void projectUrl_data()
     {
         QTest::addColumn<QVariant>("project");
@@ -92,8 +100,9 @@ private Q_SLOTS:
 
     void lockLivesInTheUsersTemporaryFolder()
     {
-        qputenv("TMPDIR", "/tmp/mirvale-test-user");
-        QCOMPARE(MvStartup::lockFilePath(), QStringLiteral("/tmp/mirvale-test-user/Mirvale.lock"));
+        QTemporaryDir userTemp;
+        qputenv("TMPDIR", userTemp.path().toLocal8Bit());
+        QCOMPARE(MvStartup::lockFilePath(), userTemp.filePath(QStringLiteral("Mirvale.lock")));
         qunsetenv("TMPDIR");
         QVERIFY(MvStartup::lockFilePath().endsWith(QLatin1String("/Mirvale.lock")));
     }

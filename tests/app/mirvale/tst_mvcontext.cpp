@@ -5,6 +5,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QSettings>
 #include <QTemporaryDir>
 
 // The application context built on a private home folder with the built-in environment options.
@@ -31,6 +32,7 @@ private Q_SLOTS:
         QVERIFY(m_home.isValid());
         qputenv("MIRVALE_HOME", m_home.path().toLocal8Bit());
         QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear(); // settings written by an earlier run of this test
         XEnvironment::initialize(QStringLiteral("Mirvale"));
         // Leftovers of an earlier run, before the context exists.
         writeFile(homeFile(QStringLiteral("temp/old/left.png")));
@@ -178,7 +180,32 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(QVariant, value);
-        QCOMPARE(MvContext::settingDefault(key), value);
+        QCOMPARE(KelboContext::instance()->setting(key), value);
+    }
+
+    void settingsReadBackAsTheCatalogueType_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("written");
+        QTest::addColumn<QVariant>("read");
+        QTest::newRow("bool false") << "drawAuxiliaryLine" << QVariant(false) << QVariant(false);
+        QTest::newRow("int") << "exportQuality" << QVariant(1) << QVariant(1);
+        QTest::newRow("number from QML") << "agreePrivacyPolicy" << QVariant(2.0) << QVariant(2);
+        QTest::newRow("one colour") << "customBgColorList" << QVariant(QVariantList{QStringLiteral("#ff0000")})
+                                    << QVariant(QVariantList{QStringLiteral("#ff0000")});
+    }
+
+    void settingsReadBackAsTheCatalogueType()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, written);
+        QFETCH(QVariant, read);
+        KelboContext *context = KelboContext::instance();
+        context->setSetting(key, written);
+        QSettings().sync();
+        const QVariant value = context->setting(key);
+        QCOMPARE(value.metaType(), read.metaType());
+        QCOMPARE(value, read);
     }
 
     void qmlSeesTheOneContext()
