@@ -716,18 +716,20 @@ bool KelboPolygon::pathIntersects(const QPolygonF &path, qreal width, PieceTest 
         return test(piece);
     };
     const qsizetype n = path.size();
+    bool prevFinite = false;
+    bool thisFinite = n > 0 && isFinitePoint(path[0]);
     for (qsizetype i = 0; i < n; ++i) {
-        const QPointF &p = path[i];
-        if (!isFinitePoint(p))
-            continue;
-        const bool prevFinite = i > 0 && isFinitePoint(path[i - 1]);
         const bool nextFinite = i + 1 < n && isFinitePoint(path[i + 1]);
-        if (nextFinite) {
-            if (tryPiece(p, path[i + 1]))
+        if (thisFinite) {
+            if (nextFinite) {
+                if (tryPiece(path[i], path[i + 1]))
+                    return true;
+            } else if (!prevFinite && tryPiece(path[i], path[i])) { // a lone point is a dot
                 return true;
-        } else if (!prevFinite && tryPiece(p, p)) { // a lone point is a dot
-            return true;
+            }
         }
+        prevFinite = thisFinite;
+        thisFinite = nextFinite;
     }
     return false;
 }
@@ -748,9 +750,12 @@ bool KelboPolygon::pathIntersects(const QPolygonF &path, qreal width, const QPol
     if (first == path.size())
         return false;
     Box pathBox = Box::of(path[first], path[first]);
+    bool pathFinite = first == 0;
     for (qsizetype i = first + 1; i < path.size(); ++i) {
         if (isFinitePoint(path[i]))
             pathBox.include(path[i]);
+        else
+            pathFinite = false;
     }
     pathBox = pathBox.grown(r);
     const Box polyBox = Box::of(poly.constData(), m);
@@ -786,6 +791,17 @@ bool KelboPolygon::pathIntersects(const QPolygonF &path, qreal width, const QPol
     // A connected run of the path that never comes within r of the boundary lies wholly inside
     // or wholly outside the region, so one point per run decides the rest.
     const qsizetype n = path.size();
+    if (pathFinite) { // the usual case, without the run bookkeeping
+        if (polyBox.contains(path[0]) && regionContains(poly.constData(), m, path[0]))
+            return true;
+        if (n == 1)
+            return nearBoundary(path[0], path[0]);
+        for (qsizetype i = 0; i + 1 < n; ++i) {
+            if (nearBoundary(path[i], path[i + 1]))
+                return true;
+        }
+        return false;
+    }
     for (qsizetype i = first; i < n; ++i) {
         const QPointF &p = path[i];
         if (!isFinitePoint(p))
