@@ -132,8 +132,8 @@ public:
     //  - a flat list of an even number of numbers (x0, y0, x1, y1, ...);
     //  - a text of numbers separated by blanks and/or commas, taken in pairs ("0,0 10,0").
     // An invalid or null QVariant is the empty list. Anything else, a point that is not a point
-    // or an odd number count, gives an empty polygon with *ok false (no log: setData() logs).
-    // Non-finite points are dropped.
+    // or an odd number count, gives an empty polygon with *ok false; setData() logs that
+    // failure, this function does not. Non-finite points are dropped with a "[FAIL]" warning.
     static QPolygonF polygonFromVariant(const QVariant &data, bool *ok = nullptr);
 
     static QPolygonF mapPolygon(const QPolygonF &polygon, const QTransform &transform);
