@@ -221,6 +221,22 @@ void XTransaction::recordKeyedDone(QObject *owner, const QString &key, Plain ste
     target->forwardKind = XTransactionStep::Forward::Done;
 }
 
+void XTransaction::recordChange(QObject *owner, const QString &key, Plain undo, Plain redo)
+{
+    if (!checkOpen("keyed change"))
+        return;
+    if (!owner || key.isEmpty()) {
+        qWarning() << "[FAIL] keyed step without owner or key in" << m_title;
+        return;
+    }
+    XTransactionStep *target = keyed(owner, key);
+    if (!target->undo.isSet())
+        target->undo = std::move(undo);
+    target->forward = std::move(redo);
+    target->forwardKind = XTransactionStep::Forward::Redo;
+    runAtOnce(target);
+}
+
 void XTransaction::link(XCommand *command)
 {
     if (!checkOpen("link"))

@@ -91,6 +91,8 @@ public:
     void recordDone(QObject *owner, Plain step);
     void recordKeyedUndo(QObject *owner, const QString &key, Plain step);
     void recordKeyedDone(QObject *owner, const QString &key, Plain step);
+    // trackUndo and trackRedo of one keyed change in one go.
+    void recordChange(QObject *owner, const QString &key, Plain undo, Plain redo);
 
 Q_SIGNALS:
     void finished();

@@ -1,7 +1,50 @@
 #include "XTransactionStep.h"
 
+#include <new> // for bad_alloc
+
 namespace {
+
 int replayDepth = 0;
+
+// Free blocks of the step pool, linked through their first bytes. Main thread only.
+struct FreeBlock
+{
+    FreeBlock *next;
+};
+FreeBlock *freeBlocks = nullptr;
+constexpr std::size_t blocksPerChunk = 64;
+
+} // namespace
+
+void *XTransactionStep::operator new(std::size_t size)
+{
+    if (size != sizeof(XTransactionStep))
+        return ::operator new(size);
+    if (!freeBlocks) {
+        // Chunks are never returned: the pool keeps the largest command's worth of blocks.
+        auto *chunk = static_cast<char *>(::operator new(sizeof(XTransactionStep) * blocksPerChunk));
+        for (std::size_t i = 0; i < blocksPerChunk; ++i) {
+            auto *block = reinterpret_cast<FreeBlock *>(chunk + i * sizeof(XTransactionStep));
+            block->next = freeBlocks;
+            freeBlocks = block;
+        }
+    }
+    FreeBlock *block = freeBlocks;
+    freeBlocks = block->next;
+    return block;
+}
+
+void XTransactionStep::operator delete(void *block, std::size_t size)
+{
+    if (!block)
+        return;
+    if (size != sizeof(XTransactionStep)) {
+        ::operator delete(block);
+        return;
+    }
+    auto *freed = static_cast<FreeBlock *>(block);
+    freed->next = freeBlocks;
+    freeBlocks = freed;
 }
 
 void XTransactionStep::Action::run(XTransactionContext *context) const
@@ -21,7 +64,7 @@ XTransactionStep *XTransactionStep::findKeyed(const QObject *owner, const QStrin
 {
     if (!m_keyedChildren)
         return nullptr;
-    const auto it = m_keyedChildren->find(Key(owner, key));
+    const auto it = m_keyedChildren->find(owner);
     if (it == m_keyedChildren->end())
         return nullptr;
     // A destroyed owner's address may be reused by a new object: never merge into its steps.
@@ -29,7 +72,11 @@ XTransactionStep *XTransactionStep::findKeyed(const QObject *owner, const QStrin
         m_keyedChildren->erase(it);
         return nullptr;
     }
-    return it.value();
+    for (XTransactionStep *step = it.value(); step; step = step->m_nextOfOwner) {
+        if (step->m_key == key)
+            return step;
+    }
+    return nullptr;
 }
 
 XTransactionStep *XTransactionStep::append(std::unique_ptr<XTransactionStep> step)
@@ -38,8 +85,10 @@ XTransactionStep *XTransactionStep::append(std::unique_ptr<XTransactionStep> ste
     m_children.push_back(std::move(step));
     if (added->m_keyed) {
         if (!m_keyedChildren)
-            m_keyedChildren = std::make_unique<QHash<Key, XTransactionStep *>>();
-        m_keyedChildren->insert(Key(added->m_guard.data(), added->m_key), added);
+            m_keyedChildren = std::make_unique<QHash<const QObject *, XTransactionStep *>>();
+        XTransactionStep *&head = (*m_keyedChildren)[added->m_guard.data()];
+        added->m_nextOfOwner = head && head->isAlive() ? head : nullptr;
+        head = added;
     }
     return added;
 }

@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstddef>    // for size_t
 #include <functional> // for function
 #include <memory>     // for unique_ptr
-#include <utility>    // for pair
 #include <vector>     // for vector
 
 class XTransactionContext;
@@ -54,6 +54,12 @@ public:
     XTransactionStep(const XTransactionStep &) = delete;
     XTransactionStep &operator=(const XTransactionStep &) = delete;
 
+    // Steps come from a pool of fixed-size blocks: a transaction records one per edit, and the
+    // general allocator (growing and trimming the heap around every large command) made
+    // recording several times dearer than the edit itself. The pool keeps its peak size.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *block, std::size_t size);
+
     Action undo;
     Action forward;
     Forward forwardKind = Forward::None;
@@ -99,8 +105,6 @@ public:
     };
 
 private:
-    using Key = std::pair<const QObject *, QString>;
-
     void merge(std::unique_ptr<XTransactionStep> later);
 
     QPointer<QObject> m_guard;
@@ -108,5 +112,8 @@ private:
     bool m_guarded = false;
     bool m_keyed = false;
     std::vector<std::unique_ptr<XTransactionStep>> m_children;
-    std::unique_ptr<QHash<Key, XTransactionStep *>> m_keyedChildren;
+    // Keyed children by owner: the latest keyed child of each owner, chained through
+    // m_nextOfOwner to the owner's other keys (an owner rarely has more than a few).
+    std::unique_ptr<QHash<const QObject *, XTransactionStep *>> m_keyedChildren;
+    XTransactionStep *m_nextOfOwner = nullptr;
 };

@@ -99,7 +99,6 @@ bool XTransactionStub::trackChange(const QString &key, Plain undo, Plain redo)
         redo();
         return false;
     }
-    t->trackUndo(m_owner, key, std::move(undo));
-    t->trackRedo(m_owner, key, std::move(redo));
+    t->recordChange(m_owner, key, std::move(undo), std::move(redo));
     return true;
 }
