@@ -1,6 +1,6 @@
 #include "XTransactionStep.h"
 
-#include <new> // for bad_alloc
+#include <cstdint> // for uintptr_t
 
 namespace {
 
@@ -47,6 +47,78 @@ void XTransactionStep::operator delete(void *block, std::size_t size)
     freeBlocks = freed;
 }
 
+// Open-addressing table from owner to its latest keyed step; entries are never removed (a stale
+// owner's entry is cleared in place). Several times faster than QHash for the one-lookup-per-
+// setter pattern of a large transaction.
+class XTransactionStep::OwnerTable
+{
+public:
+    XTransactionStep *&slot(const QObject *owner)
+    {
+        if ((m_used + 1) * 4 > m_entries.size() * 3)
+            grow();
+        return findOrAdd(owner);
+    }
+
+    XTransactionStep *find(const QObject *owner) const
+    {
+        if (m_entries.empty())
+            return nullptr;
+        const std::size_t mask = m_entries.size() - 1;
+        for (std::size_t i = hash(owner) & mask;; i = (i + 1) & mask) {
+            const Entry &entry = m_entries[i];
+            if (entry.owner == owner)
+                return entry.step;
+            if (!entry.owner)
+                return nullptr;
+        }
+    }
+
+private:
+    struct Entry
+    {
+        const QObject *owner = nullptr;
+        XTransactionStep *step = nullptr;
+    };
+
+    static std::size_t hash(const QObject *owner)
+    {
+        return (reinterpret_cast<std::uintptr_t>(owner) >> 4) * 0x9E3779B97F4A7C15ull >> 20;
+    }
+
+    XTransactionStep *&findOrAdd(const QObject *owner)
+    {
+        const std::size_t mask = m_entries.size() - 1;
+        for (std::size_t i = hash(owner) & mask;; i = (i + 1) & mask) {
+            Entry &entry = m_entries[i];
+            if (entry.owner == owner)
+                return entry.step;
+            if (!entry.owner) {
+                entry.owner = owner;
+                ++m_used;
+                return entry.step;
+            }
+        }
+    }
+
+    void grow()
+    {
+        std::vector<Entry> old = std::move(m_entries);
+        m_entries.assign(old.empty() ? 16 : old.size() * 2, Entry());
+        m_used = 0;
+        for (const Entry &entry : old) {
+            if (entry.owner)
+                findOrAdd(entry.owner) = entry.step;
+        }
+    }
+
+    std::vector<Entry> m_entries;
+    std::size_t m_used = 0;
+};
+
+XTransactionStep::XTransactionStep() = default;
+XTransactionStep::~XTransactionStep() = default;
+
 void XTransactionStep::Action::run(XTransactionContext *context) const
 {
     if (plain)
@@ -64,15 +136,15 @@ XTransactionStep *XTransactionStep::findKeyed(const QObject *owner, const QStrin
 {
     if (!m_keyedChildren)
         return nullptr;
-    const auto it = m_keyedChildren->find(owner);
-    if (it == m_keyedChildren->end())
+    XTransactionStep *head = m_keyedChildren->find(owner);
+    if (!head)
         return nullptr;
     // A destroyed owner's address may be reused by a new object: never merge into its steps.
-    if (!it.value()->isAlive()) {
-        m_keyedChildren->erase(it);
+    if (!head->isAlive()) {
+        m_keyedChildren->slot(owner) = nullptr;
         return nullptr;
     }
-    for (XTransactionStep *step = it.value(); step; step = step->m_nextOfOwner) {
+    for (XTransactionStep *step = head; step; step = step->m_nextOfOwner) {
         if (step->m_key == key)
             return step;
     }
@@ -85,8 +157,8 @@ XTransactionStep *XTransactionStep::append(std::unique_ptr<XTransactionStep> ste
     m_children.push_back(std::move(step));
     if (added->m_keyed) {
         if (!m_keyedChildren)
-            m_keyedChildren = std::make_unique<QHash<const QObject *, XTransactionStep *>>();
-        XTransactionStep *&head = (*m_keyedChildren)[added->m_guard.data()];
+            m_keyedChildren = std::make_unique<OwnerTable>();
+        XTransactionStep *&head = m_keyedChildren->slot(added->m_guard.data());
         added->m_nextOfOwner = head && head->isAlive() ? head : nullptr;
         head = added;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QPointer>
 #include <QString>
 
@@ -48,8 +47,9 @@ public:
         void run(XTransactionContext *context) const;
     };
 
-    XTransactionStep() = default;
+    XTransactionStep();
     XTransactionStep(QObject *guard, const QString &key = QString());
+    ~XTransactionStep();
 
     XTransactionStep(const XTransactionStep &) = delete;
     XTransactionStep &operator=(const XTransactionStep &) = delete;
@@ -114,6 +114,7 @@ private:
     std::vector<std::unique_ptr<XTransactionStep>> m_children;
     // Keyed children by owner: the latest keyed child of each owner, chained through
     // m_nextOfOwner to the owner's other keys (an owner rarely has more than a few).
-    std::unique_ptr<QHash<const QObject *, XTransactionStep *>> m_keyedChildren;
+    class OwnerTable;
+    std::unique_ptr<OwnerTable> m_keyedChildren;
     XTransactionStep *m_nextOfOwner = nullptr;
 };
