@@ -1,0 +1,3 @@
+#include "MvItemModel.h"
+
+MvItemModel::MvItemModel(QObject *parent) : QObject(parent), XTransactionStub(this) {}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QJSValue>
+#include <QList>
+#include <QObject>
+#include <QQmlListProperty>
+#include <QtQml/qqmlregistration.h>
+
+#include "MvItemModel.h"
+#include "XTransactionalListModel.h"
+
+// The list of a page's items, owned by its page. Every edit, from QML or C++, goes through the transactional
+// operations, so it is recorded while the document has an open transaction.
+class MvItemModelList : public XTransactionalListModel<MvItemModel>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("internal class")
+    Q_CLASSINFO("DefaultProperty", "contentData")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(QList<MvItemModel *> model READ model NOTIFY modelDataChanged)
+    Q_PROPERTY(QQmlListProperty<MvItemModel> contentData READ contentData NOTIFY modelDataChanged)
+
+    using Base = XTransactionalListModel<MvItemModel>;
+
+public:
+    explicit MvItemModelList(QObject *parent = nullptr);
+
+    using Base::append;
+
+    Q_INVOKABLE MvItemModel *get(int index) const { return Base::get(index); }
+    Q_INVOKABLE MvItemModel *at(int index) const { return Base::at(index); }
+    Q_INVOKABLE MvItemModel *takeAt(int index, QObject *p = nullptr) override
+    {
+        return Base::takeAt(index, p);
+    }
+    Q_INVOKABLE MvItemModel *takeOne(MvItemModel *item, QObject *p = nullptr) override
+    {
+        return Base::takeOne(item, p);
+    }
+    Q_INVOKABLE void set(int index, MvItemModel *item) { replace(index, item); }
+    Q_INVOKABLE bool contains(MvItemModel *item) const { return Base::contains(item); }
+    Q_INVOKABLE int indexOf(MvItemModel *item, int from = 0) const { return Base::indexOf(item, from); }
+    Q_INVOKABLE int lastIndexOf(MvItemModel *item, int from = -1) const
+    {
+        return Base::lastIndexOf(item, from);
+    }
+    Q_INVOKABLE QList<MvItemModel *> mid(int index, int length = -1) const
+    {
+        return Base::mid(index, length);
+    }
+    Q_INVOKABLE void append(MvItemModel *item) override { Base::append(item); }
+    Q_INVOKABLE void insert(int index, MvItemModel *item) override { Base::insert(index, item); }
+    Q_INVOKABLE bool removeAt(int index) override { return Base::removeAt(index); }
+    Q_INVOKABLE bool removeOne(MvItemModel *item) override { return Base::removeOne(item); }
+    Q_INVOKABLE void move(int from, int to) override { Base::move(from, to); }
+    Q_INVOKABLE void clear() override { Base::clear(); }
+    Q_INVOKABLE MvItemModel *findObject(const QString &name) const { return Base::findObject(name); }
+    Q_INVOKABLE void forEach(const QJSValue &callback) { Base::forEach(callback); }
+
+Q_SIGNALS:
+    void countChanged();
+    void modelDataChanged();
+    void itemInserted(MvItemModel *item);
+    void itemRemoved(MvItemModel *item);
+
+protected:
+    void onModelDataChanged() override;
+    void onCountChanged() override;
+    void onItemAdded(MvItemModel *item) override;
+    void onItemRemoved(MvItemModel *item) override;
+};

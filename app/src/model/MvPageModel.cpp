@@ -1,0 +1,3 @@
+#include "MvPageModel.h"
+
+MvPageModel::MvPageModel(QObject *parent) : QObject(parent), XTransactionStub(this) {}

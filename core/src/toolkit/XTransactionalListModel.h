@@ -1,0 +1,308 @@
+#pragma once
+
+#include <QPointer>
+#include <QSet>
+
+#include <type_traits> // for is_base_of_v
+
+#include "XQmlListModel.h"
+#include "XTransaction.h"
+#include "XTransactionContext.h"
+#include "XTransactionStub.h"
+
+// An XQmlListModel that is also a link of the transaction chain. Outside a transaction it
+// behaves as its base (but appends a list element by element, and an empty clear does
+// nothing). While a transaction is open, every edit records an undo and a redo step instead of
+// editing: the transaction runs the redo step at once and again on redo, and the undo step on
+// undo. The steps call the base's plain edits, so hooks fire on do, undo and redo alike, and the
+// same element objects come back each time.
+//
+// Elements that a step drops are kept alive by the transaction's context (the dispose hook hands
+// them over while a step runs) and reclaimed before a step re-inserts them.
+//
+// The steps trust neither indexes nor raw pointers, because edits made outside any transaction
+// (a cloud room's) can change the list between record and replay: each step holds its elements
+// through QPointer, finds them by identity (the recorded index is only a hint), clamps indexes it
+// re-inserts at, and does nothing for an element that is gone.
+//
+// Elements that are themselves XTransactionStubs are linked to the list's stub while in it.
+template <typename T>
+class XTransactionalListModel : public XQmlListModel<T>, public XTransactionStub
+{
+    using Base = XQmlListModel<T>;
+
+public:
+    using typename Base::Comparator;
+
+    explicit XTransactionalListModel(QObject *parent = nullptr)
+        : Base(parent), XTransactionStub(this)
+    {
+    }
+
+    T *takeAt(int index, QObject *p) override
+    {
+        if (!transaction())
+            return Base::takeAt(index, p);
+        T *item = this->at(index);
+        if (!item)
+            return nullptr;
+        const QPointer<T> element(item);
+        const QPointer<QObject> newParent(p);
+        trackUndo([this, element, index](XTransactionContext *c) {
+            reinsert(c, element, index);
+        });
+        trackRedo([this, element, index, newParent, toParent = p != nullptr](
+                      XTransactionContext *c) {
+            const int at = locate(element, index);
+            if (at < 0)
+                return;
+            // When the new parent is gone, the element stays with the transaction instead.
+            if (toParent && !newParent)
+                withContext(c, [&] { Base::removeAt(at); });
+            else
+                Base::takeAt(at, newParent.data());
+        });
+        return item;
+    }
+
+    void replace(int index, T *item) override
+    {
+        if (!transaction())
+            return Base::replace(index, item);
+        T *current = this->at(index);
+        if (!current || current == item || !this->acceptable(item))
+            return;
+        const QPointer<T> old(current), next(item);
+        trackUndo([this, old, next, index](XTransactionContext *c) {
+            swap(c, next, old, index);
+        });
+        trackRedo([this, old, next, index](XTransactionContext *c) {
+            swap(c, old, next, index);
+        });
+    }
+
+    void append(T *item) override
+    {
+        if (!transaction())
+            return Base::append(item);
+        insert(this->count(), item);
+    }
+
+    void append(const QList<T *> &items) override
+    {
+        for (T *item : items)
+            append(item);
+    }
+
+    void insert(int index, T *item) override
+    {
+        if (!transaction())
+            return Base::insert(index, item);
+        if (index < 0 || index > this->count()) {
+            this->warnInsert(index);
+            return;
+        }
+        if (!this->acceptable(item))
+            return;
+        const QPointer<T> element(item);
+        trackUndo([this, element, index](XTransactionContext *c) {
+            const int at = locate(element, index);
+            if (at >= 0)
+                withContext(c, [&] { Base::removeAt(at); });
+        });
+        trackRedo([this, element, index](XTransactionContext *c) {
+            reinsert(c, element, index);
+        });
+    }
+
+    bool removeAt(int index) override
+    {
+        if (!transaction())
+            return Base::removeAt(index);
+        T *item = this->at(index);
+        if (!item)
+            return false;
+        const QPointer<T> element(item);
+        trackUndo([this, element, index](XTransactionContext *c) {
+            reinsert(c, element, index);
+        });
+        trackRedo([this, element, index](XTransactionContext *c) {
+            const int at = locate(element, index);
+            if (at >= 0)
+                withContext(c, [&] { Base::removeAt(at); });
+        });
+        return true;
+    }
+
+    void move(int from, int to) override
+    {
+        if (!this->checkMove(from, to))
+            return;
+        if (!transaction())
+            return Base::move(from, to);
+        const QPointer<T> element(this->at(from));
+        trackUndo([this, element, from, to]() { moveElement(element, to, from); });
+        trackRedo([this, element, from, to]() { moveElement(element, from, to); });
+    }
+
+    void clear() override
+    {
+        if (this->isEmpty())
+            return;
+        if (!transaction())
+            return Base::clear();
+        const QList<QPointer<T>> old(this->m_items.cbegin(), this->m_items.cend());
+        trackUndo([this, old](XTransactionContext *c) { restoreAll(c, old); });
+        trackRedo([this, old](XTransactionContext *c) { removeAll(c, old); });
+    }
+
+    // Sorts at once; the undo step restores the old order, the done step the sorted one.
+    void sort(Comparator comparator) override
+    {
+        if (this->count() <= 1 || !comparator)
+            return;
+        if (!transaction())
+            return Base::sort(comparator);
+        const QList<QPointer<T>> before(this->m_items.cbegin(), this->m_items.cend());
+        Base::sort(comparator);
+        const QList<QPointer<T>> after(this->m_items.cbegin(), this->m_items.cend());
+        trackUndo([this, before]() { reorder(before); });
+        trackDone([this, after]() { reorder(after); });
+    }
+
+protected:
+    void onItemAdded(T *item) override
+    {
+        if constexpr (std::is_base_of_v<XTransactionStub, T>)
+            item->setTransactionStub(this);
+    }
+
+    void onItemRemoved(T *item) override
+    {
+        if constexpr (std::is_base_of_v<XTransactionStub, T>) {
+            if (item)
+                item->setTransactionStub(nullptr);
+        }
+    }
+
+    void onDisposeItem(T *item) override
+    {
+        if (m_currentContext)
+            m_currentContext->keep(item);
+        else
+            item->deleteLater();
+    }
+
+    // The context of the contextual step running now, null otherwise.
+    XTransactionContext *currentContext() const { return m_currentContext; }
+
+private:
+    template <typename F>
+    void withContext(XTransactionContext *context, F &&run)
+    {
+        XTransactionContext *const saved = m_currentContext;
+        m_currentContext = context;
+        run();
+        m_currentContext = saved;
+    }
+
+    // Where the element is now: the recorded index when it still holds it, else a search.
+    int locate(const QPointer<T> &element, int hint) const
+    {
+        T *item = element.data();
+        if (!item)
+            return -1;
+        if (this->at(hint) == item)
+            return hint;
+        return this->indexOf(item);
+    }
+
+    void reinsert(XTransactionContext *c, const QPointer<T> &element, int index)
+    {
+        T *item = element.data();
+        if (!item)
+            return;
+        c->reclaim(item);
+        Base::insert(qBound(0, index, this->count()), item);
+    }
+
+    void swap(XTransactionContext *c, const QPointer<T> &out, const QPointer<T> &in, int hint)
+    {
+        const int at = locate(out, hint);
+        if (at < 0 || !in)
+            return;
+        c->reclaim(in.data());
+        Base::replace(at, in.data());
+    }
+
+    void moveElement(const QPointer<T> &element, int hint, int to)
+    {
+        const int at = locate(element, hint);
+        if (at >= 0)
+            Base::move(at, qBound(0, to, this->count() - 1));
+    }
+
+    // Undo of clear: the old elements come back in order, each with its own hooks.
+    void restoreAll(XTransactionContext *c, const QList<QPointer<T>> &old)
+    {
+        for (const QPointer<T> &element : old) {
+            T *item = element.data();
+            if (!item)
+                continue;
+            c->reclaim(item);
+            this->adopt(item);
+            this->m_items.append(item);
+            this->onItemAdded(item);
+            this->onModelDataChanged();
+            this->onCountChanged();
+        }
+    }
+
+    // Redo of clear: a plain clear when the list holds exactly the cleared elements, else the
+    // removal of each of them that is still there.
+    void removeAll(XTransactionContext *c, const QList<QPointer<T>> &old)
+    {
+        const bool same = std::equal(old.cbegin(), old.cend(), this->m_items.cbegin(),
+                                     this->m_items.cend(),
+                                     [](const QPointer<T> &a, T *b) { return a.data() == b; });
+        withContext(c, [&] {
+            if (same) {
+                Base::clear();
+                return;
+            }
+            for (qsizetype i = old.size() - 1; i >= 0; --i) {
+                const int at = locate(old.at(i), int(i));
+                if (at >= 0)
+                    Base::removeAt(at);
+            }
+        });
+    }
+
+    // Puts the elements of `order` that are still in the list into that order, using the
+    // places they occupy now; other elements stay where they are.
+    void reorder(const QList<QPointer<T>> &order)
+    {
+        QSet<T *> wanted;
+        for (const QPointer<T> &element : order) {
+            if (element)
+                wanted.insert(element.data());
+        }
+        QList<int> places;
+        for (int i = 0; i < this->count(); ++i) {
+            if (wanted.contains(this->m_items.at(i)))
+                places.append(i);
+        }
+        QList<T *> present;
+        for (const QPointer<T> &element : order) {
+            if (element && this->m_items.contains(element.data()))
+                present.append(element.data());
+        }
+        if (places.size() == present.size()) {
+            for (qsizetype k = 0; k < places.size(); ++k)
+                this->m_items[places.at(k)] = present.at(k);
+        }
+        this->onModelDataChanged();
+    }
+
+    XTransactionContext *m_currentContext = nullptr;
+};

@@ -1,0 +1,104 @@
+#include "XTransactionStub.h"
+
+#include "XTransaction.h"
+#include "XTransactionHost.h"
+
+XTransactionStub::XTransactionStub(QObject *owner) : m_owner(owner) {}
+
+XTransactionStub::~XTransactionStub() = default;
+
+void XTransactionStub::setTransactionStub(XTransactionStub *parent)
+{
+    m_parent = parent;
+    m_parentOwner = parent ? parent->transactionOwner() : nullptr;
+}
+
+XTransactionStub *XTransactionStub::transactionStub() const
+{
+    return m_parentOwner ? m_parent : nullptr;
+}
+
+void XTransactionStub::setTransactionSource(XTransactionHost *host)
+{
+    m_source = host;
+    m_sourceOwner = host ? host->transactionHostOwner() : nullptr;
+}
+
+XTransactionHost *XTransactionStub::transactionSource() const
+{
+    return m_sourceOwner ? m_source : nullptr;
+}
+
+XTransactionHost *XTransactionStub::transactionHost() const
+{
+    for (const XTransactionStub *stub = this; stub; stub = stub->transactionStub()) {
+        if (XTransactionHost *host = stub->transactionSource())
+            return host;
+    }
+    return nullptr;
+}
+
+XTransaction *XTransactionStub::transaction() const
+{
+    XTransactionHost *host = transactionHost();
+    return host ? host->transaction() : nullptr;
+}
+
+XTransaction *XTransactionStub::createTransaction(const QString &title) const
+{
+    XTransactionHost *host = transactionHost();
+    return host ? host->createTransaction(title) : nullptr;
+}
+
+void XTransactionStub::trackUndo(Contextual step)
+{
+    if (XTransaction *t = transaction())
+        t->recordUndo(m_owner, std::move(step));
+}
+
+void XTransactionStub::trackRedo(Contextual step)
+{
+    if (XTransaction *t = transaction())
+        t->recordRedo(m_owner, std::move(step));
+}
+
+void XTransactionStub::trackUndo(Plain step)
+{
+    if (XTransaction *t = transaction())
+        t->recordUndo(m_owner, std::move(step));
+}
+
+void XTransactionStub::trackRedo(Plain step)
+{
+    if (XTransaction *t = transaction())
+        t->recordRedo(m_owner, std::move(step));
+}
+
+void XTransactionStub::trackDone(Plain step)
+{
+    if (XTransaction *t = transaction())
+        t->recordDone(m_owner, std::move(step));
+}
+
+void XTransactionStub::trackDone(const QString &key, Plain done)
+{
+    if (XTransaction *t = transaction())
+        t->recordKeyedDone(m_owner, key, std::move(done));
+}
+
+void XTransactionStub::trackUndo(const QString &key, Plain undo)
+{
+    if (XTransaction *t = transaction())
+        t->recordKeyedUndo(m_owner, key, std::move(undo));
+}
+
+bool XTransactionStub::trackChange(const QString &key, Plain undo, Plain redo)
+{
+    XTransaction *t = transaction();
+    if (!t) {
+        redo();
+        return false;
+    }
+    t->recordChange(m_owner, key, std::move(undo), std::move(redo));
+    return true;
+}

@@ -1,0 +1,522 @@
+#include <QtTest>
+
+#include "ToyDocument.h"
+#include "XCommand.h"
+#include "XCommandStack.h"
+#include "XTransaction.h"
+#include "XTransactionContext.h"
+
+// The transaction engine through a toy document and toy items, as models use it.
+class TestXTransaction : public QObject
+{
+    Q_OBJECT
+
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+private Q_SLOTS:
+    void redoStepRunsAtOnceAndOnEveryRedo();
+    void doneAndKeyedStubStepsWaitAndNeedATransaction();
+    void stepOrderAtCommitUndoRedo();
+    void keyedChangesMergeToFirstAndLastValue_data();
+    void keyedChangesMergeToFirstAndLastValue();
+    void derivedContentIsRestoredExactly();
+    void nothingIsRecordedWhileReplaying();
+    void contextKeepsElementsForTheCommand();
+    void linkedTransactionJoinsTheLatestCommand();
+    void linkToAnOlderCommandMakesACommandOfItsOwn();
+    void nestedTransactionsUndoInOneStep();
+    void abandonRestoresStateAndLeavesNoCommand();
+    void abandonOfNestedRevertsOnlyItsOwnSteps();
+    void suspendedStackRecordsNothing();
+    void discardRemovesCommandWithItsEffect();
+    void commandMayBeDestroyedWhileHeld();
+    void stepsOfDestroyedOwnerDoNothing();
+    void unlinkedItemAppliesDirectly();
+};
+
+void TestXTransaction::redoStepRunsAtOnceAndOnEveryRedo()
+{
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem item;
+    item.setTransactionSource(&doc);
+
+    int runs = 0;
+    XTransaction *t = doc.createTransaction("Edit");
+    t->trackRedo(&item, [&runs] { ++runs; });
+    QCOMPARE(runs, 1);
+    item.setX(4);
+    QCOMPARE(item.x(), 4.0); // the setter did not apply it; the redo step did, at once
+    t->commit();
+    QCOMPARE(runs, 1);
+
+    stack.undo();
+    QCOMPARE(item.x(), 0.0);
+    stack.redo();
+    QCOMPARE(runs, 2);
+    QCOMPARE(item.x(), 4.0);
+    stack.undo();
+    stack.redo();
+    QCOMPARE(runs, 3);
+}
+
+void TestXTransaction::doneAndKeyedStubStepsWaitAndNeedATransaction()
+{
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem item;
+    item.setTransactionSource(&doc);
+
+    QStringList log;
+    // No transaction: nothing is recorded, nothing runs.
+    item.trackDone([&log] { log << "done"; });
+    item.trackDone("k", [&log] { log << "keyed done"; });
+    item.trackUndo("k", [&log] { log << "keyed undo"; });
+    QVERIFY(log.isEmpty());
+
+    XTransaction *t = doc.createTransaction("Edit");
+    item.trackDone([&log] { log << "done"; });
+    item.trackDone("k", [&log] { log << "keyed done"; });
+    item.trackUndo("k", [&log] { log << "keyed undo"; });
+    QVERIFY(log.isEmpty());
+    t->commit();
+    QCOMPARE(log, QStringList({"done", "keyed done"}));
+    log.clear();
+    stack.undo();
+    QCOMPARE(log, QStringList({"keyed undo"}));
+    log.clear();
+    stack.redo();
+    QCOMPARE(log, QStringList({"done", "keyed done"}));
+}
+
+void TestXTransaction::stepOrderAtCommitUndoRedo()
+{
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    QStringList log;
+    auto note = [&log](const QString &text) { return [&log, text] { log << text; }; };
+
+    XTransaction *t = doc.createTransaction("Edit");
+    t->refreshRedoUndo(&doc, note("refresh1"));
+    t->trackDone(&doc, note("done1"));
+    t->trackUndo(&doc, note("undo1"));
+    t->trackRedo(&doc, note("redo1"));
+    t->refreshDoneUndo(&doc, note("refresh2"));
+    t->trackDone(&doc, note("done2"));
+    t->trackUndo(&doc, note("undo2"));
+    QCOMPARE(log, QStringList({"redo1"}));
+    log.clear();
+
+    t->commit();
+    QCOMPARE(log, QStringList({"done1", "done2", "refresh1", "refresh2"}));
+    log.clear();
+    stack.undo();
+    QCOMPARE(log, QStringList({"undo2", "undo1", "refresh1", "refresh2"}));
+    log.clear();
+    stack.redo();
+    QCOMPARE(log, QStringList({"done1", "redo1", "done2", "refresh1", "refresh2"}));
+}
+
+void TestXTransaction::keyedChangesMergeToFirstAndLastValue_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::newRow("three changes") << QList<double>{1, 2, 3};
+    QTest::newRow("back to the start") << QList<double>{5, 0};
+    QTest::newRow("one change") << QList<double>{7};
+}
+
+void TestXTransaction::keyedChangesMergeToFirstAndLastValue()
+{
+    QFETCH(QList<double>, values);
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem item;
+    item.setTransactionSource(&doc);
+    item.setX(-1); // before any transaction: applied directly, not undoable
+
+    XTransaction *t = doc.createTransaction("Edit");
+    for (double v : values)
+        item.setX(v);
+    t->commit();
+    QCOMPARE(item.x(), values.last());
+
+    item.xChanges = 0;
+    stack.undo();
+    QCOMPARE(item.x(), -1.0);
+    QCOMPARE(item.xChanges, 1); // one merged step, not one per change
+    stack.redo();
+    QCOMPARE(item.x(), values.last());
+    QCOMPARE(item.xChanges, 2);
+}
+
+void TestXTransaction::derivedContentIsRestoredExactly()
+{
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem item;
+    item.setTransactionSource(&doc);
+    const QList<int> original{3, 7, 11, 13};
+    item.setPoints(original);
+
+    XTransaction *t = doc.createTransaction("Resize");
+    item.setSize(3);  // 10 -> 3: rounding loses information
+    item.setSize(25); // merged with the first size change, content steps too
+    t->commit();
+    const QList<int> resized = item.points();
+    QVERIFY(resized != original);
+
+    stack.undo();
+    QCOMPARE(item.size(), 10.0);
+    QCOMPARE(item.points(), original);
+    stack.redo();
+    QCOMPARE(item.size(), 25.0);
+    QCOMPARE(item.points(), resized);
+    stack.undo();
+    QCOMPARE(item.points(), original);
+}
+
+void TestXTransaction::nothingIsRecordedWhileReplaying()
+{
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem item, other;
+    item.setTransactionSource(&doc);
+    other.setTransactionSource(&doc);
+
+    XTransaction *t = doc.createTransaction("Edit");
+    XTransaction *seen = t;
+    t->trackUndo(&doc, [&] {
+        seen = doc.transaction();
+        other.setX(9); // an undo step that edits applies directly
+    });
+    t->commit();
+    stack.undo();
+    QCOMPARE(seen, nullptr);
+    QCOMPARE(other.x(), 9.0);
+    QCOMPARE(stack.count(), 1);
+}
+
+void TestXTransaction::contextKeepsElementsForTheCommand()
+{
+    ToyDocument doc;
+    auto *stack = new XCommandStack;
+    doc.setCommandStack(stack);
+    QPointer<QObject> kept = new QObject(&doc);
+    QPointer<QObject> reclaimed = new QObject;
+
+    XTransaction *t = doc.createTransaction("Drop");
+    t->trackRedo(&doc, [] {});
+    doc.transaction()->recordRedo(&doc, XTransactionStep::Contextual(
+                                            [&](XTransactionContext *c) {
+                                                c->keep(kept);
+                                                c->keep(reclaimed);
+                                                c->reclaim(reclaimed);
+                                            }));
+    QPointer<XCommand> command = t->commit();
+    flushDeletes();
+    QVERIFY(kept);
+    QVERIFY(command->context()->keeps(kept));
+
+    delete stack; // the command, and with it what it kept
+    flushDeletes();
+    QVERIFY(!command);
+    QVERIFY(!kept);
+    QVERIFY(reclaimed);
+    delete reclaimed;
+}
+
+void TestXTransaction::linkedTransactionJoinsTheLatestCommand()
+{
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem item;
+    item.setTransactionSource(&doc);
+
+    XTransaction *first = doc.createTransaction("Insert");
+    item.setX(1);
+    XCommand *inserted = first->commit();
+
+    XTransaction *second = doc.createTransaction("Type");
+    second->link(inserted);
+    item.setX(2);
+    item.setSize(20);
+    QCOMPARE(second->commit(), inserted);
+    QCOMPARE(stack.count(), 1);
+
+    stack.undo();
+    QCOMPARE(item.x(), 0.0);
+    QCOMPARE(item.size(), 10.0);
+    QVERIFY(!stack.canUndo());
+    stack.redo();
+    QCOMPARE(item.x(), 2.0);
+    QCOMPARE(item.size(), 20.0);
+}
+
+void TestXTransaction::linkToAnOlderCommandMakesACommandOfItsOwn()
+{
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem item;
+    item.setTransactionSource(&doc);
+
+    XTransaction *first = doc.createTransaction("A");
+    item.setX(1);
+    XCommand *a = first->commit();
+    doc.createTransaction("B")->commit();
+
+    XTransaction *third = doc.createTransaction("C");
+    third->link(a);
+    item.setX(3);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot join a command"));
+    XCommand *c = third->commit();
+    QVERIFY(c != a);
+    QCOMPARE(stack.count(), 3);
+    stack.undo();
+    QCOMPARE(item.x(), 1.0);
+}
+
+void TestXTransaction::nestedTransactionsUndoInOneStep()
+{
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem item;
+    item.setTransactionSource(&doc);
+    QStringList log;
+
+    XTransaction *outer = doc.createTransaction("Import document");
+    item.setX(1);
+    XTransaction *inner = doc.createTransaction("Insert page image");
+    QCOMPARE(doc.transaction(), inner);
+    XTransaction *innermost = doc.createTransaction("Insert page");
+    item.setX(3);
+    innermost->trackDone(&doc, [&log] { log << "page done"; });
+    QCOMPARE(innermost->commit(), nullptr);
+    item.setSize(20);
+    QCOMPARE(inner->commit(), nullptr);
+    QVERIFY(log.isEmpty()); // done steps wait for the outermost commit
+    item.setX(4);
+    QVERIFY(outer->commit());
+    QCOMPARE(log, QStringList({"page done"}));
+    QCOMPARE(stack.count(), 1);
+
+    stack.undo();
+    QCOMPARE(item.x(), 0.0);
+    QCOMPARE(item.size(), 10.0);
+    stack.redo();
+    QCOMPARE(item.x(), 4.0);
+    QCOMPARE(item.size(), 20.0);
+}
+
+void TestXTransaction::abandonRestoresStateAndLeavesNoCommand()
+{
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem item;
+    item.setTransactionSource(&doc);
+    item.setPoints({5, 9});
+    QStringList log;
+
+    QPointer<XTransaction> t = doc.createTransaction("Edit");
+    item.setX(2);
+    item.setSize(4);
+    t->trackDone(&doc, [&log] { log << "done"; });
+    t->trackUndo(&doc, [&log] { log << "undo"; }); // other half of a done that never ran
+    t->abandon();
+    QCOMPARE(item.x(), 0.0);
+    QCOMPARE(item.size(), 10.0);
+    QCOMPARE(item.points(), QList<int>({5, 9}));
+    QVERIFY(log.isEmpty());
+    QCOMPARE(stack.count(), 0);
+    QCOMPARE(doc.transaction(), nullptr);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is finished: commit ignored"));
+    QCOMPARE(t->commit(), nullptr);
+    flushDeletes();
+    QVERIFY(!t);
+}
+
+void TestXTransaction::abandonOfNestedRevertsOnlyItsOwnSteps()
+{
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem item;
+    item.setTransactionSource(&doc);
+
+    XTransaction *outer = doc.createTransaction("Insert page image");
+    item.setX(1);
+    XTransaction *inner = doc.createTransaction("Insert page");
+    item.setX(2);
+    item.setSize(5);
+    inner->abandon();
+    QCOMPARE(item.x(), 1.0);
+    QCOMPARE(item.size(), 10.0);
+    QCOMPARE(doc.transaction(), outer);
+    outer->commit();
+    QCOMPARE(stack.count(), 1);
+    stack.undo();
+    QCOMPARE(item.x(), 0.0);
+}
+
+void TestXTransaction::suspendedStackRecordsNothing()
+{
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem item;
+    item.setTransactionSource(&doc);
+    QSignalSpy suspended(&stack, &XCommandStack::isSuspendedChanged);
+
+    stack.suspend();
+    stack.suspend(); // nests
+    XTransaction *t = doc.createTransaction("Edit");
+    item.setX(3);
+    QPointer<XCommand> dropped = t->commit();
+    QCOMPARE(item.x(), 3.0);
+    QCOMPARE(stack.count(), 0);
+    stack.resume();
+    QVERIFY(stack.isSuspended());
+    doc.createTransaction("Still suspended")->commit();
+    QCOMPARE(stack.count(), 0);
+    stack.resume();
+    QVERIFY(!stack.isSuspended());
+    QCOMPARE(suspended.count(), 2);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("resume without suspend"));
+    stack.resume();
+
+    t = doc.createTransaction("Edit");
+    item.setX(5);
+    t->commit();
+    QCOMPARE(stack.count(), 1);
+    stack.undo();
+    QCOMPARE(item.x(), 3.0);
+    flushDeletes();
+    QVERIFY(!dropped);
+}
+
+void TestXTransaction::discardRemovesCommandWithItsEffect()
+{
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem a, b;
+    a.setTransactionSource(&doc);
+    b.setTransactionSource(&doc);
+
+    XTransaction *t = doc.createTransaction("A");
+    a.setX(1);
+    XCommand *first = t->commit();
+    t = doc.createTransaction("B");
+    b.setX(2);
+    XCommand *second = t->commit();
+
+    stack.discard(first); // not the latest: its effect goes, the later command stays
+    QCOMPARE(a.x(), 0.0);
+    QCOMPARE(b.x(), 2.0);
+    QCOMPARE(stack.count(), 1);
+    QCOMPARE(stack.index(), 1);
+
+    stack.undo();
+    QCOMPARE(b.x(), 0.0);
+    stack.discard(second); // undone: only removed
+    QCOMPARE(b.x(), 0.0);
+    QCOMPARE(stack.count(), 0);
+    QVERIFY(!stack.canRedo());
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not on the stack"));
+    stack.discard(nullptr);
+}
+
+void TestXTransaction::commandMayBeDestroyedWhileHeld()
+{
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem item;
+    item.setTransactionSource(&doc);
+    QSignalSpy canRedo(&stack, &XCommandStack::canRedoChanged);
+
+    XTransaction *t = doc.createTransaction("A");
+    item.setX(1);
+    QPointer<XCommand> held = t->commit();
+    stack.undo();
+    QCOMPARE(canRedo.count(), 1);
+
+    t = doc.createTransaction("B"); // drops the undone command
+    item.setX(2);
+    QPointer<XCommand> later = t->commit();
+    QVERIFY(!held);
+    QCOMPARE(canRedo.count(), 2);
+
+    delete later.data(); // a holder may delete it: the stack forgets it
+    QVERIFY(!stack.canUndo());
+    QCOMPARE(stack.count(), 0);
+
+    t = doc.createTransaction("C");
+    item.setX(3);
+    held = t->commit();
+    stack.clear();
+    QVERIFY(!held);
+    QVERIFY(!stack.canUndo());
+}
+
+void TestXTransaction::stepsOfDestroyedOwnerDoNothing()
+{
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    auto *item = new ToyItem;
+    item->setTransactionSource(&doc);
+    ToyItem survivor;
+    survivor.setTransactionSource(&doc);
+    int contextRuns = 0;
+
+    XTransaction *t = doc.createTransaction("Edit");
+    item->setX(1);
+    survivor.setX(1);
+    t->trackUndo(item, [&contextRuns] { ++contextRuns; });
+    t->commit();
+    delete item; // removed outside any transaction, as a room does
+
+    stack.undo();
+    QCOMPARE(contextRuns, 0);
+    QCOMPARE(survivor.x(), 0.0);
+    stack.redo();
+    QCOMPARE(survivor.x(), 1.0);
+}
+
+void TestXTransaction::unlinkedItemAppliesDirectly()
+{
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem parent;
+    ToyItem child(&parent);
+    XTransaction *t = doc.createTransaction("Edit");
+    child.setX(2); // the chain does not reach the document
+    QCOMPARE(child.transaction(), nullptr);
+    parent.setTransactionSource(&doc);
+    QCOMPARE(child.transaction(), t);
+    t->commit();
+    stack.undo();
+    QCOMPARE(child.x(), 2.0);
+
+    {
+        ToyDocument gone;
+        parent.setTransactionSource(&gone);
+        gone.createTransaction("Open");
+    }
+    QCOMPARE(child.transaction(), nullptr);
+}
+
+QTEST_GUILESS_MAIN(TestXTransaction)
+#include "tst_xtransaction.moc"
