@@ -54,6 +54,7 @@ void NanoShape::repaint()
         return;
     m_painter.reset(nullptr, true);
     Q_EMIT paint(&m_painter);
+    m_recorded = true;
 }
 
 QSGNode *NanoShape::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
@@ -65,6 +66,14 @@ QSGNode *NanoShape::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     }
     if (oldNode && !m_dirty)
         return oldNode;
+    if (!m_recorded) {
+        // A synchronisation that no afterAnimating preceded (a window grab) finds no recording:
+        // turning it into nodes would blank the shape. Keep what is shown and ask for a frame
+        // in which the handler paints.
+        QMetaObject::invokeMethod(this, &QQuickItem::update, Qt::QueuedConnection);
+        return oldNode;
+    }
     m_dirty = false;
+    m_recorded = false;
     return m_painter.paintNode(oldNode);
 }

@@ -48,5 +48,6 @@ private:
     NanoShapePainter m_painter;
     float m_lastScale = 1.0f;
     bool m_dirty = true;
+    bool m_recorded = false;  // the paint handler ran since the last node update
     QMetaObject::Connection m_afterAnimating;
 };
