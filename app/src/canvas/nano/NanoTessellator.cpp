@@ -132,24 +132,35 @@ void chooseBevel(bool bevel, const NanoPoint *p0, const NanoPoint *p1, float w, 
     }
 }
 
+// cosTwoSteps = cos(2 pi / ncap): turns with a larger cosine sweep at most two fan steps, whose
+// rim points lie on the two normals themselves, so they need no trigonometry (the common case of
+// a densely sampled pen stroke).
 NVGvertex *roundJoin(NVGvertex *dst, const NanoPoint *p0, const NanoPoint *p1, float lw, float rw,
-                     float lu, float ru, int ncap)
+                     float lu, float ru, int ncap, float cosTwoSteps)
 {
     const float dlx0 = p0->dy;
     const float dly0 = -p0->dx;
     const float dlx1 = p1->dy;
     const float dly1 = -p1->dx;
+    const bool twoSteps = dlx0 * dlx1 + dly0 * dly1 >= cosTwoSteps;
 
     if (p1->flags & NanoPoint::LeftTurn) {
         float lx0, ly0, lx1, ly1;
         chooseBevel(p1->flags & NanoPoint::InnerBevel, p0, p1, lw, &lx0, &ly0, &lx1, &ly1);
+        dst = vset(dst, lx0, ly0, lu, 1);
+        dst = vset(dst, p1->x - dlx0 * rw, p1->y - dly0 * rw, ru, 1);
+        if (twoSteps) {
+            dst = vset(dst, p1->x, p1->y, 0.5f, 1);
+            dst = vset(dst, p1->x - dlx0 * rw, p1->y - dly0 * rw, ru, 1);
+            dst = vset(dst, p1->x, p1->y, 0.5f, 1);
+            dst = vset(dst, p1->x - dlx1 * rw, p1->y - dly1 * rw, ru, 1);
+            dst = vset(dst, lx1, ly1, lu, 1);
+            return vset(dst, p1->x - dlx1 * rw, p1->y - dly1 * rw, ru, 1);
+        }
         const float a0 = std::atan2(-dly0, -dlx0);
         float a1 = std::atan2(-dly1, -dlx1);
         if (a1 > a0)
             a1 -= kPi * 2;
-
-        dst = vset(dst, lx0, ly0, lu, 1);
-        dst = vset(dst, p1->x - dlx0 * rw, p1->y - dly0 * rw, ru, 1);
         const int n = std::clamp(int(std::ceil(((a0 - a1) / kPi) * ncap)), 2, ncap);
         for (int i = 0; i < n; ++i) {
             const float u = i / float(n - 1);
@@ -162,13 +173,20 @@ NVGvertex *roundJoin(NVGvertex *dst, const NanoPoint *p0, const NanoPoint *p1, f
     } else {
         float rx0, ry0, rx1, ry1;
         chooseBevel(p1->flags & NanoPoint::InnerBevel, p0, p1, -rw, &rx0, &ry0, &rx1, &ry1);
+        dst = vset(dst, p1->x + dlx0 * rw, p1->y + dly0 * rw, lu, 1);
+        dst = vset(dst, rx0, ry0, ru, 1);
+        if (twoSteps) {
+            dst = vset(dst, p1->x + dlx0 * lw, p1->y + dly0 * lw, lu, 1);
+            dst = vset(dst, p1->x, p1->y, 0.5f, 1);
+            dst = vset(dst, p1->x + dlx1 * lw, p1->y + dly1 * lw, lu, 1);
+            dst = vset(dst, p1->x, p1->y, 0.5f, 1);
+            dst = vset(dst, p1->x + dlx1 * rw, p1->y + dly1 * rw, lu, 1);
+            return vset(dst, rx1, ry1, ru, 1);
+        }
         const float a0 = std::atan2(dly0, dlx0);
         float a1 = std::atan2(dly1, dlx1);
         if (a1 < a0)
             a1 += kPi * 2;
-
-        dst = vset(dst, p1->x + dlx0 * rw, p1->y + dly0 * rw, lu, 1);
-        dst = vset(dst, rx0, ry0, ru, 1);
         const int n = std::clamp(int(std::ceil(((a1 - a0) / kPi) * ncap)), 2, ncap);
         for (int i = 0; i < n; ++i) {
             const float u = i / float(n - 1);
@@ -442,6 +460,40 @@ float NanoTessellator::averageScale(const float *t)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Path cache
+
+void NanoTessellator::addPath(NanoPathCache &cache)
+{
+    NanoPath path{};
+    path.first = cache.points.count();
+    path.winding = NanoPath::Solid;
+    cache.paths.append(path);
+}
+
+inline void NanoTessellator::addPoint(NanoPathCache &cache, float x, float y, int flags)
+{
+    NanoPath *path = cache.paths.last();
+    if (!path)
+        return;
+    if (path->count > 0 && cache.points.count() > 0) {
+        NanoPoint *pt = cache.points.last();
+        if (ptEquals(pt->x, pt->y, x, y, m_distTol)) {
+            pt->flags |= uint8_t(flags);
+            return;
+        }
+    }
+    if (!cache.points.reserve(1))
+        return;
+    // Directions, lengths and extrusions are filled in by finishPaths() and calculateJoins().
+    NanoPoint &pt = cache.points[cache.points.count()];
+    pt.x = x;
+    pt.y = y;
+    pt.flags = uint8_t(flags);
+    cache.points.setCount(cache.points.count() + 1);
+    ++path->count;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Commands
 
 void NanoTessellator::appendCommands(float *vals, int nvals)
@@ -495,17 +547,29 @@ void NanoTessellator::beginPath()
     m_cache->paths.clear();
 }
 
-void NanoTessellator::moveTo(float x, float y)
+// The common commands skip the generic walk of appendCommands(); same checks, same result.
+inline void NanoTessellator::appendPoint(int code, float x, float y)
 {
-    float vals[] = {float(CmdMoveTo), x, y};
-    appendCommands(vals, 3);
+    const float *t = state().xform;
+    const float tx = x * t[0] + y * t[2] + t[4];
+    const float ty = x * t[1] + y * t[3] + t[5];
+    // Also false for NaN.
+    if (!(std::fabs(tx) <= kMaxCoordinate && std::fabs(ty) <= kMaxCoordinate))
+        return;
+    if (!m_commands.reserve(3))
+        return;
+    float *dst = m_commands.data() + m_commands.count();
+    dst[0] = float(code);
+    dst[1] = tx;
+    dst[2] = ty;
+    m_commands.setCount(m_commands.count() + 3);
+    m_commandX = x;
+    m_commandY = y;
 }
 
-void NanoTessellator::lineTo(float x, float y)
-{
-    float vals[] = {float(CmdLineTo), x, y};
-    appendCommands(vals, 3);
-}
+void NanoTessellator::moveTo(float x, float y) { appendPoint(CmdMoveTo, x, y); }
+
+void NanoTessellator::lineTo(float x, float y) { appendPoint(CmdLineTo, x, y); }
 
 void NanoTessellator::bezierTo(float c1x, float c1y, float c2x, float c2y, float x, float y)
 {
@@ -713,34 +777,6 @@ void NanoTessellator::pathWinding(int winding)
 
 // ---------------------------------------------------------------------------------------------
 // Flattening
-
-void NanoTessellator::addPath(NanoPathCache &cache)
-{
-    NanoPath path{};
-    path.first = cache.points.count();
-    path.winding = NanoPath::Solid;
-    cache.paths.append(path);
-}
-
-void NanoTessellator::addPoint(NanoPathCache &cache, float x, float y, int flags)
-{
-    NanoPath *path = cache.paths.last();
-    if (!path)
-        return;
-    if (path->count > 0 && cache.points.count() > 0) {
-        NanoPoint *pt = cache.points.last();
-        if (ptEquals(pt->x, pt->y, x, y, m_distTol)) {
-            pt->flags |= uint8_t(flags);
-            return;
-        }
-    }
-    NanoPoint pt{};
-    pt.x = x;
-    pt.y = y;
-    pt.flags = uint8_t(flags);
-    if (cache.points.append(pt))
-        ++path->count;
-}
 
 void NanoTessellator::tesselateBezier(float x1, float y1, float x2, float y2, float x3, float y3,
                                       float x4, float y4, int level, int flags)
@@ -1172,6 +1208,7 @@ bool NanoTessellator::expandStroke(float w, float fringe, int lineCap, int lineJ
     }
 
     calculateJoins(w, lineJoin, miterLimit);
+    const float cosTwoSteps = std::cos(2.0f * kPi / float(ncap));
 
     int64_t cverts = 0;
     for (int i = 0; i < cache.paths.count(); ++i) {
@@ -1228,7 +1265,7 @@ bool NanoTessellator::expandStroke(float w, float fringe, int lineCap, int lineJ
         for (int j = s; j < e; ++j) {
             if (p1->flags & (NanoPoint::Bevel | NanoPoint::InnerBevel)) {
                 if (lineJoin == JoinRound)
-                    dst = roundJoin(dst, p0, p1, w, w, u0, u1, ncap);
+                    dst = roundJoin(dst, p0, p1, w, w, u0, u1, ncap, cosTwoSteps);
                 else
                     dst = bevelJoin(dst, p0, p1, w, w, u0, u1);
             } else {

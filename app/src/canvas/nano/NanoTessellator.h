@@ -95,6 +95,7 @@ private:
     NanoTessellatorState &top() { return m_states[m_stateCount - 1]; }
     void setDevicePixelRatio(float ratio);
     void appendCommands(float *vals, int nvals);
+    void appendPoint(int code, float x, float y);
 
     // Flattening.
     void flattenPaths(bool dashed);
