@@ -263,10 +263,20 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            nsPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // CPU time, which a busy machine disturbs less; the median when repetitions ran.
+        for (const Run &run : runs) {
+            const std::string name = run.run_name.str();
+            const double ns = run.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                nsPerIteration[name] = ns;
+            else if (run.run_type == Run::RT_Iteration && !medians.count(name))
+                nsPerIteration[name] = ns;
+            if (run.run_type == Run::RT_Aggregate)
+                medians.insert(name);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
+    std::set<std::string> medians;
     std::map<std::string, double> nsPerIteration;
 };
 
@@ -285,7 +295,7 @@ void printRatios(const std::map<std::string, double> &t)
             const double general = get("Stroke_QtPathStrokerTriangulate_" + suffix);
             if (ours <= 0)
                 continue;
-            std::printf("  %-14s ours %10.1f us | triangulating stroker / ours %6.2fx%s"
+            std::printf("  %-14s ours %8.1f us | triangulating stroker / ours %6.2fx%s"
                         " | stroker+qTriangulate / ours %8.1fx%s\n",
                         suffix.c_str(), ours / 1000.0, tri / ours,
                         std::strcmp(dash, "solid") == 0 ? (tri / ours >= 1.0 ? " (goal >= 1: met)" : " (goal >= 1: MISSED)") : "",
@@ -324,7 +334,20 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Five repetitions and their medians unless the caller asks otherwise: the ratios must hold
+    // on a machine that other work shares.
+    std::vector<char *> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    bool chosen = false;
+    for (int i = 1; i < argc; ++i)
+        chosen = chosen || std::strstr(argv[i], "--benchmark_repetitions") == argv[i];
+    if (!chosen) {
+        args.insert(args.begin() + 1, aggregates);
+        args.insert(args.begin() + 1, repetitions);
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printRatios(reporter.nsPerIteration);
