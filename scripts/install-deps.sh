@@ -22,6 +22,8 @@ PACKAGES=(
   libbenchmark-dev
   # running the window without a display
   xvfb xauth
+  # rendering tests: OpenGL through Mesa on the virtual X server
+  libgl1-mesa-dri
 )
 
 missing=()
