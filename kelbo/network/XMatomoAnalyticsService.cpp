@@ -224,8 +224,9 @@ void XMatomoAnalyticsService::onBatchReply(const QStringList &batch, int generat
                              << "events. Http result code:" << status << "error:" << error;
         Q_EMIT batchFinished(false, int(batch.size()));
     }
+    // A backlog drains at once; the flush delay only gathers fresh bursts.
     if (!m_pending.isEmpty())
-        scheduleFlush(m_flushDelayMs);
+        scheduleFlush(0);
 }
 
 void XMatomoAnalyticsService::discardPending()

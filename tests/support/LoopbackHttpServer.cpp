@@ -95,6 +95,19 @@ LoopbackHttpServer::Response LoopbackHttpServer::Response::hanging()
     return response;
 }
 
+QList<QPair<QString, QString>> LoopbackHttpServer::parseQuery(const QByteArray &query)
+{
+    QList<QPair<QString, QString>> pairs;
+    for (const QByteArray &pair : query.split('&')) {
+        if (pair.isEmpty())
+            continue;
+        const qsizetype equals = pair.indexOf('=');
+        pairs.append({formDecode(equals < 0 ? pair : pair.left(equals)),
+                      equals < 0 ? QString() : formDecode(pair.mid(equals + 1))});
+    }
+    return pairs;
+}
+
 LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
     : QObject(parent)
 {
@@ -236,15 +249,8 @@ bool LoopbackHttpServer::takeRequest(QByteArray &buffer, Request &request) const
     const qsizetype mark = parsed.target.indexOf('?');
     parsed.path = QString::fromUtf8(QByteArray::fromPercentEncoding(parsed.target.left(
         mark < 0 ? parsed.target.size() : mark)));
-    if (mark >= 0) {
-        for (const QByteArray &pair : parsed.target.mid(mark + 1).split('&')) {
-            if (pair.isEmpty())
-                continue;
-            const qsizetype equals = pair.indexOf('=');
-            parsed.query.append({formDecode(equals < 0 ? pair : pair.left(equals)),
-                                 equals < 0 ? QString() : formDecode(pair.mid(equals + 1))});
-        }
-    }
+    if (mark >= 0)
+        parsed.query = parseQuery(parsed.target.mid(mark + 1));
     request = parsed;
     return true;
 }

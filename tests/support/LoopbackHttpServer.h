@@ -60,6 +60,9 @@ public:
         static Response hanging();
     };
 
+    // "a=1&b=x+y" as a server reads it: pairs in order, "+" as a space, then percent-decoded.
+    static QList<QPair<QString, QString>> parseQuery(const QByteArray &query);
+
     explicit LoopbackHttpServer(QObject *parent = nullptr);
     ~LoopbackHttpServer() override;
 
