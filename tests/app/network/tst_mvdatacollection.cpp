@@ -204,6 +204,25 @@ private Q_SLOTS:
         QCOMPARE(events.first().value("e_a"), "redo");
     }
 
+    void eventsFromAnotherThreadArriveInOrder()
+    {
+        m_hasSource = false;
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("no position source"));
+        MvDataCollection *collection = makeCollection(true);
+        QThread *worker = QThread::create([collection] {
+            for (int i = 0; i < 5; ++i)
+                collection->fire(MvDataCollection::D_CW, MvDataCollection::CW_START,
+                                 QString::number(i));
+        });
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        delete worker;
+        const QList<QVariantMap> events = waitForEvents(5);
+        QCOMPARE(events.size(), 5);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(events[i].value("e_n"), QString::number(i));
+    }
+
     void withdrawingConsentDropsWhatTheSenderHolds()
     {
         m_hasSource = false;

@@ -45,6 +45,21 @@ void captureMessage(QtMsgType, const QMessageLogContext &, const QString &messag
     capturedLog.append(message);
 }
 
+// A call that signs its requests in the hook, as the room server's calls do.
+class SigningCall : public XNetworkCall
+{
+public:
+    using XNetworkCall::XNetworkCall;
+
+protected:
+    QNetworkReply *onNetworkRequest(QNetworkAccessManager *manager, QNetworkRequest *request) override
+    {
+        setContentType(QStringLiteral("application/x-www-form-urlencoded"));
+        request->setRawHeader("Signature-Time", "1700000000");
+        return XNetworkCall::onNetworkRequest(manager, request);
+    }
+};
+
 }  // namespace
 
 // The JSON call against a loopback server: what the completion gets for each kind of answer,
@@ -202,6 +217,19 @@ private Q_SLOTS:
             QVERIFY(pairs.first().contains(QStringLiteral("%2B")));
             QCOMPARE(QUrl::fromPercentEncoding(pairs.first().section(u'=', 1).toUtf8()), text);
         }
+    }
+
+    void hookSeesTheRequestBeforeItLeaves()
+    {
+        const QString path = QStringLiteral("/signed");
+        m_server.enqueue(path, LoopbackHttpServer::Response::json({}));
+        SigningCall call(m_server.url(path));
+        call.setOption(QStringLiteral("member_id"), QStringLiteral("m 1"));
+        QCOMPARE(run(call).code, 0);
+        const LoopbackHttpServer::Request request = m_server.requests().first();
+        QCOMPARE(request.headers.value("signature-time"), QByteArray("1700000000"));
+        // The content type chosen in the hook shapes the body.
+        QCOMPARE(request.body, QByteArray("member_id=m%201"));
     }
 
     void untrustedCertificateFailsTheCall()
