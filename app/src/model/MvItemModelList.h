@@ -11,6 +11,10 @@
 
 // The list of a page's items, owned by its page. Every edit, from QML or C++, goes through the transactional
 // operations, so it is recorded while the document has an open transaction.
+//
+// It also answers the page's stacking order. The ascending z order is cached between changes
+// (any list edit or an item's z change drops it), so hit tests on every press and hover do not
+// sort the page again.
 class MvItemModelList : public XTransactionalListModel<MvItemModel>
 {
     Q_OBJECT
@@ -58,6 +62,16 @@ public:
     Q_INVOKABLE MvItemModel *findObject(const QString &name) const { return Base::findObject(name); }
     Q_INVOKABLE void forEach(const QJSValue &callback) { Base::forEach(callback); }
 
+    // The items by z (sortByZOrder): back to front, or front to back with zMaxFirst.
+    Q_INVOKABLE QList<MvItemModel *> toZOrderList(bool zMaxFirst = false) const;
+    // A whole number one above the frontmost item (never below 1 for a non-empty list); 0 for
+    // an empty list. Computed in double, so any finite z is fine.
+    Q_INVOKABLE double nextZOrder() const;
+    // Sets z = 0, 1, 2, ... in stacking order through the undoable setter.
+    Q_INVOKABLE void normalizeZOrder();
+    // The cached back-to-front order; valid until the next edit or z change.
+    const QList<MvItemModel *> &zOrder() const;
+
 Q_SIGNALS:
     void countChanged();
     void modelDataChanged();
@@ -69,4 +83,10 @@ protected:
     void onCountChanged() override;
     void onItemAdded(MvItemModel *item) override;
     void onItemRemoved(MvItemModel *item) override;
+
+private:
+    void dropZOrder() { m_zOrderValid = false; }
+
+    mutable QList<MvItemModel *> m_zOrder;
+    mutable bool m_zOrderValid = false;
 };
