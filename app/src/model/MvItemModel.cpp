@@ -1,3 +1,556 @@
 #include "MvItemModel.h"
 
-MvItemModel::MvItemModel(QObject *parent) : QObject(parent), XTransactionStub(this) {}
+#include <QHash>
+#include <QQuickItem>
+#include <QtDebug>
+#include <QtMath>
+
+#include <algorithm> // for sort, reverse
+#include <cmath>     // for cos, sin, abs
+#include <utility>   // for pair
+
+#include "KelboPolygon.h"
+#include "MvModelFactory.h"
+#include "MvPageModel.h"
+#include "MvSceneModel.h"
+#include "MvUndoable.h"
+#include "XTransaction.h"
+
+namespace {
+
+// Below this a rotation (degrees) maps as a plain translation.
+constexpr double RotationEpsilon = 1e-12;
+
+} // namespace
+
+MvItemModel::MvItemModel(QObject *parent) : XQmlDataModel(parent), XTransactionStub(this) {}
+
+MvItemModel::~MvItemModel() = default;
+
+// ---- place in the document --------------------------------------------------------------------
+
+void MvItemModel::setModule(QObject *module)
+{
+    if (m_module == module)
+        return;
+    m_module = module;
+    Q_EMIT moduleChanged();
+}
+
+void MvItemModel::setPage(MvPageModel *page)
+{
+    if (m_page == page)
+        return;
+    MvPageModel *const old = m_page;
+    m_page = page;
+    const bool sameScene = old && page && old->scene() == page->scene();
+    if (!sameScene)
+        Q_EMIT sceneChanged();
+    Q_EMIT pageChanged();
+    if (page)
+        setModule(page->module());
+}
+
+MvPageModel *MvItemModel::page() const
+{
+    return m_page;
+}
+
+MvSceneModel *MvItemModel::scene() const
+{
+    return m_page ? m_page->scene() : nullptr;
+}
+
+void MvItemModel::bumpRevision()
+{
+    MvUndoable::bump(m_revision);
+    if (m_page)
+        m_page->bumpRevision();
+}
+
+XTransaction *MvItemModel::transaction() const
+{
+    return XTransactionStub::transaction();
+}
+
+XTransaction *MvItemModel::createTransaction(const QString &title) const
+{
+    return XTransactionStub::createTransaction(title);
+}
+
+// ---- properties -------------------------------------------------------------------------------
+
+void MvItemModel::setTag(const QVariant &tag)
+{
+    MvUndoable::assignUnrecorded(this, &MvItemModel::m_tag, tag, &MvItemModel::tagChanged);
+}
+
+void MvItemModel::setGroupName(const QString &groupName)
+{
+    MvUndoable::assign(this, QStringLiteral("group"), &MvItemModel::m_groupName, groupName,
+                       &MvItemModel::groupNameChanged, MvUndoable::Bump);
+}
+
+void MvItemModel::setX(double x)
+{
+    setPosition(QPointF(x, m_position.y()));
+}
+
+void MvItemModel::setY(double y)
+{
+    setPosition(QPointF(m_position.x(), y));
+}
+
+void MvItemModel::setPosition(const QPointF &position)
+{
+    MvUndoable::set(this, QStringLiteral("position"), m_position, position,
+                    [this](const QPointF &p) { applyPosition(p); });
+}
+
+void MvItemModel::setPosition(double x, double y)
+{
+    setPosition(QPointF(x, y));
+}
+
+void MvItemModel::applyPosition(const QPointF &position)
+{
+    const QPointF old = m_position;
+    m_position = position;
+    if (!MvUndoable::sameCoordinate(old.x(), position.x()))
+        Q_EMIT xChanged(position.x());
+    if (!MvUndoable::sameCoordinate(old.y(), position.y()))
+        Q_EMIT yChanged(position.y());
+    Q_EMIT positionChanged(position);
+    bumpRevision();
+}
+
+void MvItemModel::setWidth(double width)
+{
+    setSize(QSizeF(width, m_size.height()), true);
+}
+
+void MvItemModel::setHeight(double height)
+{
+    setSize(QSizeF(m_size.width(), height), true);
+}
+
+void MvItemModel::setSize(const QSizeF &size, bool updateContent)
+{
+    MvUndoable::set(this, QStringLiteral("size"), m_size, size,
+                    [this, updateContent](const QSizeF &s) { applySize(s, updateContent); });
+}
+
+void MvItemModel::setSize(double width, double height, bool updateContent)
+{
+    setSize(QSizeF(width, height), updateContent);
+}
+
+void MvItemModel::applySize(const QSizeF &size, bool updateContent)
+{
+    const QSizeF old = m_size;
+    if (updateContent)
+        resizeContent(old, size);
+    m_size = size;
+    if (!MvUndoable::sameCoordinate(old.width(), size.width()))
+        Q_EMIT widthChanged(size.width());
+    if (!MvUndoable::sameCoordinate(old.height(), size.height()))
+        Q_EMIT heightChanged(size.height());
+    Q_EMIT sizeChanged(size);
+    bumpRevision();
+}
+
+void MvItemModel::setZ(double z)
+{
+    MvUndoable::assign(this, QStringLiteral("z"), &MvItemModel::m_z, z, &MvItemModel::zChanged,
+                       MvUndoable::Bump);
+}
+
+void MvItemModel::setRotation(double rotation)
+{
+    MvUndoable::assign(this, QStringLiteral("rotation"), &MvItemModel::m_rotation, rotation,
+                       &MvItemModel::rotationChanged, MvUndoable::Bump);
+}
+
+void MvItemModel::setOpacity(double opacity)
+{
+    MvUndoable::assign(this, QStringLiteral("opacity"), &MvItemModel::m_opacity, opacity,
+                       &MvItemModel::opacityChanged, MvUndoable::Bump,
+                       MvUndoable::Compare::Exact);
+}
+
+void MvItemModel::setLinkUrl(const QUrl &url)
+{
+    MvUndoable::assign(this, QStringLiteral("linkUrl"), &MvItemModel::m_linkUrl, url,
+                       &MvItemModel::linkUrlChanged, MvUndoable::Bump);
+}
+
+void MvItemModel::setIsInfiniteClone(bool on)
+{
+    MvUndoable::assign(this, QStringLiteral("isInfiniteClone"), &MvItemModel::m_isInfiniteClone,
+                       on, &MvItemModel::isInfiniteCloneChanged, MvUndoable::Bump);
+}
+
+void MvItemModel::setIsLocked(bool on)
+{
+    MvUndoable::assign(this, QStringLiteral("isLocked"), &MvItemModel::m_isLocked, on,
+                       &MvItemModel::isLockedChanged, MvUndoable::Bump);
+}
+
+void MvItemModel::setIsReadOnly(bool on)
+{
+    MvUndoable::assign(this, QStringLiteral("isReadOnly"), &MvItemModel::m_isReadOnly, on,
+                       &MvItemModel::isReadOnlyChanged, MvUndoable::Bump);
+}
+
+void MvItemModel::setIsResizable(bool on)
+{
+    MvUndoable::assign(this, QStringLiteral("isResizable"), &MvItemModel::m_isResizable, on,
+                       &MvItemModel::isResizableChanged, MvUndoable::Bump);
+}
+
+void MvItemModel::setIsRotatable(bool on)
+{
+    MvUndoable::assign(this, QStringLiteral("isRotatable"), &MvItemModel::m_isRotatable, on,
+                       &MvItemModel::isRotatableChanged, MvUndoable::Bump);
+}
+
+void MvItemModel::setIsReplicable(bool on)
+{
+    MvUndoable::assign(this, QStringLiteral("isReplicable"), &MvItemModel::m_isReplicable, on,
+                       &MvItemModel::isReplicableChanged, MvUndoable::Bump);
+}
+
+void MvItemModel::setIsFixedAspectRatio(bool on)
+{
+    MvUndoable::assign(this, QStringLiteral("isFixedAspectRatio"),
+                       &MvItemModel::m_isFixedAspectRatio, on,
+                       &MvItemModel::isFixedAspectRatioChanged, MvUndoable::Bump);
+}
+
+void MvItemModel::setIsContentFlowable(bool on)
+{
+    MvUndoable::assign(this, QStringLiteral("isContentFlowable"),
+                       &MvItemModel::m_isContentFlowable, on,
+                       &MvItemModel::isContentFlowableChanged, MvUndoable::Bump);
+}
+
+void MvItemModel::setIsContentTransient(bool on)
+{
+    MvUndoable::assignUnrecorded(this, &MvItemModel::m_isContentTransient, on,
+                                 &MvItemModel::isContentTransientChanged);
+}
+
+void MvItemModel::setIsContentStretchable(bool on)
+{
+    MvUndoable::assignUnrecorded(this, &MvItemModel::m_isContentStretchable, on,
+                                 &MvItemModel::isContentStretchableChanged);
+}
+
+void MvItemModel::setIsContentValid(bool on)
+{
+    MvUndoable::assign(this, QStringLiteral("isContentValid"), &MvItemModel::m_isContentValid, on,
+                       &MvItemModel::isContentValidChanged, MvUndoable::Keep);
+}
+
+// ---- geometry ---------------------------------------------------------------------------------
+
+QRectF MvItemModel::boundingRect() const
+{
+    return QRectF(m_position, m_size);
+}
+
+QPointF MvItemModel::mapToPage(const QPointF &pos) const
+{
+    if (std::abs(m_rotation) <= RotationEpsilon)
+        return pos + m_position;
+    const double a = qDegreesToRadians(m_rotation);
+    const double c = std::cos(a), s = std::sin(a);
+    const double w2 = m_size.width() / 2, h2 = m_size.height() / 2;
+    const double dx = pos.x() - w2, dy = pos.y() - h2;
+    return QPointF(dx * c - dy * s + w2 + m_position.x(), dy * c + dx * s + h2 + m_position.y());
+}
+
+QPointF MvItemModel::mapFromPage(const QPointF &pos) const
+{
+    if (std::abs(m_rotation) <= RotationEpsilon)
+        return pos - m_position;
+    const double a = qDegreesToRadians(m_rotation);
+    const double c = std::cos(a), s = std::sin(a);
+    const double w2 = m_size.width() / 2, h2 = m_size.height() / 2;
+    const double dx = pos.x() - m_position.x() - w2, dy = pos.y() - m_position.y() - h2;
+    return QPointF(dx * c + dy * s + w2, dy * c - dx * s + h2);
+}
+
+QPointF MvItemModel::mapToPage(MvPageModel *page, const QPointF &pos) const
+{
+    if (page == m_page)
+        return mapToPage(pos);
+    return page ? page->mapFromScene(mapToScene(pos)) : mapToScene(pos);
+}
+
+QPointF MvItemModel::mapFromPage(MvPageModel *page, const QPointF &pos) const
+{
+    if (page == m_page)
+        return mapFromPage(pos);
+    return mapFromScene(page ? page->mapToScene(pos) : pos);
+}
+
+QPointF MvItemModel::mapToScene(const QPointF &pos) const
+{
+    const QPointF onPage = mapToPage(pos);
+    return m_page ? m_page->mapToScene(onPage) : onPage;
+}
+
+QPointF MvItemModel::mapFromScene(const QPointF &pos) const
+{
+    return mapFromPage(m_page ? m_page->mapFromScene(pos) : pos);
+}
+
+QPointF MvItemModel::mapToItem(MvItemModel *item, const QPointF &pos) const
+{
+    if (item == this)
+        return pos;
+    if (!item)
+        return mapToScene(pos);
+    if (item->m_page == m_page)
+        return item->mapFromPage(mapToPage(pos));
+    return item->mapFromScene(mapToScene(pos));
+}
+
+QPointF MvItemModel::mapFromItem(MvItemModel *item, const QPointF &pos) const
+{
+    if (item == this)
+        return pos;
+    if (!item)
+        return mapFromScene(pos);
+    if (item->m_page == m_page)
+        return mapFromPage(item->mapToPage(pos));
+    return mapFromScene(item->mapToScene(pos));
+}
+
+bool MvItemModel::intersectsPoint(const QPointF &local) const
+{
+    return local.x() >= 0 && local.x() < m_size.width() && local.y() >= 0
+        && local.y() < m_size.height();
+}
+
+bool MvItemModel::intersectsPoint(double x, double y) const
+{
+    return intersectsPoint(QPointF(x, y));
+}
+
+bool MvItemModel::intersectsRect(const QRectF &local) const
+{
+    // QRectF::intersects normalises negative sizes, which would make the unsized (-1, -1) item
+    // hit to the left of its corner.
+    if (!(m_size.width() > 0 && m_size.height() > 0))
+        return false;
+    return QRectF(QPointF(0, 0), m_size).intersects(local);
+}
+
+bool MvItemModel::intersectsPolygon(const QPolygonF &local) const
+{
+    if (!(m_size.width() > 0 && m_size.height() > 0))
+        return false;
+    return KelboPolygon::intersects(local,
+                                    KelboPolygon::polygonFromRect(QRectF(QPointF(0, 0), m_size)));
+}
+
+bool MvItemModel::intersectsPolygon(KelboPolygon *polygon) const
+{
+    return polygon && intersectsPolygon(polygon->polygon());
+}
+
+// ---- views ------------------------------------------------------------------------------------
+
+void MvItemModel::bindView(QQuickItem *view)
+{
+    if (!view)
+        return;
+    MvItemModel *const current = modelOfView(view);
+    if (current == this)
+        return;
+    if (current)
+        current->unbindView(view);
+    applyToView(view);
+    onBindView(view);
+    setModelOfView(view, this);
+}
+
+void MvItemModel::unbindView(QQuickItem *view)
+{
+    if (!view || modelOfView(view) != this)
+        return;
+    onUnbindView(view);
+    setModelOfView(view, nullptr);
+}
+
+void MvItemModel::applyToView(QQuickItem *view)
+{
+    if (!view || onApplyToView(view))
+        return;
+    if (!callView(view, "onApplyFromModel(QVariant)"))
+        qWarning() << "[FAIL] need to implement Q_INVOKABLE void onApplyFromModel(QVariant) for"
+                   << view << "\nqml function with the same name will also work";
+}
+
+void MvItemModel::applyFromView(QQuickItem *view)
+{
+    if (!view || onApplyFromView(view))
+        return;
+    if (!callView(view, "onApplyToModel(QVariant)"))
+        qWarning() << "[FAIL] need to implement Q_INVOKABLE void onApplyToModel(QVariant) for"
+                   << view << "\nqml function with the same name will also work";
+}
+
+bool MvItemModel::callView(QQuickItem *view, const char *signature)
+{
+    // Looked up first: a view without the function is our warning, not Qt's.
+    const int index = view->metaObject()->indexOfMethod(signature);
+    if (index < 0)
+        return false;
+    return view->metaObject()->method(index).invoke(view, Qt::DirectConnection,
+                                                    Q_ARG(QVariant, QVariant::fromValue(this)));
+}
+
+MvItemModel *MvItemModel::modelOfView(QObject *view)
+{
+    if (!view)
+        return nullptr;
+    return qobject_cast<MvItemModel *>(view->property("model").value<QObject *>());
+}
+
+void MvItemModel::setModelOfView(QObject *view, MvItemModel *model)
+{
+    if (view)
+        view->setProperty("model", QVariant::fromValue(model));
+}
+
+bool MvItemModel::isModelView(QObject *object)
+{
+    return object && object->property("model").isValid();
+}
+
+void MvItemModel::onBindView(QQuickItem *view)
+{
+    connect(this, &MvItemModel::positionChanged, view, &QQuickItem::setPosition);
+    connect(this, &MvItemModel::rotationChanged, view, &QQuickItem::setRotation);
+    connect(this, &MvItemModel::zChanged, view, &QQuickItem::setZ);
+    connect(this, &MvItemModel::opacityChanged, view, &QQuickItem::setOpacity);
+    connect(this, &MvItemModel::sizeChanged, view, [this, view] { applyViewSize(view); });
+}
+
+void MvItemModel::onUnbindView(QQuickItem *view)
+{
+    disconnect(this, nullptr, view, nullptr);
+}
+
+void MvItemModel::applyViewSize(QQuickItem *view) const
+{
+    // Flowing content decides its own height, unless it is only passing through.
+    if (m_isContentFlowable && !m_isContentTransient)
+        view->setWidth(m_size.width());
+    else
+        view->setSize(m_size);
+}
+
+bool MvItemModel::onApplyToView(QQuickItem *view)
+{
+    view->setPosition(m_position);
+    view->setRotation(m_rotation);
+    view->setZ(m_z);
+    view->setOpacity(m_opacity);
+    if (m_isContentFlowable)
+        view->setWidth(m_size.width());
+    else
+        view->setSize(m_size);
+    return false;
+}
+
+bool MvItemModel::onApplyFromView(QQuickItem *view)
+{
+    setPosition(view->position());
+    setSize(view->size(), true);
+    setRotation(view->rotation());
+    setZ(view->z());
+    setOpacity(view->opacity());
+    return false;
+}
+
+void MvItemModel::resizeContent(const QSizeF &oldSize, const QSizeF &newSize)
+{
+    Q_UNUSED(oldSize)
+    Q_UNUSED(newSize)
+}
+
+// ---- copies -----------------------------------------------------------------------------------
+
+bool MvItemModel::applyToModel(MvItemModel *model)
+{
+    if (!model)
+        return false;
+    model->setPosition(m_position);
+    model->setSize(m_size, true);
+    model->setRotation(m_rotation);
+    model->setZ(m_z);
+    model->setOpacity(m_opacity);
+    model->setLinkUrl(m_linkUrl);
+    model->setIsInfiniteClone(m_isInfiniteClone);
+    model->setIsLocked(m_isLocked);
+    model->setGroupName(m_groupName);
+    model->setIsContentFlowable(m_isContentFlowable);
+    model->setIsContentValid(m_isContentValid);
+    return true;
+}
+
+bool MvItemModel::applyFromModel(MvItemModel *model)
+{
+    return model && model->applyToModel(this);
+}
+
+MvItemModel *MvItemModel::clone(QObject *parent)
+{
+    auto *factory = dynamic_cast<MvModelFactory *>(m_module.data());
+    if (!factory)
+        return nullptr;
+    MvItemModel *copy = factory->createItemModel(m_type, parent, {});
+    if (!copy)
+        return nullptr;
+    if (!applyToModel(copy)) {
+        copy->deleteLater();
+        return nullptr;
+    }
+    return copy;
+}
+
+// ---- stacking order ---------------------------------------------------------------------------
+
+QList<MvItemModel *> sortByZOrder(const QList<MvItemModel *> &items, bool zMaxFirst)
+{
+    constexpr double Level = 1e-12;
+    // Exact (z, index) order first: a strict order, so the sort is safe for any input. Then
+    // runs of level items (each within 1e-12 of the one before) are put back in list order,
+    // which a comparison with a tolerance could not do consistently inside std::sort.
+    using Entry = std::pair<double, qsizetype>;
+    QList<Entry> order;
+    order.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        order.append({items.at(i) ? items.at(i)->z() : 0.0, i});
+    std::sort(order.begin(), order.end());
+    for (qsizetype start = 0; start < order.size();) {
+        qsizetype end = start + 1;
+        while (end < order.size() && order.at(end).first - order.at(end - 1).first <= Level)
+            ++end;
+        if (end - start > 1)
+            std::sort(order.begin() + start, order.begin() + end,
+                      [](const Entry &a, const Entry &b) { return a.second < b.second; });
+        start = end;
+    }
+    QList<MvItemModel *> sorted;
+    sorted.reserve(items.size());
+    for (const Entry &e : order)
+        sorted.append(items.at(e.second));
+    if (zMaxFirst)
+        std::reverse(sorted.begin(), sorted.end());
+    return sorted;
+}

@@ -11,6 +11,13 @@
 
 // The list of a page's items, owned by its page. Every edit, from QML or C++, goes through the transactional
 // operations, so it is recorded while the document has an open transaction.
+//
+// It also answers the page's stacking order. The ascending z order is cached: a list edit drops
+// it, and so does a z change unless the change can be placed directly (the cache was read since
+// the last change, and the new z is clear of every other item's by more than the level
+// tolerance while no two z values in the page are level without being equal). Then the item is
+// moved within the cache in O(n) without touching the other items, so a restack between two
+// presses costs a pass over pointers instead of a sort that reads every item.
 class MvItemModelList : public XTransactionalListModel<MvItemModel>
 {
     Q_OBJECT
@@ -58,6 +65,16 @@ public:
     Q_INVOKABLE MvItemModel *findObject(const QString &name) const { return Base::findObject(name); }
     Q_INVOKABLE void forEach(const QJSValue &callback) { Base::forEach(callback); }
 
+    // The items by z (sortByZOrder): back to front, or front to back with zMaxFirst.
+    Q_INVOKABLE QList<MvItemModel *> toZOrderList(bool zMaxFirst = false) const;
+    // A whole number one above the frontmost item (never below 1 for a non-empty list); 0 for
+    // an empty list. Computed in double, so any finite z is fine.
+    Q_INVOKABLE double nextZOrder() const;
+    // Sets z = 0, 1, 2, ... in stacking order through the undoable setter.
+    Q_INVOKABLE void normalizeZOrder();
+    // The cached back-to-front order; valid until the next edit or z change.
+    const QList<MvItemModel *> &zOrder() const;
+
 Q_SIGNALS:
     void countChanged();
     void modelDataChanged();
@@ -69,4 +86,17 @@ protected:
     void onCountChanged() override;
     void onItemAdded(MvItemModel *item) override;
     void onItemRemoved(MvItemModel *item) override;
+
+private:
+    void dropZOrder() { m_zOrderValid = false; }
+    void onItemZChanged(MvItemModel *item, double z);
+    bool moveInZOrder(MvItemModel *item, double z);
+
+    // The cached back-to-front order, and the z of each entry when it was placed.
+    mutable QList<MvItemModel *> m_zOrder;
+    mutable QList<double> m_zValues;
+    mutable bool m_zOrderValid = false;
+    mutable bool m_zOrderRead = false;
+    // Some neighbours in the cache differ by no more than the level tolerance but are not equal.
+    mutable bool m_zNearLevel = false;
 };
