@@ -2,7 +2,8 @@
 
 #include <QtMath>
 
-#include <cmath> // for atan2, hypot
+#include <algorithm> // for min, max
+#include <cmath>     // for abs, atan2, hypot
 
 #include "KelboPolygon.h"
 #include "MvUndoable.h"
@@ -84,9 +85,23 @@ QPolygonF MvLineModel::outline() const
                                          lineWidth());
 }
 
+// The segment runs from (0, 0) to (width, height) item-local (the box derived from the end
+// points), and its outline reaches at most 0.55 line widths beyond it; a probe outside that
+// band misses without building the outline (pointer lookups ask every item on a page). The
+// margin also covers the rounding of the end points' round trip through the page.
+bool MvLineModel::isNearSegment(const QRectF &local) const
+{
+    const double w = width();
+    const double h = height();
+    const double margin = lineWidth() + 1e-6 * (1 + std::abs(w) + std::abs(h));
+    return local.right() >= std::min(0.0, w) - margin && local.left() <= std::max(0.0, w) + margin
+        && local.bottom() >= std::min(0.0, h) - margin && local.top() <= std::max(0.0, h) + margin;
+}
+
 bool MvLineModel::intersectsPoint(const QPointF &local) const
 {
-    return outline().containsPoint(local, Qt::WindingFill);
+    return isNearSegment(QRectF(local, QSizeF(0, 0)))
+        && outline().containsPoint(local, Qt::WindingFill);
 }
 
 bool MvLineModel::intersectsRect(const QRectF &local) const
@@ -96,7 +111,7 @@ bool MvLineModel::intersectsRect(const QRectF &local) const
 
 bool MvLineModel::intersectsPolygon(const QPolygonF &local) const
 {
-    return KelboPolygon::intersects(outline(), local);
+    return isNearSegment(local.boundingRect()) && KelboPolygon::intersects(outline(), local);
 }
 
 bool MvLineModel::applyToModel(MvItemModel *model)

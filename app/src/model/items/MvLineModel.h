@@ -42,6 +42,7 @@ Q_SIGNALS:
 
 private:
     QPolygonF outline() const;
+    bool isNearSegment(const QRectF &local) const;
     void updateGeometryFromPoints();
     void updatePointsFromGeometry();
 
