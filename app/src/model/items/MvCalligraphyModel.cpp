@@ -1,0 +1,176 @@
+#include "MvCalligraphyModel.h"
+
+#include <QtDebug>
+
+#include <algorithm> // for min, max
+#include <cmath>     // for isfinite
+
+#include "MvRealList.h"
+#include "MvUndoable.h"
+
+MvCalligraphyModel::MvCalligraphyModel(QObject *parent)
+    : MvItemModel(parent), m_points(this, [this] { Q_EMIT pointsChanged(); })
+{
+    setIsFixedAspectRatio(true);
+}
+
+void MvCalligraphyModel::setLineColor(const QColor &color)
+{
+    MvUndoable::assign(this, QStringLiteral("lineColor"), &MvCalligraphyModel::m_lineColor, color,
+                       &MvCalligraphyModel::lineColorChanged, MvUndoable::Bump);
+}
+
+void MvCalligraphyModel::setPoints(KelboPolygon *points)
+{
+    if (points && points != m_points.polygon())
+        setPolygon(points->polygon());
+}
+
+void MvCalligraphyModel::setRadiuses(const QList<qreal> &radiuses)
+{
+    MvRealList::set(this, QStringLiteral("radiuses"), m_radiuses, radiuses,
+                    [this](const QList<qreal> &r) { applyRadiuses(r); });
+}
+
+void MvCalligraphyModel::applyRadiuses(const QList<qreal> &radiuses)
+{
+    m_radiuses = radiuses;
+    Q_EMIT radiusesChanged();
+    bumpRevision();
+}
+
+QVariant MvCalligraphyModel::polygonData() const
+{
+    return m_points.polygon()->data();
+}
+
+void MvCalligraphyModel::setPolygonData(const QVariant &data)
+{
+    m_points.polygon()->setData(data);
+}
+
+void MvCalligraphyModel::setPolygon(const QPolygonF &points)
+{
+    m_points.set(points);
+}
+
+bool MvCalligraphyModel::pairDiscs(const QPolygonF &points, const QList<qreal> &radiuses,
+                                   const char *what, QPolygonF *outPoints,
+                                   QList<qreal> *outRadiuses)
+{
+    outPoints->clear();
+    outRadiuses->clear();
+    double lastRadius = DefaultRadius;
+    bool repaired = radiuses.size() < points.size();
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (i < radiuses.size()) {
+            if (std::isfinite(radiuses[i]))
+                lastRadius = radiuses[i];
+            else
+                repaired = true;
+        }
+        const QPointF &p = points[i];
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) {
+            repaired = true;
+            continue;
+        }
+        outPoints->append(p);
+        outRadiuses->append(lastRadius);
+    }
+    if (repaired)
+        qWarning().noquote() << "[FAIL]" << what << "got" << points.size() << "points and"
+                             << radiuses.size() << "radii; unusable values were dropped or padded";
+    if (outPoints->isEmpty()) {
+        qWarning().noquote() << "[FAIL]" << what << "without points changes nothing";
+        return false;
+    }
+    return true;
+}
+
+QRectF MvCalligraphyModel::discBox(const QPolygonF &points, const QList<qreal> &radiuses)
+{
+    double minX = points[0].x() - radiuses[0];
+    double minY = points[0].y() - radiuses[0];
+    double maxX = points[0].x() + radiuses[0];
+    double maxY = points[0].y() + radiuses[0];
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        minX = std::min(minX, points[i].x() - radiuses[i]);
+        minY = std::min(minY, points[i].y() - radiuses[i]);
+        maxX = std::max(maxX, points[i].x() + radiuses[i]);
+        maxY = std::max(maxY, points[i].y() + radiuses[i]);
+    }
+    return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+}
+
+void MvCalligraphyModel::fitToPoints(const QPolygonF &points, const QList<qreal> &radiuses)
+{
+    QPolygonF discs;
+    QList<qreal> radii;
+    if (!pairDiscs(points, radiuses, "calligraphy fit", &discs, &radii))
+        return;
+    const QRectF box = discBox(discs, radii);
+    setPosition(box.topLeft());
+    setSize(box.size(), false);
+    setPolygon(discs.translated(-box.x(), -box.y()));
+    setRadiuses(radii);
+}
+
+void MvCalligraphyModel::refitToPoints(const QPolygonF &points, const QList<qreal> &radiuses)
+{
+    QPolygonF discs;
+    QList<qreal> radii;
+    if (!pairDiscs(points, radiuses, "calligraphy refit", &discs, &radii))
+        return;
+    const QRectF box = discBox(discs, radii);
+    const QPointF c = mapToPage(box.center());
+    setPosition(QPointF(c.x() - box.width() / 2, c.y() - box.height() / 2));
+    setSize(box.size(), false);
+    setPolygon(discs.translated(-box.x(), -box.y()));
+    setRadiuses(radii);
+}
+
+void MvCalligraphyModel::resizeContent(const QSizeF &oldSize, const QSizeF &newSize)
+{
+    // isEmpty also rules out zero extents, so the ratios below are finite.
+    if (!isContentStretchable() || oldSize.isEmpty() || newSize.isEmpty())
+        return;
+    const QPolygonF oldPoints = m_points.points();
+    const QList<qreal> oldRadiuses = m_radiuses;
+    const double sx = newSize.width() / oldSize.width();
+    const double sy = newSize.height() / oldSize.height();
+    const double radiusFactor = (sx + sy) / 2;
+    QList<qreal> newRadiuses(oldRadiuses.size());
+    for (qsizetype i = 0; i < oldRadiuses.size(); ++i)
+        newRadiuses[i] = oldRadiuses[i] * radiusFactor;
+    const QPolygonF newPoints = MvPointList::mapped(oldPoints, {sx, 0, 0}, {sy, 0, 0});
+
+    // Setting the points under the guard emits pointsChanged.
+    m_points.setQuietly(newPoints);
+    m_radiuses = newRadiuses;
+    Q_EMIT radiusesChanged();
+    bumpRevision();
+
+    XTransactionStub *stub = this;
+    const QString key = QStringLiteral("resize");
+    stub->trackDone(key, [this, newPoints, newRadiuses] { replayResize(newPoints, newRadiuses); });
+    stub->trackUndo(key, [this, oldPoints, oldRadiuses] { replayResize(oldPoints, oldRadiuses); });
+}
+
+void MvCalligraphyModel::replayResize(const QPolygonF &points, const QList<qreal> &radiuses)
+{
+    m_points.setQuietly(points);
+    m_radiuses = radiuses;
+    bumpRevision();
+    Q_EMIT radiusesChanged();
+}
+
+bool MvCalligraphyModel::applyToModel(MvItemModel *model)
+{
+    auto *stroke = qobject_cast<MvCalligraphyModel *>(model);
+    if (!MvItemModel::applyToModel(model) || !stroke)
+        return false;
+    stroke->setLineColor(m_lineColor);
+    stroke->setPolygon(m_points.points());
+    stroke->setRadiuses(m_radiuses);
+    return true;
+}

@@ -1,0 +1,130 @@
+#include "MvPointList.h"
+
+#include <QtDebug>
+
+#include <cmath> // for isfinite
+
+#include "KelboPolygon.h"
+#include "MvItemModel.h"
+
+namespace {
+
+const QString PointsKey = QStringLiteral("points");
+
+bool isFinite(const MvPointList::AxisMap &m)
+{
+    return std::isfinite(m.factor) && std::isfinite(m.from) && std::isfinite(m.to);
+}
+
+} // namespace
+
+MvPointList::MvPointList(MvItemModel *owner, std::function<void()> notify)
+    : m_owner(owner), m_notify(std::move(notify)), m_polygon(new KelboPolygon(owner))
+{
+    QObject::connect(m_polygon, &KelboPolygon::aboutToChange, owner, [this] { onAboutToChange(); });
+    QObject::connect(m_polygon, &KelboPolygon::changed, owner, [this] { onChanged(); });
+}
+
+MvPointList::~MvPointList()
+{
+    // The polygon is a child of the owner and outlives this member by a moment: its signals
+    // must not reach a destroyed list.
+    QObject::disconnect(m_polygon, nullptr, m_owner, nullptr);
+}
+
+const QPolygonF &MvPointList::points() const
+{
+    return m_polygon->polygon();
+}
+
+void MvPointList::set(const QPolygonF &points)
+{
+    m_polygon->setPolygon(points);
+}
+
+void MvPointList::setQuietly(const QPolygonF &points)
+{
+    ++m_guard;
+    m_polygon->setPolygon(points);
+    --m_guard;
+}
+
+void MvPointList::setRecorded(const QPolygonF &points)
+{
+    const QPolygonF before = this->points();
+    setQuietly(points);
+    if (before != this->points())
+        record(before);
+}
+
+void MvPointList::rescale(const AxisMap &x, const AxisMap &y)
+{
+    if (!isFinite(x) || !isFinite(y)) {
+        qWarning().noquote() << "[FAIL] non-finite rescale of points ignored";
+        return;
+    }
+    setRecorded(mapped(points(), x, y));
+}
+
+MvPointList::AxisMap MvPointList::bandMap(double oldExtent, double newExtent, double oldWidth,
+                                          double newWidth)
+{
+    const double oldBand = oldExtent - oldWidth;
+    const double newBand = newExtent - newWidth;
+    if (oldBand > 0 && !qFuzzyCompare(oldExtent, oldWidth) && newBand >= 0)
+        return {newBand / oldBand, oldWidth / 2, newWidth / 2};
+    if (oldExtent > 0)
+        return {newExtent / oldExtent, 0, 0};
+    return {};
+}
+
+QPolygonF MvPointList::mapped(const QPolygonF &points, const AxisMap &x, const AxisMap &y)
+{
+    QPolygonF result(points.size());
+    for (qsizetype i = 0; i < points.size(); ++i)
+        result[i] = QPointF(x.map(points[i].x()), y.map(points[i].y()));
+    return result;
+}
+
+QPolygonF MvPointList::finitePoints(const QPolygonF &points, const char *what)
+{
+    QPolygonF result;
+    result.reserve(points.size());
+    for (const QPointF &p : points) {
+        if (std::isfinite(p.x()) && std::isfinite(p.y()))
+            result.append(p);
+        else
+            qWarning().noquote() << "[FAIL] non-finite point dropped from" << what;
+    }
+    return result;
+}
+
+void MvPointList::onAboutToChange()
+{
+    m_old = points();
+}
+
+void MvPointList::onChanged()
+{
+    if (m_guard > 0) {
+        m_notify();
+        return;
+    }
+    m_notify();
+    m_owner->bumpRevision();
+    record(m_old);
+}
+
+void MvPointList::record(const QPolygonF &before)
+{
+    const QPolygonF after = points();
+    XTransactionStub *stub = m_owner;
+    stub->trackDone(PointsKey, [this, after] { replay(after); });
+    stub->trackUndo(PointsKey, [this, before] { replay(before); });
+}
+
+void MvPointList::replay(const QPolygonF &points)
+{
+    setQuietly(points);
+    m_owner->bumpRevision();
+}
