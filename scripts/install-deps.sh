@@ -10,6 +10,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-private-dev qt6-base-dev-tools
   qt6-declarative-dev qt6-declarative-private-dev qt6-declarative-dev-tools
   qt6-shadertools-dev qt6-svg-dev qt6-websockets-dev
+  # positioning for the analytics location (the plugins bring the geoclue backend)
+  qt6-positioning-dev libqt6positioning6-plugins
   libgl-dev libvulkan-dev libxkbcommon-dev
   # QML modules loaded at run time
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qtquick
@@ -22,6 +24,8 @@ PACKAGES=(
   libbenchmark-dev
   # running the window without a display
   xvfb xauth
+  # rendering tests: OpenGL through Mesa on the virtual X server
+  libgl1-mesa-dri
 )
 
 missing=()

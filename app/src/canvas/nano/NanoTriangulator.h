@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+#include <QtGlobal>
+
+class QPainterPath;
+
+// Triangles of a polygon: x, y pairs and three 32-bit indices per triangle.
+struct NanoTriangleSet
+{
+    QList<qreal> vertices;
+    QList<quint32> indices;
+};
+
+// The one place that uses Qt's private triangulator (odd-even fill, identity transform, level
+// of detail 1). Vertices come back snapped to a 1/32 grid; curves are flattened by Qt.
+NanoTriangleSet nanoTriangulate(const QPainterPath &path);

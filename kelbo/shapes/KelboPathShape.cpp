@@ -1,0 +1,309 @@
+#include "KelboPathShape.h"
+
+#include "KelboPolygon.h"
+#include "NanoPainter.h"
+
+#include <algorithm>  // for min, max
+#include <cmath>      // for isfinite, hypot
+#include <utility>    // for pair
+#include <vector>     // for the simplification's work list
+
+namespace {
+
+bool allFinite(const QPolygonF &points)
+{
+    return std::all_of(points.cbegin(), points.cend(), [](const QPointF &p) {
+        return std::isfinite(p.x()) && std::isfinite(p.y());
+    });
+}
+
+// Bounds that, unlike QRectF::united, keep a rectangle of size 0 (a single point).
+QRectF unitedBounds(const QRectF &a, const QRectF &b)
+{
+    const qreal left = std::min(a.left(), b.left());
+    const qreal top = std::min(a.top(), b.top());
+    const qreal right = std::max(a.right(), b.right());
+    const qreal bottom = std::max(a.bottom(), b.bottom());
+    return QRectF(left, top, right - left, bottom - top);
+}
+
+bool onBoundsEdge(const QPointF &p, const QRectF &bounds)
+{
+    return p.x() <= bounds.left() || p.x() >= bounds.right() || p.y() <= bounds.top()
+        || p.y() >= bounds.bottom();
+}
+
+qreal distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
+{
+    const QPointF d = b - a;
+    const qreal length2 = QPointF::dotProduct(d, d);
+    if (length2 <= 0)
+        return std::hypot(p.x() - a.x(), p.y() - a.y());
+    const qreal t = std::clamp(QPointF::dotProduct(p - a, d) / length2, 0.0, 1.0);
+    const QPointF q = a + t * d;
+    return std::hypot(p.x() - q.x(), p.y() - q.y());
+}
+
+}  // namespace
+
+KelboPathShape::KelboPathShape(QQuickItem *parent)
+    : KelboShape(parent)
+    , m_polygon(new KelboPolygon(this))
+{
+    connect(m_polygon, &KelboPolygon::changed, this, &KelboPathShape::onPolygonChanged);
+}
+
+KelboPathShape::~KelboPathShape() = default;
+
+void KelboPathShape::setPoints(KelboPolygon *points)
+{
+    if (points == m_polygon)
+        return;
+    if (!points)
+        m_polygon->clear();
+    else
+        m_polygon->setPolygon(points->polygon());
+}
+
+void KelboPathShape::setStartTip(int tip)
+{
+    if (tip == m_startTip)
+        return;
+    m_startTip = tip;
+    Q_EMIT startTipChanged();
+}
+
+void KelboPathShape::setEndTip(int tip)
+{
+    if (tip == m_endTip)
+        return;
+    m_endTip = tip;
+    Q_EMIT endTipChanged();
+}
+
+void KelboPathShape::setEndItem(QQuickItem *item)
+{
+    if (item == m_endItem)
+        return;
+    if (m_endItem) {
+        disconnect(m_endItem, nullptr, this, nullptr);
+        if (m_endItem->parentItem() == this)
+            m_endItem->setParentItem(nullptr);
+    }
+    m_endItem = item;
+    if (item) {
+        item->setParentItem(this);
+        connect(item, &QQuickItem::widthChanged, this, &KelboPathShape::placeEndItem);
+        connect(item, &QQuickItem::heightChanged, this, &KelboPathShape::placeEndItem);
+    }
+    placeEndItem();
+    Q_EMIT endItemChanged();
+}
+
+void KelboPathShape::placeEndItem()
+{
+    if (!m_endItem)
+        return;
+    if (m_polygon->isEmpty()) {
+        m_endItem->setVisible(false);
+        return;
+    }
+    const QPointF last = m_polygon->polygon().last();
+    m_endItem->setPosition(last - QPointF(m_endItem->width() / 2, m_endItem->height() / 2));
+    m_endItem->setVisible(true);
+}
+
+void KelboPathShape::onPolygonChanged()
+{
+    if (!m_editing)
+        m_boundsValid = false;
+    markNodeDirty();
+    placeEndItem();
+    Q_EMIT pointsChanged();
+}
+
+bool KelboPathShape::isTranslationOnly() const
+{
+    return rotation() == 0 && scale() == 1;
+}
+
+void KelboPathShape::addPointFrom(QQuickItem *source, const QPointF &pos)
+{
+    replacePolygonFrom(source, -1, 0, QPolygonF{pos});
+}
+
+void KelboPathShape::addPolygonFrom(QQuickItem *source, const QPolygonF &points)
+{
+    replacePolygonFrom(source, -1, 0, points);
+}
+
+void KelboPathShape::setPolygonFrom(QQuickItem *source, const QPolygonF &points)
+{
+    if (points.isEmpty())
+        clearPoints();
+    else
+        replacePolygonFrom(source, 0, m_polygon->count(), points);
+}
+
+void KelboPathShape::replacePolygonFrom(QQuickItem *source, int start, int count,
+                                        const QPolygonF &points)
+{
+    const int size = m_polygon->count();
+    if (start < 0)
+        start = size;
+    count = std::max(count, 0);
+    if (qint64(start) + count > size || (points.isEmpty() && count == 0))
+        return;
+    if (!allFinite(points)) {
+        qWarning("[FAIL] KelboPathShape::replacePolygonFrom: a point is not finite");
+        return;
+    }
+    // A fresh shape starts upright, so the box can follow the points.
+    if (size == 0 && rotation() != 0)
+        setRotation(0);
+    const QPolygonF local = source == this ? points : KelboPolygon::mapPolygon(source, this, points);
+    if (!allFinite(local)) {
+        qWarning("[FAIL] KelboPathShape::replacePolygonFrom: the points do not map into the shape");
+        return;
+    }
+
+    // Removing an extreme point may shrink the bounds; only then are they measured again.
+    bool measure = !m_boundsValid && count < size;
+    for (int i = start; i < start + count && !measure && count < size; ++i)
+        measure = onBoundsEdge(m_polygon->polygon().at(i), m_bounds);
+
+    m_editing = true;
+    m_polygon->beginChange();
+    m_polygon->replace(start, count, local);
+    if (m_polygon->isEmpty()) {
+        m_boundsValid = false;
+        setSize(QSizeF(0, 0));
+    } else {
+        QRectF bounds = local.boundingRect();
+        if (measure)
+            bounds = m_polygon->boundingRect();
+        else if (count < size)
+            bounds = local.isEmpty() ? m_bounds : unitedBounds(m_bounds, bounds);
+        fitToPoints(bounds);
+    }
+    m_polygon->endChange();
+    m_editing = false;
+}
+
+void KelboPathShape::fitToPoints(const QRectF &pointBounds)
+{
+    m_bounds = pointBounds;
+    m_boundsValid = true;
+    if (!isTranslationOnly())
+        return;
+    const qreal h = strokeWidth() / 2;
+    const QRectF box = pointBounds.adjusted(-h, -h, h, h);
+    const QPointF shift = box.topLeft();
+    if (!shift.isNull()) {
+        for (QPointF &p : m_polygon->editablePolygon())
+            p -= shift;
+        m_bounds.translate(-shift);
+        setPosition(position() + shift);
+    }
+    setSize(box.size());
+}
+
+void KelboPathShape::clearPoints()
+{
+    if (m_polygon->isEmpty())
+        return;
+    m_editing = true;
+    m_polygon->beginChange();
+    m_polygon->clear();
+    m_boundsValid = false;
+    setSize(QSizeF(0, 0));
+    m_polygon->endChange();
+    m_editing = false;
+}
+
+QPolygonF KelboPathShape::simplified(const QPolygonF &points, qreal tolerance)
+{
+    const qsizetype n = points.size();
+    if (n < 3)
+        return points;
+    std::vector<bool> keep(size_t(n), false);
+    keep.front() = keep.back() = true;
+    // Work list of runs (first, last) whose inner points are still undecided.
+    std::vector<std::pair<qsizetype, qsizetype>> runs{{0, n - 1}};
+    while (!runs.empty()) {
+        const auto [first, last] = runs.back();
+        runs.pop_back();
+        qreal farthest = -1;
+        qsizetype index = -1;
+        for (qsizetype i = first + 1; i < last; ++i) {
+            const qreal d = distanceToSegment(points[i], points[first], points[last]);
+            if (d > farthest) {
+                farthest = d;
+                index = i;
+            }
+        }
+        if (index < 0 || farthest <= tolerance)
+            continue;
+        keep[size_t(index)] = true;
+        runs.emplace_back(first, index);
+        runs.emplace_back(index, last);
+    }
+    QPolygonF result;
+    result.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (keep[size_t(i)])
+            result.append(points[i]);
+    }
+    return result;
+}
+
+void KelboPathShape::simplifyPoints(qreal tolerance)
+{
+    if (!std::isfinite(tolerance) || tolerance < 0) {
+        qWarning("[FAIL] KelboPathShape::simplifyPoints: tolerance %g refused", tolerance);
+        return;
+    }
+    const QPolygonF result = simplified(m_polygon->polygon(), tolerance);
+    if (result.size() != m_polygon->count())
+        m_polygon->setPolygon(result);
+}
+
+bool KelboPathShape::intersectsPolygon(KelboPolygon *polygon) const
+{
+    return polygon && intersectsPolygon(polygon->polygon());
+}
+
+bool KelboPathShape::intersectsPolygon(const QPolygonF &polygon) const
+{
+    const QPolygonF &points = m_polygon->polygon();
+    if (polygon.isEmpty() || points.isEmpty())
+        return false;
+    if (KelboPolygon::pathIntersects(points, strokeWidth(), polygon))
+        return true;
+    return isFillVisible() && KelboPolygon::intersects(points, polygon);
+}
+
+bool KelboPathShape::contains(const QPointF &point) const
+{
+    const QPolygonF &points = m_polygon->polygon();
+    if (points.isEmpty())
+        return false;
+    if (KelboPolygon::pathContains(points, strokeWidth(), point))
+        return true;
+    return isFillVisible() && KelboPolygon::containsPoint(points, point);
+}
+
+bool KelboPathShape::canFill() const
+{
+    return m_polygon->count() >= 3 && KelboPolygon::isClosed(m_polygon->polygon());
+}
+
+bool KelboPathShape::hasGeometry() const
+{
+    return !m_polygon->isEmpty();
+}
+
+void KelboPathShape::addGeometry(NanoPainter *painter)
+{
+    painter->addPolygon(m_polygon->polygon());
+}
