@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <thread>
 
 #include "MediaItemFixture.h"
 #include "MvSvgRecolor.h"
@@ -114,6 +115,7 @@ private Q_SLOTS:
     void emptyUrlEmptiesTheBytesAndKeepsColours();
     void urlUndoReloadsTheOldDrawing();
     void copyCarriesColoursAndFlags();
+    void svgDataFromAWritersThread();
 };
 
 void TestMvVectorImageModel::analysis()
@@ -425,6 +427,32 @@ void TestMvVectorImageModel::copyCarriesColoursAndFlags()
     QVERIFY(copy->canFill());
     QVERIFY(copy->canStroke());
     QCOMPARE(copy->svgData(copy->size()), item->svgData(item->size()));
+}
+
+// A writer asks for the item's bytes on its own queue while the view repaints at another size:
+// every answer is a whole drawing for one of the two sizes.
+void TestMvVectorImageModel::svgDataFromAWritersThread()
+{
+    MvVectorImageModel item;
+    item.setUrl(file("cube.svg", Cube));
+    QList<QByteArray> written;
+    std::thread writer([&] {
+        for (int i = 0; i < 300; ++i)
+            written.append(item.svgData(QSizeF(100, 100)));
+    });
+    QList<QByteArray> painted;
+    for (int i = 0; i < 300; ++i)
+        painted.append(item.svgData(QSizeF(200, 200)));
+    writer.join();
+
+    for (const QList<QByteArray> &answers : {written, painted}) {
+        for (const QByteArray &bytes : answers) {
+            const QList<Element> out = elements(bytes);
+            QCOMPARE(out.size(), elements(Cube).size());
+            const QString width = out.first().attributes.value("width");
+            QVERIFY2(width == "100" || width == "200", qPrintable(width));
+        }
+    }
 }
 
 QTEST_MAIN(TestMvVectorImageModel)
