@@ -12,9 +12,12 @@
 // The list of a page's items, owned by its page. Every edit, from QML or C++, goes through the transactional
 // operations, so it is recorded while the document has an open transaction.
 //
-// It also answers the page's stacking order. The ascending z order is cached between changes
-// (any list edit or an item's z change drops it), so hit tests on every press and hover do not
-// sort the page again.
+// It also answers the page's stacking order. The ascending z order is cached: a list edit drops
+// it, and so does a z change unless the change can be placed directly (the cache was read since
+// the last change, and the new z is clear of every other item's by more than the level
+// tolerance while no two z values in the page are level without being equal). Then the item is
+// moved within the cache in O(n) without touching the other items, so a restack between two
+// presses costs a pass over pointers instead of a sort that reads every item.
 class MvItemModelList : public XTransactionalListModel<MvItemModel>
 {
     Q_OBJECT
@@ -86,7 +89,14 @@ protected:
 
 private:
     void dropZOrder() { m_zOrderValid = false; }
+    void onItemZChanged(MvItemModel *item, double z);
+    bool moveInZOrder(MvItemModel *item, double z);
 
+    // The cached back-to-front order, and the z of each entry when it was placed.
     mutable QList<MvItemModel *> m_zOrder;
+    mutable QList<double> m_zValues;
     mutable bool m_zOrderValid = false;
+    mutable bool m_zOrderRead = false;
+    // Some neighbours in the cache differ by no more than the level tolerance but are not equal.
+    mutable bool m_zNearLevel = false;
 };

@@ -2,6 +2,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtQml>
 #include <QtTest>
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void contentFollowsSizeOnDoUndoAndRedo();
     void dragMergesIntoOneStepPerProperty();
     void transactionChainFollowsPlace();
+    void undoAfterOutsideDeletionIsHarmless();
     void setPageSignals();
 
     void mapToAndFromPage_data();
@@ -63,6 +65,8 @@ private Q_SLOTS:
     void nextZOrder_data();
     void nextZOrder();
     void normalizeZOrderUndoneInOneStep();
+    void cachedZOrderMatchesFreshSort_data();
+    void cachedZOrderMatchesFreshSort();
 
     void bindViewFollowsItem();
     void rebindingMovesViewToNewItemOnly();
@@ -334,6 +338,28 @@ void TestMvItemModel::transactionChainFollowsPlace()
     delete item;
 }
 
+// A room member deletes the item outside any transaction; a later local undo must neither crash
+// nor touch another item.
+void TestMvItemModel::undoAfterOutsideDeletionIsHarmless()
+{
+    SceneFixture f;
+    MvItemModel *gone = f.addItem(QRectF(0, 0, 10, 10));
+    MvItemModel *other = f.addItem(QRectF(0, 0, 10, 10));
+    f.inTransaction([&] {
+        gone->setX(50);
+        other->setX(60);
+    });
+    const QPointer<MvItemModel> watch(gone);
+    QVERIFY(f.page->items()->removeOne(gone));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(watch.isNull());
+    f.stack.undo();
+    QCOMPARE(other->x(), 0.0);
+    QCOMPARE(f.page->items()->count(), 1);
+    f.stack.redo();
+    QCOMPARE(other->x(), 60.0);
+}
+
 void TestMvItemModel::setPageSignals()
 {
     SceneFixture f;
@@ -568,6 +594,42 @@ void TestMvItemModel::normalizeZOrderUndoneInOneStep()
     QCOMPARE(b->z(), -2.0);
     QCOMPARE(c->z(), 7.0);
     QVERIFY(!f.stack.canUndo());
+}
+
+void TestMvItemModel::cachedZOrderMatchesFreshSort_data()
+{
+    QTest::addColumn<int>("valueKind");
+    QTest::addColumn<int>("readEvery"); // read the order after every n-th change
+    // 0: any value; 1: few distinct values (many exact ties); 2: values nudged by less than the
+    // level tolerance (chains of level items).
+    QTest::newRow("distinct values, read each time") << 0 << 1;
+    QTest::newRow("exact ties, read each time") << 1 << 1;
+    QTest::newRow("near-level values, read each time") << 2 << 1;
+    QTest::newRow("mixed, read every third change") << 1 << 3;
+}
+
+void TestMvItemModel::cachedZOrderMatchesFreshSort()
+{
+    QFETCH(int, valueKind);
+    QFETCH(int, readEvery);
+    SceneFixture f;
+    QRandomGenerator random(1234);
+    for (int i = 0; i < 60; ++i)
+        f.addItem(QRectF(0, 0, 1, 1), random.bounded(20));
+    MvItemModelList *list = f.page->items();
+    for (int step = 1; step <= 600; ++step) {
+        MvItemModel *item = list->at(random.bounded(list->count()));
+        double z = random.bounded(40.0) - 10;
+        if (valueKind == 1)
+            z = random.bounded(6);
+        else if (valueKind == 2)
+            z = list->at(random.bounded(list->count()))->z() + (random.bounded(3) - 1) * 4e-13;
+        item->setZ(z);
+        if (step % 97 == 0)
+            list->move(random.bounded(list->count()), random.bounded(list->count()));
+        if (step % readEvery == 0)
+            QCOMPARE(list->toZOrderList(), ::sortByZOrder(list->model(), false));
+    }
 }
 
 // ---- views ------------------------------------------------------------------------------------
