@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QSizeF>
+#include <QVariantMap>
+
+// The analysis and the streaming rewrite behind recolourable vector images. Pure functions of
+// their arguments, safe on any thread. SVG is read only with QXmlStreamReader (no external
+// entities, bounded entity expansion): the bytes come from documents and room peers.
+//
+// The rewrite makes the drawing's main fill colour `fillColor`, its main stroke colour
+// `lineColor`, and keeps its strokes `lineWidth` item units wide at the requested item size:
+//  - on each svg element the viewBox is grown on all sides by (V - S)/2, where the scale is the
+//    smaller of (w - L/2)/(viewBox width - S/2) and (h - L/2)/(viewBox height - S/2),
+//    V = L/scale is the line width in the drawing's units, L the line width, S the stroke width
+//    the input carries, (w, h) the size; "width"/"height" become w and h;
+//  - the first visible fill (and every fill equal to it) becomes `fillColor`; the first stroke
+//    of any colour, "none" included (and every stroke equal to it), becomes `lineColor`;
+//  - stroke widths z become z * V / ref, where ref is the first stroke width of the document
+//    (1 before there is one); an element with a stroke or a dash list but no width gets V / ref;
+//    dash lengths d become d - ref + V.
+// Colour texts that do not parse (gradients "url(#g)", "currentColor", "inherit") are never a
+// reference and never replaced.
+//
+// Where the arithmetic has no meaningful answer (no svg element or no usable viewBox, an item
+// thinner than half its line, a zero or non-finite reference width) or the XML is broken, the
+// input comes back unchanged and `rewritten` is false, so a caller keeps intact bytes rather
+// than a truncated or infinity-laden document.
+class MvSvgRecolor
+{
+public:
+    MvSvgRecolor() = delete;
+
+    struct Style
+    {
+        QColor fillColor;
+        QColor lineColor;
+        double lineWidth = 1.0;  // L, item units
+        double strokeWidth = 1.0; // S, the width the input bytes carry, in their own units
+    };
+
+    struct Result
+    {
+        QByteArray bytes;
+        double strokeWidth = 1.0; // V when rewritten, else the style's S
+        bool rewritten = false;
+    };
+
+    // "viewport" (QSizeF; (-1, -1) without an svg element), "viewbox" (QRectF; empty without a
+    // usable one), and only when found "fill" (first visible fill colour), "stroke" (first
+    // stroke colour, "none" included) and "stroke-width" (first one, a double). A reader error
+    // ends the pass; what was found so far is kept.
+    static QVariantMap analyse(const QByteArray &svg);
+
+    // The rewrite for `size` (item units); empty input gives an empty result.
+    static Result rewrite(const QByteArray &svg, const QSizeF &size, const Style &style);
+};
