@@ -217,6 +217,8 @@ void TestMvModule::createdItemModel()
     QVERIFY(!a->objectName().isEmpty());
     QVERIFY(a->objectName() != b->objectName());
     QCOMPARE(a->type(), MvModuleItem::TypeText);
+    // How usage analytics and QML read the kind: as its stored number.
+    QCOMPARE(a->property("type").toInt(), 7);
     QCOMPARE(a->module(), m_module.get());
     QCOMPARE(a->parent(), &parent);
     QVERIFY(a->isContentStretchable());
