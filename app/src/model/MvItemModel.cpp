@@ -29,7 +29,7 @@ MvItemModel::~MvItemModel() = default;
 
 // ---- place in the document --------------------------------------------------------------------
 
-void MvItemModel::setModule(QObject *module)
+void MvItemModel::setModule(MvModule *module)
 {
     if (m_module == module)
         return;
@@ -510,7 +510,7 @@ bool MvItemModel::applyFromModel(MvItemModel *model)
 
 MvItemModel *MvItemModel::clone(QObject *parent)
 {
-    auto *factory = dynamic_cast<MvModelFactory *>(m_module.data());
+    MvModelFactory *factory = m_module.data();
     if (!factory)
         return nullptr;
     MvItemModel *copy = factory->createItemModel(m_type, parent, {});

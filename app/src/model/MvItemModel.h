@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include "MvModule.h"
+#include "MvModuleItem.h"
 #include "XQmlDataModel.h"
 #include "XTransactionStub.h"
 
@@ -44,10 +46,10 @@ class MvItemModel : public XQmlDataModel, public XTransactionStub
     Q_OBJECT
     QML_NAMED_ELEMENT(MVLItemModel)
 
-    Q_PROPERTY(QObject *module READ module NOTIFY moduleChanged)
+    Q_PROPERTY(MvModule *module READ module NOTIFY moduleChanged)
     Q_PROPERTY(MvSceneModel *scene READ scene NOTIFY sceneChanged)
     Q_PROPERTY(MvPageModel *page READ page NOTIFY pageChanged)
-    Q_PROPERTY(int type READ type)
+    Q_PROPERTY(MvModuleItem::Type type READ type)
     Q_PROPERTY(QVariant tag READ tag WRITE setTag NOTIFY tagChanged)
     Q_PROPERTY(QString groupName READ groupName WRITE setGroupName NOTIFY groupNameChanged)
     Q_PROPERTY(double x READ x WRITE setX NOTIFY xChanged)
@@ -79,16 +81,16 @@ public:
     // ---- place in the document --------------------------------------------------------------
 
     // The registry that made the item (taken from the page when the item joins one).
-    QObject *module() const { return m_module; }
-    void setModule(QObject *module);
+    MvModule *module() const { return m_module; }
+    void setModule(MvModule *module);
     MvPageModel *page() const;
     // Called by the page when the item enters (page) or leaves (null) its item list.
     void setPage(MvPageModel *page);
     // The page's scene; null without a page.
     MvSceneModel *scene() const;
     // The item kind, set by the registry.
-    int type() const { return m_type; }
-    void setType(int type) { m_type = type; }
+    MvModuleItem::Type type() const { return m_type; }
+    void setType(MvModuleItem::Type type) { m_type = type; }
 
     // Change counter (internal to the document model): bumped when a recorded property that
     // says so is applied; a bump also bumps the page's counter.
@@ -267,9 +269,9 @@ private:
     // Calls the view's function of that signature with this item; false when it has none.
     bool callView(QQuickItem *view, const char *signature);
 
-    QPointer<QObject> m_module;
+    QPointer<MvModule> m_module;
     QPointer<MvPageModel> m_page;
-    int m_type = 0;
+    MvModuleItem::Type m_type = MvModuleItem::TypeNone;
     QVariant m_tag;
     QString m_groupName;
     QPointF m_position;

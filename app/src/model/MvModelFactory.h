@@ -2,20 +2,22 @@
 
 #include <QVariantMap>
 
+#include "MvModuleItem.h"
+
 class MvItemModel;
 class MvPageModel;
 class QObject;
 
 // What pages and items ask of the registry that made them (their `module`) when they copy
 // themselves: a new, empty model of a kind, made with the given parent and initial properties.
-// The item-type registry implements it; a module object that does not is treated as no module.
-// Both return null when the model cannot be made (the registry logs why).
+// The item-type registry (MvModule) implements it. Both return null when the model cannot be
+// made (the registry logs why).
 class MvModelFactory
 {
 public:
     virtual ~MvModelFactory() = default;
 
     virtual MvPageModel *createPageModel(QObject *parent, const QVariantMap &props) = 0;
-    // `type` is the item kind (the registry's item-type enumeration).
-    virtual MvItemModel *createItemModel(int type, QObject *parent, const QVariantMap &props) = 0;
+    virtual MvItemModel *createItemModel(MvModuleItem::Type type, QObject *parent,
+                                         const QVariantMap &props) = 0;
 };

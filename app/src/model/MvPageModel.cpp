@@ -65,7 +65,7 @@ MvPageModel::~MvPageModel()
 
 // ---- place in the document --------------------------------------------------------------------
 
-void MvPageModel::setModule(QObject *module)
+void MvPageModel::setModule(MvModule *module)
 {
     if (m_module == module)
         return;
@@ -615,7 +615,7 @@ MvPageModel *MvPageModel::clone(QObject *parent)
 
 MvPageModel *MvPageModel::clone(QObject *parent, QList<ItemPair> *pairs)
 {
-    auto *factory = dynamic_cast<MvModelFactory *>(m_module.data());
+    MvModelFactory *factory = m_module.data();
     if (!factory)
         return nullptr;
     MvPageModel *copy = factory->createPageModel(parent, {});

@@ -53,7 +53,7 @@ class MvPageModel : public XQmlDataModel, public XTransactionStub
     Q_OBJECT
     QML_NAMED_ELEMENT(MVLPageModel)
 
-    Q_PROPERTY(QObject *module READ module NOTIFY moduleChanged)
+    Q_PROPERTY(MvModule *module READ module NOTIFY moduleChanged)
     Q_PROPERTY(MvSceneModel *scene READ scene NOTIFY sceneChanged)
     Q_PROPERTY(QPointF translation READ translation NOTIFY translationChanged)
     Q_PROPERTY(double scale READ scale NOTIFY scaleChanged)
@@ -96,8 +96,8 @@ public:
 
     // ---- place in the document --------------------------------------------------------------
 
-    QObject *module() const { return m_module; }
-    void setModule(QObject *module);
+    MvModule *module() const { return m_module; }
+    void setModule(MvModule *module);
     MvSceneModel *scene() const;
     // Called by the scene when the page enters (scene) or leaves (null) its page list. Joining
     // a scene resets maxVisibleRect, visibleRect and boundingRect, in that order.
@@ -265,7 +265,7 @@ private:
     bool hasViewport() const;
     double clampScale(double scale) const;
 
-    QPointer<QObject> m_module;
+    QPointer<MvModule> m_module;
     QPointer<MvSceneModel> m_scene;
     MvItemModelList *m_items;
     XDispatchPtr m_dispatch;

@@ -26,7 +26,7 @@ MvSceneModel::MvSceneModel(QObject *parent)
 
 MvSceneModel::~MvSceneModel() = default;
 
-void MvSceneModel::setModule(QObject *module)
+void MvSceneModel::setModule(MvModule *module)
 {
     if (m_module == module)
         return;
@@ -119,7 +119,7 @@ MvPageModel *MvSceneModel::findPage(const QString &name) const
 
 MvPageModel *MvSceneModel::insertPage(int at, const QVariantMap &props)
 {
-    auto *factory = dynamic_cast<MvModelFactory *>(m_module.data());
+    MvModelFactory *factory = m_module.data();
     if (!factory)
         return nullptr;
     MvPageModel *page = factory->createPageModel(this, props);

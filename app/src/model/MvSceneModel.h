@@ -32,7 +32,7 @@ class MvSceneModel : public XQmlDataModel, public XTransactionHost, public XTran
     Q_OBJECT
     QML_NAMED_ELEMENT(MVLSceneModel)
 
-    Q_PROPERTY(QObject *module READ module WRITE setModule NOTIFY moduleChanged)
+    Q_PROPERTY(MvModule *module READ module WRITE setModule NOTIFY moduleChanged)
     Q_PROPERTY(MvPageModelList *pages READ pages NOTIFY pagesChanged)
     Q_PROPERTY(int pageCount READ pageCount NOTIFY pageCountChanged)
     Q_PROPERTY(QUrl sourceUrl READ sourceUrl WRITE setSourceUrl NOTIFY sourceUrlChanged)
@@ -47,8 +47,8 @@ public:
     explicit MvSceneModel(QObject *parent = nullptr);
     ~MvSceneModel() override;
 
-    QObject *module() const { return m_module; }
-    void setModule(QObject *module);
+    MvModule *module() const { return m_module; }
+    void setModule(MvModule *module);
     MvPageModelList *pages() const { return m_pages; }
     int pageCount() const { return m_pages->count(); }
 
@@ -123,7 +123,7 @@ protected:
 private:
     static QString renamed(const QString &name, const QString &pageName);
 
-    QPointer<QObject> m_module;
+    QPointer<MvModule> m_module;
     MvPageModelList *m_pages;
     QUrl m_sourceUrl;
     QUrl m_dataFolder;

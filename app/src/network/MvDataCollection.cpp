@@ -3,6 +3,7 @@
 #include "KelboAnalytics.h"
 #include "KelboContext.h"
 #include "MvLocationLookup.h"
+#include "MvModuleItem.h"
 #include "XEnvironment.h"
 #include "XMatomoAnalyticsService.h"
 #include "XPlatform.h"
@@ -27,23 +28,8 @@ MvDataCollection::Clock eventClock;
 // The value of "agreePrivacyPolicy" that means the user agreed.
 constexpr int privacyAgreed = 2;
 
-// Item-type numbers; they are stored in documents and never change.
-enum ItemType {
-    TypePolyline = 1,
-    TypePolygon = 3,
-    TypeLine = 4,
-    TypeRect = 5,
-    TypeOval = 6,
-    TypeText = 7,
-    TypeVideo = 8,
-    TypeImage = 9,
-    TypeVectorImage = 10,
-    TypeMemo = 11,
-    TypeAudio = 12,
-    TypeBookmark = 13,
-    TypeYoutube = 14,
-    TypeSlides = 15,
-};
+// The selection kinds are named after the registry's item kinds (numbers stored in documents).
+using enum MvModuleItem::Type;
 
 qint64 now()
 {
@@ -209,7 +195,7 @@ QString MvDataCollection::selectionKind(const QList<int> &itemTypes)
 {
     if (itemTypes.size() > 1)
         return QStringLiteral("multiple");
-    switch (itemTypes.value(0)) {
+    switch (MvModuleItem::Type(itemTypes.value(0))) {
     case TypePolyline:
         return QStringLiteral("draw");
     case TypePolygon:

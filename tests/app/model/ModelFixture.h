@@ -1,49 +1,58 @@
 #pragma once
 
+#include <QMetaEnum>
 #include <QObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRectF>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
 
+#include <memory> // for unique_ptr
+
 #include "MvItemModel.h"
-#include "MvModelFactory.h"
+#include "MvModule.h"
 #include "MvPageModel.h"
 #include "MvSceneModel.h"
 #include "XCommandStack.h"
 #include "XTransaction.h"
 
-// A registry stand-in: makes plain pages and items, names them uniquely, and can be told to fail
-// for chosen source items (by the name the copy would be made for) to exercise failed copies.
-class FakeModule : public QObject, public MvModelFactory
+// The real registry declared in QML with stand-in components: plain item models and plain
+// items for every kind, plain scenes, pages and page views. The program using it imports the
+// Mirvale.Models plugin (Q_IMPORT_QML_PLUGIN). A test makes a kind fail to copy by removing its
+// entry (`module.items()->remove(type)`).
+class StandInRegistry
 {
 public:
-    MvPageModel *createPageModel(QObject *parent, const QVariantMap &props) override
+    StandInRegistry()
     {
-        auto *page = new MvPageModel(parent);
-        page->setObjectName(QStringLiteral("page%1").arg(++m_made));
-        for (auto it = props.cbegin(); it != props.cend(); ++it)
-            page->setProperty(it.key().toUtf8().constData(), it.value());
-        page->setModule(this);
-        return page;
+        QString entries;
+        const QMetaEnum kinds = QMetaEnum::fromType<MvModuleItem::Type>();
+        for (int i = 0; i < kinds.keyCount(); ++i) {
+            if (kinds.value(i) == MvModuleItem::TypeNone)
+                continue;
+            entries += QStringLiteral("    MVLModuleItem { type: MVLModuleItem.%1; "
+                                      "model: Component { MVLItemModel {} } "
+                                      "view: Component { Item {} } }\n")
+                           .arg(QLatin1String(kinds.key(i)));
+        }
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\nimport Mirvale.Models\n"
+                                         "MVLModule {\n"
+                                         "    sceneModel: Component { MVLSceneModel {} }\n"
+                                         "    pageModel: Component { MVLPageModel {} }\n"
+                                         "    pageView: Component { Item {} }\n%1}\n")
+                              .arg(entries)
+                              .toUtf8(),
+                          QUrl(QStringLiteral("qrc:/StandInRegistry.qml")));
+        module.reset(qobject_cast<MvModule *>(component.create()));
+        if (!module)
+            qFatal("[FAIL] stand-in registry: %s", qPrintable(component.errorString()));
     }
 
-    MvItemModel *createItemModel(int type, QObject *parent, const QVariantMap &) override
-    {
-        if (m_failTypes.contains(type))
-            return nullptr;
-        auto *item = new MvItemModel(parent);
-        item->setObjectName(QStringLiteral("item%1").arg(++m_made));
-        item->setType(type);
-        item->setModule(this);
-        return item;
-    }
-
-    // Items of these types cannot be made.
-    QSet<int> m_failTypes;
-
-private:
-    int m_made = 0;
+    QQmlEngine engine;
+    std::unique_ptr<MvModule> module;
 };
 
 // A scene with a 1920 x 1080 viewport, a command stack and one page, the way the editor sets
@@ -62,6 +71,7 @@ public:
     MvItemModel *addItem(const QRectF &rect, double z = 0, const QString &name = QString())
     {
         auto *item = new MvItemModel;
+        item->setType(MvModuleItem::TypeRect);
         item->setPosition(rect.topLeft());
         item->setSize(rect.size());
         item->setZ(z);
@@ -79,7 +89,8 @@ public:
         t->commit();
     }
 
-    FakeModule module;
+    StandInRegistry registry;
+    MvModule &module = *registry.module;
     XCommandStack stack;
     MvSceneModel scene;
     MvPageModel *page = nullptr;

@@ -801,19 +801,19 @@ void TestMvItemModel::cloneThroughModule()
 
     SceneFixture f;
     MvItemModel *item = f.addItem(QRectF(1, 2, 3, 4), 0, "original");
-    item->setType(7);
+    item->setType(MvModuleItem::TypeText);
     item->setIsLocked(true);
     item->setTag("private");
     std::unique_ptr<MvItemModel> copy(item->clone(nullptr));
     QVERIFY(copy);
-    QCOMPARE(copy->type(), 7);
+    QCOMPARE(copy->type(), MvModuleItem::TypeText);
     QCOMPARE(copy->boundingRect(), QRectF(1, 2, 3, 4));
     QVERIFY(copy->isLocked());
     QVERIFY(!copy->tag().isValid());
     QVERIFY(copy->objectName() != item->objectName());
     QCOMPARE(copy->page(), nullptr);
 
-    f.module.m_failTypes.insert(7);
+    f.module.items()->remove(MvModuleItem::TypeText);
     QCOMPARE(item->clone(nullptr), nullptr);
 }
 

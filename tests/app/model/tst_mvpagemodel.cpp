@@ -5,8 +5,12 @@
 #include <limits>
 #include <memory>
 
+#include <QQmlExtensionPlugin>
+
 #include "KelboPolygon.h"
 #include "ModelFixture.h"
+
+Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)
 
 using ItemList = QList<MvItemModel *>;
 
@@ -664,9 +668,9 @@ void TestMvPageModel::cloneCopiesValidItems()
     MvItemModel *invalid = f.addItem(QRectF(2, 2, 5, 5), 0, "invalid");
     invalid->setIsContentValid(false);
     MvItemModel *failing = f.addItem(QRectF(3, 3, 5, 5), 0, "failing");
-    failing->setType(9);
+    failing->setType(MvModuleItem::TypeImage);
     MvItemModel *last = f.addItem(QRectF(4, 4, 5, 5), 0, "last");
-    f.module.m_failTypes.insert(9);
+    f.module.items()->remove(MvModuleItem::TypeImage);
 
     QList<MvPageModel::ItemPair> pairs;
     std::unique_ptr<MvPageModel> copy(page->clone(nullptr, &pairs));

@@ -248,9 +248,9 @@ void TestMvSceneModel::copyPageSkipsInvalidAndFailedItems()
     f.page->setBackgroundStyle(MvPageModel::StyleGrid);
     f.addItem(QRectF(0, 0, 10, 10), 0, "a@p1");
     f.addItem(QRectF(0, 0, 10, 10), 0, "invalid@p1")->setIsContentValid(false);
-    f.addItem(QRectF(0, 0, 10, 10), 0, "failing@p1")->setType(4);
+    f.addItem(QRectF(0, 0, 10, 10), 0, "failing@p1")->setType(MvModuleItem::TypeLine);
     f.addItem(QRectF(5, 5, 10, 10), 0, "d@p1");
-    f.module.m_failTypes.insert(4);
+    f.module.items()->remove(MvModuleItem::TypeLine);
 
     MvPageModel *copy = f.scene.copyPage(0, -1, {{"objectName", "p9"}});
     QVERIFY(copy);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QMetaEnum>
 #include <QObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "MvAudioModel.h"
 #include "MvBookmarkModel.h"
@@ -13,7 +17,7 @@
 #include "MvImageSlidesModel.h"
 #include "MvItemModel.h"
 #include "MvMemoModel.h"
-#include "MvModelFactory.h"
+#include "MvModule.h"
 #include "MvPageModel.h"
 #include "MvSceneModel.h"
 #include "MvTextModel.h"
@@ -64,42 +68,47 @@ inline MvItemModel *makeItem(const QString &className)
     return it == itemMakers().end() ? nullptr : it->second();
 }
 
-// A registry stand-in that makes the media item classes by kind, as the real registry does
-// from its components.
-class MediaModule : public QObject, public MvModelFactory
+// The real registry, declared with the media item classes as the components of their kinds
+// (plain items as views), the way the application's registry file declares them.
+class MediaModule
 {
 public:
-    MvPageModel *createPageModel(QObject *parent, const QVariantMap &) override
+    MediaModule()
     {
-        auto *page = new MvPageModel(parent);
-        page->setModule(this);
-        return page;
+        static const std::map<int, const char *> classes = {
+            {TypeText, "MVLTextModel"},       {TypeVideo, "MVLVideoModel"},
+            {TypeImage, "MVLImageModel"},     {TypeVectorImage, "MVLVectorImageModel"},
+            {TypeMemo, "MVLMemoModel"},       {TypeAudio, "MVLAudioModel"},
+            {TypeBookmark, "MVLBookmarkModel"}, {TypeYoutube, "MVLYoutubeModel"},
+            {TypeSlides, "MVLImageSlidesModel"}, {TypeThreeD, "MVLThreeDModel"},
+        };
+        QString entries;
+        for (const auto &[type, name] : classes)
+            entries += QStringLiteral("    MVLModuleItem { type: MVLModuleItem.%1; model: Component { %2 {} } "
+                                      "view: Component { Item {} } }\n")
+                           .arg(QLatin1String(QMetaEnum::fromType<MvModuleItem::Type>().valueToKey(type)),
+                                QLatin1String(name));
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\nimport Mirvale.Models\n"
+                                         "MVLModule {\n"
+                                         "    sceneModel: Component { MVLSceneModel {} }\n"
+                                         "    pageModel: Component { MVLPageModel {} }\n"
+                                         "    pageView: Component { Item {} }\n%1}\n")
+                              .arg(entries)
+                              .toUtf8(),
+                          QUrl(QStringLiteral("qrc:/MediaRegistry.qml")));
+        module.reset(qobject_cast<MvModule *>(component.create()));
+        if (!module)
+            qFatal("[FAIL] media registry: %s", qPrintable(component.errorString()));
     }
 
-    MvItemModel *createItemModel(int type, QObject *parent, const QVariantMap &) override
+    MvItemModel *createItemModel(int type, QObject *parent, const QVariantMap &props)
     {
-        static const std::map<int, QString> classes = {
-            {TypeNone, QStringLiteral("MvItemModel")},
-            {TypeText, QStringLiteral("MvTextModel")},
-            {TypeVideo, QStringLiteral("MvVideoModel")},
-            {TypeImage, QStringLiteral("MvImageModel")},
-            {TypeVectorImage, QStringLiteral("MvVectorImageModel")},
-            {TypeMemo, QStringLiteral("MvMemoModel")},
-            {TypeAudio, QStringLiteral("MvAudioModel")},
-            {TypeBookmark, QStringLiteral("MvBookmarkModel")},
-            {TypeYoutube, QStringLiteral("MvYoutubeModel")},
-            {TypeSlides, QStringLiteral("MvImageSlidesModel")},
-            {TypeThreeD, QStringLiteral("MvThreeDModel")},
-        };
-        const auto it = classes.find(type);
-        if (it == classes.end())
-            return nullptr;
-        MvItemModel *item = makeItem(it->second);
-        item->setParent(parent);
-        item->setType(type);
-        item->setModule(this);
-        return item;
+        return module->createItemModel(MvModuleItem::Type(type), parent, props);
     }
+
+    QQmlEngine engine;
+    std::unique_ptr<MvModule> module;
 };
 
 // A scene with a command stack and one page whose items are made by MediaModule.
@@ -110,7 +119,7 @@ public:
     {
         scene.setViewport(QSizeF(1920, 1080));
         scene.setCommandStack(&stack);
-        scene.setModule(&module);
+        scene.setModule(module.module.get());
         page = scene.insertPage();
     }
 
@@ -119,7 +128,7 @@ public:
     T *add(T *item, int type = TypeNone)
     {
         if (type != TypeNone)
-            item->setType(type);
+            item->setType(MvModuleItem::Type(type));
         page->items()->append(item);
         return item;
     }

@@ -230,3 +230,8 @@ void TestMvCalligraphyModel::applyToModel()
 
 QTEST_MAIN(TestMvCalligraphyModel)
 #include "tst_mvcalligraphymodel.moc"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+// The registry of the fixtures is declared in QML with the model classes.
+Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)

@@ -227,3 +227,8 @@ void TestMvItemProperties::properties()
 
 QTEST_MAIN(TestMvItemProperties)
 #include "tst_mvitemproperties.moc"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+// The registry of the fixtures is declared in QML with the model classes.
+Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)

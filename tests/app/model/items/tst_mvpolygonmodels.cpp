@@ -462,3 +462,8 @@ void TestMvPolygonModels::applyToModelCopiesPoints()
 
 QTEST_MAIN(TestMvPolygonModels)
 #include "tst_mvpolygonmodels.moc"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+// The registry of the fixtures is declared in QML with the model classes.
+Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)

@@ -123,3 +123,8 @@ void TestMvPresetOutlines::unknownNameGivesNothing()
 
 QTEST_MAIN(TestMvPresetOutlines)
 #include "tst_mvpresetoutlines.moc"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+// The registry of the fixtures is declared in QML with the model classes.
+Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)

@@ -164,3 +164,8 @@ void TestMvTableModel::nonFiniteNodesRefused()
 
 QTEST_MAIN(TestMvTableModel)
 #include "tst_mvtablemodel.moc"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+// The registry of the fixtures is declared in QML with the model classes.
+Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)

@@ -457,3 +457,8 @@ void TestMvVectorImageModel::svgDataFromAWritersThread()
 
 QTEST_MAIN(TestMvVectorImageModel)
 #include "tst_mvvectorimagemodel.moc"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+// The registry of the fixtures is declared in QML with the model classes.
+Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)

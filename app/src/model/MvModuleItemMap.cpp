@@ -1,0 +1,6 @@
+#include "MvModuleItemMap.h"
+
+MvModuleItemMap::MvModuleItemMap(QObject *parent)
+    : Base([](MvModuleItem *item) { return item->type(); }, parent)
+{
+}
