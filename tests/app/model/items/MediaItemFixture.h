@@ -13,13 +13,21 @@
 
 #include "MvAudioModel.h"
 #include "MvBookmarkModel.h"
+#include "MvCalligraphyModel.h"
 #include "MvImageModel.h"
 #include "MvImageSlidesModel.h"
 #include "MvItemModel.h"
+#include "MvLineModel.h"
 #include "MvMemoModel.h"
 #include "MvModule.h"
+#include "MvOvalModel.h"
 #include "MvPageModel.h"
+#include "MvPolygonModel.h"
+#include "MvPolylineModel.h"
+#include "MvRectModel.h"
+#include "MvRevealerModel.h"
 #include "MvSceneModel.h"
+#include "MvTableModel.h"
 #include "MvTextModel.h"
 #include "MvThreeDModel.h"
 #include "MvVectorImageModel.h"
@@ -43,7 +51,8 @@ enum ItemType {
     TypeThreeD = 17,
 };
 
-// Makers of the item classes by class name; rows of other item classes add theirs here.
+// Makers of every concrete item class by class name (the media classes, the shapes and the
+// calligraphy stroke); a new item class adds its maker here.
 inline const std::map<QString, std::function<MvItemModel *()>> &itemMakers()
 {
     static const std::map<QString, std::function<MvItemModel *()>> makers = {
@@ -58,6 +67,14 @@ inline const std::map<QString, std::function<MvItemModel *()>> &itemMakers()
         {QStringLiteral("MvYoutubeModel"), [] { return new MvYoutubeModel; }},
         {QStringLiteral("MvBookmarkModel"), [] { return new MvBookmarkModel; }},
         {QStringLiteral("MvThreeDModel"), [] { return new MvThreeDModel; }},
+        {QStringLiteral("MvLineModel"), [] { return new MvLineModel; }},
+        {QStringLiteral("MvRectModel"), [] { return new MvRectModel; }},
+        {QStringLiteral("MvOvalModel"), [] { return new MvOvalModel; }},
+        {QStringLiteral("MvRevealerModel"), [] { return new MvRevealerModel; }},
+        {QStringLiteral("MvPolylineModel"), [] { return new MvPolylineModel; }},
+        {QStringLiteral("MvPolygonModel"), [] { return new MvPolygonModel; }},
+        {QStringLiteral("MvTableModel"), [] { return new MvTableModel; }},
+        {QStringLiteral("MvCalligraphyModel"), [] { return new MvCalligraphyModel; }},
     };
     return makers;
 }

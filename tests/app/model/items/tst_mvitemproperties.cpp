@@ -15,6 +15,7 @@ using UrlList = QList<QUrl>;
 //
 // Rows of further item classes go into properties_data() (their makers into itemMakers() of
 // MediaItemFixture.h); read-only properties take an invalid sample and check the default only.
+// Point lists held in a KelboPolygon are given and read as QPolygonF.
 class TestMvItemProperties : public QObject
 {
     Q_OBJECT
@@ -26,7 +27,9 @@ private Q_SLOTS:
 
 namespace {
 
-enum Recording { Recorded, NotRecorded };
+// FollowsBox: the value is not recorded itself but derived from the item's recorded box, so
+// undo moves it with the box (a line's end points).
+enum Recording { Recorded, NotRecorded, FollowsBox };
 enum Revision { Bumps, Keeps };
 
 void row(const char *className, const char *property, const QVariant &defaultValue,
@@ -34,7 +37,52 @@ void row(const char *className, const char *property, const QVariant &defaultVal
 {
     QTest::addRow("%s.%s", className, property)
         << QString::fromLatin1(className) << QByteArray(property) << defaultValue << sample
-        << (recording == Recorded) << (revision == Bumps);
+        << int(recording) << (revision == Bumps);
+}
+
+// The stroke style every shape class inherits, row by row on each concrete class, so that a
+// constructor that changes an inherited default shows.
+void shapeStyleRows(const char *className, bool canFill)
+{
+    row(className, "lineColor", QColor(Qt::black), QColor(Qt::red));
+    row(className, "lineWidth", 1.0, 3.0);
+    row(className, "lineCap", int(MvShapeModel::LineCapFlat), int(MvShapeModel::LineCapRound));
+    row(className, "lineJoin", int(MvShapeModel::LineJoinMiter), int(MvShapeModel::LineJoinBevel));
+    row(className, "dashPattern", QVariant::fromValue(QList<qreal>()),
+        QVariant::fromValue(QList<qreal>{2, 1}));
+    row(className, "canFill", canFill, QVariant());
+    if (canFill) {
+        row(className, "fillColor", QColor(Qt::black), QColor(Qt::blue));
+    } else {
+        row(className, "startTip", int(MvStrokeShapeModel::LineTipNone), int(MvStrokeShapeModel::LineTipArrow));
+        row(className, "endTip", int(MvStrokeShapeModel::LineTipNone), int(MvStrokeShapeModel::LineTipBar));
+    }
+}
+
+// Both ways of reaching a point model's points: the polygon object and the plain point data.
+void pointRows(const char *className, const QPolygonF &sample)
+{
+    row(className, "points", QPolygonF(), sample);
+    row(className, "polygonData", QPolygonF(), sample);
+}
+
+// A KelboPolygon property reads as its points.
+QVariant read(const QObject *item, const char *name)
+{
+    const QVariant value = item->property(name);
+    if (auto *polygon = value.value<KelboPolygon *>())
+        return QVariant::fromValue(polygon->polygon());
+    return value;
+}
+
+// A KelboPolygon property is written with a polygon object holding the sample points.
+bool write(QObject *item, const QMetaProperty &meta, const QVariant &sample)
+{
+    if (meta.metaType() == QMetaType::fromType<KelboPolygon *>()) {
+        KelboPolygon polygon(sample.value<QPolygonF>());
+        return meta.write(item, QVariant::fromValue(&polygon));
+    }
+    return meta.write(item, sample);
 }
 
 // The read value as the expected value's type, so enumerations compare with plain numbers.
@@ -62,7 +110,7 @@ void TestMvItemProperties::properties_data()
     QTest::addColumn<QByteArray>("property");
     QTest::addColumn<QVariant>("defaultValue");
     QTest::addColumn<QVariant>("sample");
-    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<int>("recording");
     QTest::addColumn<bool>("bumps");
 
     // The item base.
@@ -171,6 +219,43 @@ void TestMvItemProperties::properties_data()
     row("MvThreeDModel", "rotations", QQuaternion(), QQuaternion(std::nextafter(1.0f, 2.0f), 0, 0, 0));
     row("MvThreeDModel", "isFixedAspectRatio", true, false);
     row("MvThreeDModel", "isRotatable", true, false);
+
+    // Lines, rectangles, ellipses and revealers.
+    shapeStyleRows("MvLineModel", false);
+    row("MvLineModel", "startPoint", QPointF(0, 0), QPointF(3, 4), FollowsBox);
+    row("MvLineModel", "endPoint", QPointF(0, 0), QPointF(30, 40), FollowsBox);
+    shapeStyleRows("MvRectModel", true);
+    row("MvRectModel", "cornerRadius", 0.0, 8.0);
+    row("MvRectModel", "isRevealer", false, true);
+    shapeStyleRows("MvOvalModel", true);
+    shapeStyleRows("MvRevealerModel", true);
+    row("MvRevealerModel", "sideToolBarActivated", false, true);
+
+    // Polylines and polygons; a polygon's points are stored closed.
+    shapeStyleRows("MvPolylineModel", false);
+    pointRows("MvPolylineModel", QPolygonF{{1, 2}, {5, 6}, {9, 2}});
+    row("MvPolylineModel", "isFreehand", false, true);
+    row("MvPolylineModel", "isMarker", false, true);
+    row("MvPolylineModel", "isFixedAspectRatio", true, false);
+    shapeStyleRows("MvPolygonModel", true);
+    pointRows("MvPolygonModel", QPolygonF{{1, 2}, {5, 6}, {9, 2}, {1, 2}});
+    row("MvPolygonModel", "isFixedAspectRatio", false, true);
+
+    // Tables.
+    shapeStyleRows("MvTableModel", true);
+    row("MvTableModel", "cornerRadius", 0.0, 8.0);
+    row("MvTableModel", "isRevealer", false, true);
+    row("MvTableModel", "rowNodes", QVariant::fromValue(QList<qreal>()), QVariant::fromValue(QList<qreal>{40, 80}));
+    row("MvTableModel", "columnNodes", QVariant::fromValue(QList<qreal>()), QVariant::fromValue(QList<qreal>{100, 200}));
+    row("MvTableModel", "contentTexts", QStringList(), QStringList{"a", "", "b"});
+    row("MvTableModel", "minRowHeights", QVariant::fromValue(QList<qreal>()), QVariant::fromValue(QList<qreal>{40, 40}));
+    row("MvTableModel", "minCellWidth", 0.0, 100.0, NotRecorded, Keeps);
+
+    // Calligraphy strokes.
+    row("MvCalligraphyModel", "lineColor", QColor(Qt::black), QColor(Qt::red));
+    pointRows("MvCalligraphyModel", QPolygonF{{2, 4}, {22, 4}});
+    row("MvCalligraphyModel", "radiuses", QVariant::fromValue(QList<qreal>()), QVariant::fromValue(QList<qreal>{2, 4}));
+    row("MvCalligraphyModel", "isFixedAspectRatio", true, false);
 }
 
 void TestMvItemProperties::properties()
@@ -179,7 +264,7 @@ void TestMvItemProperties::properties()
     QFETCH(QByteArray, property);
     QFETCH(QVariant, defaultValue);
     QFETCH(QVariant, sample);
-    QFETCH(bool, recorded);
+    QFETCH(int, recording);
     QFETCH(bool, bumps);
 
     MediaScene s;
@@ -188,41 +273,59 @@ void TestMvItemProperties::properties()
     s.add(item);
     const char *name = property.constData();
     const QMetaProperty meta = item->metaObject()->property(item->metaObject()->indexOfProperty(name));
-    QVERIFY2(meta.isValid() && meta.hasNotifySignal(), name);
-    QVERIFY2(same(item->property(name), defaultValue), qPrintable(show(item->property(name))));
+    QVERIFY2(meta.isValid() && (meta.hasNotifySignal() || meta.isConstant()), name);
+    QVERIFY2(same(read(item, name), defaultValue), qPrintable(show(read(item, name))));
     if (!sample.isValid()) {
         QVERIFY(!meta.isWritable());
         return;
     }
 
+    // The recorded box of the new item, which undo brings back.
+    const QPointF position = item->position();
+    const QSizeF size = item->size();
+    const double rotation = item->rotation();
+
     QSignalSpy changed(item, meta.notifySignal());
     quint32 revision = item->revision();
-    s.inTransaction([&] { QVERIFY(item->setProperty(name, sample)); });
-    QVERIFY2(same(item->property(name), sample), qPrintable(show(item->property(name))));
+    s.inTransaction([&] { QVERIFY(write(item, meta, sample)); });
+    QVERIFY2(same(read(item, name), sample), qPrintable(show(read(item, name))));
     QVERIFY(changed.count() >= 1);
     QCOMPARE(item->revision() != revision, bumps);
 
     // The current value again: no signal, no change.
     changed.clear();
     revision = item->revision();
-    s.inTransaction([&] { item->setProperty(name, sample); });
-    item->setProperty(name, sample);
+    s.inTransaction([&] { write(item, meta, sample); });
+    write(item, meta, sample);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(item->revision(), revision);
 
     s.stack.undo();
     s.stack.undo();
-    if (recorded) {
-        QVERIFY2(same(item->property(name), defaultValue), qPrintable(show(item->property(name))));
+    switch (recording) {
+    case Recorded:
+        QVERIFY2(same(read(item, name), defaultValue), qPrintable(show(read(item, name))));
         QVERIFY(changed.count() >= 1);
         QCOMPARE(item->revision() != revision, bumps);
-    } else {
-        QVERIFY(same(item->property(name), sample));
+        break;
+    case NotRecorded:
+        QVERIFY(same(read(item, name), sample));
         QCOMPARE(changed.count(), 0);
+        break;
+    case FollowsBox:
+        // The box the value moved is back, and the value left the sample with it. (That a
+        // placed line gets its exact points back is a test of the line's own.)
+        QCOMPARE(item->position(), position);
+        QCOMPARE(item->size(), size);
+        QCOMPARE(item->rotation(), rotation);
+        QVERIFY(!same(read(item, name), sample));
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(item->revision() != revision, bumps);
+        break;
     }
     s.stack.redo();
     s.stack.redo();
-    QVERIFY(same(item->property(name), sample));
+    QVERIFY2(same(read(item, name), sample), qPrintable(show(read(item, name))));
 }
 
 QTEST_MAIN(TestMvItemProperties)
