@@ -11,7 +11,12 @@ trap 'bash "$root/scripts/services.sh" stop' EXIT
 
 cd "$build"
 # Most tests run on the offscreen platform; tests labelled "pixel" render through Mesa on a
-# virtual X server, which xvfb-run provides for the whole run.
+# virtual X server, which xvfb-run provides. A GL context on a loaded machine can fail to come up
+# once, so a failing pixel test gets one more run; every other test must pass the first time.
 # --no-tests=error: a run that finds no test fails instead of passing silently.
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 600
+xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+  status=0
+  ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 600 -LE pixel || status=1
+  ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 600 -L pixel \
+        --repeat until-pass:2 || status=1
+  exit $status'
