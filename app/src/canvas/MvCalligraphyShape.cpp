@@ -524,19 +524,23 @@ bool pairMeets(const MvCalligraphyShape::ErasePiece &piece, qsizetype i, const E
 
 // The run of points [s, e] the eraser removes from the piece, or none when it misses. A piece
 // whose outline meets the eraser while no neighbour pair does (the outline's nudged points
-// reach a little further) is a miss.
+// reach a little further) is a miss. The pairs are looked at first: most are rejected by their
+// box, while the whole outline's intersection test is costly.
 std::optional<std::pair<qsizetype, qsizetype>> erasedRun(
     const MvCalligraphyShape::ErasePiece &piece, const Eraser &eraser)
 {
     const qsizetype n = piece.points.size();
-    if (n == 0 || !outlineMeets(piece.outline, eraser))
+    if (n == 0)
         return std::nullopt;
-    if (n == 1)
+    if (n == 1) {
+        if (!outlineMeets(piece.outline, eraser))
+            return std::nullopt;
         return std::pair<qsizetype, qsizetype>(0, 0);
+    }
     qsizetype s = 0;
     while (s + 1 < n && !pairMeets(piece, s, eraser))
         ++s;
-    if (s + 1 >= n)
+    if (s + 1 >= n || !outlineMeets(piece.outline, eraser))
         return std::nullopt;
     qsizetype e = s + 1;
     while (e + 1 < n && pairMeets(piece, e, eraser))

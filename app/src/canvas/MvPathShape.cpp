@@ -4,7 +4,8 @@
 #include "NanoBrush.h"
 #include "NanoPainter.h"
 
-#include <cmath>  // for sqrt, hypot
+#include <algorithm>  // for min, max
+#include <cmath>      // for sqrt, hypot
 
 namespace {
 
@@ -70,6 +71,10 @@ MvPathShape::SegmentHit MvPathShape::hitSegment(const QPointF &a, const QPointF 
                                                 const QPointF &c, qreal r)
 {
     SegmentHit hit;
+    // Most segments of a stroke lie far from the eraser: reject them by their box first.
+    if (c.x() + r < std::min(a.x(), b.x()) || c.x() - r > std::max(a.x(), b.x())
+        || c.y() + r < std::min(a.y(), b.y()) || c.y() - r > std::max(a.y(), b.y()))
+        return hit;
     const qreal h = distance(a, b);
     if (h < ZeroLength) {
         // No direction to project on: the segment is its point.
@@ -113,20 +118,19 @@ std::optional<QList<QPolygonF>> MvPathShape::cutRun(const QPolygonF &run, const 
         return std::nullopt;
     }
 
-    QList<SegmentHit> hits(n - 1);
-    bool any = false;
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        hits[i] = hitSegment(run[i], run[i + 1], c, r);
-        any = any || hits[i].touched;
-    }
-    if (!any)
+    // Nothing is allocated for a miss, the common case along an eraser's path.
+    qsizetype first = 0;
+    while (first + 1 < n && !hitSegment(run[first], run[first + 1], c, r).touched)
+        ++first;
+    if (first + 1 >= n)
         return std::nullopt;
 
     QList<QPolygonF> pieces;
-    QPolygonF current;
-    bool open = false;
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        const SegmentHit &hit = hits[i];
+    // The segments before the first touched one are known untouched.
+    QPolygonF current = run.first(first);
+    bool open = first > 0;
+    for (qsizetype i = first; i + 1 < n; ++i) {
+        const SegmentHit hit = hitSegment(run[i], run[i + 1], c, r);
         const QPointF &p = run[i];
         if (!hit.touched) {
             current.append(p);
