@@ -1,0 +1,214 @@
+#include "MvCalligraphyShape.h"
+#include "MvPathShape.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Mirvale_ViewsPlugin)
+
+namespace {
+
+// The stroke shapes under their QML names. Points are given from C++, as the tools give them.
+const char *const kScene = R"QML(
+import QtQuick
+import Mirvale.Views
+
+Rectangle {
+    width: 400; height: 300
+    color: "white"
+
+    MVLPathShape {
+        objectName: "highlighted"
+        strokeColor: Qt.rgba(0, 0, 0, 0.5)
+        strokeWidth: 100
+        highlighted: true
+        highlightedColor: "red"
+    }
+    MVLPathShape {
+        objectName: "smooth"
+        strokeColor: "blue"
+        strokeWidth: 8
+        autoSmoothDrawing: true
+    }
+    MVLCalligraphyShape {
+        objectName: "brush"
+        strokeColor: "#00ff00"
+        autoSimplifyPath: false
+    }
+}
+)QML";
+
+bool near(const QColor &c, const QColor &want, int tolerance = 10)
+{
+    return qAbs(c.red() - want.red()) <= tolerance && qAbs(c.green() - want.green()) <= tolerance
+        && qAbs(c.blue() - want.blue()) <= tolerance;
+}
+
+// Counts full paints: a colour-only change must not build the outline again.
+class CountingBrush : public MvCalligraphyShape
+{
+public:
+    using MvCalligraphyShape::MvCalligraphyShape;
+    std::atomic<int> paints{0};
+
+protected:
+    void addGeometry(NanoPainter *painter) override
+    {
+        ++paints;
+        MvCalligraphyShape::addGeometry(painter);
+    }
+};
+
+const QColor kWhite(Qt::white);
+const QColor kShadow(255, 128, 128);  // red at half alpha over white
+const QColor kStrokeOverShadow(128, 64, 64);  // black at half alpha over that
+
+} // namespace
+
+class TestStrokePixels : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void samples_data();
+    void samples();
+    void simplifiedOutlinePaintsTheSameStroke();
+    void colourChangeRestylesWithoutNewOutline();
+    void shadowFollowsTheStrokeAlpha();
+
+private:
+    QImage grab() { return m_window->grabWindow(); }
+    template <typename T>
+    T *shape(const char *name) { return m_root->findChild<T *>(QLatin1String(name)); }
+
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem *m_root = nullptr;
+    CountingBrush *m_counting = nullptr;
+};
+
+void TestStrokePixels::initTestCase()
+{
+    m_engine.addImportPath(QStringLiteral("qrc:/qml"));
+    QQmlComponent component(&m_engine);
+    component.setData(kScene, QUrl(QStringLiteral("qrc:/strokestest/scene.qml")));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    m_root = qobject_cast<QQuickItem *>(component.create());
+    QVERIFY(m_root);
+
+    // A wide highlighted stroke at y = 100, cut in the middle: both pieces keep their shadow.
+    auto *highlighted = shape<MvPathShape>("highlighted");
+    QVERIFY(highlighted);
+    highlighted->addPolygonFrom(m_root, {{60, 100}, {340, 100}});
+    QVERIFY(highlighted->eraseAt(highlighted->mapFromItem(m_root, QPointF(200, 100)), 0));
+    QCOMPARE(highlighted->erasePieces()->size(), 2);
+
+    // A smoothed straight stroke of 20 points at y = 220.
+    auto *smooth = shape<MvPathShape>("smooth");
+    QVERIFY(smooth);
+    QPolygonF points;
+    for (int i = 0; i < 20; ++i)
+        points << QPointF(20 + 10 * i, 220);
+    smooth->addPolygonFrom(m_root, points);
+
+    // Two overlapping discs joined to a small one: the overlap must be filled, not a hole.
+    auto *brush = shape<MvCalligraphyShape>("brush");
+    QVERIFY(brush);
+    brush->addPolygonFrom(m_root, {{250, 220}, {270, 220}, {330, 220}}, {15, 15, 5});
+
+    m_counting = new CountingBrush(m_root);
+    m_counting->setAutoSimplifyPath(false);
+    m_counting->setStrokeColor(Qt::red);
+    m_counting->addPolygonFrom(m_root, {{250, 30}, {350, 30}}, {10, 10});
+
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(400, 300);
+    m_root->setParentItem(m_window->contentItem());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestStrokePixels::cleanupTestCase()
+{
+    delete m_root;
+    m_window.reset();
+}
+
+void TestStrokePixels::samples_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QColor>("colour");
+
+    // Stroke half width 50, shadow half width 57.5.
+    QTest::newRow("left piece over its shadow") << QPoint(100, 100) << kStrokeOverShadow;
+    QTest::newRow("right piece over its shadow") << QPoint(300, 100) << kStrokeOverShadow;
+    QTest::newRow("shadow beside the stroke") << QPoint(100, 155) << kShadow;
+    QTest::newRow("beyond the shadow") << QPoint(100, 159) << kWhite;
+    QTest::newRow("wiped gap") << QPoint(200, 100) << kWhite;
+    QTest::newRow("smoothed stroke") << QPoint(110, 220) << QColor(Qt::blue);
+    QTest::newRow("beside the smoothed stroke") << QPoint(110, 226) << kWhite;
+    QTest::newRow("calligraphy discs overlapping") << QPoint(260, 220) << QColor(Qt::green);
+    QTest::newRow("calligraphy join") << QPoint(300, 220) << QColor(Qt::green);
+    QTest::newRow("calligraphy small end disc") << QPoint(333, 220) << QColor(Qt::green);
+    QTest::newRow("beside the calligraphy end") << QPoint(330, 228) << kWhite;
+    QTest::newRow("below the calligraphy discs") << QPoint(260, 238) << kWhite;
+}
+
+void TestStrokePixels::samples()
+{
+    QFETCH(QPoint, at);
+    QFETCH(QColor, colour);
+    const QColor seen = grab().pixelColor(at);
+    QVERIFY2(near(seen, colour), qPrintable(seen.name()));
+}
+
+void TestStrokePixels::simplifiedOutlinePaintsTheSameStroke()
+{
+    auto *brush = shape<MvCalligraphyShape>("brush");
+    QSignalSpy simplified(brush, &MvCalligraphyShape::outlineSimplified);
+    brush->setAutoSimplifyPath(true);
+    QVERIFY(simplified.wait());
+    QTRY_VERIFY(near(grab().pixelColor(260, 220), Qt::green));
+    const QImage image = grab();
+    QVERIFY(near(image.pixelColor(300, 220), Qt::green));
+    QVERIFY(near(image.pixelColor(333, 220), Qt::green));
+    QVERIFY(near(image.pixelColor(260, 238), kWhite));
+}
+
+void TestStrokePixels::colourChangeRestylesWithoutNewOutline()
+{
+    QTRY_VERIFY(near(grab().pixelColor(300, 30), Qt::red));
+    const int before = m_counting->paints;
+    QVERIFY(before > 0);
+
+    m_counting->setStrokeColor(Qt::blue);
+    QTRY_VERIFY(near(grab().pixelColor(300, 30), Qt::blue));
+    QCOMPARE(m_counting->paints.load(), before);
+
+    // A change of the points paints again.
+    m_counting->addPointFrom(m_root, QPointF(380, 30), 10);
+    QTRY_VERIFY(near(grab().pixelColor(375, 30), Qt::blue));
+    QVERIFY(m_counting->paints > before);
+}
+
+void TestStrokePixels::shadowFollowsTheStrokeAlpha()
+{
+    auto *highlighted = shape<MvPathShape>("highlighted");
+    QVERIFY(near(grab().pixelColor(100, 155), kShadow));
+    highlighted->setStrokeColor(Qt::black);
+    QTRY_VERIFY(near(grab().pixelColor(100, 155), Qt::red));
+    QVERIFY(near(grab().pixelColor(100, 100), Qt::black));
+}
+
+QTEST_MAIN(TestStrokePixels)
+#include "tst_strokepixels.moc"
