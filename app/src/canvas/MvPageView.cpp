@@ -448,7 +448,8 @@ QSGNode *MvPageView::paintBackground(QSGNode *oldNode)
                                                                : QColor(Qt::transparent)));
     painter.fill();
     // Image and pattern are placed by the layers' transform; without one there is no place.
-    if (m_laidOut) {
+    // A page that left its scene keeps its last layout but has no viewport to place them in.
+    if (m_laidOut && m_model->scene() && isUsable(m_model->scene()->viewport())) {
         paintImage(painter);
         paintPattern(painter);
     }

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void colourChangeRestyles();
     void oversizeImageFitsTheViewport();
     void emptyViewDropsItsNode();
+    void pageLeavingItsSceneKeepsOnlyItsColour();
     void pageWithBackgroundAndItem();
 
 private:
@@ -306,6 +307,29 @@ void TestMvPageViewPaint::emptyViewDropsItsNode()
     m_view->setWidth(0);
     render();
     QVERIFY(!m_view->root);
+}
+
+void TestMvPageViewPaint::pageLeavingItsSceneKeepsOnlyItsColour()
+{
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    QImage small(20, 20, QImage::Format_ARGB32);
+    small.fill(Qt::blue);
+    QVERIFY(small.save(data.filePath(QStringLiteral("bg.png"))));
+    m_fixture->scene.setDataFolder(QUrl::fromLocalFile(data.path()));
+    m_fixture->page->setBackgroundImage(QUrl::fromLocalFile(data.filePath("bg.png")));
+    m_fixture->page->setBackgroundStyle(MvPageModel::StyleGrid);
+    show(QSizeF(480, 270));
+    QVERIFY(countByName(draws(m_view->root)).value(QStringLiteral("bgImage_fill")) == 1);
+
+    // Deleting the page takes it out of the scene while the view still shows it.
+    QObject holder;
+    QVERIFY(m_fixture->scene.pages()->takeOne(m_fixture->page, &holder));
+    m_view->setBackgroundStyle(MvPageModel::StyleSpot);  // forces a full paint
+    render();
+    const QMap<QString, int> counts = countByName(draws(m_view->root));
+    QCOMPARE(counts.value(QStringLiteral("bgColor_fill")), 1);
+    QCOMPARE(counts.size(), 1);
 }
 
 void TestMvPageViewPaint::pageWithBackgroundAndItem()
