@@ -1,0 +1,624 @@
+#include "MvPageView.h"
+
+#include "KelboContext.h"
+#include "MvImageModel.h"
+#include "MvItemModel.h"
+#include "MvModule.h"
+#include "MvSafePath.h"
+#include "MvSceneModel.h"
+#include "NanoPainter.h"
+#include "XEnvironment.h"
+#include "XS.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QPropertyAnimation>
+#include <QSGNode>
+
+#include <algorithm>  // for min
+#include <cmath>      // for ceil, fabs, fmod, isfinite, sqrt
+
+namespace {
+
+const QString kColorPath = QStringLiteral("bgColor");
+const QString kImagePath = QStringLiteral("bgImage");
+const QString kStylePath = QStringLiteral("bgStyleColor");
+const QString kSpotPath = QStringLiteral("bgStyleSpot");
+
+constexpr double kMajorTolerance = 1e-4;
+constexpr double kScaleTolerance = 1e-12;
+const double kSqrt3 = std::sqrt(3.0);
+
+bool isPositive(double value) { return std::isfinite(value) && value > 0; }
+
+bool isUsable(const QSizeF &size) { return isPositive(size.width()) && isPositive(size.height()); }
+
+bool isUsable(const QRectF &rect)
+{
+    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && isUsable(rect.size());
+}
+
+// Fuzzy equality relative to the larger magnitude.
+bool sameScale(double a, double b)
+{
+    return std::fabs(a - b) <= kScaleTolerance * std::max(std::fabs(a), std::fabs(b));
+}
+
+// Index of the first multiple of step at or after from.
+double firstMultiple(double from, double step) { return std::ceil(from / step); }
+
+bool isMultipleOf(double value, double base)
+{
+    const double rest = std::fabs(std::fmod(value, base));
+    return rest <= kMajorTolerance || std::fabs(rest - base) <= kMajorTolerance;
+}
+
+// The URL as it may be logged: no user, query or fragment (they can carry tokens).
+QString loggable(const QUrl &url)
+{
+    return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+} // namespace
+
+MvPageView::MvPageView(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+    // The background layer is made first so that background images stay under the items.
+    m_backgroundLayer = new QQuickItem(this);
+    m_backgroundLayer->setTransformOrigin(QQuickItem::TopLeft);
+    m_contentLayer = new QQuickItem(this);
+    m_contentLayer->setTransformOrigin(QQuickItem::TopLeft);
+    m_colorAnimation = new QPropertyAnimation(this, "backgroundColor", this);
+    m_colorAnimation->setDuration(ColorFadeMs);
+}
+
+MvPageView::~MvPageView()
+{
+    disconnectModel();
+}
+
+// ---- properties -----------------------------------------------------------------------------
+
+void MvPageView::setModel(MvPageModel *model)
+{
+    if (model == m_model)
+        return;
+    disconnectModel();
+    m_model = model;
+    Q_EMIT modelChanged();
+    update();
+    connectModel();
+}
+
+void MvPageView::setBackgroundColor(const QColor &color)
+{
+    if (color == m_backgroundColor)
+        return;
+    m_colorChanged = true;
+    m_backgroundColor = color;
+    const QColor pattern = patternColorFor(color);
+    if (pattern != m_patternColor) {
+        m_patternColor = pattern;
+        m_repaint = true;
+    }
+    Q_EMIT backgroundColorChanged();
+    update();
+}
+
+void MvPageView::setBackgroundStyle(MvPageModel::BackgroundStyle style)
+{
+    if (style == m_backgroundStyle)
+        return;
+    m_backgroundStyle = style;
+    m_repaint = true;
+    Q_EMIT backgroundStyleChanged();
+    update();
+}
+
+bool MvPageView::isLightColor(const QColor &color)
+{
+    const QColor hsv = color.toHsv();
+    return hsv.hsvSaturation() < 153 && hsv.value() > 204;
+}
+
+QColor MvPageView::patternColorFor(const QColor &background)
+{
+    return QColor::fromRgba(isLightColor(background) ? LightPatternColor : DarkPatternColor);
+}
+
+// ---- model binding --------------------------------------------------------------------------
+
+void MvPageView::connectModel()
+{
+    if (!m_model || !m_model->scene())
+        return;
+    MvPageModel *page = m_model;
+    m_connections << connect(page, &MvPageModel::backgroundColorChanged, this,
+                             &MvPageView::animateBackgroundColor);
+    m_connections << connect(page, &MvPageModel::backgroundStyleChanged, this,
+                             [this, page] { setBackgroundStyle(page->backgroundStyle()); });
+    m_connections << connect(page, &MvPageModel::backgroundImageChanged, this,
+                             &MvPageView::loadBackgroundImage);
+    m_connections << connect(page, &MvPageModel::visibleRectChanged, this, &MvPageView::layout);
+    // The layout depends on the viewport too: a viewport that becomes valid must lay out.
+    m_connections << connect(page->scene(), &MvSceneModel::viewportChanged, this, [this] {
+        sizeLayers();
+        layout();
+    });
+
+    m_colorAnimation->stop();
+    setBackgroundColor(page->backgroundColor());
+    setBackgroundStyle(page->backgroundStyle());
+    loadBackgroundImage();
+    sizeLayers();
+    layout();
+}
+
+void MvPageView::disconnectModel()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+}
+
+void MvPageView::animateBackgroundColor()
+{
+    if (!m_model)
+        return;
+    m_colorAnimation->stop();
+    m_colorAnimation->setEndValue(m_model->backgroundColor());
+    m_colorAnimation->start();
+}
+
+// ---- background image -----------------------------------------------------------------------
+
+QString MvPageView::trustedImagePath(const QUrl &url, const QStringList &folders, QString *reason)
+{
+    auto refuse = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return QString();
+    };
+    if (url.scheme() == QLatin1String("qrc"))
+        return XS::resolveLocalFile(url);
+    const bool schemeLess = url.scheme().isEmpty();
+    if (!url.isLocalFile() && !schemeLess)
+        return refuse(QStringLiteral("not a local file or a resource"));
+    const QString path = XS::resolveLocalFile(url);
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) || !url.host().isEmpty())
+        return refuse(QStringLiteral("not an absolute local path"));
+    // Links are followed first, so the file read is the one that was checked.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty())
+        return refuse(QStringLiteral("no such file"));
+    if (!QFileInfo(canonical).isFile())
+        return refuse(QStringLiteral("not a regular file"));
+    for (const QString &folder : folders) {
+        if (folder.isEmpty() || QDir(folder).isRoot() || !QFileInfo(folder).isDir())
+            continue;
+        if (MvSafePath::isInside(folder, canonical))
+            return canonical;
+    }
+    return refuse(QStringLiteral("outside the scene's and the application's folders"));
+}
+
+QStringList MvPageView::trustedImageFolders(const MvPageModel *page)
+{
+    QStringList folders;
+    if (page && page->scene()) {
+        const QUrl data = page->scene()->dataFolder();
+        if (data.isLocalFile())
+            folders << data.toLocalFile();
+    }
+    if (KelboContext::hasInstance())
+        folders << KelboContext::instance()->tempDir().absolutePath();
+    folders << XEnvironment::homeDirPath();
+    return folders;
+}
+
+void MvPageView::loadBackgroundImage()
+{
+    if (!m_model)
+        return;
+    const QUrl url = m_model->backgroundImage();
+    if (url.isEmpty()) {
+        m_image = QImage();
+    } else if (!url.isValid()) {
+        return;
+    } else {
+        QString reason;
+        const QString path = trustedImagePath(url, trustedImageFolders(m_model), &reason);
+        if (path.isEmpty()) {
+            qWarning().noquote() << "[SKIP] background image not read:" << loggable(url) << "-"
+                                 << reason;
+            m_image = QImage();
+        } else {
+            // QImageReader keeps Qt's allocation limit, so a forged header cannot exhaust memory.
+            QImageReader reader(path);
+            m_image = reader.read();
+            if (m_image.isNull()) {
+                qWarning().noquote() << "[FAIL] unable to read background image:"
+                                     << loggable(url) << "-" << reader.errorString();
+            }
+        }
+    }
+    requestRepaint();
+}
+
+// ---- layout ---------------------------------------------------------------------------------
+
+void MvPageView::sizeLayers()
+{
+    if (!m_model || !m_model->scene())
+        return;
+    const QSizeF viewport = m_model->scene()->viewport();
+    if (!isUsable(viewport))
+        return;
+    m_contentLayer->setSize(viewport);
+    m_backgroundLayer->setSize(viewport);
+}
+
+void MvPageView::layout()
+{
+    if (!m_model || !m_model->scene())
+        return;
+    const QRectF visible = m_model->visibleRect();
+    const QSizeF viewport = m_model->scene()->viewport();
+    const double pageScale = m_model->scale();
+    const QSizeF view = size();
+    // Any empty size would give a zero, infinite or NaN layer transform: keep the last one.
+    if (!isUsable(viewport) || !isUsable(visible) || !isUsable(view) || !isPositive(pageScale)) {
+        m_laidOut = false;
+        return;
+    }
+    const double fit = std::min(view.width() / viewport.width(), view.height() / viewport.height());
+    const QPointF letterbox((view.width() - viewport.width() * fit) / 2,
+                            (view.height() - viewport.height() * fit) / 2);
+    const double layerScale = fit * pageScale;
+    const QPointF position = letterbox - visible.topLeft() * layerScale;
+
+    m_backgroundLayer->setScale(layerScale);
+    m_backgroundLayer->setPosition(position);
+    m_contentLayer->setPosition(position);
+    if (!sameScale(m_contentLayer->scale(), layerScale)) {
+        m_contentLayer->setScale(layerScale);
+        // Shapes tessellate at their on-screen size, so they repaint at a new scale.
+        const QList<QQuickItem *> children = m_contentLayer->childItems();
+        for (QQuickItem *child : children)
+            child->update();
+    }
+    m_laidOut = true;
+    positionBackgroundImages(visible, pageScale);
+    if (m_backgroundStyle != MvPageModel::StyleNone || !m_image.isNull())
+        requestRepaint();
+}
+
+void MvPageView::positionBackgroundImages(const QRectF &visible, double scale)
+{
+    const QList<QQuickItem *> children = m_backgroundLayer->childItems();
+    for (QQuickItem *child : children) {
+        auto *image = qobject_cast<MvImageModel *>(MvItemModel::modelOfView(child));
+        if (!image || image->postureMode() == MvImageModel::PostureByPosition)
+            continue;
+        child->setPosition(visible.topLeft() + image->position() * scale);
+        child->setSize(image->size() * scale);
+    }
+}
+
+void MvPageView::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() == oldGeometry.size())
+        return;
+    m_repaint = true;
+    layout();
+    update();
+}
+
+void MvPageView::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    // A new window or pixel ratio needs nodes built for it.
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+        requestRepaint();
+    QQuickItem::itemChange(change, value);
+}
+
+void MvPageView::requestRepaint()
+{
+    m_repaint = true;
+    update();
+}
+
+// ---- item views -----------------------------------------------------------------------------
+
+QQuickItem *MvPageView::findItemView(MvItemModel *itemModel, bool includingBackground) const
+{
+    if (!itemModel || !m_model)
+        return nullptr;
+    const auto findIn = [itemModel](const QQuickItem *layer) -> QQuickItem * {
+        const QList<QQuickItem *> children = layer->childItems();
+        for (QQuickItem *child : children) {
+            if (MvItemModel::modelOfView(child) == itemModel)
+                return child;
+        }
+        return nullptr;
+    };
+    QQuickItem *view = findIn(m_contentLayer);
+    if (!view && includingBackground)
+        view = findIn(m_backgroundLayer);
+    return view;
+}
+
+QQuickItem *MvPageView::findItemView(MvItemModel *itemModel) const
+{
+    return findItemView(itemModel, false);
+}
+
+void MvPageView::refresh()
+{
+    if (!m_model) {
+        reconcile(m_contentLayer, {});
+        reconcile(m_backgroundLayer, {});
+        return;
+    }
+    reconcile(m_contentLayer, m_model->items()->toZOrderList());
+}
+
+void MvPageView::reconcile(QQuickItem *layer, const QList<MvItemModel *> &items)
+{
+    QHash<MvItemModel *, QQuickItem *> views;
+    views.reserve(items.size());
+    for (MvItemModel *item : items)
+        views.insert(item, nullptr);
+
+    const QList<QQuickItem *> children = layer->childItems();
+    for (QQuickItem *child : children) {
+        MvItemModel *item = MvItemModel::modelOfView(child);
+        auto found = item ? views.find(item) : views.end();
+        if (found != views.end() && !found.value()) {
+            found.value() = child;
+        } else if (MvItemModel::isModelView(child)) {
+            // A departed item, or a second view of one item.
+            child->setParentItem(nullptr);
+            child->deleteLater();
+        }
+    }
+
+    MvModule *module = m_model ? m_model->module() : nullptr;
+    QList<QQuickItem *> ordered;
+    ordered.reserve(items.size());
+    for (MvItemModel *item : items) {
+        QQuickItem *&view = views[item];
+        if (!view && module) {
+            view = module->createItemView(item->type(), layer);
+            if (view)
+                item->bindView(view);
+        }
+        if (view)
+            ordered << view;
+    }
+
+    // stackAfter is linear in the children, so restack only when the order is off.
+    QList<QQuickItem *> current;
+    const QList<QQuickItem *> now = layer->childItems();
+    for (QQuickItem *child : now) {
+        if (views.contains(MvItemModel::modelOfView(child)))
+            current << child;
+    }
+    if (current == ordered)
+        return;
+    for (qsizetype i = 1; i < ordered.size(); ++i)
+        ordered[i]->stackAfter(ordered[i - 1]);
+}
+
+// ---- painting -------------------------------------------------------------------------------
+
+QSGNode *MvPageView::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    if (width() <= 0 || height() <= 0 || !m_model) {
+        delete oldNode;
+        return nullptr;
+    }
+    if (oldNode && !m_repaint) {
+        bool restyled = true;
+        if (m_colorChanged) {
+            m_colorChanged = false;
+            restyled = NanoPainter::updateFillStyle(this, oldNode, kColorPath,
+                                                    NanoBrush(m_backgroundColor));
+        }
+        if (restyled)
+            return oldNode;
+    }
+    return paintBackground(oldNode);
+}
+
+QSGNode *MvPageView::paintBackground(QSGNode *oldNode)
+{
+    m_repaint = false;
+    m_colorChanged = false;
+    NanoPainter painter(this, oldNode, 0.0f);
+    painter.beginPath(kColorPath);
+    painter.addRect(0, 0, width(), height());
+    painter.setFillStyle(NanoBrush(m_backgroundColor.isValid() ? m_backgroundColor
+                                                               : QColor(Qt::transparent)));
+    painter.fill();
+    // Image and pattern are placed by the layers' transform; without one there is no place.
+    // A page that left its scene keeps its last layout but has no viewport to place them in.
+    if (m_laidOut && m_model->scene() && isUsable(m_model->scene()->viewport())) {
+        paintImage(painter);
+        paintPattern(painter);
+    }
+    return painter.paintNode();
+}
+
+QPointF MvPageView::mapPagePoint(const QPointF &page) const
+{
+    return m_backgroundLayer->position() + page * m_backgroundLayer->scale();
+}
+
+void MvPageView::paintImage(NanoPainter &painter) const
+{
+    if (m_image.isNull())
+        return;
+    const QSizeF viewport = m_model->scene()->viewport();
+    const QRectF visible = m_model->visibleRect();
+    const double k = m_backgroundLayer->scale();
+    const double fit = std::min(width() / viewport.width(), height() / viewport.height());
+    // An image larger than the viewport is shrunk to it in that dimension, never enlarged.
+    const double drawnWidth = std::min(m_image.width(), int(viewport.width())) * k;
+    const double drawnHeight = std::min(m_image.height(), int(viewport.height())) * k;
+    const double left = (viewport.width() * k - drawnWidth) / 2
+        + (width() - viewport.width() * fit) / 2 - visible.x() * k;
+    const double top = (viewport.height() * k - drawnHeight) / 2
+        + (height() - viewport.height() * fit) / 2 - visible.y() * k;
+    const QRectF drawn(left, top, drawnWidth, drawnHeight);
+    painter.beginPath(kImagePath);
+    painter.addRect(drawn);
+    painter.setFillStyle(NanoBrush::imagePattern(m_image, drawn, 0, 1));
+    painter.fill();
+}
+
+void MvPageView::paintPattern(NanoPainter &painter) const
+{
+    if (m_backgroundStyle == MvPageModel::StyleNone)
+        return;
+    // Over the visible rectangle widened to the view's aspect, so the letterbox is covered too.
+    const QRectF area = m_model->mapVisibleRect(size(), m_model->visibleRect(), true);
+    painter.setStrokeStyle(NanoBrush(m_patternColor));
+    switch (m_backgroundStyle) {
+    case MvPageModel::StyleGrid:
+        paintLines(painter, area, true, true);
+        break;
+    case MvPageModel::StyleSpot:
+        paintDots(painter, area);
+        break;
+    case MvPageModel::StyleHLine:
+        paintLines(painter, area, false, true);
+        break;
+    case MvPageModel::StyleVLine:
+        paintLines(painter, area, true, false);
+        break;
+    case MvPageModel::StyleTriangle:
+        paintTriangles(painter, area);
+        break;
+    case MvPageModel::StyleWideRuled:
+        paintWideRuled(painter, area);
+        break;
+    case MvPageModel::StyleNone:
+        break;
+    }
+}
+
+void MvPageView::strokeLine(NanoPainter &painter, const QPointF &from, const QPointF &to,
+                            double width) const
+{
+    painter.beginPath(kStylePath);
+    painter.moveTo(from);
+    painter.lineTo(to);
+    painter.setStrokeWidth(width);
+    painter.stroke();
+}
+
+void MvPageView::paintLines(NanoPainter &painter, const QRectF &area, bool vertical,
+                            bool horizontal) const
+{
+    const double k = m_backgroundLayer->scale();
+    const double m = std::min(k, 1.0);
+    const double base = width() / 24;
+    const double step = k <= 0.25 ? base : k <= 0.5 ? base / 2 : k < 1 ? base / 4 : base / 5;
+    if (step * k < MinPatternSpacing)
+        return;
+    const auto lineWidth = [&](double at) {
+        return (isMultipleOf(at, base) ? m_lineWidth : m_minorLineWidth) * m;
+    };
+    if (vertical) {
+        for (double i = firstMultiple(area.left(), step); i * step < area.right(); ++i) {
+            const double x = mapPagePoint(QPointF(i * step, 0)).x();
+            strokeLine(painter, QPointF(x, 0), QPointF(x, height()), lineWidth(i * step));
+        }
+    }
+    if (horizontal) {
+        for (double i = firstMultiple(area.top(), step); i * step < area.bottom(); ++i) {
+            const double y = mapPagePoint(QPointF(0, i * step)).y();
+            strokeLine(painter, QPointF(0, y), QPointF(width(), y), lineWidth(i * step));
+        }
+    }
+}
+
+void MvPageView::paintWideRuled(NanoPainter &painter, const QRectF &area) const
+{
+    const double k = m_backgroundLayer->scale();
+    const double base = width() / 24;
+    if (base * k < MinPatternSpacing)
+        return;
+    const double lineWidth = m_lineWidth * std::min(k, 1.0);
+    for (double i = firstMultiple(area.top(), base); i * base < area.bottom(); ++i) {
+        const double y = mapPagePoint(QPointF(0, i * base)).y();
+        strokeLine(painter, QPointF(0, y), QPointF(width(), y), lineWidth);
+    }
+}
+
+void MvPageView::paintDots(NanoPainter &painter, const QRectF &area) const
+{
+    const double k = m_backgroundLayer->scale();
+    const double base = width() / 24;
+    if (base * k < MinPatternSpacing)
+        return;
+    double dot = m_dotSize;
+    if (k >= 0.2 && k <= 0.25)
+        dot *= 1.25;
+    else if (k >= 0.15 && k < 0.2)
+        dot *= 1.6719;
+    const double side = dot * k;
+    painter.beginPath(kSpotPath);
+    for (double j = firstMultiple(area.top(), base); j * base < area.bottom(); ++j) {
+        for (double i = firstMultiple(area.left(), base); i * base < area.right(); ++i) {
+            const QPointF centre = mapPagePoint(QPointF(i * base, j * base));
+            painter.addRect(centre.x() - side / 2, centre.y() - side / 2, side, side);
+        }
+    }
+    painter.setStrokeWidth(0);
+    painter.setFillStyle(NanoBrush(m_patternColor));
+    painter.fill();
+}
+
+void MvPageView::paintTriangles(NanoPainter &painter, const QRectF &area) const
+{
+    const double k = m_backgroundLayer->scale();
+    const double lineWidth = m_lineWidth * std::min(k, 1.0);
+    const double side = width() * 3 / 128;
+    const double rowHeight = kSqrt3 * side / 2;
+    if (rowHeight * k < MinPatternSpacing)
+        return;
+    for (double j = firstMultiple(area.top(), rowHeight); j * rowHeight < area.bottom(); ++j) {
+        const double y = mapPagePoint(QPointF(0, j * rowHeight)).y();
+        strokeLine(painter, QPointF(0, y), QPointF(width(), y), lineWidth);
+    }
+
+    // Both 60-degree families in one path: every line crosses the whole view height.
+    const double h = height();
+    painter.beginPath(kStylePath);
+    const double fallingEnd = area.right() + area.bottom() / kSqrt3;
+    for (double i = firstMultiple(area.left() + area.top() / kSqrt3, side); i * side < fallingEnd;
+         ++i) {
+        const QPointF p = mapPagePoint(QPointF(i * side, 0));
+        const double x = p.x() + p.y() / kSqrt3;
+        painter.moveTo(QPointF(x, 0));
+        painter.lineTo(QPointF(x - h / kSqrt3, h));
+    }
+    const double risingEnd = area.right() - area.top() / kSqrt3;
+    for (double i = firstMultiple(area.left() - area.bottom() / kSqrt3, side); i * side < risingEnd;
+         ++i) {
+        const QPointF p = mapPagePoint(QPointF(i * side, 0));
+        const double x = p.x() - p.y() / kSqrt3;
+        painter.moveTo(QPointF(x, 0));
+        painter.lineTo(QPointF(x + h / kSqrt3, h));
+    }
+    painter.setStrokeWidth(lineWidth);
+    painter.stroke();
+}
