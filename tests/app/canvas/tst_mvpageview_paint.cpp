@@ -1,5 +1,7 @@
 #include "PageViewFixture.h"
 
+#include "MvCalligraphyShape.h"
+#include "MvPathShape.h"
 #include "NanoMaterial.h"
 
 #include <QImage>
@@ -106,7 +108,7 @@ private Q_SLOTS:
     void oversizeImageFitsTheViewport();
     void emptyViewDropsItsNode();
     void pageLeavingItsSceneKeepsOnlyItsColour();
-    void pageWithBackgroundAndItem();
+    void pageWithBackgroundItemAndStrokes();
 
 private:
     // Shows the probe at `size` over the fixture's page and renders one frame.
@@ -332,7 +334,7 @@ void TestMvPageViewPaint::pageLeavingItsSceneKeepsOnlyItsColour()
     QCOMPARE(counts.size(), 1);
 }
 
-void TestMvPageViewPaint::pageWithBackgroundAndItem()
+void TestMvPageViewPaint::pageWithBackgroundItemAndStrokes()
 {
     QTemporaryDir data;
     QVERIFY(data.isValid());
@@ -353,6 +355,16 @@ void TestMvPageViewPaint::pageWithBackgroundAndItem()
     view->setSize(QSizeF(480, 270));
     view->setModel(m_fixture->page);
     view->refresh();
+
+    // A pen stroke and a calligraphy stroke over the same page, drawn by the stroke shapes.
+    auto *stroke = new MvPathShape(view);
+    stroke->setStrokeColor(Qt::green);
+    stroke->setStrokeWidth(6);
+    stroke->addPolygonFrom(view, {{300, 250}, {380, 250}});
+    auto *brush = new MvCalligraphyShape(view);
+    brush->setStrokeColor(Qt::magenta);
+    brush->setAutoSimplifyPath(false);
+    brush->addPolygonFrom(view, {{150, 40}, {170, 40}}, {8, 8});
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     const QImage image = m_window->grabWindow();
@@ -364,6 +376,8 @@ void TestMvPageViewPaint::pageWithBackgroundAndItem()
              qPrintable(image.pixelColor(240, 130).name()));
     QVERIFY2(near(image.pixelColor(400, 230), QColor(255, 255, 0)),
              qPrintable(image.pixelColor(400, 230).name()));
+    QVERIFY2(near(image.pixelColor(340, 250), Qt::green), qPrintable(image.pixelColor(340, 250).name()));
+    QVERIFY2(near(image.pixelColor(160, 40), Qt::magenta), qPrintable(image.pixelColor(160, 40).name()));
     int strongest = 0;
     for (int y = 222; y <= 228; ++y)
         strongest = std::max(strongest, image.pixelColor(400, y).blue());
