@@ -18,14 +18,6 @@ bool isDot(const QPolygonF &points)
     return points.size() == 2 && QLineF(points[0], points[1]).length() <= DotDistance;
 }
 
-// Whether two closed boxes overlap or touch: a cheap rejection before the exact tests (unlike
-// QRectF::intersects it accepts boxes without area, such as that of a point).
-bool boxesTouch(const QRectF &a, const QRectF &b)
-{
-    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom()
-        && b.top() <= a.bottom();
-}
-
 } // namespace
 
 MvPolylineModel::MvPolylineModel(QObject *parent)
@@ -150,7 +142,7 @@ bool MvPolylineModel::intersectsRect(const QRectF &local) const
 bool MvPolylineModel::intersectsPolygon(const QPolygonF &local) const
 {
     const QRectF bounds = local.boundingRect();
-    if (!boxesTouch(bounds, QRectF(QPointF(0, 0), size())))
+    if (!KelboPolygon::boxesTouch(bounds, QRectF(QPointF(0, 0), size())))
         return false;
     if (!MvStrokeShapeModel::intersectsPolygon(local))
         return false;
