@@ -30,15 +30,10 @@ qreal halfWidth(qreal width)
     return (std::isfinite(width) && width > 0) ? width / 2 : 0;
 }
 
-bool allFinite(const QPolygonF &polygon)
-{
-    return std::all_of(polygon.cbegin(), polygon.cend(), isFinitePoint);
-}
-
 // The polygon without its non-finite points. Shares the data (no copy) when all are finite.
 QPolygonF finiteOnly(const QPolygonF &polygon)
 {
-    if (allFinite(polygon))
+    if (KelboPolygon::allFinite(polygon))
         return polygon;
     QPolygonF kept;
     kept.reserve(polygon.size());
@@ -559,6 +554,11 @@ void KelboPolygon::assign(QPolygonF points)
 }
 
 // ---- geometry ---------------------------------------------------------------------------------
+
+bool KelboPolygon::allFinite(const QPolygonF &polygon)
+{
+    return std::all_of(polygon.cbegin(), polygon.cend(), isFinitePoint);
+}
 
 bool KelboPolygon::isClosed(const QPolygonF &polygon)
 {

@@ -8,6 +8,7 @@
 #include <QTransform> // for mapPolygon
 #include <QVariant>   // for data()/setData()
 
+#include <algorithm>   // for the box helpers' min and max
 #include <optional>    // for the piece test's target box
 #include <type_traits> // for the piece test's callable adapter
 
@@ -140,6 +141,29 @@ public:
     // Maps the polygon from `from`'s coordinates into `to`'s (a null item stands for the scene),
     // computing the item transform once rather than per point.
     static QPolygonF mapPolygon(QQuickItem *from, QQuickItem *to, const QPolygonF &polygon);
+
+    // Box helpers for closed rectangles, where a box of zero width or height (that of a single
+    // point, a straight stroke) still counts. Inline: the eraser and the stroke edits call them
+    // once per point or segment.
+    //
+    // The smallest box holding both (QRectF::united drops a box of size 0).
+    static QRectF unitedBounds(const QRectF &a, const QRectF &b)
+    {
+        const qreal left = std::min(a.left(), b.left());
+        const qreal top = std::min(a.top(), b.top());
+        const qreal right = std::max(a.right(), b.right());
+        const qreal bottom = std::max(a.bottom(), b.bottom());
+        return QRectF(left, top, right - left, bottom - top);
+    }
+    // Whether the boxes share a point (QRectF::intersects refuses a box without area): a cheap
+    // rejection before the exact tests.
+    static bool boxesTouch(const QRectF &a, const QRectF &b)
+    {
+        return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom()
+            && b.top() <= a.bottom();
+    }
+    // Whether every point has finite coordinates.
+    static bool allFinite(const QPolygonF &polygon);
 
     // Exact region tests (see the class comment for the rules).
     static bool containsPoint(const QPolygonF &polygon, const QPointF &point);

@@ -10,23 +10,6 @@
 
 namespace {
 
-bool allFinite(const QPolygonF &points)
-{
-    return std::all_of(points.cbegin(), points.cend(), [](const QPointF &p) {
-        return std::isfinite(p.x()) && std::isfinite(p.y());
-    });
-}
-
-// Bounds that, unlike QRectF::united, keep a rectangle of size 0 (a single point).
-QRectF unitedBounds(const QRectF &a, const QRectF &b)
-{
-    const qreal left = std::min(a.left(), b.left());
-    const qreal top = std::min(a.top(), b.top());
-    const qreal right = std::max(a.right(), b.right());
-    const qreal bottom = std::max(a.bottom(), b.bottom());
-    return QRectF(left, top, right - left, bottom - top);
-}
-
 bool onBoundsEdge(const QPointF &p, const QRectF &bounds)
 {
     return p.x() <= bounds.left() || p.x() >= bounds.right() || p.y() <= bounds.top()
@@ -154,7 +137,7 @@ void KelboPathShape::replacePolygonFrom(QQuickItem *source, int start, int count
     count = std::max(count, 0);
     if (qint64(start) + count > size || (points.isEmpty() && count == 0))
         return;
-    if (!allFinite(points)) {
+    if (!KelboPolygon::allFinite(points)) {
         qWarning("[FAIL] KelboPathShape::replacePolygonFrom: a point is not finite");
         return;
     }
@@ -162,7 +145,7 @@ void KelboPathShape::replacePolygonFrom(QQuickItem *source, int start, int count
     if (size == 0 && rotation() != 0)
         setRotation(0);
     const QPolygonF local = source == this ? points : KelboPolygon::mapPolygon(source, this, points);
-    if (!allFinite(local)) {
+    if (!KelboPolygon::allFinite(local)) {
         qWarning("[FAIL] KelboPathShape::replacePolygonFrom: the points do not map into the shape");
         return;
     }
@@ -183,7 +166,7 @@ void KelboPathShape::replacePolygonFrom(QQuickItem *source, int start, int count
         if (measure)
             bounds = m_polygon->boundingRect();
         else if (count < size)
-            bounds = local.isEmpty() ? m_bounds : unitedBounds(m_bounds, bounds);
+            bounds = local.isEmpty() ? m_bounds : KelboPolygon::unitedBounds(m_bounds, bounds);
         fitToPoints(bounds);
     }
     m_polygon->endChange();

@@ -23,27 +23,9 @@ bool isFinitePoint(const QPointF &p)
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
-// Whether two closed rectangles share a point. Unlike QRectF::intersects this keeps boxes of
-// zero width or height (a point, a horizontal band edge).
-bool boxesMeet(const QRectF &a, const QRectF &b)
-{
-    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom()
-        && b.top() <= a.bottom();
-}
-
 QRectF discBox(const QPointF &p, qreal r)
 {
     return QRectF(p.x() - r, p.y() - r, 2 * r, 2 * r);
-}
-
-// Bounds that, unlike QRectF::united, keep a rectangle of size 0.
-QRectF unitedBounds(const QRectF &a, const QRectF &b)
-{
-    const qreal left = std::min(a.left(), b.left());
-    const qreal top = std::min(a.top(), b.top());
-    const qreal right = std::max(a.right(), b.right());
-    const qreal bottom = std::max(a.bottom(), b.bottom());
-    return QRectF(left, top, right - left, bottom - top);
 }
 
 // The slope of a join, or none where it cannot match another (a vertical or empty join).
@@ -250,7 +232,7 @@ void MvCalligraphyShape::addPointFrom(QQuickItem *item, const QPointF &pos, doub
         m_points->editablePolygon().append(QPointF(radius, radius));
     } else {
         const QRectF old(position(), size());
-        const QRectF box = unitedBounds(old, discBox(p, radius));
+        const QRectF box = KelboPolygon::unitedBounds(old, discBox(p, radius));
         moveBoxTo(box);
         m_radiuses.append(radius);
         m_points->editablePolygon().append(p - box.topLeft());
@@ -319,11 +301,11 @@ void MvCalligraphyShape::replacePolygonFrom(QQuickItem *item, int from, int n,
         const QPolygonF &remaining = m_points->polygon();
         box = discBox(remaining[0], m_radiuses[0]);
         for (int i = 1; i < remaining.size(); ++i)
-            box = unitedBounds(box, discBox(remaining[i], m_radiuses[i]));
+            box = KelboPolygon::unitedBounds(box, discBox(remaining[i], m_radiuses[i]));
         box.translate(position());
     }
     for (qsizetype i = 0; i < added; ++i)
-        box = unitedBounds(box, discBox(mapped[i], radiuses[i]));
+        box = KelboPolygon::unitedBounds(box, discBox(mapped[i], radiuses[i]));
 
     moveBoxTo(box);
     for (QPointF &p : mapped)
@@ -454,7 +436,8 @@ bool MvCalligraphyShape::contains(const QPointF &point) const
 
 bool MvCalligraphyShape::intersectsLocalPolygon(const QPolygonF &polygon) const
 {
-    if (polygon.isEmpty() || !boxesMeet(QRectF(0, 0, width(), height()), polygon.boundingRect()))
+    if (polygon.isEmpty()
+        || !KelboPolygon::boxesTouch(QRectF(0, 0, width(), height()), polygon.boundingRect()))
         return false;
     const QPainterPath shape = outline();
     if (shape.isEmpty())
@@ -507,15 +490,16 @@ struct Eraser
 
 bool outlineMeets(const QPainterPath &outline, const Eraser &eraser)
 {
-    return !outline.isEmpty() && boxesMeet(outline.boundingRect(), eraser.box)
+    return !outline.isEmpty() && KelboPolygon::boxesTouch(outline.boundingRect(), eraser.box)
         && outline.intersects(eraser.circle);
 }
 
 bool pairMeets(const MvCalligraphyShape::ErasePiece &piece, qsizetype i, const Eraser &eraser)
 {
-    const QRectF pairBox = unitedBounds(discBox(piece.points[i], piece.radiuses[i]),
-                                        discBox(piece.points[i + 1], piece.radiuses[i + 1]));
-    if (!boxesMeet(pairBox, eraser.box))
+    const QRectF pairBox =
+        KelboPolygon::unitedBounds(discBox(piece.points[i], piece.radiuses[i]),
+                                   discBox(piece.points[i + 1], piece.radiuses[i + 1]));
+    if (!KelboPolygon::boxesTouch(pairBox, eraser.box))
         return false;
     return outlineMeets(MvCalligraphyShape::buildOutline(piece.points.mid(i, 2),
                                                          piece.radiuses.mid(i, 2)),

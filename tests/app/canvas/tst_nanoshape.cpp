@@ -1,11 +1,8 @@
-#include <QQmlComponent>
-#include <QQmlEngine>
+#include "PixelWindow.h"
+
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Mirvale_ViewsPlugin)
 
@@ -86,12 +83,6 @@ Rectangle {
 }
 )QML";
 
-bool near(const QColor &c, const QColor &want, int tolerance = 8)
-{
-    return qAbs(c.red() - want.red()) <= tolerance && qAbs(c.green() - want.green()) <= tolerance
-        && qAbs(c.blue() - want.blue()) <= tolerance;
-}
-
 } // namespace
 
 class TestNanoShape : public QObject
@@ -107,32 +98,21 @@ private Q_SLOTS:
     void moveDoesNotRepaintButResizeDoes();
 
 private:
-    QImage grab() { return m_window->grabWindow(); }
-
-    QQmlEngine m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    PixelWindow m_pixels;
     QQuickItem *m_root = nullptr;
 };
 
 void TestNanoShape::initTestCase()
 {
-    m_engine.addImportPath(QStringLiteral("qrc:/qml"));
-    QQmlComponent component(&m_engine);
-    component.setData(kScene, QUrl(QStringLiteral("qrc:/nanotest/scene.qml")));
-    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-    m_root = qobject_cast<QQuickItem *>(component.create());
-    QVERIFY(m_root);
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(320, 80);
-    m_root->setParentItem(m_window->contentItem());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_root = m_pixels.load(kScene, QUrl(QStringLiteral("qrc:/nanotest/scene.qml")));
+    QVERIFY2(m_root, qPrintable(m_pixels.errorString()));
+    QVERIFY(m_pixels.show(QSize(320, 80)));
 }
 
 void TestNanoShape::cleanupTestCase()
 {
-    delete m_root;
-    m_window.reset();
+    m_pixels.close();
+    m_root = nullptr;
 }
 
 void TestNanoShape::samples_data()
@@ -156,14 +136,14 @@ void TestNanoShape::samples()
 {
     QFETCH(QPoint, at);
     QFETCH(QColor, colour);
-    const QColor seen = grab().pixelColor(at);
-    QVERIFY2(near(seen, colour), qPrintable(seen.name()));
+    const QColor seen = m_pixels.grab().pixelColor(at);
+    QVERIFY2(colourNear(seen, colour), qPrintable(seen.name()));
 }
 
 void TestNanoShape::antialiasedEdgeIsPartlyCovered()
 {
     // The rectangle's left edge runs through the middle of pixel column 210.
-    const QImage image = grab();
+    const QImage image = m_pixels.grab();
     const int inside = qGray(image.pixel(220, 20));
     const int edge = qGray(image.pixel(210, 20));
     const int outside = qGray(image.pixel(205, 20));
@@ -174,7 +154,7 @@ void TestNanoShape::antialiasedEdgeIsPartlyCovered()
 
 void TestNanoShape::moveDoesNotRepaintButResizeDoes()
 {
-    grab();
+    m_pixels.grab();
     const int before = m_root->property("solidPaints").toInt();
     auto *solid = m_root->property("solid").value<QQuickItem *>();
 
@@ -184,11 +164,11 @@ void TestNanoShape::moveDoesNotRepaintButResizeDoes()
 
     solid->setWidth(30);
     // A grab before the next frame keeps showing the shape rather than blanking it.
-    QVERIFY(near(grab().pixelColor(20, 20), Qt::red));
+    QVERIFY(colourNear(m_pixels.grab().pixelColor(20, 20), Qt::red));
     QTRY_COMPARE(m_root->property("solidPaints").toInt(), before + 1);
-    const QImage image = grab();
-    QVERIFY(near(image.pixelColor(20, 20), Qt::red));
-    QVERIFY(near(image.pixelColor(36, 20), Qt::white));  // the old right part is background
+    const QImage image = m_pixels.grab();
+    QVERIFY(colourNear(image.pixelColor(20, 20), Qt::red));
+    QVERIFY(colourNear(image.pixelColor(36, 20), Qt::white));  // the old right part is background
 }
 
 QTEST_MAIN(TestNanoShape)

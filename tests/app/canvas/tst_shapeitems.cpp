@@ -1,10 +1,9 @@
 #include "KelboPathShape.h"
 #include "KelboRectShape.h"
+#include "PixelWindow.h"
 
 #include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -52,12 +51,6 @@ Rectangle {
 }
 )QML";
 
-bool near(const QColor &c, const QColor &want, int tolerance = 8)
-{
-    return qAbs(c.red() - want.red()) <= tolerance && qAbs(c.green() - want.green()) <= tolerance
-        && qAbs(c.blue() - want.blue()) <= tolerance;
-}
-
 // Counts full paints: a colour-only change must not build the outline again.
 class CountingRect : public KelboRectShape
 {
@@ -89,22 +82,15 @@ private Q_SLOTS:
     void qmlNames();
 
 private:
-    QImage grab() { return m_window->grabWindow(); }
-
-    QQmlEngine m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    PixelWindow m_pixels;
     QQuickItem *m_root = nullptr;
     CountingRect *m_counting = nullptr;
 };
 
 void TestShapeItems::initTestCase()
 {
-    m_engine.addImportPath(QStringLiteral("qrc:/qml"));
-    QQmlComponent component(&m_engine);
-    component.setData(kScene, QUrl(QStringLiteral("qrc:/shapestest/scene.qml")));
-    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-    m_root = qobject_cast<QQuickItem *>(component.create());
-    QVERIFY(m_root);
+    m_root = m_pixels.load(kScene, QUrl(QStringLiteral("qrc:/shapestest/scene.qml")));
+    QVERIFY2(m_root, qPrintable(m_pixels.errorString()));
 
     // A path shape drawn as the tools draw: points given in another item's coordinates.
     auto *path = new KelboPathShape(m_root);
@@ -120,17 +106,13 @@ void TestShapeItems::initTestCase()
     m_counting->setFillColor(Qt::red);
     m_counting->setStrokeWidth(0);
 
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(400, 100);
-    m_root->setParentItem(m_window->contentItem());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_pixels.show(QSize(400, 100)));
 }
 
 void TestShapeItems::cleanupTestCase()
 {
-    delete m_root;
-    m_window.reset();
+    m_pixels.close();
+    m_root = nullptr;
 }
 
 void TestShapeItems::samples_data()
@@ -158,24 +140,24 @@ void TestShapeItems::samples()
 {
     QFETCH(QPoint, at);
     QFETCH(QColor, colour);
-    const QColor seen = grab().pixelColor(at);
-    QVERIFY2(near(seen, colour), qPrintable(seen.name()));
+    const QColor seen = m_pixels.grab().pixelColor(at);
+    QVERIFY2(colourNear(seen, colour), qPrintable(seen.name()));
 }
 
 void TestShapeItems::colourChangeRestylesWithoutNewOutline()
 {
-    QVERIFY(near(grab().pixelColor(20, 70), Qt::red));
+    QVERIFY(colourNear(m_pixels.grab().pixelColor(20, 70), Qt::red));
     const int before = m_counting->paints;
     QVERIFY(before > 0);
 
     m_counting->setFillColor(Qt::blue);
-    QTRY_VERIFY(near(grab().pixelColor(20, 70), Qt::blue));
+    QTRY_VERIFY(colourNear(m_pixels.grab().pixelColor(20, 70), Qt::blue));
     QCOMPARE(m_counting->paints.load(), before);
 
     // A stroke that was not drawn before needs a full paint.
     m_counting->setStrokeWidth(6);
     m_counting->setStrokeColor(Qt::black);
-    QTRY_VERIFY(near(grab().pixelColor(1, 70), Qt::black));
+    QTRY_VERIFY(colourNear(m_pixels.grab().pixelColor(1, 70), Qt::black));
     QVERIFY(m_counting->paints > before);
 }
 
@@ -196,7 +178,7 @@ void TestShapeItems::qmlNames()
 {
     QFETCH(QString, type);
     QFETCH(QString, error);
-    QQmlComponent component(&m_engine);
+    QQmlComponent component(&m_pixels.engine());
     component.setData(QStringLiteral("import Mirvale.Views\n%1 {}\n").arg(type).toUtf8(), QUrl());
     if (error.isEmpty()) {
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));

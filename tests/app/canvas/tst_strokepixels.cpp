@@ -1,16 +1,13 @@
 #include "MvCalligraphyShape.h"
 #include "MvPathShape.h"
+#include "PixelWindow.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
 #include <atomic>
-#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Mirvale_ViewsPlugin)
 
@@ -46,10 +43,10 @@ Rectangle {
 }
 )QML";
 
-bool near(const QColor &c, const QColor &want, int tolerance = 10)
+// Every colour check of these strokes allows 10 per channel.
+bool near(const QColor &c, const QColor &want)
 {
-    return qAbs(c.red() - want.red()) <= tolerance && qAbs(c.green() - want.green()) <= tolerance
-        && qAbs(c.blue() - want.blue()) <= tolerance;
+    return colourNear(c, want, 10);
 }
 
 // Counts full paints: a colour-only change must not build the outline again.
@@ -87,24 +84,18 @@ private Q_SLOTS:
     void shadowFollowsTheStrokeAlpha();
 
 private:
-    QImage grab() { return m_window->grabWindow(); }
     template <typename T>
     T *shape(const char *name) { return m_root->findChild<T *>(QLatin1String(name)); }
 
-    QQmlEngine m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    PixelWindow m_pixels;
     QQuickItem *m_root = nullptr;
     CountingBrush *m_counting = nullptr;
 };
 
 void TestStrokePixels::initTestCase()
 {
-    m_engine.addImportPath(QStringLiteral("qrc:/qml"));
-    QQmlComponent component(&m_engine);
-    component.setData(kScene, QUrl(QStringLiteral("qrc:/strokestest/scene.qml")));
-    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-    m_root = qobject_cast<QQuickItem *>(component.create());
-    QVERIFY(m_root);
+    m_root = m_pixels.load(kScene, QUrl(QStringLiteral("qrc:/strokestest/scene.qml")));
+    QVERIFY2(m_root, qPrintable(m_pixels.errorString()));
 
     // A wide highlighted stroke at y = 100, cut in the middle: both pieces keep their shadow.
     auto *highlighted = shape<MvPathShape>("highlighted");
@@ -131,17 +122,13 @@ void TestStrokePixels::initTestCase()
     m_counting->setStrokeColor(Qt::red);
     m_counting->addPolygonFrom(m_root, {{250, 30}, {350, 30}}, {10, 10});
 
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(400, 300);
-    m_root->setParentItem(m_window->contentItem());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_pixels.show(QSize(400, 300)));
 }
 
 void TestStrokePixels::cleanupTestCase()
 {
-    delete m_root;
-    m_window.reset();
+    m_pixels.close();
+    m_root = nullptr;
 }
 
 void TestStrokePixels::samples_data()
@@ -168,7 +155,7 @@ void TestStrokePixels::samples()
 {
     QFETCH(QPoint, at);
     QFETCH(QColor, colour);
-    const QColor seen = grab().pixelColor(at);
+    const QColor seen = m_pixels.grab().pixelColor(at);
     QVERIFY2(near(seen, colour), qPrintable(seen.name()));
 }
 
@@ -178,8 +165,8 @@ void TestStrokePixels::simplifiedOutlinePaintsTheSameStroke()
     QSignalSpy simplified(brush, &MvCalligraphyShape::outlineSimplified);
     brush->setAutoSimplifyPath(true);
     QVERIFY(simplified.wait());
-    QTRY_VERIFY(near(grab().pixelColor(260, 220), Qt::green));
-    const QImage image = grab();
+    QTRY_VERIFY(near(m_pixels.grab().pixelColor(260, 220), Qt::green));
+    const QImage image = m_pixels.grab();
     QVERIFY(near(image.pixelColor(300, 220), Qt::green));
     QVERIFY(near(image.pixelColor(333, 220), Qt::green));
     QVERIFY(near(image.pixelColor(260, 238), kWhite));
@@ -187,27 +174,27 @@ void TestStrokePixels::simplifiedOutlinePaintsTheSameStroke()
 
 void TestStrokePixels::colourChangeRestylesWithoutNewOutline()
 {
-    QTRY_VERIFY(near(grab().pixelColor(300, 30), Qt::red));
+    QTRY_VERIFY(near(m_pixels.grab().pixelColor(300, 30), Qt::red));
     const int before = m_counting->paints;
     QVERIFY(before > 0);
 
     m_counting->setStrokeColor(Qt::blue);
-    QTRY_VERIFY(near(grab().pixelColor(300, 30), Qt::blue));
+    QTRY_VERIFY(near(m_pixels.grab().pixelColor(300, 30), Qt::blue));
     QCOMPARE(m_counting->paints.load(), before);
 
     // A change of the points paints again.
     m_counting->addPointFrom(m_root, QPointF(380, 30), 10);
-    QTRY_VERIFY(near(grab().pixelColor(375, 30), Qt::blue));
+    QTRY_VERIFY(near(m_pixels.grab().pixelColor(375, 30), Qt::blue));
     QVERIFY(m_counting->paints > before);
 }
 
 void TestStrokePixels::shadowFollowsTheStrokeAlpha()
 {
     auto *highlighted = shape<MvPathShape>("highlighted");
-    QVERIFY(near(grab().pixelColor(100, 155), kShadow));
+    QVERIFY(near(m_pixels.grab().pixelColor(100, 155), kShadow));
     highlighted->setStrokeColor(Qt::black);
-    QTRY_VERIFY(near(grab().pixelColor(100, 155), Qt::red));
-    QVERIFY(near(grab().pixelColor(100, 100), Qt::black));
+    QTRY_VERIFY(near(m_pixels.grab().pixelColor(100, 155), Qt::red));
+    QVERIFY(near(m_pixels.grab().pixelColor(100, 100), Qt::black));
 }
 
 QTEST_MAIN(TestStrokePixels)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <map>
 #include <memory> // for unique_ptr
 
 #include "MvItemModel.h"
@@ -18,24 +19,30 @@
 #include "XCommandStack.h"
 #include "XTransaction.h"
 
-// The real registry declared in QML with stand-in components: plain item models and plain
-// items for every kind, plain scenes, pages and page views. The program using it imports the
+// The real registry declared in QML, with plain items as views and plain scenes, pages and
+// page views. Each kind named in `models` gets that QML model type; every other kind gets the
+// `standIn` type, or stays unregistered when `standIn` is empty. The program using it imports the
 // Mirvale.Models plugin (Q_IMPORT_QML_PLUGIN). A test makes a kind fail to copy by removing its
 // entry (`module.items()->remove(type)`).
-class StandInRegistry
+class QmlRegistry
 {
 public:
-    StandInRegistry()
+    explicit QmlRegistry(const std::map<int, QString> &models = {},
+                         const QString &standIn = QStringLiteral("MVLItemModel"))
     {
         QString entries;
         const QMetaEnum kinds = QMetaEnum::fromType<MvModuleItem::Type>();
         for (int i = 0; i < kinds.keyCount(); ++i) {
             if (kinds.value(i) == MvModuleItem::TypeNone)
                 continue;
+            const auto named = models.find(kinds.value(i));
+            const QString model = named != models.end() ? named->second : standIn;
+            if (model.isEmpty())
+                continue;
             entries += QStringLiteral("    MVLModuleItem { type: MVLModuleItem.%1; "
-                                      "model: Component { MVLItemModel {} } "
+                                      "model: Component { %2 {} } "
                                       "view: Component { Item {} } }\n")
-                           .arg(QLatin1String(kinds.key(i)));
+                           .arg(QLatin1String(kinds.key(i)), model);
         }
         QQmlComponent component(&engine);
         component.setData(QStringLiteral("import QtQuick\nimport Mirvale.Models\n"
@@ -45,10 +52,10 @@ public:
                                          "    pageView: Component { Item {} }\n%1}\n")
                               .arg(entries)
                               .toUtf8(),
-                          QUrl(QStringLiteral("qrc:/StandInRegistry.qml")));
+                          QUrl(QStringLiteral("qrc:/QmlRegistry.qml")));
         module.reset(qobject_cast<MvModule *>(component.create()));
         if (!module)
-            qFatal("[FAIL] stand-in registry: %s", qPrintable(component.errorString()));
+            qFatal("[FAIL] test registry: %s", qPrintable(component.errorString()));
     }
 
     QQmlEngine engine;
@@ -56,11 +63,13 @@ public:
 };
 
 // A scene with a 1920 x 1080 viewport, a command stack and one page, the way the editor sets
-// one up; items are made directly with their geometry.
+// one up, over a QmlRegistry built from `models` and `standIn`; items are made directly.
 class SceneFixture
 {
 public:
-    SceneFixture()
+    explicit SceneFixture(const std::map<int, QString> &models = {},
+                          const QString &standIn = QStringLiteral("MVLItemModel"))
+        : registry(models, standIn)
     {
         scene.setViewport(QSizeF(1920, 1080));
         scene.setCommandStack(&stack);
@@ -80,6 +89,17 @@ public:
         return item;
     }
 
+    // Puts the item on the page (outside any transaction), giving it `type` unless that is
+    // TypeNone; the page owns it.
+    template <typename T>
+    T *add(T *item, int type = MvModuleItem::TypeNone)
+    {
+        if (type != MvModuleItem::TypeNone)
+            item->setType(MvModuleItem::Type(type));
+        page->items()->append(item);
+        return item;
+    }
+
     // Runs `edit` inside one committed transaction.
     template <typename F>
     void inTransaction(F edit, const QString &title = QStringLiteral("Edit"))
@@ -89,7 +109,7 @@ public:
         t->commit();
     }
 
-    StandInRegistry registry;
+    QmlRegistry registry;
     MvModule &module = *registry.module;
     XCommandStack stack;
     MvSceneModel scene;

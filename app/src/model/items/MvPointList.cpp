@@ -99,6 +99,16 @@ QPolygonF MvPointList::finitePoints(const QPolygonF &points, const char *what)
     return result;
 }
 
+MvPointList::Fit MvPointList::fitAround(const QPolygonF &points, const QPointF &origin,
+                                        double lineWidth)
+{
+    const QRectF r = points.boundingRect();
+    const double w = lineWidth;
+    const double h = w / 2;
+    return {QRectF(r.x() + origin.x() - h, r.y() + origin.y() - h, r.width() + w, r.height() + w),
+            points.translated(h - r.x(), h - r.y())};
+}
+
 void MvPointList::onAboutToChange()
 {
     m_old = points();

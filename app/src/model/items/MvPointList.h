@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPolygonF>
+#include <QRectF>
 #include <QString>
 
 #include <functional> // for function
@@ -64,6 +65,16 @@ public:
     static QPolygonF mapped(const QPolygonF &points, const AxisMap &x, const AxisMap &y);
     // `points` without its non-finite points; each dropped point is logged with `what`.
     static QPolygonF finitePoints(const QPolygonF &points, const char *what);
+
+    // An item box around points whose page coordinates are point + origin, as the polyline and
+    // the polygon place themselves: `box` (page coordinates) is the points' bounding box widened
+    // by half of `lineWidth` on every side, `points` the same points local to that box.
+    struct Fit
+    {
+        QRectF box;
+        QPolygonF points;
+    };
+    static Fit fitAround(const QPolygonF &points, const QPointF &origin, double lineWidth);
 
 private:
     void onAboutToChange();

@@ -42,13 +42,11 @@ void MvPolygonModel::fitToPoints(const QPolygonF &points, const QPointF &origin)
         qWarning().noquote() << "[FAIL] polygon not fitted to a non-finite origin";
         return;
     }
-    const QPolygonF finite = MvPointList::finitePoints(points, "polygon");
-    const QRectF r = finite.boundingRect();
-    const double w = lineWidth();
-    const double h = w / 2;
-    setPosition(QPointF(r.x() + origin.x() - h, r.y() + origin.y() - h));
-    setSize(QSizeF(r.width() + w, r.height() + w), false);
-    setPolygon(finite.translated(h - r.x(), h - r.y()));
+    const MvPointList::Fit fit =
+        MvPointList::fitAround(MvPointList::finitePoints(points, "polygon"), origin, lineWidth());
+    setPosition(fit.box.topLeft());
+    setSize(fit.box.size(), false);
+    setPolygon(fit.points);
 }
 
 void MvPolygonModel::resizeContent(const QSizeF &oldSize, const QSizeF &newSize)

@@ -18,14 +18,6 @@ bool isDot(const QPolygonF &points)
     return points.size() == 2 && QLineF(points[0], points[1]).length() <= DotDistance;
 }
 
-// Whether two closed boxes overlap or touch: a cheap rejection before the exact tests (unlike
-// QRectF::intersects it accepts boxes without area, such as that of a point).
-bool boxesTouch(const QRectF &a, const QRectF &b)
-{
-    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom()
-        && b.top() <= a.bottom();
-}
-
 } // namespace
 
 MvPolylineModel::MvPolylineModel(QObject *parent)
@@ -73,13 +65,11 @@ void MvPolylineModel::fitToPoints(const QPolygonF &points, const QPointF &origin
         qWarning().noquote() << "[FAIL] polyline not fitted to a non-finite origin";
         return;
     }
-    const QPolygonF finite = MvPointList::finitePoints(points, "polyline");
-    const QRectF r = finite.boundingRect();
-    const double w = lineWidth();
-    const double h = w / 2;
-    setPosition(QPointF(r.x() + origin.x() - h, r.y() + origin.y() - h));
-    setSize(QSizeF(r.width() + w, r.height() + w), false);
-    setPolygon(finite.translated(h - r.x(), h - r.y()));
+    const MvPointList::Fit fit =
+        MvPointList::fitAround(MvPointList::finitePoints(points, "polyline"), origin, lineWidth());
+    setPosition(fit.box.topLeft());
+    setSize(fit.box.size(), false);
+    setPolygon(fit.points);
 }
 
 void MvPolylineModel::refitToPoints(const QPolygonF &points)
@@ -150,7 +140,7 @@ bool MvPolylineModel::intersectsRect(const QRectF &local) const
 bool MvPolylineModel::intersectsPolygon(const QPolygonF &local) const
 {
     const QRectF bounds = local.boundingRect();
-    if (!boxesTouch(bounds, QRectF(QPointF(0, 0), size())))
+    if (!KelboPolygon::boxesTouch(bounds, QRectF(QPointF(0, 0), size())))
         return false;
     if (!MvStrokeShapeModel::intersectsPolygon(local))
         return false;

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QMetaEnum>
 #include <QObject>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QString>
 #include <QVariantMap>
 
@@ -33,8 +30,8 @@
 #include "MvVectorImageModel.h"
 #include "MvVideoModel.h"
 #include "MvYoutubeModel.h"
-#include "XCommandStack.h"
-#include "XTransaction.h"
+
+#include "../ModelFixture.h"
 
 // The item kinds of the registry, by their fixed values.
 enum ItemType {
@@ -85,82 +82,27 @@ inline MvItemModel *makeItem(const QString &className)
     return it == itemMakers().end() ? nullptr : it->second();
 }
 
-// The real registry, declared with the media item classes as the components of their kinds
-// (plain items as views), the way the application's registry file declares them.
-class MediaModule
-{
-public:
-    MediaModule()
-    {
-        static const std::map<int, const char *> classes = {
-            {TypeText, "MVLTextModel"},       {TypeVideo, "MVLVideoModel"},
-            {TypeImage, "MVLImageModel"},     {TypeVectorImage, "MVLVectorImageModel"},
-            {TypeMemo, "MVLMemoModel"},       {TypeAudio, "MVLAudioModel"},
-            {TypeBookmark, "MVLBookmarkModel"}, {TypeYoutube, "MVLYoutubeModel"},
-            {TypeSlides, "MVLImageSlidesModel"}, {TypeThreeD, "MVLThreeDModel"},
-        };
-        QString entries;
-        for (const auto &[type, name] : classes)
-            entries += QStringLiteral("    MVLModuleItem { type: MVLModuleItem.%1; model: Component { %2 {} } "
-                                      "view: Component { Item {} } }\n")
-                           .arg(QLatin1String(QMetaEnum::fromType<MvModuleItem::Type>().valueToKey(type)),
-                                QLatin1String(name));
-        QQmlComponent component(&engine);
-        component.setData(QStringLiteral("import QtQuick\nimport Mirvale.Models\n"
-                                         "MVLModule {\n"
-                                         "    sceneModel: Component { MVLSceneModel {} }\n"
-                                         "    pageModel: Component { MVLPageModel {} }\n"
-                                         "    pageView: Component { Item {} }\n%1}\n")
-                              .arg(entries)
-                              .toUtf8(),
-                          QUrl(QStringLiteral("qrc:/MediaRegistry.qml")));
-        module.reset(qobject_cast<MvModule *>(component.create()));
-        if (!module)
-            qFatal("[FAIL] media registry: %s", qPrintable(component.errorString()));
-    }
-
-    MvItemModel *createItemModel(int type, QObject *parent, const QVariantMap &props)
-    {
-        return module->createItemModel(MvModuleItem::Type(type), parent, props);
-    }
-
-    QQmlEngine engine;
-    std::unique_ptr<MvModule> module;
-};
-
-// A scene with a command stack and one page whose items are made by MediaModule.
-class MediaScene
+// A scene with a command stack and one page over the real registry, declared with the media
+// item classes as the models of their kinds (plain items as views), the way the application's
+// registry file declares them; the other kinds are not registered.
+class MediaScene : public SceneFixture
 {
 public:
     MediaScene()
+        : SceneFixture(
+              {
+                  {TypeText, QStringLiteral("MVLTextModel")},
+                  {TypeVideo, QStringLiteral("MVLVideoModel")},
+                  {TypeImage, QStringLiteral("MVLImageModel")},
+                  {TypeVectorImage, QStringLiteral("MVLVectorImageModel")},
+                  {TypeMemo, QStringLiteral("MVLMemoModel")},
+                  {TypeAudio, QStringLiteral("MVLAudioModel")},
+                  {TypeBookmark, QStringLiteral("MVLBookmarkModel")},
+                  {TypeYoutube, QStringLiteral("MVLYoutubeModel")},
+                  {TypeSlides, QStringLiteral("MVLImageSlidesModel")},
+                  {TypeThreeD, QStringLiteral("MVLThreeDModel")},
+              },
+              QString())
     {
-        scene.setViewport(QSizeF(1920, 1080));
-        scene.setCommandStack(&stack);
-        scene.setModule(module.module.get());
-        page = scene.insertPage();
     }
-
-    // Puts the item on the page (outside any transaction); the page owns it.
-    template <typename T>
-    T *add(T *item, int type = TypeNone)
-    {
-        if (type != TypeNone)
-            item->setType(MvModuleItem::Type(type));
-        page->items()->append(item);
-        return item;
-    }
-
-    // Runs `edit` inside one committed transaction.
-    template <typename F>
-    void inTransaction(F edit, const QString &title = QStringLiteral("Edit"))
-    {
-        XTransaction *t = scene.createTransaction(title);
-        edit();
-        t->commit();
-    }
-
-    MediaModule module;
-    XCommandStack stack;
-    MvSceneModel scene;
-    MvPageModel *page = nullptr;
 };

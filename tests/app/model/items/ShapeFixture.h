@@ -12,16 +12,7 @@
 
 // A scene with one page to which the tests add the models they build, so that edits made in a
 // transaction are recorded on the fixture's command stack.
-class ShapeScene : public SceneFixture
-{
-public:
-    template <typename T>
-    T *add(T *model)
-    {
-        page->items()->append(model);
-        return model;
-    }
-};
+using ShapeScene = SceneFixture;
 
 // Exact comparison of point lists, with the index of the first difference in the message.
 inline bool samePoints(const QPolygonF &actual, const QPolygonF &expected, double tolerance = 0)

@@ -307,7 +307,7 @@ void TestMvMediaModels::copies()
     QFETCH(QVariantMap, expected);
 
     MediaScene s;
-    MvItemModel *item = s.module.createItemModel(type, nullptr, {});
+    MvItemModel *item = s.module.createItemModel(MvModuleItem::Type(type), nullptr, {});
     s.add(item);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         QVERIFY2(item->setProperty(it.key().toUtf8().constData(), it.value()), qPrintable(it.key()));
