@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchRatioReporter.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -91,22 +93,6 @@ void BM_ColourRestyle(benchmark::State &state)
     delete root;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            nsPerIteration[run.run_name.str()] = run.GetAdjustedCPUTime() * 1e9
-                / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> nsPerIteration;
-};
-
 void printRatios(const std::map<std::string, double> &t)
 {
     const auto full = t.find("FullPaint/1/10");
@@ -134,21 +120,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
-    std::vector<char *> args(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=5";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    bool chosen = false;
-    for (int i = 1; i < argc; ++i)
-        chosen = chosen || std::strstr(argv[i], "--benchmark_repetitions") == argv[i];
-    if (!chosen) {
-        args.insert(args.begin() + 1, aggregates);
-        args.insert(args.begin() + 1, repetitions);
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatios(reporter.nsPerIteration);
-    benchmark::Shutdown();
+    printRatios(BenchRatioReporter::runWithMedians(argc, argv));
     return 0;
 }

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchRatioReporter.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -194,29 +196,6 @@ void BM_CalligraphyPaint(benchmark::State &state)
 // --- the run -------------------------------------------------------------------------------
 
 // Keeps every result so that the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        // CPU time, which a busy machine disturbs less; the median when repetitions ran.
-        for (const Run &run : runs) {
-            const std::string name = run.run_name.str();
-            const double ns = run.GetAdjustedCPUTime() * 1e9
-                / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                nsPerIteration[name] = ns;
-            else if (run.run_type == Run::RT_Iteration && !medians.count(name))
-                nsPerIteration[name] = ns;
-            if (run.run_type == Run::RT_Aggregate)
-                medians.insert(name);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::set<std::string> medians;
-    std::map<std::string, double> nsPerIteration;
-};
-
 void printRatios(const std::map<std::string, double> &t)
 {
     auto get = [&](const std::string &name) {
@@ -258,23 +237,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
-    // Five repetitions and their medians unless the caller asks otherwise: the ratios must hold
-    // on a machine that other work shares.
-    std::vector<char *> args(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=5";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    bool chosen = false;
-    for (int i = 1; i < argc; ++i)
-        chosen = chosen || std::strstr(argv[i], "--benchmark_repetitions") == argv[i];
-    if (!chosen) {
-        args.insert(args.begin() + 1, aggregates);
-        args.insert(args.begin() + 1, repetitions);
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatios(reporter.nsPerIteration);
-    benchmark::Shutdown();
+    printRatios(BenchRatioReporter::runWithMedians(argc, argv));
     return 0;
 }
