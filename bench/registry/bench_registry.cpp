@@ -21,6 +21,8 @@
 #include <memory>
 
 #include "MvItemModel.h"
+#include "MvPolylineModel.h"
+#include "MvTextModel.h"
 #include "MvModule.h"
 
 Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)
@@ -35,12 +37,12 @@ import Mirvale.Models
 MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypePolyline
-        model: Component { MVLItemModel {} }
+        model: Component { MVLPolylineModel {} }
         view: Component { Item {} }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeText
-        model: Component { MVLItemModel {} }
+        model: Component { MVLTextModel {} }
         view: Component { Item {} }
     }
 }
@@ -62,11 +64,14 @@ void throughRegistry(MvModuleItem::Type type)
     }
 }
 
+// The same model classes constructed directly, the cost the registry adds to.
+template <typename Model>
 void direct()
 {
     QObject models;
     for (int i = 0; i < Batch; ++i) {
-        auto *model = new MvItemModel(&models);
+        auto *model = new Model;
+        model->setParent(&models);
         benchmark::DoNotOptimize(model);
     }
 }
@@ -87,13 +92,21 @@ void BM_RegistryText(benchmark::State &state)
 }
 BENCHMARK(BM_RegistryText)->Unit(benchmark::kMillisecond);
 
-void BM_DirectModels(benchmark::State &state)
+void BM_DirectPolyline(benchmark::State &state)
 {
     for (auto _ : state)
-        direct();
+        direct<MvPolylineModel>();
     state.SetItemsProcessed(state.iterations() * Batch);
 }
-BENCHMARK(BM_DirectModels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectPolyline)->Unit(benchmark::kMillisecond);
+
+void BM_DirectText(benchmark::State &state)
+{
+    for (auto _ : state)
+        direct<MvTextModel>();
+    state.SetItemsProcessed(state.iterations() * Batch);
+}
+BENCHMARK(BM_DirectText)->Unit(benchmark::kMillisecond);
 
 // Best of several batches, in microseconds per item.
 template <typename F>
@@ -131,11 +144,12 @@ int main(int argc, char **argv)
 
     const double polyline = bestPerItem([] { throughRegistry(MvModuleItem::TypePolyline); });
     const double text = bestPerItem([] { throughRegistry(MvModuleItem::TypeText); });
-    const double plain = bestPerItem(direct);
+    const double plainPolyline = bestPerItem(direct<MvPolylineModel>);
+    const double plainText = bestPerItem(direct<MvTextModel>);
     std::printf("\nper item (best of 7 batches of %d): registry polyline %.2f us, registry text "
-                "%.2f us, direct model %.2f us\n",
-                Batch, polyline, text, plain);
-    std::printf("ratio registry/direct: polyline %.1fx, text %.1fx\n", polyline / plain,
-                text / plain);
+                "%.2f us, direct polyline model %.2f us, direct text model %.2f us\n",
+                Batch, polyline, text, plainPolyline, plainText);
+    std::printf("ratio registry/direct: polyline %.1fx, text %.1fx\n", polyline / plainPolyline,
+                text / plainText);
     return 0;
 }
