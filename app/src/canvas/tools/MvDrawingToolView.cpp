@@ -1,0 +1,8 @@
+#include "MvDrawingToolView.h"
+
+MvDrawingToolView::MvDrawingToolView(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+}
+
+MvDrawingToolView::~MvDrawingToolView() = default;

@@ -1,0 +1,8 @@
+#include "MvPaintedDrawingToolView.h"
+
+MvPaintedDrawingToolView::MvPaintedDrawingToolView(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+}
+
+MvPaintedDrawingToolView::~MvPaintedDrawingToolView() = default;
