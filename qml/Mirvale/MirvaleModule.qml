@@ -1,0 +1,45 @@
+import QtQuick
+import Mirvale.Models
+import Mirvale.Views
+
+// The item-type registry of the program: the components of which scenes, pages, page views and
+// the models and views of every item kind are made. Kinds whose views do not exist yet have no
+// entry; the registry refuses to make them with a warning.
+MVLModule {
+    id: _self
+
+    sceneModel: Component {
+        MVLSceneModel {
+            property bool isWatermarkVisible: false
+        }
+    }
+    pageModel: Component {
+        MVLPageModel {
+            property bool isWatermarkVisible: true
+        }
+    }
+    pageView: Component {
+        MVLPageView {}
+    }
+
+    // The entries by kind. They are handed to the registry once complete: in a compiled file a
+    // kind written as an enumeration name is only assigned after the object has been added to
+    // its parent, and the registry files an entry under the kind it has when it is added.
+    property list<MVLModuleItem> entries: [
+        MVLModuleItem {
+            type: MVLModuleItem.TypePolyline
+            model: Component { MVLPolylineModel {} }
+            view: Component { MVLPolylineView {} }
+        },
+        MVLModuleItem {
+            type: MVLModuleItem.TypePolygon
+            model: Component { MVLPolygonModel {} }
+            view: Component { MVLPolygonView {} }
+        }
+    ]
+
+    Component.onCompleted: {
+        for (let i = 0; i < entries.length; ++i)
+            items.insert(entries[i])
+    }
+}
