@@ -1,0 +1,455 @@
+#pragma once
+
+#include <QColor>
+#include <QJSValue>
+#include <QList>
+#include <QMap>
+#include <QPointF>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QQuickItem>
+#include <QRectF>
+#include <QSizeF>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional> // for function
+#include <memory>     // for shared_ptr
+
+#include "MvModuleItem.h"
+#include "MvSceneCoordinator.h"
+#include "MvShapeModel.h"
+#include "MvStrokeShapeModel.h"
+
+class MvCanvasPointerHandler;
+class MvDrawingTool;
+class MvItemModel;
+class MvModule;
+class MvPageModel;
+class MvPageView;
+class MvPathShape;
+class MvSceneModel;
+class MvSelectionView;
+class MvTouchHandler;
+struct MvTouchContext;
+class XTransaction;
+
+Q_MOC_INCLUDE("MvModule.h")
+Q_MOC_INCLUDE("MvPageModel.h")
+Q_MOC_INCLUDE("MvPageView.h")
+Q_MOC_INCLUDE("MvPathShape.h")
+Q_MOC_INCLUDE("MvSceneModel.h")
+#if __has_include("MvSelectionView.h")
+Q_MOC_INCLUDE("MvSelectionView.h")
+#else
+// Until the selection class is built its pointer stays opaque to the meta-type system.
+Q_DECLARE_OPAQUE_POINTER(MvSelectionView *)
+#endif
+Q_MOC_INCLUDE("MvItemModel.h")
+
+// The whiteboard: shows the current page of a scene through one page view per page, stages the
+// views that tool handlers draw before they become items, and routes pointer, wheel, hover and
+// key input to the touch handler of the current mode (or to the navigate handler while the user
+// pans).
+//
+// Every edit runs in a titled transaction whose steps also tell the scene coordinator, so that
+// undo and redo reach a shared room exactly like the edit itself. The coordinator is never null:
+// a default one, owned by the canvas, stands in whenever QML sets none.
+//
+// Layers, bottom to top: the page layer (one page view per page, only the current one visible)
+// and the staging layer, transformed so that page coordinates drawn in it coincide with the
+// current page view. Staged views belong to the canvas until they are committed or discarded:
+// whatever the handler did not commit is deleted at the end of the gesture.
+//
+// Operations that need a scene, a page, a registry or a selection do nothing (null, false) when
+// it is missing. Main thread only.
+class MvCanvasView : public QQuickItem
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(MVLCanvasView)
+    Q_PROPERTY(MvModule *module READ module WRITE setModule NOTIFY moduleChanged)
+    Q_PROPERTY(int mode READ mode WRITE setMode NOTIFY modeChanged)
+    Q_PROPERTY(QColor lineColor READ lineColor WRITE setLineColor NOTIFY lineColorChanged)
+    Q_PROPERTY(double lineWidth READ lineWidth WRITE setLineWidth NOTIFY lineWidthChanged)
+    Q_PROPERTY(MvShapeModel::LineCap lineCap READ lineCap WRITE setLineCap NOTIFY lineCapChanged)
+    Q_PROPERTY(MvShapeModel::LineJoin lineJoin READ lineJoin WRITE setLineJoin NOTIFY lineJoinChanged)
+    Q_PROPERTY(MvStrokeShapeModel::LineTip lineStartTip READ lineStartTip WRITE setLineStartTip NOTIFY lineStartTipChanged)
+    Q_PROPERTY(MvStrokeShapeModel::LineTip lineEndTip READ lineEndTip WRITE setLineEndTip NOTIFY lineEndTipChanged)
+    Q_PROPERTY(QList<qreal> lineDashPattern READ lineDashPattern WRITE setLineDashPattern NOTIFY lineDashPatternChanged)
+    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY fillColorChanged)
+    Q_PROPERTY(QColor defaultBackgroundColor READ defaultBackgroundColor WRITE setDefaultBackgroundColor NOTIFY defaultBackgroundColorChanged)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY hasSelectionChanged)
+    Q_PROPERTY(MvSelectionView *selection READ selection WRITE setSelection NOTIFY selectionChanged)
+    Q_PROPERTY(QList<QQuickItem *> tools READ tools WRITE setTools NOTIFY toolsChanged)
+    Q_PROPERTY(MvPathShape *eraser READ eraser WRITE setEraser NOTIFY eraserChanged)
+    Q_PROPERTY(MvPathShape *deathray READ deathray WRITE setDeathray NOTIFY deathrayChanged)
+    Q_PROPERTY(MvPathShape *laserPointer READ laserPointer WRITE setLaserPointer NOTIFY laserPointerChanged)
+    Q_PROPERTY(MvSceneCoordinator *coordinator READ coordinator WRITE setCoordinator RESET resetCoordinator NOTIFY coordinatorChanged)
+    Q_PROPERTY(MvSceneModel *sceneModel READ sceneModel WRITE setSceneModel NOTIFY sceneModelChanged)
+    Q_PROPERTY(int pageCount READ pageCount NOTIFY pageCountChanged)
+    Q_PROPERTY(int pageIndex READ pageIndex WRITE setPageIndex NOTIFY pageIndexChanged)
+    Q_PROPERTY(MvPageView *pageView READ pageView NOTIFY pageIndexChanged)
+    Q_PROPERTY(MvPageModel *pageModel READ pageModel NOTIFY pageIndexChanged)
+    Q_PROPERTY(double minScale READ minScale WRITE setMinScale NOTIFY minScaleChanged)
+    Q_PROPERTY(double maxScale READ maxScale WRITE setMaxScale NOTIFY maxScaleChanged)
+    Q_PROPERTY(bool mouseWheelActive READ mouseWheelActive NOTIFY mouseWheelActiveChanged)
+    Q_PROPERTY(bool isNavigationEnabled READ isNavigationEnabled WRITE setIsNavigationEnabled NOTIFY isNavigationEnabledChanged)
+    Q_PROPERTY(bool isDrawingPointEnabled READ isDrawingPointEnabled WRITE setIsDrawingPointEnabled NOTIFY isDrawingPointEnabledChanged)
+    Q_PROPERTY(bool nonExclusivePointerGrabMode READ nonExclusivePointerGrabMode WRITE setNonExclusivePointerGrabMode NOTIFY nonExclusivePointerGrabModeChanged)
+    Q_PROPERTY(bool hasClipboardItems READ hasClipboardItems NOTIFY hasClipboardItemsChanged)
+    Q_PROPERTY(bool isLongTapEnabled READ isLongTapEnabled WRITE setIsLongTapEnabled NOTIFY isLongTapEnabledChanged)
+
+public:
+    // The canvas modes; each has its touch handler (createTouchHandler). Any other value hands
+    // the input to the navigate handler.
+    enum Mode {
+        ModeRect = 0,
+        ModeOval = 1,
+        ModeLine = 2,
+        ModePolyline = 3,
+        ModePolygon = 4,
+        ModeSelect = 5,
+        ModeEraser = 6,
+        ModeDeathray = 7,
+        ModeLaserPointer = 8,
+        ModeCalligraphy = 9,
+        ModeTable = 10,
+        ModeRevealer = 11,
+    };
+    Q_ENUM(Mode)
+
+    // How selected items are aligned or spread.
+    enum Alignment {
+        AlignLeft = 0,
+        AlignHCenter = 1,
+        AlignRight = 2,
+        AlignTop = 3,
+        AlignVCenter = 4,
+        AlignBottom = 5,
+        DistHUniform = 6,
+        DistVUniform = 7,
+    };
+    Q_ENUM(Alignment)
+
+    using TouchHandlerFactory =
+        std::function<std::shared_ptr<MvTouchHandler>(MvCanvasView *canvas, int mode)>;
+    using HotkeyReporter = std::function<void(const QString &name)>;
+
+    explicit MvCanvasView(QQuickItem *parent = nullptr);
+    ~MvCanvasView() override;
+
+    // ---- properties ----
+    MvModule *module() const { return m_module; }
+    void setModule(MvModule *module);
+    int mode() const { return m_mode; }
+    // Finishes the current handler (commit true: a stroke in progress is kept), deletes views it
+    // left staged, then makes the handler of the new mode.
+    void setMode(int mode);
+    QColor lineColor() const { return m_lineColor; }
+    void setLineColor(const QColor &color);
+    double lineWidth() const { return m_lineWidth; }
+    void setLineWidth(double width);
+    MvShapeModel::LineCap lineCap() const { return MvShapeModel::LineCap(m_lineCap); }
+    void setLineCap(MvShapeModel::LineCap cap);
+    MvShapeModel::LineJoin lineJoin() const { return MvShapeModel::LineJoin(m_lineJoin); }
+    void setLineJoin(MvShapeModel::LineJoin join);
+    MvStrokeShapeModel::LineTip lineStartTip() const
+    {
+        return MvStrokeShapeModel::LineTip(m_lineStartTip);
+    }
+    void setLineStartTip(MvStrokeShapeModel::LineTip tip);
+    MvStrokeShapeModel::LineTip lineEndTip() const
+    {
+        return MvStrokeShapeModel::LineTip(m_lineEndTip);
+    }
+    void setLineEndTip(MvStrokeShapeModel::LineTip tip);
+    QList<qreal> lineDashPattern() const { return m_lineDashPattern; }
+    void setLineDashPattern(const QList<qreal> &pattern);
+    QColor fillColor() const { return m_fillColor; }
+    void setFillColor(const QColor &color);
+    QColor defaultBackgroundColor() const { return m_defaultBackgroundColor; }
+    void setDefaultBackgroundColor(const QColor &color);
+    bool hasSelection() const { return m_hasSelection; }
+    MvSelectionView *selection() const;
+    void setSelection(MvSelectionView *selection);
+    // The tools that still exist, in list order.
+    QList<QQuickItem *> tools() const;
+    void setTools(const QList<QQuickItem *> &tools);
+    MvPathShape *eraser() const;
+    void setEraser(MvPathShape *shape);
+    MvPathShape *deathray() const;
+    void setDeathray(MvPathShape *shape);
+    MvPathShape *laserPointer() const;
+    void setLaserPointer(MvPathShape *shape);
+    // Never null: the default coordinator when none is set.
+    MvSceneCoordinator *coordinator() const;
+    // Null selects the default coordinator.
+    void setCoordinator(MvSceneCoordinator *coordinator);
+    void resetCoordinator() { setCoordinator(nullptr); }
+    MvSceneModel *sceneModel() const;
+    void setSceneModel(MvSceneModel *scene);
+    int pageCount() const;
+    int pageIndex() const { return m_pageIndex; }
+    // Inside an open scene transaction the switch is recorded (and undone) with it.
+    void setPageIndex(int index);
+    MvPageView *pageView() const { return m_pageView; }
+    MvPageModel *pageModel() const { return m_pageModel; }
+    double minScale() const { return m_minScale; }
+    void setMinScale(double scale);
+    double maxScale() const { return m_maxScale; }
+    void setMaxScale(double scale);
+    bool mouseWheelActive() const { return m_mouseWheelActive; }
+    bool isNavigationEnabled() const { return m_isNavigationEnabled; }
+    void setIsNavigationEnabled(bool enabled);
+    bool isDrawingPointEnabled() const { return m_isDrawingPointEnabled; }
+    void setIsDrawingPointEnabled(bool enabled);
+    bool nonExclusivePointerGrabMode() const { return m_nonExclusivePointerGrabMode; }
+    void setNonExclusivePointerGrabMode(bool on);
+    bool hasClipboardItems() const { return m_hasClipboardItems; }
+    bool isLongTapEnabled() const { return m_isLongTapEnabled; }
+    void setIsLongTapEnabled(bool enabled);
+
+    // ---- layers and lookups ----
+    // The current page view's content layer (page coordinates), null without a page view.
+    Q_INVOKABLE QQuickItem *pageContentLayer() const;
+    Q_INVOKABLE QQuickItem *pageBackgroundLayer() const;
+    Q_INVOKABLE QQuickItem *pageStagingLayer() const;
+    // The view of `model` in the page view of its page; null for null or a page without view.
+    Q_INVOKABLE QQuickItem *findItemView(MvItemModel *model, bool includingBackground) const;
+    Q_INVOKABLE QQuickItem *findItemView(MvItemModel *model) const;
+    // The union of the items' rectangles in page coordinates (rotation widens them); (0,0,0,0)
+    // for an empty list.
+    Q_INVOKABLE QRectF itemsBoundingRect(const QList<MvItemModel *> &items) const;
+    // Viewport (scene) coordinates <-> canvas coordinates, letterboxed. (0, 0) and an empty
+    // rectangle without a scene, or with an empty canvas or viewport.
+    Q_INVOKABLE QPointF mapFromViewport(double x, double y) const;
+    Q_INVOKABLE QRectF mapFromViewport(double x, double y, double w, double h) const;
+    Q_INVOKABLE QPointF mapToViewport(double x, double y) const;
+    Q_INVOKABLE QRectF mapToViewport(double x, double y, double w, double h) const;
+
+    // ---- pages (display) ----
+    Q_INVOKABLE MvPageView *findPageView(MvPageModel *page) const;
+    Q_INVOKABLE MvPageView *pageViewAt(int index) const;
+    Q_INVOKABLE MvPageModel *pageModelAt(int index) const;
+    Q_INVOKABLE int indexOfPage(MvPageModel *page) const;
+    // Rebuilds the page views from the scene: views of pages that left it are deleted, missing
+    // ones made, every one refreshed.
+    Q_INVOKABLE void refresh();
+    // Makes sure the page has a view (only the current one is visible) and refreshes it.
+    Q_INVOKABLE void refreshPage(MvPageModel *page);
+
+    // ---- coordinated edits ----
+    // Each asks the coordinator first and acts on its answer, which may come later; objects
+    // gone by then count as a refusal. Confirm callbacks get (granted); edit callbacks get the
+    // transaction to edit in, or null when refused. An edit callback returning false abandons
+    // the transaction, one that throws abandons it with a "[FAIL]" log, anything else commits.
+    Q_INVOKABLE void trySelectAll();
+    Q_INVOKABLE void trySelectAll(const QJSValue &confirm);
+    Q_INVOKABLE void trySelectItems(const QList<MvItemModel *> &items);
+    Q_INVOKABLE void trySelectItems(const QList<MvItemModel *> &items, const QJSValue &confirm);
+    Q_INVOKABLE void tryDeselectAll();
+    Q_INVOKABLE void tryDeselectAll(const QJSValue &confirm);
+    Q_INVOKABLE void tryUpdatePage(MvPageModel *page, const QString &title,
+                                   const QJSValue &callback);
+    Q_INVOKABLE void tryUpdateItem(MvItemModel *item, const QString &title,
+                                   const QJSValue &callback);
+    Q_INVOKABLE void tryUpsertItem(MvItemModel *item, const QString &title,
+                                   const QJSValue &callback);
+    Q_INVOKABLE void tryUpdateSelection(const QString &title, const QJSValue &callback);
+
+    // ---- staging ----
+    // A new view and model of `type` in the staging layer, with the drawing defaults and the
+    // page's next z. Null (and nothing left behind) without a page, registry, view or model.
+    QQuickItem *stageItemView(MvModuleItem::Type type);
+    // The staged model of `view`; null when the view is not staged.
+    MvItemModel *stagedModel(QQuickItem *view) const;
+    // Inserts the staged models of `views` into the current page in one "Insert items"
+    // transaction; views without a staged model are deleted. Without a page every view is
+    // deleted and nothing is recorded.
+    void commitStagedViews(const QList<QQuickItem *> &views);
+    // Deletes every view still staged (never committed) and forgets the staging map. Run after
+    // every handler finish and on a scene change.
+    void discardStagedViews();
+    // Sets the drawing defaults on `model`, except the properties named in `explicitKeys`.
+    void applyDrawingDefaults(MvItemModel *model, const QStringList &explicitKeys = {}) const;
+    // The first tool of `tools` whose drawing-tool interface is active; null if none.
+    MvDrawingTool *activeDrawingTool() const;
+
+    // ---- view factories bound to the canvas and an item type ----
+    std::function<QQuickItem *()> viewFactory(MvModuleItem::Type type);
+    // Returns the staged view as a path shape; a staged view that is no path shape (tables) is
+    // unstaged and deleted and the factory returns null. A staged MvPolylineModel is marked
+    // freehand (isFreehand true).
+    std::function<MvPathShape *()> pathViewFactory(MvModuleItem::Type type);
+
+    // ---- handlers ----
+    // Replaces how handlers are made (tests install recording handlers; a null factory restores
+    // the built-in table) and makes the current handler anew for the current mode.
+    void setTouchHandlerFactory(TouchHandlerFactory factory);
+    std::shared_ptr<MvTouchHandler> createTouchHandler(int mode);
+    std::shared_ptr<MvTouchHandler> currentHandler() const { return m_currentHandler; }
+    std::shared_ptr<MvTouchHandler> navigateHandler() const { return m_navigateHandler; }
+    // Null keeps the current navigate handler.
+    void setNavigateHandler(std::shared_ptr<MvTouchHandler> handler);
+
+    // The sink of the hotkey usage events ("spacebar"); the application installs it so that
+    // the canvas does not depend on the analytics service. Empty: events are dropped.
+    static void setHotkeyReporter(HotkeyReporter reporter);
+
+    // ---- pointer pipeline steps (positions in canvas coordinates) ----
+    void pointPressed(int id, const QPointF &pos, double size, const MvTouchContext &context);
+    void pointMoved(int id, const QPointF &pos, double size, int modifiers);
+    void pointReleased(int id, const QPointF &pos, double size, int modifiers);
+    void finishTouch(bool commit);
+    bool wheelTurned(const QPointF &pos, const QPointF &pixelDelta, const QPointF &angleDelta,
+                     int modifiers);
+    Q_INVOKABLE void finishEditing(bool commit = true);
+
+Q_SIGNALS:
+    void moduleChanged();
+    void sceneModelChanged();
+    void pageModelChanged();
+    void pageViewChanged();
+    void pageCountChanged();
+    void pageIndexChanged();
+    void modeChanged();
+    void lineColorChanged();
+    void lineWidthChanged();
+    void lineCapChanged();
+    void lineJoinChanged();
+    void lineStartTipChanged();
+    void lineEndTipChanged();
+    void lineDashPatternChanged();
+    void fillColorChanged();
+    void defaultBackgroundColorChanged();
+    void hasSelectionChanged();
+    void selectionChanged();
+    void hasClipboardItemsChanged();
+    void onlyHasThreeDItemsChanged();
+    void coordinatorChanged();
+    void toolsChanged();
+    void eraserChanged();
+    void deathrayChanged();
+    void laserPointerChanged();
+    void aboutToOpenItem(MvItemModel *model);
+    void userInteraction();
+    void minScaleChanged();
+    void maxScaleChanged();
+    void isDrawingPointEnabledChanged();
+    void isNavigationEnabledChanged();
+    void nonExclusivePointerGrabModeChanged();
+    void mouseWheelActiveChanged();
+    void isLongTapEnabledChanged();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void hoverMoveEvent(QHoverEvent *event) override;
+
+private:
+    // ---- state shared with the pointer pipeline ----
+    void setMouseWheelActive(bool active);
+    // The handler that receives the points now: the navigate handler while navigating.
+    std::shared_ptr<MvTouchHandler> handlerInCharge() const;
+    // Space panning: pushes the open-hand override cursor once (sets isSpaceHeld) and pops it
+    // only when it was pushed, so cursors of others are never taken away.
+    void holdSpaceCursor();
+    void releaseSpaceCursor();
+    static void reportHotkey(const QString &name);
+
+    // Pointer input: the pointer handler, the long-press timer, the application-state hook.
+    void setUpPointerInput();
+    void longPressed();
+
+    // ---- construction and layers ----
+    std::shared_ptr<MvTouchHandler> createBuiltInTouchHandler(int mode);
+    void setLayerEnabled(QQuickItem *item, bool enabled) const;
+    void fitStagingLayer();
+    void sizeStagingLayerToViewport();
+
+    // ---- scene and pages ----
+    void connectScene(MvSceneModel *scene);
+    void disconnectScene();
+    void prepareScene(MvSceneModel *scene);
+    void showPage(int index);
+    void applyScalesToPages();
+    MvPageView *ensurePageView(MvPageModel *page);
+    void updatePageVisibility();
+    QSizeF viewportSize() const;
+    double viewportFactor(QPointF *offset) const;
+
+    // ---- selection wiring ----
+    void onSelectionChanged();
+    void onSelectionCountChanged();
+    void onViewSelected(QQuickItem *view);
+    void onViewDeselected(QQuickItem *view);
+    void unstage(QQuickItem *view);
+
+    // ---- coordinated edits ----
+    static bool isSpecialSingleItem(MvItemModel *item);
+    void callConfirm(const QJSValue &confirm, bool granted) const;
+    void callWithNull(const QJSValue &callback) const;
+    // Runs `callback(transaction)` and commits or abandons it by the result; false when it was
+    // abandoned.
+    bool runEdit(const QJSValue &callback, XTransaction *transaction) const;
+
+    QPointer<MvModule> m_module;
+    QPointer<MvSceneModel> m_sceneModel;
+    QPointer<MvSelectionView> m_selection;
+    QList<QPointer<QQuickItem>> m_tools;
+    QPointer<QObject> m_lastDuplicateCommand;
+    QList<MvItemModel *> m_lastDuplicates;
+    MvSceneCoordinator::GroupMap m_lastDuplicateGroups;
+    QPointer<MvSceneCoordinator> m_coordinator;
+    MvSceneCoordinator *m_defaultCoordinator = nullptr;
+    QList<MvItemModel *> m_clipboardItems;
+    QRectF m_clipboardRect;
+    QPointer<MvPathShape> m_eraser;
+    QPointer<MvPathShape> m_deathray;
+    QPointer<MvPathShape> m_laserPointer;
+    int m_mode = ModeSelect;
+    std::shared_ptr<MvTouchHandler> m_currentHandler;
+    std::shared_ptr<MvTouchHandler> m_navigateHandler;
+    TouchHandlerFactory m_touchHandlerFactory;
+    QColor m_defaultBackgroundColor = Qt::transparent;
+    QColor m_lineColor = Qt::black;
+    QColor m_fillColor = Qt::gray;
+    double m_lineWidth = 1.0;
+    int m_lineCap = MvShapeModel::LineCapRound;
+    int m_lineJoin = MvShapeModel::LineJoinRound;
+    int m_lineStartTip = MvStrokeShapeModel::LineTipNone;
+    int m_lineEndTip = MvStrokeShapeModel::LineTipNone;
+    QList<qreal> m_lineDashPattern;
+    int m_pageIndex = -1;
+    MvPageModel *m_pageModel = nullptr;
+    MvPageView *m_pageView = nullptr;
+    QMap<MvPageModel *, MvPageView *> m_pageViews;
+    double m_minScale = 0.2;
+    double m_maxScale = 3.0;
+    QQuickItem *m_pageLayer = nullptr;
+    QQuickItem *m_stagingLayer = nullptr;
+    QMap<QQuickItem *, MvItemModel *> m_stagedViews;
+    QPointF m_lastPressPosition;
+    qint64 m_lastPressTime = 0;
+    int m_tapCount = 0;
+    QTimer m_longPressTimer;
+    bool m_isGestureCancelled = false;
+    bool m_hasSelection = false;
+    bool m_isNavigating = false;
+    bool m_isSpaceHeld = false;
+    bool m_isNavigationEnabled = true;
+    bool m_mouseWheelActive = false;
+    bool m_isFinishing = false;
+    bool m_isDrawingPointEnabled = true;
+    bool m_nonExclusivePointerGrabMode = false;
+    bool m_hasClipboardItems = false;
+    bool m_isLongTapEnabled = true;
+    bool m_isCloningInfinitely = false;
+    // Whether holdSpaceCursor pushed the override cursor that releaseSpaceCursor pops.
+    bool m_spaceCursorPushed = false;
+    MvCanvasPointerHandler *m_pointerHandler = nullptr;
+    QList<QMetaObject::Connection> m_sceneConnections;
+    QMetaObject::Connection m_visibleRectConnection;
+    QList<QMetaObject::Connection> m_selectionConnections;
+};
