@@ -8,6 +8,7 @@
 #include <QInputDevice>  // for the mouse's device type
 #include <QQuickItem>
 
+#include <algorithm>  // for max
 #include <cmath>    // for isfinite
 #include <utility>  // for move, swap
 
@@ -237,10 +238,11 @@ bool MvCreatePathHandler::extendStroke(int id, int code)
     }
 
     const int count = view->polygon()->count();
-    if (count >= SimplifyBound
-        && (stroke.simplifiedCount < SimplifyBound
-            || count >= stroke.simplifiedCount + ResimplifyStep)) {
-        simplifyLongStroke(stroke);
+    if (count >= SimplifyBound) {
+        if (stroke.simplifiedCount < SimplifyBound)
+            simplifyLongStroke(stroke);
+        else if (count >= stroke.simplifiedCount + ResimplifyStep)
+            simplifyStrokeTail(stroke);
     }
 
     // A point the view cannot take would break the index bookkeeping of the recent points.
@@ -266,6 +268,28 @@ void MvCreatePathHandler::simplifyLongStroke(MvPathStroke &stroke)
     view->simplifyPoints(SimplifyTolerance);
     if (view->polygon()->count() >= SimplifyRetryBound)
         view->simplifyPoints(SimplifyRetryTolerance);
+    reseed(stroke);
+}
+
+// The points before the last simplification were simplified then; only the run drawn since is
+// simplified now, so the cost follows the new points and not the stroke's length.
+void MvCreatePathHandler::simplifyStrokeTail(MvPathStroke &stroke)
+{
+    MvPathShape *view = stroke.view;
+    const QPolygonF &points = view->polygon()->polygon();
+    const int start = std::max(stroke.simplifiedCount - 1, 0);
+    const int count = int(points.size()) - start;
+    QPolygonF tail = KelboPathShape::simplified(points.mid(start), SimplifyTolerance);
+    if (points.size() - count + tail.size() >= SimplifyRetryBound)
+        tail = KelboPathShape::simplified(tail, SimplifyRetryTolerance);
+    if (tail.size() < count)
+        view->replacePolygonFrom(view, start, count, tail);
+    reseed(stroke);
+}
+
+void MvCreatePathHandler::reseed(MvPathStroke &stroke) const
+{
+    MvPathShape *view = stroke.view;
     const QPolygonF &points = view->polygon()->polygon();
     const int count = int(points.size());
     stroke.simplifiedCount = count;

@@ -22,9 +22,10 @@ class QQuickItem;
 // with more than one point go to the canvas, which inserts their models in one "Insert items"
 // transaction; the others are deleted with their staged models.
 //
-// Costs per move: O(new points + samples) for the smoothing and the view's tail; while a stroke
-// holds SimplifyBound points or more, a simplification pass (O(points)) runs at most once per
-// ResimplifyStep new points.
+// Costs per move: O(new points + samples) for the smoothing and the view's tail. A stroke that
+// reaches SimplifyBound points is simplified as a whole; when that leaves it at the bound or
+// above, only the points drawn since are simplified again, once per ResimplifyStep of them, so
+// the cost per move stays flat however long the stroke grows.
 //
 // Refusals (answer false): no view factory; a second contact while one stroke is drawn without
 // multiStroke; a drawing tool that refuses the press; a factory that makes no view (the table
@@ -41,8 +42,8 @@ public:
     // ... and with this one when at least SimplifyRetryBound points are left.
     static constexpr qreal SimplifyRetryTolerance = 0.05;
     static constexpr int SimplifyRetryBound = 4000;
-    // A stroke that stays at SimplifyBound points or more after a simplification is tried again
-    // only after this many further points.
+    // A stroke that stays at SimplifyBound points or more after a simplification is simplified
+    // again only after this many further points, and then only in those points.
     static constexpr int ResimplifyStep = 1000;
     // Every committed view is simplified with this tolerance.
     static constexpr qreal CommitTolerance = 0.001;
@@ -76,6 +77,11 @@ private:
     void releaseTool();
     // Simplifies a long stroke's view and re-seeds its recent points from what is left.
     void simplifyLongStroke(MvPathStroke &stroke);
+    // The same for a stroke that stayed long after its last simplification: only the points
+    // drawn since are simplified.
+    void simplifyStrokeTail(MvPathStroke &stroke);
+    // Takes the stroke's recent points from the end of its view's polygon.
+    void reseed(MvPathStroke &stroke) const;
     // Projects every inner point onto the line through its neighbours (mouse strokes).
     void relax(MvPathShape *view) const;
     // Turns a one-point view into a visible dot.

@@ -34,9 +34,9 @@ struct MvPathStroke
     QPointer<MvPathShape> view;
     // Relax the stroke when its contact ends (mouse strokes not taken by a drawing tool).
     bool straighten = false;
-    // The polygon's count right after the last simplification while drawing; 0 before any.
-    // Lets a stroke that cannot be simplified below the bound wait for new points before the
-    // next attempt.
+    // The polygon's count right after the last simplification while drawing (0 before any): the
+    // points before it have been simplified. A stroke left at the bound or above waits for new
+    // points before the next attempt, which takes only those.
     int simplifiedCount = 0;
 
     // Runs the filter and, for `smooth`, the curve fitting over `input` (canvas coordinates) for

@@ -445,12 +445,13 @@ private Q_SLOTS:
         QVERIFY(after.size() < simplified.size() + 20);
     }
 
-    // A stroke that cannot be simplified below the bound is not simplified again on every move,
-    // only after a further ResimplifyStep points.
-    void unsimplifiableStrokeIsRetriedAfterAStep()
+    // A stroke that cannot be simplified below the bound is not simplified again on every move:
+    // only after a further ResimplifyStep points, and then only in the points drawn since.
+    void unsimplifiableStrokeIsRetriedInItsNewPoints()
     {
         PenRig rig;
-        const QPolygonF input = circles(12000, 15, 10);
+        // Tight circles keep every point; a wide arc drawn after them has points to spare.
+        const QPolygonF input = circles(6000, 15, 12);
         MvPathShape *view = rig.draw(1, input.first(2));
         QVERIFY(view);
         int moves = 2;
@@ -458,15 +459,25 @@ private Q_SLOTS:
         while (stroke->simplifiedCount == 0 && moves < input.size())
             rig.handler.touchUpdate(1, input[moves++], 1, 0);
         const int first = stroke->simplifiedCount;
-        QVERIFY2(first >= MvCreatePathHandler::SimplifyBound, (QByteArray::number(first)).constData());
+        QVERIFY2(first >= MvCreatePathHandler::SimplifyBound, QByteArray::number(first).constData());
+        const QPolygonF settled = drawnPoints(view).first(first - 2);
 
-        // Points keep coming; the next attempt waits for ResimplifyStep of them.
-        while (view->polygon()->count() < first + MvCreatePathHandler::ResimplifyStep - 10)
-            QVERIFY(rig.handler.touchUpdate(1, input[moves++], 1, 0));
-        QCOMPARE(stroke->simplifiedCount, first);
-        while (stroke->simplifiedCount == first && moves < input.size())
-            rig.handler.touchUpdate(1, input[moves++], 1, 0);
-        QVERIFY(stroke->simplifiedCount >= first + MvCreatePathHandler::ResimplifyStep);
+        // An arc follows; the next attempt waits for ResimplifyStep new points.
+        QPolygonF arc = circles(2000, 20000, 12, QPointF(0, 0));
+        arc.translate(input[moves - 1] + QPointF(0, -20) - arc.first());
+        QPolygonF before;
+        for (int i = 0; stroke->simplifiedCount == first && i < arc.size(); ++i) {
+            before = drawnPoints(view);
+            QVERIFY(rig.handler.touchUpdate(1, arc[i], 1, 0));
+            if (stroke->simplifiedCount != first)
+                QVERIFY(distance(drawnPoints(view).last(), arc[i]) < 1e-6);
+        }
+        QVERIFY(stroke->simplifiedCount != first);
+        QVERIFY(before.size() >= first + MvCreatePathHandler::ResimplifyStep);
+        const QPolygonF after = drawnPoints(view);
+        QVERIFY2(after.size() < before.size() - 100,
+                 (QByteArray::number(before.size()) + " -> " + QByteArray::number(after.size())).constData());
+        QVERIFY(samePoints(after.first(settled.size()), settled, 1e-6));
     }
 
     void factoryWithoutViewRefusesTheTouch()
