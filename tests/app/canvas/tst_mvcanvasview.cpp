@@ -755,17 +755,26 @@ void TestMvCanvasView::itemsBoundingRect_data()
     QTest::addColumn<QList<QRectF>>("rects");
     QTest::addColumn<QList<double>>("rotations");
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("line");
     QTest::addColumn<QRectF>("expected");
 
-    QTest::newRow("nothing") << QList<QRectF>() << QList<double>() << true << QRectF(0, 0, 0, 0);
+    QTest::newRow("nothing") << QList<QRectF>() << QList<double>() << true << false
+                             << QRectF(0, 0, 0, 0);
     QTest::newRow("one view") << QList<QRectF>{QRectF(100, 100, 200, 100)} << QList<double>{0}
-                              << true << QRectF(100, 100, 200, 100);
+                              << true << false << QRectF(100, 100, 200, 100);
     QTest::newRow("two views") << QList<QRectF>{QRectF(100, 100, 200, 100), QRectF(500, 50, 10, 10)}
-                               << QList<double>{0, 0} << true << QRectF(100, 50, 410, 150);
+                               << QList<double>{0, 0} << true << false
+                               << QRectF(100, 50, 410, 150);
     QTest::newRow("rotated view") << QList<QRectF>{QRectF(100, 100, 200, 100)}
-                                  << QList<double>{90} << true << QRectF(150, 50, 100, 200);
+                                  << QList<double>{90} << true << false
+                                  << QRectF(150, 50, 100, 200);
     QTest::newRow("rotated, no view") << QList<QRectF>{QRectF(100, 100, 200, 100)}
-                                      << QList<double>{90} << false << QRectF(150, 50, 100, 200);
+                                      << QList<double>{90} << false << false
+                                      << QRectF(150, 50, 100, 200);
+    // A line's box has no height; its width of 10 counts half above, half below.
+    QTest::newRow("flat line, no view") << QList<QRectF>{QRectF(100, 100, 200, 0)}
+                                        << QList<double>{0} << false << true
+                                        << QRectF(100, 95, 200, 10);
 }
 
 void TestMvCanvasView::itemsBoundingRect()
@@ -773,6 +782,7 @@ void TestMvCanvasView::itemsBoundingRect()
     QFETCH(QList<QRectF>, rects);
     QFETCH(QList<double>, rotations);
     QFETCH(bool, shown);
+    QFETCH(bool, line);
     QFETCH(QRectF, expected);
 
     CanvasFixture f(2);
@@ -782,8 +792,11 @@ void TestMvCanvasView::itemsBoundingRect()
     MvPageModel *page = shown ? f.page() : other->insertPage(0);
     QList<MvItemModel *> items;
     for (qsizetype i = 0; i < rects.size(); ++i) {
-        MvItemModel *item = f.addItem(page, MvModuleItem::TypeRect, rects[i]);
+        MvItemModel *item =
+            f.addItem(page, line ? MvModuleItem::TypeLine : MvModuleItem::TypeRect, rects[i]);
         item->setRotation(rotations[i]);
+        if (auto *lineModel = qobject_cast<MvLineModel *>(item))
+            lineModel->setLineWidth(10, false);
         items << item;
     }
     f.canvas->refreshPage(f.page());
