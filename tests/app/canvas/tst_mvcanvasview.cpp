@@ -1,6 +1,8 @@
 #include "CanvasFixture.h"
 
 #include "MvCanvasTouchHandler.h"
+#include "MvDrawingToolView.h"
+#include "MvPaintedDrawingToolView.h"
 #include "MvCalligraphyModel.h"
 #include "MvLineModel.h"
 #include "MvPathShape.h"
@@ -63,6 +65,24 @@ int pageViewCount(MvCanvasView *canvas)
     return count;
 }
 
+// Stationery whose activity the test sets.
+class DrawnTool : public MvDrawingToolView
+{
+public:
+    bool isActive() const override { return active; }
+    bool isDrawing() const override { return false; }
+    bool active = false;
+};
+
+class PaintedTool : public MvPaintedDrawingToolView
+{
+public:
+    bool isActive() const override { return active; }
+    bool isDrawing() const override { return false; }
+    void paint(QPainter *) override {}
+    bool active = false;
+};
+
 void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -83,6 +103,7 @@ private Q_SLOTS:
     void modeChangeDropsWhatTheOldHandlerStaged();
     void scalesReachEveryPage();
     void viewSelectionWiring();
+    void activeDrawingTool();
     void stagedViewsCommitAsOneEdit_data();
     void stagedViewsCommitAsOneEdit();
     void noPageStagesAndRecordsNothing();
@@ -262,6 +283,35 @@ void TestMvCanvasView::viewSelectionWiring()
     f.canvas->setSelection(&second);
     emit selection.viewSelected(view);
     QCOMPARE(view->state(), QString());
+}
+
+// ---- stationery ----
+
+void TestMvCanvasView::activeDrawingTool()
+{
+    MvCanvasView canvas;
+    auto *ruler = new PaintedTool;
+    auto *compass = new DrawnTool;
+    QQuickItem plain;
+    QSignalSpy spy(&canvas, &MvCanvasView::toolsChanged);
+
+    canvas.setTools({&plain, compass, ruler});
+    canvas.setTools({&plain, compass, ruler});
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(!canvas.activeDrawingTool());
+
+    ruler->active = true;
+    QCOMPARE(canvas.activeDrawingTool(), static_cast<MvDrawingTool *>(ruler));
+    compass->active = true; // the first active one in list order wins
+    QCOMPARE(canvas.activeDrawingTool(), static_cast<MvDrawingTool *>(compass));
+
+    // A destroyed tool is skipped and no longer listed.
+    delete compass;
+    QCOMPARE(canvas.activeDrawingTool(), static_cast<MvDrawingTool *>(ruler));
+    QCOMPARE(canvas.tools(), (QList<QQuickItem *>{&plain, ruler}));
+    canvas.setTools({&plain, ruler});
+    QCOMPARE(spy.count(), 1);
+    delete ruler;
 }
 
 // ---- staging and commit ----
