@@ -499,8 +499,18 @@ void MvSelectionView::applyModels(const QSet<MvItemModel *> &models)
     if (!models.isEmpty())
         flags = lockFlags(models.values());
     QList<Member> members;
+    QQuickItem *layer = contentLayer();
+    if (!layer) {
+        // No page shown: only a deselection gets here; the items that stay keep their views.
+        for (auto it = m_modelMap.constBegin(); it != m_modelMap.constEnd(); ++it) {
+            if (models.contains(it.key()) && passesLockRules(it.key(), flags))
+                members << Member{it.key(), it.value()};
+        }
+        commitSelection(members, flags);
+        return;
+    }
     QHash<MvItemModel *, qsizetype> indexOf;
-    if (QQuickItem *layer = contentLayer()) {
+    {
         const QList<QQuickItem *> children = layer->childItems();
         for (QQuickItem *child : children) {
             MvItemModel *model = MvItemModel::modelOfView(child);
