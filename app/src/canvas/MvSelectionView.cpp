@@ -179,11 +179,7 @@ bool MvSelectionView::canSelect() const
 
 QList<QQuickItem *> MvSelectionView::views() const
 {
-    QList<QQuickItem *> result;
-    result.reserve(m_modelList.size());
-    for (MvItemModel *model : m_modelList)
-        result << m_modelMap.value(model);
-    return result;
+    return m_viewList;
 }
 
 void MvSelectionView::setIsInfiniteClone(bool isInfiniteClone)
@@ -447,7 +443,7 @@ MvItemModel *MvSelectionView::findModel(QQuickItem *view) const
 
 QQuickItem *MvSelectionView::viewAt(int at) const
 {
-    return m_modelMap.value(modelAt(at), nullptr);
+    return at >= 0 && at < m_viewList.size() ? m_viewList.at(at) : nullptr;
 }
 
 MvItemModel *MvSelectionView::modelAt(int at) const
@@ -555,6 +551,7 @@ void MvSelectionView::commitSelection(const QList<Member> &members, const LockFl
     m_modelMap.clear();
     m_selectedModels.clear();
     m_modelList.clear();
+    m_viewList.clear();
     m_selectedViews.clear();
 
     bool recognizable = true;
@@ -574,6 +571,7 @@ void MvSelectionView::commitSelection(const QList<Member> &members, const LockFl
         rotatable = rotatable && member.model->isRotatable();
     }
     m_modelList = m_modelMap.keys();
+    m_viewList = m_modelMap.values();
 
     watchMembers();
     for (QQuickItem *view : oldViews) {
@@ -732,7 +730,11 @@ void MvSelectionView::onObjectDestroyed(QObject *object)
     if (model) {
         QQuickItem *view = m_modelMap.take(model);
         m_selectedModels.remove(model);
-        m_modelList.removeOne(model);
+        const qsizetype at = m_modelList.indexOf(model);
+        if (at >= 0) {
+            m_modelList.removeAt(at);
+            m_viewList.removeAt(at);
+        }
         m_selectedViews.remove(view);
         m_frameCache.remove(view);
         // The other half of the pair is alive: it stops reporting to the selection.
@@ -907,15 +909,16 @@ void MvSelectionView::moveSelected(const QPointF &oldPosition, const QPointF &ne
     const QQuickItem *lastParent = nullptr;
     QPointF offset;
     bool haveOffset = false;
-    for (auto it = m_modelMap.constBegin(); it != m_modelMap.constEnd(); ++it) {
-        const QQuickItem *viewParent = it.value()->parentItem();
+    for (qsizetype i = 0; i < m_modelList.size(); ++i) {
+        const QQuickItem *viewParent = m_viewList.at(i)->parentItem();
         if (!haveOffset || viewParent != lastParent) {
             offset = mapBetween(parent, viewParent, newPosition)
                      - mapBetween(parent, viewParent, oldPosition);
             lastParent = viewParent;
             haveOffset = true;
         }
-        it.key()->setPosition(it.key()->position() + offset);
+        MvItemModel *model = m_modelList.at(i);
+        model->setPosition(model->position() + offset);
     }
     emit positionChanged(newPosition);
 }
@@ -954,9 +957,9 @@ bool MvSelectionView::fitSelected(const QSizeF &oldSize, const QSizeF &newSize,
     // earlier items' boxes scaled, or the next resize would make them jump.
     QHash<QQuickItem *, QRectF> cache = m_frameCache;
 
-    for (auto it = m_modelMap.constBegin(); it != m_modelMap.constEnd(); ++it) {
-        MvItemModel *model = it.key();
-        QQuickItem *view = it.value();
+    for (qsizetype i = 0; i < m_modelList.size(); ++i) {
+        MvItemModel *model = m_modelList.at(i);
+        QQuickItem *view = m_viewList.at(i);
         QQuickItem *viewParent = view->parentItem();
         if (model->isContentFlowable())
             *flowableMet = true;
@@ -1139,9 +1142,9 @@ void MvSelectionView::rotateSelected(double oldRotation, double newRotation)
     }
     QQuickItem *parent = parentItem();
     const QPointF centre = QQuickItem::position() + QPointF(width() / 2, height() / 2);
-    for (auto it = m_modelMap.constBegin(); it != m_modelMap.constEnd(); ++it) {
-        MvItemModel *model = it.key();
-        const QQuickItem *view = it.value();
+    for (qsizetype i = 0; i < m_modelList.size(); ++i) {
+        MvItemModel *model = m_modelList.at(i);
+        const QQuickItem *view = m_viewList.at(i);
         const QPointF pivot = mapBetween(parent, view->parentItem(), centre);
         const QPointF half(view->width() / 2, view->height() / 2);
         const QPointF d = view->position() + half - pivot;

@@ -351,6 +351,9 @@ private:
     QSet<QQuickItem *> m_selectedViews;
     QSet<MvItemModel *> m_selectedModels;
     QList<MvItemModel *> m_modelList;
+    // The view of each entry of the model list, at the same index: the gestures walk the pairs
+    // on every pointer move, and two flat lists cost fewer cache misses than the map's nodes.
+    QList<QQuickItem *> m_viewList;
     QMap<MvItemModel *, QQuickItem *> m_modelMap;
     QMap<Corner, QPointer<QQuickItem>> m_cornerProxies;
     // Bounding rect (selection coordinates) of each item rotated against the frame during a
