@@ -124,6 +124,7 @@ private Q_SLOTS:
     void findCorner();
     void replacedProxy_data();
     void replacedProxy();
+    void qmlDeclaredProxyGoesWithTheSelection();
     void destroyedMember_data();
     void destroyedMember();
 
@@ -614,6 +615,37 @@ void TestMvSelectionView::replacedProxy()
     QVERIFY(lasso);
     QCOMPARE(lasso->parentItem(), nullptr);
     QCOMPARE(lassoChanged.count(), 1);
+}
+
+void TestMvSelectionView::qmlDeclaredProxyGoesWithTheSelection()
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qml"));
+    QQmlComponent component(&engine);
+    component.setData(R"QML(
+        import QtQuick
+        import Mirvale.Views
+        MVLSelectionView {
+            cornerRotateProxy: Item { width: 20; height: 20 }
+            trackingPathProxy: MVLPathShape {}
+        }
+    )QML", QUrl(QStringLiteral("qrc:/selectiontest/selection.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    auto *selection = qobject_cast<MvSelectionView *>(object.get());
+    QVERIFY2(selection, qPrintable(component.errorString()));
+    QVERIFY(!selection->isVisible());
+    QVERIFY(!selection->isEnabled());
+    QPointer<QQuickItem> declared = selection->cornerRotateProxy();
+    QVERIFY(declared);
+    QCOMPARE(declared->parentItem(), selection);
+    QCOMPARE(selection->trackingPathProxy()->parentItem(), selection);
+
+    QQuickItem other;
+    selection->setCornerRotateProxy(&other);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(declared.isNull());
+    selection->setCornerRotateProxy(nullptr);
+    QCOMPARE(other.parentItem(), nullptr);
 }
 
 void TestMvSelectionView::destroyedMember_data()
