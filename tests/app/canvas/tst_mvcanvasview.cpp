@@ -1,6 +1,8 @@
 #include "CanvasFixture.h"
 
 #include "MvCanvasTouchHandler.h"
+#include "MvDrawingToolView.h"
+#include "MvPaintedDrawingToolView.h"
 #include "MvCalligraphyModel.h"
 #include "MvLineModel.h"
 #include "MvPathShape.h"
@@ -63,6 +65,24 @@ int pageViewCount(MvCanvasView *canvas)
     return count;
 }
 
+// Stationery whose activity the test sets.
+class DrawnTool : public MvDrawingToolView
+{
+public:
+    bool isActive() const override { return active; }
+    bool isDrawing() const override { return false; }
+    bool active = false;
+};
+
+class PaintedTool : public MvPaintedDrawingToolView
+{
+public:
+    bool isActive() const override { return active; }
+    bool isDrawing() const override { return false; }
+    void paint(QPainter *) override {}
+    bool active = false;
+};
+
 void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -83,6 +103,7 @@ private Q_SLOTS:
     void modeChangeDropsWhatTheOldHandlerStaged();
     void scalesReachEveryPage();
     void viewSelectionWiring();
+    void activeDrawingTool();
     void stagedViewsCommitAsOneEdit_data();
     void stagedViewsCommitAsOneEdit();
     void noPageStagesAndRecordsNothing();
@@ -262,6 +283,35 @@ void TestMvCanvasView::viewSelectionWiring()
     f.canvas->setSelection(&second);
     emit selection.viewSelected(view);
     QCOMPARE(view->state(), QString());
+}
+
+// ---- stationery ----
+
+void TestMvCanvasView::activeDrawingTool()
+{
+    MvCanvasView canvas;
+    auto *ruler = new PaintedTool;
+    auto *compass = new DrawnTool;
+    QQuickItem plain;
+    QSignalSpy spy(&canvas, &MvCanvasView::toolsChanged);
+
+    canvas.setTools({&plain, compass, ruler});
+    canvas.setTools({&plain, compass, ruler});
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(!canvas.activeDrawingTool());
+
+    ruler->active = true;
+    QCOMPARE(canvas.activeDrawingTool(), static_cast<MvDrawingTool *>(ruler));
+    compass->active = true; // the first active one in list order wins
+    QCOMPARE(canvas.activeDrawingTool(), static_cast<MvDrawingTool *>(compass));
+
+    // A destroyed tool is skipped and no longer listed.
+    delete compass;
+    QCOMPARE(canvas.activeDrawingTool(), static_cast<MvDrawingTool *>(ruler));
+    QCOMPARE(canvas.tools(), (QList<QQuickItem *>{&plain, ruler}));
+    canvas.setTools({&plain, ruler});
+    QCOMPARE(spy.count(), 1);
+    delete ruler;
 }
 
 // ---- staging and commit ----
@@ -755,17 +805,26 @@ void TestMvCanvasView::itemsBoundingRect_data()
     QTest::addColumn<QList<QRectF>>("rects");
     QTest::addColumn<QList<double>>("rotations");
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("line");
     QTest::addColumn<QRectF>("expected");
 
-    QTest::newRow("nothing") << QList<QRectF>() << QList<double>() << true << QRectF(0, 0, 0, 0);
+    QTest::newRow("nothing") << QList<QRectF>() << QList<double>() << true << false
+                             << QRectF(0, 0, 0, 0);
     QTest::newRow("one view") << QList<QRectF>{QRectF(100, 100, 200, 100)} << QList<double>{0}
-                              << true << QRectF(100, 100, 200, 100);
+                              << true << false << QRectF(100, 100, 200, 100);
     QTest::newRow("two views") << QList<QRectF>{QRectF(100, 100, 200, 100), QRectF(500, 50, 10, 10)}
-                               << QList<double>{0, 0} << true << QRectF(100, 50, 410, 150);
+                               << QList<double>{0, 0} << true << false
+                               << QRectF(100, 50, 410, 150);
     QTest::newRow("rotated view") << QList<QRectF>{QRectF(100, 100, 200, 100)}
-                                  << QList<double>{90} << true << QRectF(150, 50, 100, 200);
+                                  << QList<double>{90} << true << false
+                                  << QRectF(150, 50, 100, 200);
     QTest::newRow("rotated, no view") << QList<QRectF>{QRectF(100, 100, 200, 100)}
-                                      << QList<double>{90} << false << QRectF(150, 50, 100, 200);
+                                      << QList<double>{90} << false << false
+                                      << QRectF(150, 50, 100, 200);
+    // A line's box has no height; its width of 10 counts half above, half below.
+    QTest::newRow("flat line, no view") << QList<QRectF>{QRectF(100, 100, 200, 0)}
+                                        << QList<double>{0} << false << true
+                                        << QRectF(100, 95, 200, 10);
 }
 
 void TestMvCanvasView::itemsBoundingRect()
@@ -773,6 +832,7 @@ void TestMvCanvasView::itemsBoundingRect()
     QFETCH(QList<QRectF>, rects);
     QFETCH(QList<double>, rotations);
     QFETCH(bool, shown);
+    QFETCH(bool, line);
     QFETCH(QRectF, expected);
 
     CanvasFixture f(2);
@@ -782,8 +842,11 @@ void TestMvCanvasView::itemsBoundingRect()
     MvPageModel *page = shown ? f.page() : other->insertPage(0);
     QList<MvItemModel *> items;
     for (qsizetype i = 0; i < rects.size(); ++i) {
-        MvItemModel *item = f.addItem(page, MvModuleItem::TypeRect, rects[i]);
+        MvItemModel *item =
+            f.addItem(page, line ? MvModuleItem::TypeLine : MvModuleItem::TypeRect, rects[i]);
         item->setRotation(rotations[i]);
+        if (auto *lineModel = qobject_cast<MvLineModel *>(item))
+            lineModel->setLineWidth(10, false);
         items << item;
     }
     f.canvas->refreshPage(f.page());
