@@ -103,6 +103,8 @@ private Q_SLOTS:
     void modeChangeDropsWhatTheOldHandlerStaged();
     void scalesReachEveryPage();
     void viewSelectionWiring();
+    void singleSelectionIsNotTransient();
+    void selectionFollowsTheShownPage();
     void activeDrawingTool();
     void stagedViewsCommitAsOneEdit_data();
     void stagedViewsCommitAsOneEdit();
@@ -283,6 +285,60 @@ void TestMvCanvasView::viewSelectionWiring()
     f.canvas->setSelection(&second);
     emit selection.viewSelected(view);
     QCOMPARE(view->state(), QString());
+}
+
+void TestMvCanvasView::singleSelectionIsNotTransient()
+{
+    CanvasFixture f;
+    MvItemModel *a = f.addItem(f.page(), MvModuleItem::TypeRect, QRectF(10, 10, 50, 50));
+    MvItemModel *b = f.addItem(f.page(), MvModuleItem::TypeRect, QRectF(100, 10, 50, 50));
+    f.canvas->refreshPage(f.page());
+    MvSelectionView selection;
+    selection.setParentItem(f.canvas);
+    f.canvas->setSelection(&selection);
+    QSignalSpy changed(f.canvas, &MvCanvasView::selectionChanged);
+    QSignalSpy has(f.canvas, &MvCanvasView::hasSelectionChanged);
+    QVERIFY(!f.canvas->hasSelection());
+
+    selection.selectModels({a, b}, false);
+    QVERIFY(f.canvas->hasSelection());
+    QCOMPARE(has.count(), 1);
+    QVERIFY(changed.count() >= 1);
+    QVERIFY(a->isContentTransient());
+    QVERIFY(b->isContentTransient());
+    QCOMPARE(f.canvas->findItemView(a)->state(), QStringLiteral("active"));
+
+    // Down to one: the remaining item is edited in place, not as a transient copy.
+    selection.deselectModels({b});
+    QVERIFY(!b->isContentTransient());
+    QVERIFY(!a->isContentTransient());
+    QCOMPARE(f.canvas->findItemView(a)->state(), QStringLiteral("active"));
+    QCOMPARE(f.canvas->findItemView(b)->state(), QString());
+    QVERIFY(f.canvas->hasSelection());
+
+    selection.deselectAll();
+    QVERIFY(!f.canvas->hasSelection());
+    QCOMPARE(has.count(), 2);
+}
+
+void TestMvCanvasView::selectionFollowsTheShownPage()
+{
+    CanvasFixture f(2);
+    MvSelectionView selection;
+    f.canvas->setSelection(&selection);
+    QCOMPARE(selection.pageView(), f.canvas->pageView());
+
+    f.canvas->setPageIndex(1);
+    QCOMPARE(selection.pageView(), f.canvas->pageViewAt(1));
+    f.canvas->setPageIndex(7);
+    QVERIFY(!selection.pageView());
+
+    // A selection that is replaced lets go of the page view.
+    f.canvas->setPageIndex(0);
+    MvSelectionView second;
+    f.canvas->setSelection(&second);
+    QVERIFY(!selection.pageView());
+    QCOMPARE(second.pageView(), f.canvas->pageView());
 }
 
 // ---- stationery ----

@@ -1,5 +1,6 @@
 #include "CanvasFixture.h"
 
+#include "MvSelectionView.h"
 #include "XTransaction.h"
 
 #include <QJSEngine>
@@ -51,6 +52,9 @@ private Q_SLOTS:
     void nonCallableCallbackDoesNothing();
     void groupMemberAsksForTheWholeGroup();
     void noPageRefusesSelection();
+    void selectionOutcomes_data();
+    void selectionOutcomes();
+    void updateSelectionEditsTheShownPage();
 };
 
 // Operation x coordinator answer x callback result -> callback arguments, undo entries,
@@ -323,6 +327,115 @@ void TestMvCanvasViewTry::noPageRefusesSelection()
 
     QCOMPARE(log.toVariant().toStringList(), (QStringList{"false", "false", "null"}));
     QVERIFY(f.coordinator.calls().isEmpty());
+}
+
+// What a selection request leaves selected, by the coordinator's answer.
+void TestMvCanvasViewTry::selectionOutcomes_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<Coordination>("coordination");
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<bool>("readOnly"); // of the video item afterwards
+
+    QTest::newRow("all, grant") << "selectAll" << Coordination::Grant
+                                << QStringList{"a", "b", "video"} << false;
+    QTest::newRow("all, refuse") << "selectAll" << Coordination::Refuse << QStringList() << false;
+    QTest::newRow("all, later refused") << "selectAll" << Coordination::Later << QStringList()
+                                        << false;
+    QTest::newRow("two, grant") << "selectTwo" << Coordination::Grant << QStringList{"a", "b"}
+                                << false;
+    QTest::newRow("two, refuse") << "selectTwo" << Coordination::Refuse << QStringList() << false;
+    // A refused video stays shown, selected alone and read-only.
+    QTest::newRow("video, grant") << "selectVideo" << Coordination::Grant
+                                  << QStringList{"video"} << false;
+    QTest::newRow("video, refuse") << "selectVideo" << Coordination::Refuse
+                                   << QStringList{"video"} << true;
+    QTest::newRow("video, later refused") << "selectVideo" << Coordination::Later
+                                          << QStringList{"video"} << true;
+    QTest::newRow("nothing given") << "selectNone" << Coordination::Grant << QStringList()
+                                   << false;
+}
+
+void TestMvCanvasViewTry::selectionOutcomes()
+{
+    QFETCH(QString, operation);
+    QFETCH(Coordination, coordination);
+    QFETCH(QStringList, selected);
+    QFETCH(bool, readOnly);
+
+    CanvasFixture f;
+    MvItemModel *a = f.addItem(f.page(), MvModuleItem::TypeRect, QRectF(10, 10, 50, 50));
+    MvItemModel *b = f.addItem(f.page(), MvModuleItem::TypeRect, QRectF(100, 10, 50, 50));
+    MvItemModel *video = f.addItem(f.page(), MvModuleItem::TypeYoutube, QRectF(200, 10, 50, 50));
+    a->setObjectName(QStringLiteral("a"));
+    b->setObjectName(QStringLiteral("b"));
+    video->setObjectName(QStringLiteral("video"));
+    video->setIsReadOnly(true);
+    f.canvas->refreshPage(f.page());
+    MvSelectionView selection;
+    selection.setParentItem(f.canvas);
+    f.canvas->setSelection(&selection);
+    f.coordinator.setAnswer(coordination == Coordination::Grant    ? RecordingCoordinator::Answer::Grant
+                            : coordination == Coordination::Refuse ? RecordingCoordinator::Answer::Refuse
+                                                                   : RecordingCoordinator::Answer::Later);
+
+    if (operation == QLatin1String("selectAll"))
+        f.canvas->trySelectAll();
+    else if (operation == QLatin1String("selectTwo"))
+        f.canvas->trySelectItems({a, b});
+    else if (operation == QLatin1String("selectVideo"))
+        f.canvas->trySelectItems({video});
+    else
+        f.canvas->trySelectItems({});
+    if (coordination == Coordination::Later) {
+        // Selected at once, while the answer is awaited.
+        QVERIFY(selection.count() > 0);
+        if (operation == QLatin1String("selectVideo"))
+            QVERIFY(!video->isReadOnly());
+        f.coordinator.answerPending(false);
+    }
+
+    QStringList names;
+    for (MvItemModel *model : selection.models())
+        names << model->objectName();
+    names.sort();
+    QCOMPARE(names, selected);
+    QCOMPARE(f.canvas->hasSelection(), !selected.isEmpty());
+    QCOMPARE(video->isReadOnly(), operation == QLatin1String("selectVideo") ? readOnly : true);
+}
+
+void TestMvCanvasViewTry::updateSelectionEditsTheShownPage()
+{
+    CanvasFixture f(2);
+    MvItemModel *a = f.addItem(f.page(), MvModuleItem::TypeRect, QRectF(10, 10, 50, 50));
+    f.canvas->refreshPage(f.page());
+    MvSelectionView selection;
+    selection.setParentItem(f.canvas);
+    f.canvas->setSelection(&selection);
+    selection.selectModels({a}, false);
+    f.coordinator.setAnswer(RecordingCoordinator::Answer::Later);
+    QJSValue log = f.engine.newArray();
+    QJSValue callback = f.engine.evaluate(QString::fromUtf8(kCallbackFactory))
+                            .call({log, QJSValue(), QJSValue(), QJSValue(), QJSValue("undefined")});
+
+    f.canvas->tryUpdateSelection(QStringLiteral("Edit selection"), callback);
+    QCOMPARE(f.coordinator.calls().last().items.size(), 1);
+    // The answer arrives after the user went to another page: the edit goes there.
+    f.coordinator.setAnswer(RecordingCoordinator::Answer::Grant);
+    f.canvas->setPageIndex(1);
+    f.coordinator.answerPending(true);
+    QCOMPARE(log.toVariant().toStringList(), QStringList{"tx:Edit selection"});
+    QCOMPARE(f.stack.count(), 1);
+
+    // With no page shown by then, there is nothing to edit in.
+    f.canvas->setPageIndex(0);
+    selection.selectModels({a}, false);
+    f.coordinator.setAnswer(RecordingCoordinator::Answer::Later);
+    f.canvas->tryUpdateSelection(QStringLiteral("Edit selection"), callback);
+    f.canvas->setPageIndex(-1);
+    f.coordinator.answerPending(true);
+    QCOMPARE(log.toVariant().toStringList(), (QStringList{"tx:Edit selection", "null"}));
+    QCOMPARE(f.stack.count(), 1);
 }
 
 QTEST_MAIN(TestMvCanvasViewTry)
