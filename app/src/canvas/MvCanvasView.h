@@ -452,4 +452,13 @@ private:
     QList<QMetaObject::Connection> m_sceneConnections;
     QMetaObject::Connection m_visibleRectConnection;
     QList<QMetaObject::Connection> m_selectionConnections;
+
+    // pointer pipeline
+    void startNavigationIfAsked(const MvTouchContext &context);
+    void countTap(const QPointF &pos);
+    void zoomByWheel(const QPointF &pos, double step);
+    void panByWheel(const QPointF &pixelDelta);
+    static bool isPlainSpace(const QKeyEvent *event);
+    // The last press on a monotonic clock (ms, 0: none); lastPressTime keeps the wall time.
+    qint64 m_lastPressTick = 0;
 };
