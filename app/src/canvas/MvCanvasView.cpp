@@ -1,19 +1,34 @@
 #include "MvCanvasView.h"
 
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QHoverEvent>
+#include <QJSEngine>
+#include <QKeyEvent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QScreen>
 
+#include <algorithm> // for min, max
+#include <cmath>     // for abs, round
+
+#include "MvCalligraphyModel.h"
 #include "MvCanvasTouchHandler.h"
 #include "MvDrawingToolView.h"
+#include "MvGeometry.h"
 #include "MvItemModel.h"
+#include "MvItemModelList.h"
+#include "MvLineModel.h"
 #include "MvModule.h"
 #include "MvPageModel.h"
 #include "MvPageView.h"
 #include "MvPaintedDrawingToolView.h"
 #include "MvPathShape.h"
+#include "MvPolylineModel.h"
 #include "MvSceneModel.h"
+#include "MvSelectionView.h"
+#include "MvSolidShapeModel.h"
 #include "MvTouchHandler.h"
+#include "MvVectorImageModel.h"
 #include "XTransaction.h"
 
 namespace {
@@ -24,6 +39,52 @@ MvCanvasView::HotkeyReporter &hotkeyReporter()
     return reporter;
 }
 
+// Property writes treat doubles within one part in 10^12 as equal (also around zero, where
+// qFuzzyCompare would never match).
+bool sameDouble(double a, double b)
+{
+    return std::abs(a - b) <= 1e-12 * std::max(std::abs(a), std::abs(b));
+}
+
+bool sameDoubles(const QList<qreal> &a, const QList<qreal> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!sameDouble(a[i], b[i]))
+            return false;
+    }
+    return true;
+}
+
+QList<MvItemModel *> livingItems(const QList<QPointer<MvItemModel>> &items)
+{
+    QList<MvItemModel *> result;
+    result.reserve(items.size());
+    for (const QPointer<MvItemModel> &item : items) {
+        if (item)
+            result << item.data();
+    }
+    return result;
+}
+
+QList<QPointer<MvItemModel>> guarded(const QList<MvItemModel *> &items)
+{
+    QList<QPointer<MvItemModel>> result;
+    result.reserve(items.size());
+    for (MvItemModel *item : items)
+        result << item;
+    return result;
+}
+
+void deleteView(QQuickItem *view)
+{
+    if (!view)
+        return;
+    view->setParentItem(nullptr);
+    view->deleteLater();
+}
+
 } // namespace
 
 MvCanvasView::MvCanvasView(QQuickItem *parent)
@@ -32,6 +93,7 @@ MvCanvasView::MvCanvasView(QQuickItem *parent)
     m_defaultCoordinator = new MvSceneCoordinator(this);
     m_coordinator = m_defaultCoordinator;
 
+    // Until the navigate handler exists, panning input reaches a handler with the base answers.
     m_navigateHandler = std::make_shared<MvCanvasTouchHandler>(this);
     m_currentHandler = createTouchHandler(m_mode);
 
@@ -46,6 +108,12 @@ MvCanvasView::MvCanvasView(QQuickItem *parent)
 MvCanvasView::~MvCanvasView()
 {
     m_longPressTimer.stop();
+    disconnectScene();
+    // Handlers go first, while everything they may still look at is whole.
+    m_currentHandler.reset();
+    m_navigateHandler.reset();
+    m_touchHandlerFactory = nullptr;
+    releaseSpaceCursor();
 }
 
 // ---- properties ----
@@ -60,72 +128,148 @@ void MvCanvasView::setModule(MvModule *module)
 
 void MvCanvasView::setMode(int mode)
 {
-    Q_UNUSED(mode)
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    emit modeChanged();
+    // The old handler is finished with commit true, so a stroke in progress is kept and the
+    // handler restores what it changed (cursors); what it left staged goes with it.
+    if (m_currentHandler && m_currentHandler != m_navigateHandler)
+        m_currentHandler->finish(true);
+    discardStagedViews();
+    m_currentHandler = createTouchHandler(mode);
 }
 
 void MvCanvasView::setLineColor(const QColor &color)
 {
-    Q_UNUSED(color)
+    if (m_lineColor == color)
+        return;
+    m_lineColor = color;
+    emit lineColorChanged();
 }
 
 void MvCanvasView::setLineWidth(double width)
 {
-    Q_UNUSED(width)
+    if (sameDouble(m_lineWidth, width))
+        return;
+    m_lineWidth = width;
+    emit lineWidthChanged();
 }
 
 void MvCanvasView::setLineCap(MvShapeModel::LineCap cap)
 {
-    Q_UNUSED(cap)
+    if (m_lineCap == cap)
+        return;
+    m_lineCap = cap;
+    emit lineCapChanged();
 }
 
 void MvCanvasView::setLineJoin(MvShapeModel::LineJoin join)
 {
-    Q_UNUSED(join)
+    if (m_lineJoin == join)
+        return;
+    m_lineJoin = join;
+    emit lineJoinChanged();
 }
 
 void MvCanvasView::setLineStartTip(MvStrokeShapeModel::LineTip tip)
 {
-    Q_UNUSED(tip)
+    if (m_lineStartTip == tip)
+        return;
+    m_lineStartTip = tip;
+    emit lineStartTipChanged();
 }
 
 void MvCanvasView::setLineEndTip(MvStrokeShapeModel::LineTip tip)
 {
-    Q_UNUSED(tip)
+    if (m_lineEndTip == tip)
+        return;
+    m_lineEndTip = tip;
+    emit lineEndTipChanged();
 }
 
 void MvCanvasView::setLineDashPattern(const QList<qreal> &pattern)
 {
-    Q_UNUSED(pattern)
+    if (sameDoubles(m_lineDashPattern, pattern))
+        return;
+    m_lineDashPattern = pattern;
+    emit lineDashPatternChanged();
 }
 
 void MvCanvasView::setFillColor(const QColor &color)
 {
-    Q_UNUSED(color)
+    if (m_fillColor == color)
+        return;
+    m_fillColor = color;
+    emit fillColorChanged();
 }
 
 void MvCanvasView::setDefaultBackgroundColor(const QColor &color)
 {
-    Q_UNUSED(color)
+    if (m_defaultBackgroundColor == color)
+        return;
+    m_defaultBackgroundColor = color;
+    emit defaultBackgroundColorChanged();
 }
 
 MvSelectionView *MvCanvasView::selection() const
 {
-    return nullptr;
+    return m_selection;
 }
 
 void MvCanvasView::setSelection(MvSelectionView *selection)
 {
-    Q_UNUSED(selection)
+    if (m_selection == selection)
+        return;
+    if (m_selection) {
+        m_selection->setPageView(nullptr);
+        for (const QMetaObject::Connection &connection : std::as_const(m_selectionConnections))
+            disconnect(connection);
+    }
+    m_selectionConnections.clear();
+    m_selection = selection;
+    if (selection) {
+        selection->setPageView(m_pageView);
+        selection->setZ(1);
+        m_selectionConnections = {
+            connect(selection, &MvSelectionView::selectionChanged, this,
+                    &MvCanvasView::onSelectionChanged),
+            connect(selection, &MvSelectionView::countChanged, this,
+                    &MvCanvasView::onSelectionCountChanged),
+            connect(selection, &MvSelectionView::viewSelected, this,
+                    &MvCanvasView::onViewSelected),
+            connect(selection, &MvSelectionView::viewDeselected, this,
+                    &MvCanvasView::onViewDeselected),
+            // A selection destroyed behind the canvas leaves no selection.
+            connect(selection, &QObject::destroyed, this,
+                    [this]() {
+                        onSelectionChanged();
+                        onSelectionCountChanged();
+                    }),
+        };
+    }
+    onSelectionChanged();
+    onSelectionCountChanged();
 }
 
 QList<QQuickItem *> MvCanvasView::tools() const
 {
-    return {};
+    QList<QQuickItem *> living;
+    for (const QPointer<QQuickItem> &tool : m_tools) {
+        if (tool)
+            living << tool.data();
+    }
+    return living;
 }
 
 void MvCanvasView::setTools(const QList<QQuickItem *> &tools)
 {
-    Q_UNUSED(tools)
+    if (this->tools() == tools)
+        return;
+    m_tools.clear();
+    for (QQuickItem *tool : tools)
+        m_tools << tool;
+    emit toolsChanged();
 }
 
 MvPathShape *MvCanvasView::eraser() const
@@ -135,7 +279,10 @@ MvPathShape *MvCanvasView::eraser() const
 
 void MvCanvasView::setEraser(MvPathShape *shape)
 {
-    Q_UNUSED(shape)
+    if (m_eraser == shape)
+        return;
+    m_eraser = shape;
+    emit eraserChanged();
 }
 
 MvPathShape *MvCanvasView::deathray() const
@@ -145,7 +292,10 @@ MvPathShape *MvCanvasView::deathray() const
 
 void MvCanvasView::setDeathray(MvPathShape *shape)
 {
-    Q_UNUSED(shape)
+    if (m_deathray == shape)
+        return;
+    m_deathray = shape;
+    emit deathrayChanged();
 }
 
 MvPathShape *MvCanvasView::laserPointer() const
@@ -155,7 +305,10 @@ MvPathShape *MvCanvasView::laserPointer() const
 
 void MvCanvasView::setLaserPointer(MvPathShape *shape)
 {
-    Q_UNUSED(shape)
+    if (m_laserPointer == shape)
+        return;
+    m_laserPointer = shape;
+    emit laserPointerChanged();
 }
 
 MvSceneCoordinator *MvCanvasView::coordinator() const
@@ -165,7 +318,19 @@ MvSceneCoordinator *MvCanvasView::coordinator() const
 
 void MvCanvasView::setCoordinator(MvSceneCoordinator *coordinator)
 {
-    Q_UNUSED(coordinator)
+    MvSceneCoordinator *target = coordinator ? coordinator : m_defaultCoordinator;
+    if (m_coordinator == target)
+        return;
+    disconnect(m_coordinatorConnection);
+    m_coordinator = target;
+    // A coordinator destroyed while current leaves the default one in charge; say so.
+    if (target != m_defaultCoordinator) {
+        m_coordinatorConnection = connect(target, &QObject::destroyed, this, [this]() {
+            m_coordinator = m_defaultCoordinator;
+            emit coordinatorChanged();
+        });
+    }
+    emit coordinatorChanged();
 }
 
 MvSceneModel *MvCanvasView::sceneModel() const
@@ -175,7 +340,24 @@ MvSceneModel *MvCanvasView::sceneModel() const
 
 void MvCanvasView::setSceneModel(MvSceneModel *scene)
 {
-    Q_UNUSED(scene)
+    if (m_sceneModel == scene)
+        return;
+    if (m_selection)
+        m_selection->deselectAll();
+    disconnectScene();
+    // Views staged for the old scene's page can never be committed.
+    discardStagedViews();
+    if (scene) {
+        prepareScene(scene);
+        connectScene(scene);
+    }
+    m_sceneModel = scene;
+    sizeStagingLayerToViewport();
+    refresh();
+    applyScalesToPages();
+    setPageIndex(scene && scene->pageCount() > 0 ? 0 : -1);
+    emit pageCountChanged();
+    emit sceneModelChanged();
 }
 
 int MvCanvasView::pageCount() const
@@ -185,37 +367,86 @@ int MvCanvasView::pageCount() const
 
 void MvCanvasView::setPageIndex(int index)
 {
-    Q_UNUSED(index)
+    if (!m_sceneModel) {
+        showPage(-1);
+        return;
+    }
+    XTransaction *transaction = m_sceneModel->transaction();
+    if (!transaction) {
+        showPage(index);
+        return;
+    }
+    // Inside an edit the switch belongs to it: undo shows the page shown before.
+    const QPointer<MvCanvasView> self(this);
+    const int previous = m_pageIndex;
+    transaction->trackUndo(m_sceneModel, QStringLiteral("pageIndex"), [self, previous]() {
+        if (self)
+            self->showPage(previous);
+    });
+    transaction->trackRedo(m_sceneModel, QStringLiteral("pageIndex"), [self, index]() {
+        if (self)
+            self->showPage(index);
+    });
+}
+
+MvPageView *MvCanvasView::pageView() const
+{
+    return m_pageView;
+}
+
+MvPageModel *MvCanvasView::pageModel() const
+{
+    return m_pageModel;
 }
 
 void MvCanvasView::setMinScale(double scale)
 {
-    Q_UNUSED(scale)
+    if (sameDouble(m_minScale, scale))
+        return;
+    m_minScale = scale;
+    applyScalesToPages();
+    emit minScaleChanged();
 }
 
 void MvCanvasView::setMaxScale(double scale)
 {
-    Q_UNUSED(scale)
+    if (sameDouble(m_maxScale, scale))
+        return;
+    m_maxScale = scale;
+    applyScalesToPages();
+    emit maxScaleChanged();
 }
 
 void MvCanvasView::setIsNavigationEnabled(bool enabled)
 {
-    Q_UNUSED(enabled)
+    if (m_isNavigationEnabled == enabled)
+        return;
+    m_isNavigationEnabled = enabled;
+    emit isNavigationEnabledChanged();
 }
 
 void MvCanvasView::setIsDrawingPointEnabled(bool enabled)
 {
-    Q_UNUSED(enabled)
+    if (m_isDrawingPointEnabled == enabled)
+        return;
+    m_isDrawingPointEnabled = enabled;
+    emit isDrawingPointEnabledChanged();
 }
 
 void MvCanvasView::setNonExclusivePointerGrabMode(bool on)
 {
-    Q_UNUSED(on)
+    if (m_nonExclusivePointerGrabMode == on)
+        return;
+    m_nonExclusivePointerGrabMode = on;
+    emit nonExclusivePointerGrabModeChanged();
 }
 
 void MvCanvasView::setIsLongTapEnabled(bool enabled)
 {
-    Q_UNUSED(enabled)
+    if (m_isLongTapEnabled == enabled)
+        return;
+    m_isLongTapEnabled = enabled;
+    emit isLongTapEnabledChanged();
 }
 
 void MvCanvasView::setMouseWheelActive(bool active)
@@ -245,9 +476,10 @@ QQuickItem *MvCanvasView::pageStagingLayer() const
 
 QQuickItem *MvCanvasView::findItemView(MvItemModel *model, bool includingBackground) const
 {
-    Q_UNUSED(model)
-    Q_UNUSED(includingBackground)
-    return nullptr;
+    if (!model)
+        return nullptr;
+    MvPageView *view = findPageView(model->page());
+    return view ? view->findItemView(model, includingBackground) : nullptr;
 }
 
 QQuickItem *MvCanvasView::findItemView(MvItemModel *model) const
@@ -257,47 +489,232 @@ QQuickItem *MvCanvasView::findItemView(MvItemModel *model) const
 
 QRectF MvCanvasView::itemsBoundingRect(const QList<MvItemModel *> &items) const
 {
-    Q_UNUSED(items)
-    return {};
+    // Corners rather than rectangle unions: a zero-height line still counts.
+    QList<QPointF> corners;
+    for (MvItemModel *item : items) {
+        if (!item)
+            continue;
+        if (QQuickItem *view = findItemView(item)) {
+            const QRectF local = itemRect(view, true);
+            const QRectF mapped = view->mapRectToItem(view->parentItem(), local);
+            corners << mapped.topLeft() << mapped.bottomRight();
+            continue;
+        }
+        QRectF local(0, 0, item->width(), item->height());
+        if (auto *line = qobject_cast<MvLineModel *>(item)) {
+            const double half = line->lineWidth() / 2;
+            local.adjust(0, -half, 0, half);
+        }
+        corners << item->mapToPage(local.topLeft()) << item->mapToPage(local.topRight())
+                << item->mapToPage(local.bottomLeft()) << item->mapToPage(local.bottomRight());
+    }
+    if (corners.isEmpty())
+        return QRectF(0, 0, 0, 0);
+    return pointsBoundingRect(corners);
+}
+
+double MvCanvasView::viewportFactor(QPointF *offset) const
+{
+    const QSizeF viewport = viewportSize();
+    if (viewport.width() <= 0 || viewport.height() <= 0 || width() <= 0 || height() <= 0)
+        return 0.0;
+    const double k = std::min(width() / viewport.width(), height() / viewport.height());
+    if (offset) {
+        *offset = QPointF((width() - viewport.width() * k) / 2,
+                          (height() - viewport.height() * k) / 2);
+    }
+    return k;
 }
 
 QPointF MvCanvasView::mapFromViewport(double x, double y) const
 {
-    Q_UNUSED(x)
-    Q_UNUSED(y)
-    return {};
+    QPointF offset;
+    const double k = viewportFactor(&offset);
+    if (k <= 0)
+        return QPointF(0, 0);
+    return QPointF(k * x + offset.x(), k * y + offset.y());
 }
 
 QRectF MvCanvasView::mapFromViewport(double x, double y, double w, double h) const
 {
-    Q_UNUSED(x)
-    Q_UNUSED(y)
-    Q_UNUSED(w)
-    Q_UNUSED(h)
-    return {};
+    QPointF offset;
+    const double k = viewportFactor(&offset);
+    if (k <= 0)
+        return QRectF();
+    return QRectF(k * x + offset.x(), k * y + offset.y(), k * w, k * h);
 }
 
 QPointF MvCanvasView::mapToViewport(double x, double y) const
 {
-    Q_UNUSED(x)
-    Q_UNUSED(y)
-    return {};
+    QPointF offset;
+    const double k = viewportFactor(&offset);
+    if (k <= 0)
+        return QPointF(0, 0);
+    return QPointF((x - offset.x()) / k, (y - offset.y()) / k);
 }
 
 QRectF MvCanvasView::mapToViewport(double x, double y, double w, double h) const
 {
-    Q_UNUSED(x)
-    Q_UNUSED(y)
-    Q_UNUSED(w)
-    Q_UNUSED(h)
-    return {};
+    QPointF offset;
+    const double k = viewportFactor(&offset);
+    if (k <= 0)
+        return QRectF();
+    return QRectF((x - offset.x()) / k, (y - offset.y()) / k, w / k, h / k);
 }
 
-// ---- pages ----
+QSizeF MvCanvasView::viewportSize() const
+{
+    return m_sceneModel ? m_sceneModel->viewport() : QSizeF();
+}
+
+void MvCanvasView::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    m_pageLayer->setSize(newGeometry.size());
+    for (MvPageView *view : std::as_const(m_pageViews))
+        view->setSize(newGeometry.size());
+    fitStagingLayer();
+}
+
+void MvCanvasView::setLayerEnabled(QQuickItem *item, bool enabled) const
+{
+    // "layer" is a grouped QML property of every item; its object carries "enabled".
+    if (auto *layer = qvariant_cast<QObject *>(item->property("layer")))
+        layer->setProperty("enabled", enabled);
+}
+
+void MvCanvasView::fitStagingLayer()
+{
+    if (!m_pageModel)
+        return;
+    QPointF offset;
+    const double k = viewportFactor(&offset);
+    if (k <= 0)
+        return;
+    const double s = m_pageModel->scale();
+    const QPointF topLeft = m_pageModel->visibleRect().topLeft();
+    m_stagingLayer->setPosition(offset - topLeft * (s * k));
+    m_stagingLayer->setScale(k * s);
+}
+
+void MvCanvasView::sizeStagingLayerToViewport()
+{
+    m_stagingLayer->setSize(viewportSize());
+}
+
+// ---- scene and pages ----
+
+void MvCanvasView::prepareScene(MvSceneModel *scene)
+{
+    setModule(scene->module());
+    if (scene->viewport().isEmpty()) {
+        // Before the canvas is shown it has no window; the primary screen stands in.
+        QScreen *screen = window() ? window()->screen() : nullptr;
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QSizeF size = QSizeF(screen->size()) * screen->devicePixelRatio();
+            scene->setViewport(QSizeF(std::round(size.width()), std::round(size.height())));
+        } else {
+            qWarning("[FAIL] no screen to take the scene's viewport from");
+        }
+    }
+    if (scene->pageCount() == 0) {
+        if (MvPageModel *page = scene->insertPage(scene->pageCount(), QVariantMap())) {
+            page->setBackgroundColor(m_defaultBackgroundColor);
+            page->setBackgroundStyle(MvPageModel::StyleNone);
+        }
+    }
+}
+
+void MvCanvasView::connectScene(MvSceneModel *scene)
+{
+    m_sceneConnections = {
+        connect(scene, &MvSceneModel::pageCountChanged, this, &MvCanvasView::pageCountChanged),
+        connect(scene, &MvSceneModel::viewportChanged, this,
+                [this]() {
+                    sizeStagingLayerToViewport();
+                    fitStagingLayer();
+                }),
+        connect(scene, &QObject::destroyed, this, &MvCanvasView::onSceneDestroyed),
+    };
+}
+
+void MvCanvasView::disconnectScene()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_sceneConnections))
+        disconnect(connection);
+    m_sceneConnections.clear();
+}
+
+void MvCanvasView::onSceneDestroyed()
+{
+    // The scene is half destroyed: nothing of it is asked any more (no coordinator release),
+    // the canvas only lets go of its pages and views.
+    disconnectScene();
+    disconnect(m_visibleRectConnection);
+    discardStagedViews();
+    m_pageIndex = -1;
+    m_pageModel = nullptr;
+    m_pageView = nullptr;
+    if (m_selection)
+        m_selection->setPageView(nullptr);
+    refresh();
+    emit pageIndexChanged();
+    emit pageCountChanged();
+    emit sceneModelChanged();
+}
+
+void MvCanvasView::applyScalesToPages()
+{
+    if (!m_sceneModel)
+        return;
+    for (MvPageModel *page : m_sceneModel->pages()->items()) {
+        page->setMinScale(m_minScale);
+        page->setMaxScale(m_maxScale);
+    }
+}
+
+void MvCanvasView::showPage(int index)
+{
+    MvPageModel *page = pageModelAt(index);
+    if (!page)
+        index = -1;
+    if (page == m_pageModel) {
+        // The same page at another index (pages moved).
+        if (index != m_pageIndex) {
+            m_pageIndex = index;
+            emit pageIndexChanged();
+        }
+        return;
+    }
+    // Gives back what the coordinator granted on the page being left.
+    tryDeselectAll();
+    disconnect(m_visibleRectConnection);
+    m_pageIndex = index;
+    m_pageModel = page;
+    m_pageView = page ? m_pageViews.value(page, nullptr) : nullptr;
+    if (m_selection)
+        m_selection->setPageView(m_pageView);
+    if (page) {
+        fitStagingLayer();
+        m_visibleRectConnection = connect(page, &MvPageModel::visibleRectChanged, this,
+                                          &MvCanvasView::fitStagingLayer);
+    }
+    updatePageVisibility();
+    emit pageIndexChanged();
+}
+
+void MvCanvasView::updatePageVisibility()
+{
+    // Showing no page hides every page view, so "no page" is what the user sees too.
+    for (MvPageView *view : std::as_const(m_pageViews))
+        view->setVisible(view == m_pageView);
+}
 
 MvPageView *MvCanvasView::findPageView(MvPageModel *page) const
 {
-    return m_pageViews.value(page, nullptr);
+    return page ? m_pageViews.value(page, nullptr) : nullptr;
 }
 
 MvPageView *MvCanvasView::pageViewAt(int index) const
@@ -321,109 +738,285 @@ int MvCanvasView::indexOfPage(MvPageModel *page) const
 
 void MvCanvasView::refresh()
 {
+    m_pageViews.clear();
+    const QList<QQuickItem *> children = m_pageLayer->childItems();
+    if (!m_sceneModel) {
+        for (QQuickItem *child : children)
+            deleteView(child);
+        adoptCurrentPageView();
+        return;
+    }
+    for (QQuickItem *child : children) {
+        auto *view = qobject_cast<MvPageView *>(child);
+        if (!view)
+            continue;
+        MvPageModel *page = view->model();
+        if (page && m_sceneModel->indexOfPage(page) >= 0 && !m_pageViews.contains(page))
+            m_pageViews.insert(page, view);
+        else
+            deleteView(view);
+    }
+    const QList<MvPageModel *> pages = m_sceneModel->pages()->items();
+    for (MvPageModel *page : pages)
+        refreshPage(page);
+    adoptCurrentPageView();
 }
 
 void MvCanvasView::refreshPage(MvPageModel *page)
 {
-    Q_UNUSED(page)
+    MvPageView *view = ensurePageView(page);
+    if (!view)
+        return;
+    view->setVisible(page == m_pageModel);
+    view->refresh();
+    if (page == m_pageModel)
+        adoptCurrentPageView();
 }
 
-// ---- coordinated edits ----
-
-void MvCanvasView::trySelectAll()
+MvPageView *MvCanvasView::ensurePageView(MvPageModel *page)
 {
-    trySelectAll(QJSValue());
+    if (!page)
+        return nullptr;
+    if (MvPageView *view = m_pageViews.value(page, nullptr))
+        return view;
+    MvModule *module = m_module ? m_module.data() : page->module();
+    if (!module) {
+        qWarning("[FAIL] no registry to make a page view for %s", qPrintable(page->objectName()));
+        return nullptr;
+    }
+    QQuickItem *item = module->createPageView(m_pageLayer, QVariantMap());
+    auto *view = qobject_cast<MvPageView *>(item);
+    if (!view) {
+        // The registry logged why it made nothing; something that is no page view is dropped.
+        if (item) {
+            qWarning("[FAIL] the registry's page view is no MVLPageView");
+            deleteView(item);
+        }
+        return nullptr;
+    }
+    view->setModel(page);
+    view->setSize(size());
+    m_pageViews.insert(page, view);
+    return view;
 }
 
-void MvCanvasView::trySelectAll(const QJSValue &confirm)
+void MvCanvasView::adoptCurrentPageView()
 {
-    Q_UNUSED(confirm)
+    MvPageView *view = m_pageModel ? m_pageViews.value(m_pageModel, nullptr) : nullptr;
+    if (view == m_pageView)
+        return;
+    m_pageView = view;
+    if (m_selection)
+        m_selection->setPageView(view);
+    fitStagingLayer();
+    updatePageVisibility();
+    emit pageIndexChanged();
 }
 
-void MvCanvasView::trySelectItems(const QList<MvItemModel *> &items)
+// ---- selection wiring ----
+
+void MvCanvasView::onSelectionChanged()
 {
-    trySelectItems(items, QJSValue());
+    emit selectionChanged();
+    if (m_selection) {
+        const QList<MvItemModel *> models = m_selection->models();
+        if (models.size() == 1 && models.first())
+            models.first()->setIsContentTransient(false);
+    }
 }
 
-void MvCanvasView::trySelectItems(const QList<MvItemModel *> &items, const QJSValue &confirm)
+void MvCanvasView::onSelectionCountChanged()
 {
-    Q_UNUSED(items)
-    Q_UNUSED(confirm)
+    const bool has = m_selection && !m_selection->models().isEmpty();
+    if (has == m_hasSelection)
+        return;
+    m_hasSelection = has;
+    emit hasSelectionChanged();
 }
 
-void MvCanvasView::tryDeselectAll()
+void MvCanvasView::onViewSelected(QQuickItem *view)
 {
-    tryDeselectAll(QJSValue());
+    if (!view)
+        return;
+    view->setState(QStringLiteral("active"));
+    if (MvItemModel *model = MvItemModel::modelOfView(view))
+        model->setIsContentTransient(true);
 }
 
-void MvCanvasView::tryDeselectAll(const QJSValue &confirm)
+void MvCanvasView::onViewDeselected(QQuickItem *view)
 {
-    Q_UNUSED(confirm)
-}
-
-void MvCanvasView::tryUpdatePage(MvPageModel *page, const QString &title, const QJSValue &callback)
-{
-    Q_UNUSED(page)
-    Q_UNUSED(title)
-    Q_UNUSED(callback)
-}
-
-void MvCanvasView::tryUpdateItem(MvItemModel *item, const QString &title, const QJSValue &callback)
-{
-    Q_UNUSED(item)
-    Q_UNUSED(title)
-    Q_UNUSED(callback)
-}
-
-void MvCanvasView::tryUpsertItem(MvItemModel *item, const QString &title, const QJSValue &callback)
-{
-    Q_UNUSED(item)
-    Q_UNUSED(title)
-    Q_UNUSED(callback)
-}
-
-void MvCanvasView::tryUpdateSelection(const QString &title, const QJSValue &callback)
-{
-    Q_UNUSED(title)
-    Q_UNUSED(callback)
+    if (!view)
+        return;
+    view->setState(QString());
+    if (MvItemModel *model = MvItemModel::modelOfView(view))
+        model->setIsContentTransient(false);
 }
 
 // ---- staging ----
 
 QQuickItem *MvCanvasView::stageItemView(MvModuleItem::Type type)
 {
-    Q_UNUSED(type)
-    return nullptr;
+    // The model's z comes from the page it is drawn on: nothing is staged without one.
+    if (!m_module || !m_pageModel)
+        return nullptr;
+    QQuickItem *view = m_module->createItemView(type, m_stagingLayer);
+    if (!view)
+        return nullptr;
+    MvItemModel *model = m_module->createItemModel(type, view, QVariantMap());
+    if (!model) {
+        deleteView(view);
+        return nullptr;
+    }
+    applyDrawingDefaults(model);
+    model->setZ(m_pageModel->items()->nextZOrder());
+    model->applyToView(view);
+    m_stagedViews.insert(view, model);
+    // A handler may delete a view itself; the map must not keep it.
+    connect(view, &QObject::destroyed, this, [this, view]() { m_stagedViews.remove(view); });
+    return view;
 }
 
 MvItemModel *MvCanvasView::stagedModel(QQuickItem *view) const
 {
-    return m_stagedViews.value(view, nullptr);
+    return view ? m_stagedViews.value(view, nullptr) : nullptr;
+}
+
+void MvCanvasView::unstage(QQuickItem *view)
+{
+    m_stagedViews.remove(view);
+    deleteView(view);
 }
 
 void MvCanvasView::commitStagedViews(const QList<QQuickItem *> &views)
 {
-    Q_UNUSED(views)
+    if (views.isEmpty())
+        return;
+    MvPageModel *page = m_pageModel;
+    QQuickItem *content = pageContentLayer();
+    XTransaction *transaction =
+        page && content ? page->createTransaction(QStringLiteral("Insert items")) : nullptr;
+    if (!transaction) {
+        // No page to insert into: nothing is recorded and the views go.
+        for (QQuickItem *view : views)
+            unstage(view);
+        return;
+    }
+
+    QList<MvItemModel *> inserted;
+    for (QQuickItem *view : views) {
+        if (!view)
+            continue;
+        MvItemModel *model = m_stagedViews.take(view);
+        if (!model) {
+            deleteView(view);
+            continue;
+        }
+        model->applyFromView(view);
+        page->items()->append(model);
+        view->setParent(content);
+        view->setParentItem(content);
+        model->bindView(view);
+        inserted << model;
+    }
+
+    MvSceneCoordinator::GroupMap groups;
+    for (MvItemModel *model : std::as_const(inserted)) {
+        if (!model->groupName().isEmpty())
+            groups[model->groupName()].first << model;
+    }
+
+    // The steps keep what they need guarded: the canvas, the items or the page may be gone
+    // by the time an undo or redo runs.
+    const QPointer<MvCanvasView> self(this);
+    const QPointer<MvPageModel> target(page);
+    const QList<QPointer<MvItemModel>> items = guarded(inserted);
+    transaction->trackDone(page, [self, items, groups]() {
+        if (!self)
+            return;
+        self->coordinator()->notifyInsertItems(livingItems(items));
+        if (!groups.isEmpty())
+            self->coordinator()->notifyGroupItems(groups);
+    });
+    transaction->trackUndo(page, [self, items, target]() {
+        if (self)
+            self->coordinator()->notifyDeleteItems(livingItems(items), target);
+    });
+    transaction->refreshDoneUndo(page, [self, target]() {
+        if (!self)
+            return;
+        if (self->m_selection)
+            self->m_selection->deselectAll();
+        self->refreshPage(target);
+    });
+    transaction->commit();
 }
 
 void MvCanvasView::discardStagedViews()
 {
+    const QList<QQuickItem *> views = m_stagedViews.keys();
+    m_stagedViews.clear();
+    for (QQuickItem *view : views)
+        deleteView(view);
 }
 
 void MvCanvasView::applyDrawingDefaults(MvItemModel *model, const QStringList &explicitKeys) const
 {
-    Q_UNUSED(model)
-    Q_UNUSED(explicitKeys)
+    if (!model)
+        return;
+    const auto unset = [&explicitKeys](const char *key) {
+        return !explicitKeys.contains(QLatin1String(key));
+    };
+    if (auto *shape = qobject_cast<MvShapeModel *>(model)) {
+        if (unset("lineColor"))
+            shape->setLineColor(m_lineColor);
+        if (unset("lineWidth"))
+            shape->setLineWidth(m_lineWidth, true);
+        if (unset("lineCap"))
+            shape->setLineCap(lineCap());
+        if (unset("lineJoin"))
+            shape->setLineJoin(lineJoin());
+        if (unset("dashPattern"))
+            shape->setDashPattern(m_lineDashPattern);
+        if (auto *stroke = qobject_cast<MvStrokeShapeModel *>(model)) {
+            if (unset("startTip"))
+                stroke->setStartTip(lineStartTip());
+            if (unset("endTip"))
+                stroke->setEndTip(lineEndTip());
+        }
+        if (auto *solid = qobject_cast<MvSolidShapeModel *>(model)) {
+            if (unset("fillColor"))
+                solid->setFillColor(m_fillColor);
+        }
+    } else if (auto *vector = qobject_cast<MvVectorImageModel *>(model)) {
+        if (unset("fillColor"))
+            vector->setFillColor(m_fillColor);
+        if (unset("lineColor"))
+            vector->setLineColor(m_lineColor);
+        if (unset("lineWidth"))
+            vector->setLineWidth(m_lineWidth);
+    } else if (auto *calligraphy = qobject_cast<MvCalligraphyModel *>(model)) {
+        if (unset("lineColor"))
+            calligraphy->setLineColor(m_lineColor);
+    }
 }
 
 MvDrawingTool *MvCanvasView::activeDrawingTool() const
 {
+    for (const QPointer<QQuickItem> &item : m_tools) {
+        MvDrawingTool *tool = nullptr;
+        if (auto *painted = qobject_cast<MvPaintedDrawingToolView *>(item.data()))
+            tool = painted;
+        else if (auto *drawn = qobject_cast<MvDrawingToolView *>(item.data()))
+            tool = drawn;
+        if (tool && tool->isActive())
+            return tool;
+    }
     return nullptr;
 }
 
 std::function<QQuickItem *()> MvCanvasView::viewFactory(MvModuleItem::Type type)
 {
-    QPointer<MvCanvasView> canvas(this);
+    const QPointer<MvCanvasView> canvas(this);
     return [canvas, type]() -> QQuickItem * {
         return canvas ? canvas->stageItemView(type) : nullptr;
     };
@@ -431,8 +1024,21 @@ std::function<QQuickItem *()> MvCanvasView::viewFactory(MvModuleItem::Type type)
 
 std::function<MvPathShape *()> MvCanvasView::pathViewFactory(MvModuleItem::Type type)
 {
-    Q_UNUSED(type)
-    return []() -> MvPathShape * { return nullptr; };
+    const QPointer<MvCanvasView> canvas(this);
+    return [canvas, type]() -> MvPathShape * {
+        if (!canvas)
+            return nullptr;
+        QQuickItem *view = canvas->stageItemView(type);
+        auto *shape = qobject_cast<MvPathShape *>(view);
+        if (!shape) {
+            if (view)
+                canvas->unstage(view);
+            return nullptr;
+        }
+        if (auto *polyline = qobject_cast<MvPolylineModel *>(canvas->stagedModel(view)))
+            polyline->setIsFreehand(true);
+        return shape;
+    };
 }
 
 // ---- handlers ----
@@ -445,8 +1051,10 @@ void MvCanvasView::setTouchHandlerFactory(TouchHandlerFactory factory)
 
 std::shared_ptr<MvTouchHandler> MvCanvasView::createTouchHandler(int mode)
 {
-    if (m_touchHandlerFactory)
-        return m_touchHandlerFactory(this, mode);
+    if (m_touchHandlerFactory) {
+        if (std::shared_ptr<MvTouchHandler> handler = m_touchHandlerFactory(this, mode))
+            return handler;
+    }
     return createBuiltInTouchHandler(mode);
 }
 
@@ -454,13 +1062,20 @@ std::shared_ptr<MvTouchHandler> MvCanvasView::createBuiltInTouchHandler(int mode
 {
     if (mode < ModeRect || mode > ModeRevealer)
         return m_navigateHandler;
+    // The modes' own handlers are wired in as they are built; until then a mode gets a
+    // canvas-bound handler with the base answers, which draws and edits nothing.
     return std::make_shared<MvCanvasTouchHandler>(this);
 }
 
 void MvCanvasView::setNavigateHandler(std::shared_ptr<MvTouchHandler> handler)
 {
-    if (handler)
-        m_navigateHandler = std::move(handler);
+    if (!handler)
+        return;
+    // Modes outside the table share the navigate handler; they follow the new one.
+    const bool shared = m_currentHandler == m_navigateHandler;
+    m_navigateHandler = std::move(handler);
+    if (shared)
+        m_currentHandler = m_navigateHandler;
 }
 
 void MvCanvasView::setHotkeyReporter(HotkeyReporter reporter)
@@ -476,122 +1091,329 @@ void MvCanvasView::reportHotkey(const QString &name)
 
 void MvCanvasView::holdSpaceCursor()
 {
+    m_isSpaceHeld = true;
+    if (m_spaceCursorPushed)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::OpenHandCursor);
+    m_spaceCursorPushed = true;
 }
 
 void MvCanvasView::releaseSpaceCursor()
 {
+    m_isSpaceHeld = false;
+    if (!m_spaceCursorPushed)
+        return;
+    QGuiApplication::restoreOverrideCursor();
+    m_spaceCursorPushed = false;
 }
 
-// ---- layers ----
-
-void MvCanvasView::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
-{
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-}
-
-void MvCanvasView::setLayerEnabled(QQuickItem *item, bool enabled) const
-{
-    Q_UNUSED(item)
-    Q_UNUSED(enabled)
-}
-
-void MvCanvasView::fitStagingLayer()
-{
-}
-
-void MvCanvasView::sizeStagingLayerToViewport()
-{
-}
-
-void MvCanvasView::connectScene(MvSceneModel *scene)
-{
-    Q_UNUSED(scene)
-}
-
-void MvCanvasView::disconnectScene()
-{
-}
-
-void MvCanvasView::prepareScene(MvSceneModel *scene)
-{
-    Q_UNUSED(scene)
-}
-
-void MvCanvasView::showPage(int index)
-{
-    Q_UNUSED(index)
-}
-
-void MvCanvasView::applyScalesToPages()
-{
-}
-
-MvPageView *MvCanvasView::ensurePageView(MvPageModel *page)
-{
-    Q_UNUSED(page)
-    return nullptr;
-}
-
-void MvCanvasView::updatePageVisibility()
-{
-}
-
-QSizeF MvCanvasView::viewportSize() const
-{
-    return m_sceneModel ? m_sceneModel->viewport() : QSizeF();
-}
-
-double MvCanvasView::viewportFactor(QPointF *offset) const
-{
-    Q_UNUSED(offset)
-    return 0.0;
-}
-
-void MvCanvasView::onSelectionChanged()
-{
-}
-
-void MvCanvasView::onSelectionCountChanged()
-{
-}
-
-void MvCanvasView::onViewSelected(QQuickItem *view)
-{
-    Q_UNUSED(view)
-}
-
-void MvCanvasView::onViewDeselected(QQuickItem *view)
-{
-    Q_UNUSED(view)
-}
-
-void MvCanvasView::unstage(QQuickItem *view)
-{
-    Q_UNUSED(view)
-}
+// ---- coordinated edits ----
 
 bool MvCanvasView::isSpecialSingleItem(MvItemModel *item)
 {
-    Q_UNUSED(item)
-    return false;
+    if (!item || item->isLocked())
+        return false;
+    switch (item->type()) {
+    case MvModuleItem::TypeBookmark:
+    case MvModuleItem::TypeYoutube:
+    case MvModuleItem::TypeSlides:
+        return true;
+    default:
+        return false;
+    }
 }
 
-void MvCanvasView::callConfirm(const QJSValue &confirm, bool granted) const
+MvSceneCoordinator::Confirm MvCanvasView::confirmFunction(const QJSValue &confirm)
 {
-    Q_UNUSED(confirm)
-    Q_UNUSED(granted)
+    if (!confirm.isCallable())
+        return {};
+    return [confirm](bool granted) { callConfirm(confirm, granted); };
 }
 
-void MvCanvasView::callWithNull(const QJSValue &callback) const
+void MvCanvasView::callConfirm(const QJSValue &confirm, bool granted)
 {
-    Q_UNUSED(callback)
+    if (!confirm.isCallable())
+        return;
+    QJSValue function = confirm;
+    const QJSValue result = function.call({QJSValue(granted)});
+    if (result.isError())
+        qWarning("[FAIL] confirm callback: %s", qPrintable(result.toString()));
+}
+
+void MvCanvasView::callWithNull(const QJSValue &callback)
+{
+    if (!callback.isCallable())
+        return;
+    QJSValue function = callback;
+    const QJSValue result = function.call({QJSValue(QJSValue::NullValue)});
+    if (result.isError())
+        qWarning("[FAIL] edit callback: %s", qPrintable(result.toString()));
 }
 
 bool MvCanvasView::runEdit(const QJSValue &callback, XTransaction *transaction) const
 {
-    Q_UNUSED(callback)
-    Q_UNUSED(transaction)
-    return false;
+    const QPointer<XTransaction> guard(transaction);
+    QJSEngine *engine = qjsEngine(this);
+    if (!engine) {
+        qWarning("[FAIL] no script engine to hand \"%s\" to its callback",
+                 qPrintable(transaction->title()));
+        transaction->abandon();
+        return false;
+    }
+    // The transaction deletes itself when finished; the script must never collect it.
+    QJSEngine::setObjectOwnership(transaction, QJSEngine::CppOwnership);
+    QJSValue function = callback;
+    const QJSValue result = function.call({engine->toScriptValue(transaction)});
+    if (!guard)
+        return false;
+    if (result.isError()) {
+        // A half-done edit is not committed as if it had succeeded.
+        qWarning("[FAIL] \"%s\" abandoned: %s", qPrintable(guard->title()),
+                 qPrintable(result.toString()));
+        guard->abandon();
+        return false;
+    }
+    if (result.isBool() && !result.toBool()) {
+        guard->abandon();
+        return false;
+    }
+    return guard->isOpen();
+}
+
+void MvCanvasView::trySelectAll()
+{
+    trySelectAll(QJSValue());
+}
+
+void MvCanvasView::trySelectAll(const QJSValue &confirm)
+{
+    MvPageModel *page = m_pageModel;
+    if (!page) {
+        callConfirm(confirm, false);
+        return;
+    }
+    if (m_selection)
+        m_selection->selectModels(page->items()->model(), false);
+    const QPointer<MvCanvasView> self(this);
+    const QPointer<MvPageModel> guardedPage(page);
+    coordinator()->tryAcquireAll(page, [self, guardedPage, confirm](bool granted) {
+        if (!self || !guardedPage)
+            granted = false;
+        if (!granted && self && self->m_selection)
+            self->m_selection->deselectAll();
+        callConfirm(confirm, granted);
+    });
+}
+
+void MvCanvasView::trySelectItems(const QList<MvItemModel *> &items)
+{
+    trySelectItems(items, QJSValue());
+}
+
+void MvCanvasView::trySelectItems(const QList<MvItemModel *> &items, const QJSValue &confirm)
+{
+    QList<MvItemModel *> chosen = items;
+    chosen.removeAll(nullptr);
+    if (chosen.isEmpty()) {
+        tryDeselectAll(confirm);
+        return;
+    }
+    MvItemModel *special = chosen.size() == 1 && isSpecialSingleItem(chosen.first())
+                               ? chosen.first()
+                               : nullptr;
+    if (special)
+        special->setIsReadOnly(false);
+    if (m_selection)
+        m_selection->selectModels(chosen, false);
+
+    // The coordinator is asked for whole groups, in page order after the given items.
+    QList<MvItemModel *> requested = chosen;
+    MvPageModel *page = m_pageModel ? m_pageModel.data() : chosen.first()->page();
+    if (page) {
+        const QSet<MvItemModel *> widened = page->expandToGroups(chosen);
+        for (MvItemModel *item : page->items()->items()) {
+            if (widened.contains(item) && !requested.contains(item))
+                requested << item;
+        }
+    }
+
+    const QPointer<MvCanvasView> self(this);
+    const QList<QPointer<MvItemModel>> guardedItems = guarded(chosen);
+    const QPointer<MvItemModel> guardedSpecial(special);
+    coordinator()->tryAcquireItems(requested, [self, guardedItems, guardedSpecial,
+                                               confirm](bool granted) {
+        // An item gone by the answer cannot be edited: a refusal.
+        if (!self || livingItems(guardedItems).size() != guardedItems.size())
+            granted = false;
+        if (!granted && self && self->m_selection) {
+            self->m_selection->deselectAll();
+            if (guardedSpecial) {
+                // Shown, not editable.
+                guardedSpecial->setIsReadOnly(true);
+                self->m_selection->selectModels({guardedSpecial.data()}, false);
+            }
+        }
+        callConfirm(confirm, granted);
+    });
+}
+
+void MvCanvasView::tryDeselectAll()
+{
+    tryDeselectAll(QJSValue());
+}
+
+void MvCanvasView::tryDeselectAll(const QJSValue &confirm)
+{
+    MvPageModel *page = m_pageModel;
+    if (!page) {
+        callConfirm(confirm, false);
+        return;
+    }
+    if (m_selection)
+        m_selection->deselectAll();
+    coordinator()->tryReleaseAll(page, confirmFunction(confirm));
+}
+
+void MvCanvasView::tryUpdatePage(MvPageModel *page, const QString &title, const QJSValue &callback)
+{
+    if (!callback.isCallable())
+        return;
+    if (m_selection)
+        m_selection->deselectAll();
+    if (!page) {
+        callWithNull(callback);
+        return;
+    }
+    const QPointer<MvCanvasView> self(this);
+    const QPointer<MvPageModel> guardedPage(page);
+    coordinator()->tryAcquireAll(page, [self, guardedPage, title, callback](bool granted) {
+        if (!self || !guardedPage) {
+            callWithNull(callback);
+            return;
+        }
+        if (!granted) {
+            callWithNull(callback);
+            return;
+        }
+        XTransaction *transaction = guardedPage->createTransaction(title);
+        if (!transaction) {
+            callWithNull(callback);
+        } else if (self->runEdit(callback, transaction)) {
+            transaction->commit();
+        }
+        // The page is given back whether the edit was kept or not.
+        if (self && guardedPage)
+            self->coordinator()->tryReleaseAll(guardedPage, MvSceneCoordinator::Confirm());
+    });
+}
+
+void MvCanvasView::tryUpdateItem(MvItemModel *item, const QString &title, const QJSValue &callback)
+{
+    if (!callback.isCallable())
+        return;
+    if (!item) {
+        callWithNull(callback);
+        return;
+    }
+    const QPointer<MvCanvasView> self(this);
+    const QPointer<MvItemModel> guardedItem(item);
+    coordinator()->tryAcquireItems({item}, [self, guardedItem, title, callback](bool granted) {
+        if (!self || !guardedItem || !granted) {
+            callWithNull(callback);
+            return;
+        }
+        self->updateGrantedItem(guardedItem, title, callback);
+    });
+}
+
+void MvCanvasView::updateGrantedItem(MvItemModel *item, const QString &title,
+                                     const QJSValue &callback)
+{
+    const quint32 revision = item->revision();
+    XTransaction *transaction = item->createTransaction(title);
+    if (!transaction) {
+        callWithNull(callback);
+        return;
+    }
+    const QPointer<MvItemModel> guardedItem(item);
+    if (!runEdit(callback, transaction))
+        return;
+    if (guardedItem && guardedItem->isContentValid() && guardedItem->revision() != revision) {
+        const QPointer<MvCanvasView> self(this);
+        transaction->refreshRedoUndo(item, [self, guardedItem]() {
+            if (self && guardedItem)
+                self->coordinator()->notifyUpdateItems({guardedItem.data()});
+        });
+    }
+    transaction->commit();
+}
+
+void MvCanvasView::tryUpsertItem(MvItemModel *item, const QString &title, const QJSValue &callback)
+{
+    if (!callback.isCallable())
+        return;
+    if (!item) {
+        callWithNull(callback);
+        return;
+    }
+    if (item->isContentValid()) {
+        tryUpdateItem(item, title, callback);
+        return;
+    }
+    upsertNewItem(item, title, callback);
+}
+
+void MvCanvasView::upsertNewItem(MvItemModel *item, const QString &title, const QJSValue &callback)
+{
+    // Not announced yet, so nobody else can hold it: the coordinator is not asked.
+    XTransaction *transaction = item->createTransaction(title);
+    if (!transaction) {
+        callWithNull(callback);
+        return;
+    }
+    const QPointer<MvItemModel> guardedItem(item);
+    if (!runEdit(callback, transaction))
+        return;
+    if (!guardedItem) {
+        transaction->abandon();
+        return;
+    }
+    item->setIsContentValid(true);
+    const QPointer<MvCanvasView> self(this);
+    const QPointer<MvPageModel> page(item->page());
+    transaction->trackDone(item, [self, guardedItem]() {
+        if (self && guardedItem)
+            self->coordinator()->notifyInsertItems({guardedItem.data()});
+    });
+    transaction->trackUndo(item, [self, guardedItem, page]() {
+        if (self && guardedItem)
+            self->coordinator()->notifyDeleteItems({guardedItem.data()}, page);
+    });
+    transaction->commit();
+    if (m_selection && guardedItem && m_selection->isSelected(guardedItem))
+        coordinator()->tryAcquireItems(m_selection->models(), MvSceneCoordinator::Confirm());
+}
+
+void MvCanvasView::tryUpdateSelection(const QString &title, const QJSValue &callback)
+{
+    if (!callback.isCallable())
+        return;
+    if (!m_selection || m_selection->models().isEmpty()) {
+        callWithNull(callback);
+        return;
+    }
+    const QPointer<MvCanvasView> self(this);
+    coordinator()->tryAcquireItems(m_selection->models(), [self, title, callback](bool granted) {
+        // The edit goes to the page shown when the answer arrives.
+        MvPageModel *page = self ? self->m_pageModel.data() : nullptr;
+        XTransaction *transaction = granted && page ? page->createTransaction(title) : nullptr;
+        if (!transaction) {
+            callWithNull(callback);
+            return;
+        }
+        if (self->runEdit(callback, transaction))
+            transaction->commit();
+    });
 }
 
 // ---- pointer pipeline ----

@@ -39,12 +39,7 @@ Q_MOC_INCLUDE("MvPageModel.h")
 Q_MOC_INCLUDE("MvPageView.h")
 Q_MOC_INCLUDE("MvPathShape.h")
 Q_MOC_INCLUDE("MvSceneModel.h")
-#if __has_include("MvSelectionView.h")
 Q_MOC_INCLUDE("MvSelectionView.h")
-#else
-// Until the selection class is built its pointer stays opaque to the meta-type system.
-Q_DECLARE_OPAQUE_POINTER(MvSelectionView *)
-#endif
 Q_MOC_INCLUDE("MvItemModel.h")
 
 // The whiteboard: shows the current page of a scene through one page view per page, stages the
@@ -192,8 +187,8 @@ public:
     int pageIndex() const { return m_pageIndex; }
     // Inside an open scene transaction the switch is recorded (and undone) with it.
     void setPageIndex(int index);
-    MvPageView *pageView() const { return m_pageView; }
-    MvPageModel *pageModel() const { return m_pageModel; }
+    MvPageView *pageView() const;
+    MvPageModel *pageModel() const;
     double minScale() const { return m_minScale; }
     void setMinScale(double scale);
     double maxScale() const { return m_maxScale; }
@@ -362,6 +357,15 @@ private:
     void setUpPointerInput();
     void longPressed();
 
+    // pointer pipeline
+    void startNavigationIfAsked(const MvTouchContext &context);
+    void countTap(const QPointF &pos);
+    void zoomByWheel(const QPointF &pos, double step);
+    void panByWheel(const QPointF &pixelDelta);
+    static bool isPlainSpace(const QKeyEvent *event);
+    // The last press on a monotonic clock (ms, 0: none); lastPressTime keeps the wall time.
+    qint64 m_lastPressTick = 0;
+
     // ---- construction and layers ----
     std::shared_ptr<MvTouchHandler> createBuiltInTouchHandler(int mode);
     void setLayerEnabled(QQuickItem *item, bool enabled) const;
@@ -372,9 +376,12 @@ private:
     void connectScene(MvSceneModel *scene);
     void disconnectScene();
     void prepareScene(MvSceneModel *scene);
+    void onSceneDestroyed();
     void showPage(int index);
     void applyScalesToPages();
     MvPageView *ensurePageView(MvPageModel *page);
+    // Takes the current page's view from the page views when it changed (made late, deleted).
+    void adoptCurrentPageView();
     void updatePageVisibility();
     QSizeF viewportSize() const;
     double viewportFactor(QPointF *offset) const;
@@ -388,11 +395,15 @@ private:
 
     // ---- coordinated edits ----
     static bool isSpecialSingleItem(MvItemModel *item);
-    void callConfirm(const QJSValue &confirm, bool granted) const;
-    void callWithNull(const QJSValue &callback) const;
-    // Runs `callback(transaction)` and commits or abandons it by the result; false when it was
-    // abandoned.
+    // The coordinator's form of a QML confirm callback; empty when it is not callable.
+    static MvSceneCoordinator::Confirm confirmFunction(const QJSValue &confirm);
+    static void callConfirm(const QJSValue &confirm, bool granted);
+    static void callWithNull(const QJSValue &callback);
+    // Runs callback(transaction). Abandons the transaction and returns false when the callback
+    // returns false or throws; true: the caller adds its steps and commits.
     bool runEdit(const QJSValue &callback, XTransaction *transaction) const;
+    void updateGrantedItem(MvItemModel *item, const QString &title, const QJSValue &callback);
+    void upsertNewItem(MvItemModel *item, const QString &title, const QJSValue &callback);
 
     QPointer<MvModule> m_module;
     QPointer<MvSceneModel> m_sceneModel;
@@ -422,8 +433,9 @@ private:
     int m_lineEndTip = MvStrokeShapeModel::LineTipNone;
     QList<qreal> m_lineDashPattern;
     int m_pageIndex = -1;
-    MvPageModel *m_pageModel = nullptr;
-    MvPageView *m_pageView = nullptr;
+    // Guarded: a page or page view deleted behind the canvas's back reads as none.
+    QPointer<MvPageModel> m_pageModel;
+    QPointer<MvPageView> m_pageView;
     QMap<MvPageModel *, MvPageView *> m_pageViews;
     double m_minScale = 0.2;
     double m_maxScale = 3.0;
@@ -452,13 +464,5 @@ private:
     QList<QMetaObject::Connection> m_sceneConnections;
     QMetaObject::Connection m_visibleRectConnection;
     QList<QMetaObject::Connection> m_selectionConnections;
-
-    // pointer pipeline
-    void startNavigationIfAsked(const MvTouchContext &context);
-    void countTap(const QPointF &pos);
-    void zoomByWheel(const QPointF &pos, double step);
-    void panByWheel(const QPointF &pixelDelta);
-    static bool isPlainSpace(const QKeyEvent *event);
-    // The last press on a monotonic clock (ms, 0: none); lastPressTime keeps the wall time.
-    qint64 m_lastPressTick = 0;
+    QMetaObject::Connection m_coordinatorConnection;
 };
