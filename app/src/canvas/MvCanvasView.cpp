@@ -764,6 +764,10 @@ void MvCanvasView::refresh()
 
 void MvCanvasView::refreshPage(MvPageModel *page)
 {
+    // A page that is not (or no longer) in the bound scene gets no view: refresh() would only
+    // delete it again.
+    if (!page || indexOfPage(page) < 0)
+        return;
     MvPageView *view = ensurePageView(page);
     if (!view)
         return;

@@ -1,47 +1,1157 @@
 #include "MvSelectionView.h"
 
+#include "KelboPolygon.h"  // for the lasso's points
+#include "MvGeometry.h"
+#include "MvLineModel.h"
+#include "MvModuleItem.h"
 #include "XDispatch.h"
 
-MvSelectionView::MvSelectionView(QQuickItem *parent) : QQuickItem(parent) {}
-MvSelectionView::~MvSelectionView() = default;
+#include <QVariant>
+#include <QtMath>  // for qDegreesToRadians
+#include <QtDebug>
 
-void MvSelectionView::setPageView(MvPageView *) {}
-void MvSelectionView::setPosition(const QPointF &) {}
-void MvSelectionView::setSize(const QSizeF &) {}
-QList<QQuickItem *> MvSelectionView::views() const { return {}; }
-void MvSelectionView::setIsInfiniteClone(bool) {}
-void MvSelectionView::setIsLocked(bool) {}
-void MvSelectionView::setIsUpdating(bool) {}
-void MvSelectionView::setTrackingPathProxy(MvPathShape *) {}
-bool MvSelectionView::isSelected(QObject *) const { return false; }
-bool MvSelectionView::containsModel(MvItemModel *) const { return false; }
-void MvSelectionView::selectView(QQuickItem *, bool) {}
-void MvSelectionView::selectView(QQuickItem *) {}
-void MvSelectionView::selectModel(MvItemModel *, bool) {}
-void MvSelectionView::selectModel(MvItemModel *) {}
-void MvSelectionView::selectViews(const QList<QQuickItem *> &, bool) {}
-void MvSelectionView::selectViews(const QList<QQuickItem *> &) {}
-void MvSelectionView::selectModels(const QList<MvItemModel *> &, bool) {}
-void MvSelectionView::selectModels(const QList<MvItemModel *> &) {}
-void MvSelectionView::deselectView(QQuickItem *) {}
-void MvSelectionView::deselectModel(MvItemModel *) {}
-void MvSelectionView::deselectViews(const QList<QQuickItem *> &) {}
-void MvSelectionView::deselectModels(const QList<MvItemModel *> &) {}
-void MvSelectionView::deselectAll() {}
-QQuickItem *MvSelectionView::findView(MvItemModel *) const { return nullptr; }
-MvItemModel *MvSelectionView::findModel(QQuickItem *) const { return nullptr; }
-QQuickItem *MvSelectionView::viewAt(int) const { return nullptr; }
-MvItemModel *MvSelectionView::modelAt(int) const { return nullptr; }
-void MvSelectionView::beginTrackArea(QQuickItem *, const QPointF &, bool) {}
-void MvSelectionView::beginTrackArea(QQuickItem *, const QPointF &) {}
-void MvSelectionView::updateTrackArea(QQuickItem *, const QPointF &, bool) {}
-void MvSelectionView::updateTrackArea(QQuickItem *, const QPointF &) {}
-QList<MvItemModel *> MvSelectionView::endTrackArea() { return {}; }
-MvSelectionView::Corner MvSelectionView::findCorner(const QPointF &) const { return CornerNone; }
-QQuickItem *MvSelectionView::cornerProxy(Corner) const { return nullptr; }
-void MvSelectionView::setCornerProxy(Corner, QQuickItem *) {}
-bool MvSelectionView::resizeSelection(const QSizeF &) { return false; }
+#include <algorithm>  // for std::min
+#include <cmath>      // for the rotation arithmetic
+
+namespace {
+
+// Relative comparison with a tolerance of one part in 10^12; exact zeros compare equal.
+bool fuzzyEqual(double a, double b)
+{
+    return a == b || std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
+}
+
+bool fuzzyEqual(const QPointF &a, const QPointF &b)
+{
+    return fuzzyEqual(a.x(), b.x()) && fuzzyEqual(a.y(), b.y());
+}
+
+bool fuzzyEqual(const QSizeF &a, const QSizeF &b)
+{
+    return fuzzyEqual(a.width(), b.width()) && fuzzyEqual(a.height(), b.height());
+}
+
+bool isFinite(const QPointF &p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+bool isFinite(const QSizeF &s) { return std::isfinite(s.width()) && std::isfinite(s.height()); }
+
+// A point from `from`'s coordinates into `to`'s; a null item stands for the scene.
+QPointF mapBetween(const QQuickItem *from, const QQuickItem *to, const QPointF &point)
+{
+    if (from == to)
+        return point;
+    if (to)
+        return to->mapFromItem(from, point);
+    return from->mapToScene(point);
+}
+
+// new / old, or 1 when the old extent is zero: a degenerate frame or item keeps that axis
+// rather than turning the geometry into infinities.
+double scaleFactor(double oldExtent, double newExtent)
+{
+    return oldExtent == 0 ? 1.0 : newExtent / oldExtent;
+}
+
+QPointF scaledAbout(const QPointF &point, const QPointF &from, const QPointF &to, double sx,
+                    double sy)
+{
+    const QPointF d = point - from;
+    return to + QPointF(d.x() * sx, d.y() * sy);
+}
+
+// A box that grows by rectangles, including empty ones (a zero-size view still has a place).
+class BoundsAccumulator
+{
+public:
+    void add(const QRectF &rect)
+    {
+        if (!m_has) {
+            m_left = rect.left();
+            m_top = rect.top();
+            m_right = rect.right();
+            m_bottom = rect.bottom();
+            m_has = true;
+            return;
+        }
+        m_left = std::min(m_left, rect.left());
+        m_top = std::min(m_top, rect.top());
+        m_right = std::max(m_right, rect.right());
+        m_bottom = std::max(m_bottom, rect.bottom());
+    }
+    QRectF rect() const { return QRectF(QPointF(m_left, m_top), QPointF(m_right, m_bottom)); }
+
+private:
+    bool m_has = false;
+    double m_left = 0;
+    double m_top = 0;
+    double m_right = 0;
+    double m_bottom = 0;
+};
+
+// The view's "minSize" / "maxSize" when it holds a size.
+bool sizeProperty(const QQuickItem *view, const char *name, QSizeF *size)
+{
+    const QVariant value = view->property(name);
+    if (value.typeId() == QMetaType::QSizeF || value.typeId() == QMetaType::QSize) {
+        *size = value.toSizeF();
+        return true;
+    }
+    return false;
+}
+
+QSet<MvItemModel *> symmetricDifference(const QSet<MvItemModel *> &a, const QSet<MvItemModel *> &b)
+{
+    QSet<MvItemModel *> result = a;
+    for (MvItemModel *model : b) {
+        if (!result.remove(model))
+            result.insert(model);
+    }
+    return result;
+}
+
+} // namespace
+
+MvSelectionView::MvSelectionView(QQuickItem *parent)
+    : QQuickItem(parent), m_dispatch(XDispatch::create(QStringLiteral("MvSelectionView")))
+{
+    setVisible(false);
+    setEnabled(false);
+    connect(this, &QQuickItem::rotationChanged, this, &MvSelectionView::onRotationChanged);
+}
+
+MvSelectionView::~MvSelectionView()
+{
+    m_dispatch->removeAll();
+}
+
+// ---- page -------------------------------------------------------------------------------------
+
+void MvSelectionView::setPageView(MvPageView *pageView)
+{
+    if (m_pageView == pageView)
+        return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_pageViewConnections))
+        disconnect(connection);
+    m_pageViewConnections.clear();
+    m_pageView = pageView;
+    emit pageViewChanged();
+    if (!pageView) {
+        setPageModel(nullptr);
+        return;
+    }
+    // Taken once: the canvas sets the page view again whenever the shown page changes.
+    setPageModel(pageView->model());
+    m_pageViewConnections << connect(pageView, &QQuickItem::widthChanged, this,
+                                     &MvSelectionView::refreshLater)
+                          << connect(pageView, &QQuickItem::heightChanged, this,
+                                     &MvSelectionView::refreshLater);
+}
+
+void MvSelectionView::setPageModel(MvPageModel *pageModel)
+{
+    if (m_pageModel == pageModel)
+        return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_pageModelConnections))
+        disconnect(connection);
+    m_pageModelConnections.clear();
+    m_pageModel = pageModel;
+    emit pageModelChanged();
+    if (!pageModel)
+        return;
+    m_pageModelConnections << connect(pageModel, &MvPageModel::visibleRectChanged, this,
+                                      &MvSelectionView::updateFrame);
+    updateFrame();
+}
+
+QQuickItem *MvSelectionView::contentLayer() const
+{
+    return m_pageView ? m_pageView->contentLayer() : nullptr;
+}
+
+bool MvSelectionView::canSelect() const
+{
+    if (m_pageModel && m_pageView)
+        return true;
+    qInfo() << "[SKIP] nothing can be selected without a page view and its page";
+    return false;
+}
+
+// ---- properties -------------------------------------------------------------------------------
+
+QList<QQuickItem *> MvSelectionView::views() const
+{
+    return m_viewList;
+}
+
+void MvSelectionView::setIsInfiniteClone(bool isInfiniteClone)
+{
+    if (m_isInfiniteClone == isInfiniteClone)
+        return;
+    m_isInfiniteClone = isInfiniteClone;
+    emit isInfiniteCloneChanged();
+    for (MvItemModel *model : std::as_const(m_modelList))
+        model->setIsInfiniteClone(isInfiniteClone);
+    emit selectionChanged();
+}
+
+void MvSelectionView::setIsLocked(bool isLocked)
+{
+    if (m_isLocked == isLocked)
+        return;
+    m_isLocked = isLocked;
+    emit isLockedChanged();
+    for (MvItemModel *model : std::as_const(m_modelList))
+        model->setIsLocked(isLocked);
+    emit selectionChanged();
+}
+
+void MvSelectionView::setIsUpdating(bool isUpdating)
+{
+    changeFlag(m_isUpdating, isUpdating, &MvSelectionView::isUpdatingChanged);
+}
+
+void MvSelectionView::setTrackingPathProxy(MvPathShape *proxy)
+{
+    if (m_trackingPathProxy == proxy)
+        return;
+    if (m_trackingPathProxy)
+        m_trackingPathProxy->setParentItem(nullptr);
+    m_trackingPathProxy = proxy;
+    if (proxy)
+        proxy->setParentItem(this);
+    emit trackingPathProxyChanged();
+}
+
+void MvSelectionView::changeFlag(bool &flag, bool value, void (MvSelectionView::*signal)())
+{
+    if (flag == value)
+        return;
+    flag = value;
+    emit(this->*signal)();
+}
+
+// ---- selecting --------------------------------------------------------------------------------
+
+bool MvSelectionView::isSelected(QObject *obj) const
+{
+    if (auto *model = qobject_cast<MvItemModel *>(obj))
+        return m_selectedModels.contains(model);
+    if (auto *view = qobject_cast<QQuickItem *>(obj))
+        return m_selectedViews.contains(view);
+    return false;
+}
+
+bool MvSelectionView::containsModel(MvItemModel *model) const
+{
+    return isSelected(model);
+}
+
+void MvSelectionView::selectView(QQuickItem *item)
+{
+    selectView(item, false);
+}
+
+void MvSelectionView::selectView(QQuickItem *item, bool append)
+{
+    MvItemModel *model = MvItemModel::modelOfView(item);
+    if (!model || !canSelect())
+        return;
+    if (!model->groupName().isEmpty()) {
+        selectModels({model}, append);
+        return;
+    }
+    QSet<QQuickItem *> views = append ? m_selectedViews : QSet<QQuickItem *>();
+    views.insert(item);
+    applyViews(views);
+}
+
+void MvSelectionView::selectModel(MvItemModel *item)
+{
+    selectModel(item, false);
+}
+
+void MvSelectionView::selectModel(MvItemModel *item, bool append)
+{
+    if (!item || !canSelect())
+        return;
+    if (!item->groupName().isEmpty()) {
+        selectModels({item}, append);
+        return;
+    }
+    QSet<MvItemModel *> models = append ? m_selectedModels : QSet<MvItemModel *>();
+    models.insert(item);
+    applyModels(models);
+}
+
+void MvSelectionView::selectModels(const QList<MvItemModel *> &models)
+{
+    selectModels(models, false);
+}
+
+void MvSelectionView::selectModels(const QList<MvItemModel *> &models, bool append)
+{
+    if (!canSelect())
+        return;
+    const QSet<MvItemModel *> widened = widenToGroups(models);
+    if (append) {
+        if (m_selectedModels.contains(widened))
+            updateFrame();
+        else
+            applyModels(m_selectedModels + widened);
+        return;
+    }
+    if (widened == m_selectedModels)
+        updateFrame();
+    else
+        applyModels(widened);
+}
+
+void MvSelectionView::selectViews(const QList<QQuickItem *> &views)
+{
+    selectViews(views, false);
+}
+
+void MvSelectionView::selectViews(const QList<QQuickItem *> &views, bool append)
+{
+    if (!canSelect())
+        return;
+    bool grouped = false;
+    const QList<MvItemModel *> models = modelsOfViews(views, &grouped);
+    if (grouped) {
+        selectModels(models, append);
+        return;
+    }
+    QSet<QQuickItem *> set;
+    for (QQuickItem *view : views) {
+        if (MvItemModel::modelOfView(view))
+            set.insert(view);
+    }
+    if (append) {
+        if (m_selectedViews.contains(set))
+            updateFrame();
+        else
+            applyViews(m_selectedViews + set);
+        return;
+    }
+    if (set == m_selectedViews)
+        updateFrame();
+    else
+        applyViews(set);
+}
+
+void MvSelectionView::deselectView(QQuickItem *item)
+{
+    if (!item || !m_selectedViews.contains(item))
+        return;
+    MvItemModel *model = MvItemModel::modelOfView(item);
+    if (!model)
+        return;
+    if (!model->groupName().isEmpty()) {
+        deselectModels({model});
+        return;
+    }
+    QSet<QQuickItem *> views = m_selectedViews;
+    views.remove(item);
+    applyViews(views);
+}
+
+void MvSelectionView::deselectModel(MvItemModel *item)
+{
+    if (!item || !m_selectedModels.contains(item))
+        return;
+    if (!item->groupName().isEmpty()) {
+        deselectModels({item});
+        return;
+    }
+    QSet<MvItemModel *> models = m_selectedModels;
+    models.remove(item);
+    applyModels(models);
+}
+
+void MvSelectionView::deselectModels(const QList<MvItemModel *> &models)
+{
+    const QSet<MvItemModel *> widened = widenToGroups(models);
+    if (!m_selectedModels.intersects(widened))
+        return;
+    applyModels(m_selectedModels - widened);
+}
+
+void MvSelectionView::deselectViews(const QList<QQuickItem *> &views)
+{
+    bool grouped = false;
+    const QList<MvItemModel *> models = modelsOfViews(views, &grouped);
+    if (grouped) {
+        deselectModels(models);
+        return;
+    }
+    const QSet<QQuickItem *> set(views.begin(), views.end());
+    if (m_selectedViews.intersects(set))
+        applyViews(m_selectedViews - set);
+}
+
+void MvSelectionView::deselectAll()
+{
+    if (!m_selectedViews.isEmpty())
+        applyViews({});
+}
+
+QSet<MvItemModel *> MvSelectionView::widenToGroups(const QList<MvItemModel *> &models) const
+{
+    QList<MvItemModel *> given;
+    for (MvItemModel *model : models) {
+        if (model)
+            given << model;
+    }
+    if (m_pageModel)
+        return m_pageModel->expandToGroups(given);
+    QSet<MvItemModel *> widened(given.begin(), given.end());
+    for (MvItemModel *model : given) {
+        if (model->groupName().isEmpty())
+            continue;
+        for (MvItemModel *selected : m_selectedModels) {
+            if (selected->groupName() == model->groupName())
+                widened.insert(selected);
+        }
+    }
+    return widened;
+}
+
+QList<MvItemModel *> MvSelectionView::modelsOfViews(const QList<QQuickItem *> &views,
+                                                    bool *grouped) const
+{
+    QList<MvItemModel *> models;
+    *grouped = false;
+    for (QQuickItem *view : views) {
+        MvItemModel *model = MvItemModel::modelOfView(view);
+        if (!model)
+            continue;
+        models << model;
+        if (!model->groupName().isEmpty())
+            *grouped = true;
+    }
+    return models;
+}
+
+QQuickItem *MvSelectionView::findView(MvItemModel *model) const
+{
+    return m_modelMap.value(model, nullptr);
+}
+
+MvItemModel *MvSelectionView::findModel(QQuickItem *view) const
+{
+    return MvItemModel::modelOfView(view);
+}
+
+QQuickItem *MvSelectionView::viewAt(int at) const
+{
+    return at >= 0 && at < m_viewList.size() ? m_viewList.at(at) : nullptr;
+}
+
+MvItemModel *MvSelectionView::modelAt(int at) const
+{
+    return at >= 0 && at < m_modelList.size() ? m_modelList.at(at) : nullptr;
+}
+
+// ---- lock rules and commit --------------------------------------------------------------------
+
+MvSelectionView::LockFlags MvSelectionView::lockFlags(const QList<MvItemModel *> &models)
+{
+    QList<const MvItemModel *> counted;
+    for (const MvItemModel *model : models) {
+        if (model && model->isContentValid())
+            counted << model;
+    }
+    LockFlags flags;
+    if (counted.isEmpty())
+        return flags;
+    if (counted.size() == 1) {
+        flags.keepLocked = counted.first()->isLocked();
+        flags.keepInfiniteClones = counted.first()->isInfiniteClone();
+        return flags;
+    }
+    // Several items keep the flag only as one whole group that all carry it.
+    const auto wholeGroupWith = [&counted](bool (MvItemModel::*flag)() const) {
+        const QString group = counted.first()->groupName();
+        for (const MvItemModel *model : counted) {
+            if (!(model->*flag)() || model->groupName().isEmpty() || model->groupName() != group)
+                return false;
+        }
+        return true;
+    };
+    flags.keepLocked = wholeGroupWith(&MvItemModel::isLocked);
+    flags.keepInfiniteClones = wholeGroupWith(&MvItemModel::isInfiniteClone);
+    return flags;
+}
+
+bool MvSelectionView::passesLockRules(const MvItemModel *model, const LockFlags &flags)
+{
+    if (model->isLocked() && !flags.keepLocked)
+        return false;
+    return !model->isInfiniteClone() || flags.keepInfiniteClones;
+}
+
+void MvSelectionView::applyModels(const QSet<MvItemModel *> &models)
+{
+    LockFlags flags;
+    if (!models.isEmpty())
+        flags = lockFlags(models.values());
+    QList<Member> members;
+    QQuickItem *layer = contentLayer();
+    if (!layer) {
+        // No page shown: only a deselection gets here; the items that stay keep their views.
+        for (auto it = m_modelMap.constBegin(); it != m_modelMap.constEnd(); ++it) {
+            if (models.contains(it.key()) && passesLockRules(it.key(), flags))
+                members << Member{it.key(), it.value()};
+        }
+        commitSelection(members, flags);
+        return;
+    }
+    QHash<MvItemModel *, qsizetype> indexOf;
+    {
+        const QList<QQuickItem *> children = layer->childItems();
+        for (QQuickItem *child : children) {
+            MvItemModel *model = MvItemModel::modelOfView(child);
+            if (!model || !models.contains(model) || !passesLockRules(model, flags))
+                continue;
+            // A model shown twice keeps its last view.
+            const auto found = indexOf.constFind(model);
+            if (found != indexOf.constEnd()) {
+                members[*found].view = child;
+                continue;
+            }
+            indexOf.insert(model, members.size());
+            members << Member{model, child};
+        }
+    }
+    commitSelection(members, flags);
+}
+
+void MvSelectionView::applyViews(const QSet<QQuickItem *> &views)
+{
+    LockFlags flags;
+    if (!views.isEmpty()) {
+        bool grouped = false;
+        flags = lockFlags(modelsOfViews(views.values(), &grouped));
+    }
+    QList<Member> members;
+    for (QQuickItem *view : views) {
+        MvItemModel *model = MvItemModel::modelOfView(view);
+        if (model && passesLockRules(model, flags))
+            members << Member{model, view};
+    }
+    commitSelection(members, flags);
+}
+
+void MvSelectionView::commitSelection(const QList<Member> &members, const LockFlags &flags)
+{
+    if (m_selectedViews.isEmpty() && members.isEmpty())
+        return;
+    const QSet<QQuickItem *> oldViews = m_selectedViews;
+    const int oldCount = count();
+    m_frameCache.clear();
+    m_modelMap.clear();
+    m_selectedModels.clear();
+    m_modelList.clear();
+    m_viewList.clear();
+    m_selectedViews.clear();
+
+    bool recognizable = true;
+    bool fixedAspectRatio = false;
+    bool resizable = true;
+    bool rotatable = true;
+    for (const Member &member : members) {
+        if (member.model->type() != MvModuleItem::TypePolyline)
+            recognizable = false;
+        if (!member.view)
+            continue;
+        m_modelMap.insert(member.model, member.view);
+        m_selectedModels.insert(member.model);
+        m_selectedViews.insert(member.view);
+        fixedAspectRatio = fixedAspectRatio || member.model->isFixedAspectRatio();
+        resizable = resizable && member.model->isResizable();
+        rotatable = rotatable && member.model->isRotatable();
+    }
+    m_modelList = m_modelMap.keys();
+    m_viewList = m_modelMap.values();
+
+    watchMembers();
+    for (QQuickItem *view : oldViews) {
+        if (!m_selectedViews.contains(view))
+            emit viewDeselected(view);
+    }
+    for (QQuickItem *view : std::as_const(m_selectedViews)) {
+        if (!oldViews.contains(view))
+            emit viewSelected(view);
+    }
+    updateFrame();
+
+    const MvItemModel *single = m_modelList.size() == 1 ? m_modelList.first() : nullptr;
+    const bool any = !m_modelList.isEmpty();
+    changeFlag(m_isFixedAspectRatio, fixedAspectRatio, &MvSelectionView::isFixedAspectRatioChanged);
+    changeFlag(m_isSingleLine, single && single->type() == MvModuleItem::TypeLine,
+            &MvSelectionView::isSingleLineChanged);
+    changeFlag(m_isReadOnly, single && single->isReadOnly(), &MvSelectionView::isReadOnlyChanged);
+    changeFlag(m_isInfiniteClone, any && flags.keepInfiniteClones,
+            &MvSelectionView::isInfiniteCloneChanged);
+    changeFlag(m_isLocked, any && flags.keepLocked, &MvSelectionView::isLockedChanged);
+    changeFlag(m_isResizable, resizable, &MvSelectionView::isResizableChanged);
+    changeFlag(m_isRotatable, rotatable, &MvSelectionView::isRotatableChanged);
+    changeFlag(m_isRecognizable, recognizable, &MvSelectionView::isRecognizableChanged);
+
+    emit selectionChanged();
+    if (count() != oldCount)
+        emit countChanged();
+}
+
+// ---- frame layout -----------------------------------------------------------------------------
+
+void MvSelectionView::updateFrame()
+{
+    if (m_modelList.isEmpty() || m_selectedViews.isEmpty()) {
+        if (!m_isTracking)
+            setVisible(false);
+        return;
+    }
+    QQuickItem *parent = parentItem();
+    QQuickItem *reference = *m_selectedViews.constBegin();
+    const double referenceRotation = reference->rotation();
+    BoundsAccumulator inReference;
+    BoundsAccumulator inParent;
+    bool mixed = false;
+    for (QQuickItem *view : std::as_const(m_selectedViews)) {
+        const QRectF rect = itemRect(view, true);
+        if (!mixed && !fuzzyEqual(view->rotation(), referenceRotation))
+            mixed = true;
+        if (!mixed)
+            inReference.add(view->mapRectToItem(reference, rect));
+        inParent.add(view->mapRectToItem(parent, rect));
+    }
+    if (isEnabled())
+        setVisible(true);
+    if (mixed) {
+        const QRectF bounds = inParent.rect();
+        placeFrame(bounds.topLeft(), bounds.size(), 0);
+        return;
+    }
+    // The frame is the reference-space box turned with the items: its extents are measured
+    // along the items' own axes once mapped, so any scale between the layers carries over.
+    const QRectF bounds = inReference.rect();
+    const QPointF centre = bounds.center();
+    const QPointF c = mapBetween(reference, parent, centre);
+    const QPointF t = mapBetween(reference, parent, QPointF(centre.x(), bounds.top()));
+    const QPointF l = mapBetween(reference, parent, QPointF(bounds.left(), centre.y()));
+    const QSizeF frameSize(2 * pointDistance(l, c), 2 * pointDistance(t, c));
+    placeFrame(c - QPointF(frameSize.width() / 2, frameSize.height() / 2), frameSize,
+               referenceRotation);
+}
+
+void MvSelectionView::placeFrame(const QPointF &position, const QSizeF &size, double rotation)
+{
+    UpdateGuard guard(m_updateDepth);
+    if (position != QQuickItem::position()) {
+        QQuickItem::setPosition(position);
+        emit positionChanged(position);
+    }
+    if (size != QQuickItem::size()) {
+        QQuickItem::setSize(size);
+        emit sizeChanged(size);
+    }
+    // Recorded as the last rotation without turning any item (the depth is raised).
+    setRotation(rotation);
+}
+
+// ---- watching the members ---------------------------------------------------------------------
+
+void MvSelectionView::watchMembers()
+{
+    QHash<QObject *, MvItemModel *> wanted;
+    for (auto it = m_modelMap.constBegin(); it != m_modelMap.constEnd(); ++it) {
+        wanted.insert(it.key(), it.key());
+        wanted.insert(it.value(), it.key());
+    }
+    for (auto it = m_watched.constBegin(); it != m_watched.constEnd(); ++it) {
+        if (!wanted.contains(it.key()))
+            disconnect(it.key(), nullptr, this, nullptr);
+    }
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
+        if (!m_watched.contains(it.key()))
+            watch(it.key());
+    }
+    m_watched = wanted;
+}
+
+void MvSelectionView::watch(QObject *object)
+{
+    connect(object, &QObject::destroyed, this, &MvSelectionView::onObjectDestroyed);
+    if (auto *model = qobject_cast<MvItemModel *>(object)) {
+        connect(model, &MvItemModel::isLockedChanged, this, &MvSelectionView::syncStates);
+        connect(model, &MvItemModel::isInfiniteCloneChanged, this, &MvSelectionView::syncStates);
+        return;
+    }
+    if (auto *view = qobject_cast<QQuickItem *>(object)) {
+        const auto changed = [this, view] { onViewChanged(view); };
+        connect(view, &QQuickItem::xChanged, this, changed);
+        connect(view, &QQuickItem::yChanged, this, changed);
+        connect(view, &QQuickItem::widthChanged, this, changed);
+        connect(view, &QQuickItem::heightChanged, this, changed);
+        connect(view, &QQuickItem::rotationChanged, this, changed);
+    }
+}
+
+// ---- deferred refreshes -----------------------------------------------------------------------
+
+void MvSelectionView::postRefresh(const QString &key, const std::function<void()> &work)
+{
+    m_dispatch->postUnique(this, key, work);
+}
+
+void MvSelectionView::onViewChanged(QQuickItem *view)
+{
+    // Our own moves, resizes and layouts change the views too; they need no refresh.
+    if (m_updateDepth > 0 || !m_selectedViews.contains(view))
+        return;
+    postRefresh(QStringLiteral("onViewChanged"), [this] { updateFrame(); });
+}
+
+void MvSelectionView::refreshLater()
+{
+    if (!m_selectedViews.isEmpty())
+        postRefresh(QStringLiteral("refreshLater"), [this] { updateFrame(); });
+}
+
+void MvSelectionView::syncStates()
+{
+    postRefresh(QStringLiteral("syncStates"), [this] { applyModels(m_selectedModels); });
+}
+
+void MvSelectionView::onObjectDestroyed(QObject *object)
+{
+    // The object is half destroyed: it is only a key here, never cast, read or called.
+    MvItemModel *model = m_watched.take(object);
+    if (model) {
+        QQuickItem *view = m_modelMap.take(model);
+        m_selectedModels.remove(model);
+        const qsizetype at = m_modelList.indexOf(model);
+        if (at >= 0) {
+            m_modelList.removeAt(at);
+            m_viewList.removeAt(at);
+        }
+        m_selectedViews.remove(view);
+        m_frameCache.remove(view);
+        // The other half of the pair is alive: it stops reporting to the selection.
+        QObject *survivor = object == model ? static_cast<QObject *>(view) : model;
+        if (survivor && survivor != object) {
+            m_watched.remove(survivor);
+            disconnect(survivor, nullptr, this, nullptr);
+        }
+    }
+    postRefresh(QStringLiteral("onObjectDestroyed"), [this] {
+        updateFrame();
+        emit selectionChanged();
+        emit countChanged();
+    });
+}
+
+// ---- handles ----------------------------------------------------------------------------------
+
+MvSelectionView::Corner MvSelectionView::findCorner(const QPointF &pos) const
+{
+    if (m_isTracking || !isVisible())
+        return CornerNone;
+    for (auto it = m_cornerProxies.constBegin(); it != m_cornerProxies.constEnd(); ++it) {
+        QQuickItem *proxy = it.value();
+        if (proxy && proxy->isVisible() && proxy->contains(mapToItem(proxy, pos)))
+            return it.key();
+    }
+    return contains(pos) ? CornerContent : CornerNone;
+}
+
+QQuickItem *MvSelectionView::cornerProxy(Corner corner) const
+{
+    return m_cornerProxies.value(corner);
+}
+
+void MvSelectionView::setCornerProxy(Corner corner, QQuickItem *view)
+{
+    QQuickItem *old = cornerProxy(corner);
+    if (old == view)
+        return;
+    if (old) {
+        // Handles made by our own QML go with the selection; others belong to someone else.
+        if (old->parent() == this)
+            old->deleteLater();
+        else
+            old->setParentItem(nullptr);
+    }
+    m_cornerProxies.insert(corner, view);
+    if (view)
+        view->setParentItem(this);
+    emitCornerProxyChanged(corner);
+}
+
+void MvSelectionView::emitCornerProxyChanged(Corner corner)
+{
+    switch (corner) {
+    case CornerTopLeft: emit cornerTopLeftProxyChanged(); break;
+    case CornerTop: emit cornerTopProxyChanged(); break;
+    case CornerTopRight: emit cornerTopRightProxyChanged(); break;
+    case CornerLeft: emit cornerLeftProxyChanged(); break;
+    case CornerRight: emit cornerRightProxyChanged(); break;
+    case CornerBottomLeft: emit cornerBottomLeftProxyChanged(); break;
+    case CornerBottom: emit cornerBottomProxyChanged(); break;
+    case CornerBottomRight: emit cornerBottomRightProxyChanged(); break;
+    case CornerRotate: emit cornerRotateProxyChanged(); break;
+    case CornerNone:
+    case CornerContent:
+        break;
+    }
+}
+
+// ---- tracking ---------------------------------------------------------------------------------
+
+void MvSelectionView::beginTrackArea(QQuickItem *from, const QPointF &pos)
+{
+    beginTrackArea(from, pos, false);
+}
+
+void MvSelectionView::beginTrackArea(QQuickItem *from, const QPointF &pos, bool toggle)
+{
+    if (!from || !m_pageModel || !m_pageView || !m_trackingPathProxy)
+        return;
+    m_isToggle = toggle;
+    changeFlag(m_isTracking, true, &MvSelectionView::isTrackingChanged);
+    setVisible(true);
+    m_trackingPathProxy->clearPoints();
+    m_trackingPathProxy->setVisible(true);
+    updateTrackArea(from, pos, false);
+}
+
+void MvSelectionView::updateTrackArea(QQuickItem *from, const QPointF &pos)
+{
+    updateTrackArea(from, pos, false);
+}
+
+void MvSelectionView::updateTrackArea(QQuickItem *from, const QPointF &pos, bool isRect)
+{
+    if (!m_isTracking || !m_trackingPathProxy)
+        return;
+    MvPathShape *path = m_trackingPathProxy;
+    if (path->polygon()->isEmpty()) {
+        path->addPointFrom(from, pos);
+        m_trackStart = pos;
+        return;
+    }
+    if (!isRect) {
+        path->addPointFrom(from, pos);
+        return;
+    }
+    const QRectF rect = pointsBoundingRect({m_trackStart, pos});
+    path->setPolygonFrom(from, QPolygonF({rect.topLeft(), rect.topRight(), rect.bottomRight(),
+                                          rect.bottomLeft(), rect.topLeft()}));
+}
+
+QList<MvItemModel *> MvSelectionView::endTrackArea()
+{
+    if (!m_isTracking)
+        return m_modelList;
+    changeFlag(m_isTracking, false, &MvSelectionView::isTrackingChanged);
+
+    QSet<MvItemModel *> result;
+    MvPathShape *path = m_trackingPathProxy;
+    QQuickItem *layer = contentLayer();
+    const QPolygonF points = path ? path->polygon()->polygon() : QPolygonF();
+    if (m_pageModel && layer && points.size() >= 3) {
+        const QPolygonF area = mapPolygonFromItem(layer, path, points);
+        result = m_pageModel->expandToGroups(m_pageModel->findByPolygon(area));
+        if (m_isToggle)
+            result = symmetricDifference(m_selectedModels, result);
+    } else {
+        // A tap, or a lasso too short to enclose anything: the item under the first point.
+        MvItemModel *hit = nullptr;
+        if (m_pageModel && layer && !points.isEmpty())
+            hit = m_pageModel->findByPoint(path->mapToItem(layer, points.first()));
+        if (hit) {
+            result = m_pageModel->expandToGroups({hit});
+            if (m_isToggle)
+                result = symmetricDifference(m_selectedModels, result);
+        } else if (m_isToggle) {
+            result = m_selectedModels;
+        }
+    }
+    m_isToggle = false;
+    if (path) {
+        path->clearPoints();
+        path->setVisible(false);
+    }
+    // Tracking kept the frame on screen; with nothing selected it goes now, since a commit of
+    // an empty result changes nothing and would leave it standing.
+    updateFrame();
+    return QList<MvItemModel *>(result.begin(), result.end());
+}
+
+// ---- moving -----------------------------------------------------------------------------------
+
+void MvSelectionView::setPosition(const QPointF &position)
+{
+    const QPointF old = QQuickItem::position();
+    if (fuzzyEqual(position, old))
+        return;
+    UpdateGuard guard(m_updateDepth);
+    QQuickItem::setPosition(position);
+    moveSelected(old, position);
+}
+
+void MvSelectionView::moveSelected(const QPointF &oldPosition, const QPointF &newPosition)
+{
+    if (m_isTracking || fuzzyEqual(oldPosition, newPosition))
+        return;
+    QQuickItem *parent = parentItem();
+    // The views share one parent (the content layer): map the offset once per parent.
+    const QQuickItem *lastParent = nullptr;
+    QPointF offset;
+    bool haveOffset = false;
+    for (qsizetype i = 0; i < m_modelList.size(); ++i) {
+        const QQuickItem *viewParent = m_viewList.at(i)->parentItem();
+        if (!haveOffset || viewParent != lastParent) {
+            offset = mapBetween(parent, viewParent, newPosition)
+                     - mapBetween(parent, viewParent, oldPosition);
+            lastParent = viewParent;
+            haveOffset = true;
+        }
+        MvItemModel *model = m_modelList.at(i);
+        model->setPosition(model->position() + offset);
+    }
+    emit positionChanged(newPosition);
+}
+
+// ---- resizing ---------------------------------------------------------------------------------
+
+void MvSelectionView::setSize(const QSizeF &size)
+{
+    const QSizeF old = QQuickItem::size();
+    if (fuzzyEqual(size, old))
+        return;
+    if (!isFinite(size)) {
+        qWarning() << "[FAIL] selection size is not finite:" << size;
+        return;
+    }
+    UpdateGuard guard(m_updateDepth);
+    QQuickItem::setSize(size);
+    resizeSelected(old, size);
+}
+
+bool MvSelectionView::fitSelected(const QSizeF &oldSize, const QSizeF &newSize,
+                                  const FitVisitor &visitor, bool *flowableMet)
+{
+    *flowableMet = false;
+    if (m_isTracking || fuzzyEqual(oldSize, newSize))
+        return false;
+    if (m_selectedViews.isEmpty())
+        return true;
+    const double sx = scaleFactor(oldSize.width(), newSize.width());
+    const double sy = scaleFactor(oldSize.height(), newSize.height());
+    const QPointF topLeft = QQuickItem::position();
+    const QPointF oldCentre = topLeft + QPointF(oldSize.width() / 2, oldSize.height() / 2);
+    const QPointF newCentre = topLeft + QPointF(newSize.width() / 2, newSize.height() / 2);
+    QQuickItem *parent = parentItem();
+    // Entries change only when the whole pass is accepted: a refused resize must not leave
+    // earlier items' boxes scaled, or the next resize would make them jump.
+    QHash<QQuickItem *, QRectF> cache = m_frameCache;
+
+    for (qsizetype i = 0; i < m_modelList.size(); ++i) {
+        MvItemModel *model = m_modelList.at(i);
+        QQuickItem *view = m_viewList.at(i);
+        QQuickItem *viewParent = view->parentItem();
+        if (model->isContentFlowable())
+            *flowableMet = true;
+
+        if (auto *line = qobject_cast<MvLineModel *>(model)) {
+            const auto fitPoint = [&](const QPointF &point) {
+                const QPointF inParent = mapBetween(viewParent, parent, point);
+                return mapBetween(parent, viewParent,
+                                  scaledAbout(inParent, oldCentre, newCentre, sx, sy));
+            };
+            const QPointF start = fitPoint(line->startPoint());
+            const QPointF end = fitPoint(line->endPoint());
+            if (!visitor(model, start, QSizeF(end.x() - start.x(), end.y() - start.y())))
+                return false;
+            continue;
+        }
+
+        QPointF centre = mapBetween(view, parent, QPointF(view->width() / 2, view->height() / 2));
+        const auto cached = cache.constFind(view);
+        if (*flowableMet && cached != cache.constEnd())
+            centre = mapBetween(this, parent, cached->center());
+        const QPointF itemCentre =
+            mapBetween(parent, viewParent, scaledAbout(centre, oldCentre, newCentre, sx, sy));
+        const double turn = view->rotation() - rotation();
+        const QSizeF size = std::abs(turn) <= 1e-12
+                                ? QSizeF(view->width() * sx, view->height() * sy)
+                                : fitRotated(view, turn, sx, sy, cache);
+        const QPointF position = itemCentre - QPointF(size.width() / 2, size.height() / 2);
+        if (!visitor(model, position, size))
+            return false;
+    }
+    m_frameCache = cache;
+    return true;
+}
+
+QSizeF MvSelectionView::fitRotated(QQuickItem *view, double turn, double sx, double sy,
+                                   QHash<QQuickItem *, QRectF> &cache) const
+{
+    QRectF box = cache.value(view);
+    if (!(box.width() > 0))
+        box = mapRectFromItem(view, QRectF(0, 0, view->width(), view->height()));
+    box = QRectF(box.x() * sx, box.y() * sy, box.width() * sx, box.height() * sy);
+    cache.insert(view, box);
+
+    const double theta = qDegreesToRadians(turn);
+    const double c = std::abs(std::cos(theta));
+    const double s = std::abs(std::sin(theta));
+    const QQuickItem *parent = parentItem();
+    const QQuickItem *viewParent = view->parentItem();
+    const double parentScale = parent ? parent->scale() : 1.0;
+    const double viewParentScale = viewParent ? viewParent->scale() : 1.0;
+    // Frame lengths (selection units) in the view's parent's units.
+    const double k = parentScale / viewParentScale;
+    // Near a quarter turn the item's width lies along the frame's height.
+    const double u = std::fmod(turn + 180, 180);
+    const double q = (u <= 45 || u >= 135) ? sx / sy : sy / sx;
+    const double g = (view->width() / view->height()) * q;
+    double height = box.height() * k / (g * s + c);
+    double width = g * height;
+    // Compared in the same units as the height: the rotated item must fit the box's width too.
+    if (height * s + width * c > box.width() * k) {
+        height = box.width() * k / (g * c + s);
+        width = g * height;
+    }
+    return QSizeF(width, height);
+}
+
+void MvSelectionView::resizeSelected(const QSizeF &oldSize, const QSizeF &newSize)
+{
+    if (m_isTracking || fuzzyEqual(oldSize, newSize))
+        return;
+    if (m_selectedViews.isEmpty()) {
+        emit sizeChanged(newSize);
+        return;
+    }
+    const auto apply = [](MvItemModel *model, const QPointF &position, const QSizeF &size) {
+        if (!isFinite(position) || !isFinite(size)) {
+            qWarning() << "[SKIP] no finite geometry for" << model << "at this frame size";
+            return true;
+        }
+        if (auto *line = qobject_cast<MvLineModel *>(model)) {
+            line->setStartPoint(position);
+            line->setEndPoint(position + QPointF(size.width(), size.height()));
+            return true;
+        }
+        model->setPosition(position);
+        model->setSize(model->isContentFlowable() ? QSizeF(size.width(), model->height()) : size,
+                       true);
+        return true;
+    };
+    bool flowableMet = false;
+    fitSelected(oldSize, newSize, apply, &flowableMet);
+    emit sizeChanged(newSize);
+    if (flowableMet && count() == 1)
+        updateFrame();
+}
+
+bool MvSelectionView::resizeSelection(const QSizeF &size)
+{
+    if (fuzzyEqual(size, QQuickItem::size()) || !isFinite(size))
+        return false;
+    QList<std::function<void()>> edits;
+    const auto limit = [this, &edits](MvItemModel *model, const QPointF &position,
+                                      const QSizeF &newSize) {
+        if (!isFinite(position) || !isFinite(newSize))
+            return false;
+        if (auto *line = qobject_cast<MvLineModel *>(model)) {
+            const QPointF end = position + QPointF(newSize.width(), newSize.height());
+            edits << [line, position, end] {
+                line->setStartPoint(position);
+                line->setEndPoint(end);
+            };
+            return true;
+        }
+        const QQuickItem *view = findView(model);
+        if (!view)
+            return false;
+        QSizeF bound;
+        if (sizeProperty(view, "minSize", &bound)
+            && (newSize.width() < bound.width() || newSize.height() < bound.height()))
+            return false;
+        if (sizeProperty(view, "maxSize", &bound)
+            && (newSize.width() > bound.width() || newSize.height() > bound.height()))
+            return false;
+        edits << [model, position, newSize] {
+            model->setPosition(position);
+            model->setSize(model->isContentFlowable() ? QSizeF(newSize.width(), model->height())
+                                                      : newSize,
+                           true);
+        };
+        return true;
+    };
+    bool flowableMet = false;
+    if (!fitSelected(QQuickItem::size(), size, limit, &flowableMet))
+        return false;
+    UpdateGuard guard(m_updateDepth);
+    QQuickItem::setSize(size);
+    for (const std::function<void()> &edit : std::as_const(edits))
+        edit();
+    emit sizeChanged(size);
+    if (flowableMet && count() == 1)
+        updateFrame();
+    return true;
+}
+
 void MvSelectionView::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (m_updateDepth > 0)
+        return;
+    // Set from elsewhere (a binding, setX, setWidth): the items follow as for our own setters.
+    UpdateGuard guard(m_updateDepth);
+    if (newGeometry.topLeft() != oldGeometry.topLeft())
+        moveSelected(oldGeometry.topLeft(), newGeometry.topLeft());
+    if (newGeometry.size() != oldGeometry.size())
+        resizeSelected(oldGeometry.size(), newGeometry.size());
+}
+
+// ---- rotating ---------------------------------------------------------------------------------
+
+void MvSelectionView::onRotationChanged()
+{
+    const double now = rotation();
+    if (m_updateDepth == 0) {
+        UpdateGuard guard(m_updateDepth);
+        rotateSelected(m_lastRotation, now);
+    }
+    m_lastRotation = now;
+}
+
+void MvSelectionView::rotateSelected(double oldRotation, double newRotation)
+{
+    if (m_isTracking || m_selectedViews.isEmpty() || fuzzyEqual(oldRotation, newRotation))
+        return;
+    const double turn = newRotation - oldRotation;
+    if (m_modelList.size() == 1) {
+        MvItemModel *model = m_modelList.first();
+        model->setRotation(model->rotation() + turn);
+        return;
+    }
+    QQuickItem *parent = parentItem();
+    const QPointF centre = QQuickItem::position() + QPointF(width() / 2, height() / 2);
+    for (qsizetype i = 0; i < m_modelList.size(); ++i) {
+        MvItemModel *model = m_modelList.at(i);
+        const QQuickItem *view = m_viewList.at(i);
+        const QPointF pivot = mapBetween(parent, view->parentItem(), centre);
+        const QPointF half(view->width() / 2, view->height() / 2);
+        const QPointF d = view->position() + half - pivot;
+        const double radius = std::hypot(d.x(), d.y());
+        const double angle = std::atan2(d.y(), d.x()) + qDegreesToRadians(turn);
+        const double rotation = view->rotation() + turn;
+        model->setRotation(rotation);
+        model->setPosition(pivot + radius * QPointF(std::cos(angle), std::sin(angle)) - half);
+    }
 }

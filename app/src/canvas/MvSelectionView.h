@@ -297,34 +297,49 @@ private:
 
     void setPageModel(MvPageModel *pageModel);
     QQuickItem *contentLayer() const;
+    // Selecting needs the page model (groups) and the page view (views); logs when missing.
+    bool canSelect() const;
+    // The models plus every item sharing a non-empty group name with one of them: through the
+    // page model, else among the selected models (deselecting works without a page).
+    QSet<MvItemModel *> widenToGroups(const QList<MvItemModel *> &models) const;
+    // The models of the views (views without one are skipped); *grouped tells whether any of
+    // them has a group name.
+    QList<MvItemModel *> modelsOfViews(const QList<QQuickItem *> &views, bool *grouped) const;
 
     static LockFlags lockFlags(const QList<MvItemModel *> &models);
     static bool passesLockRules(const MvItemModel *model, const LockFlags &flags);
     void applyModels(const QSet<MvItemModel *> &models);
     void applyViews(const QSet<QQuickItem *> &views);
     void commitSelection(const QList<Member> &members, const LockFlags &flags);
-    void applyCommittedFlags(const QList<MvItemModel *> &given, const LockFlags &flags);
-    QSet<MvItemModel *> modelsOfViews(const QList<QQuickItem *> &views, bool *grouped) const;
 
     void updateFrame();
+    // Moves, sizes and rotates the item itself without editing any selected item.
+    void placeFrame(const QPointF &position, const QSizeF &size, double rotation);
     void watchMembers();
     void watch(QObject *object);
-    void unwatch(QObject *object);
 
-    void onViewChanged();
+    void onViewChanged(QQuickItem *view);
     void refreshLater();
     void syncStates();
     void onObjectDestroyed(QObject *object);
-    void postRefresh(const QString &key, std::function<void()> work);
+    void postRefresh(const QString &key, const std::function<void()> &work);
 
     void moveSelected(const QPointF &oldPosition, const QPointF &newPosition);
-    bool fitSelected(const QSizeF &oldSize, const QSizeF &newSize, const FitVisitor &visitor);
+    // Visits every selected item with its geometry for the frame resized from oldSize to
+    // newSize; see resizeSelection(). *flowableMet tells whether a visited item flows its
+    // content. The frame cache takes the pass's new entries only when every item was visited
+    // and accepted, so a refused pass leaves it as it was.
+    bool fitSelected(const QSizeF &oldSize, const QSizeF &newSize, const FitVisitor &visitor,
+                     bool *flowableMet);
+    // The new size of a view rotated by `turn` degrees against the frame, from its bounding
+    // rect in `cache` (selection coordinates), which is scaled by (sx, sy) in place.
+    QSizeF fitRotated(QQuickItem *view, double turn, double sx, double sy,
+                      QHash<QQuickItem *, QRectF> &cache) const;
     void resizeSelected(const QSizeF &oldSize, const QSizeF &newSize);
     void rotateSelected(double oldRotation, double newRotation);
     void onRotationChanged();
-    QSizeF fitRotated(QQuickItem *view, double sx, double sy, QRectF *cacheRect) const;
 
-    void setFlag(bool &flag, bool value, void (MvSelectionView::*signal)());
+    void changeFlag(bool &flag, bool value, void (MvSelectionView::*signal)());
     void emitCornerProxyChanged(Corner corner);
 
     std::shared_ptr<XDispatch> m_dispatch;
@@ -336,12 +351,17 @@ private:
     QSet<QQuickItem *> m_selectedViews;
     QSet<MvItemModel *> m_selectedModels;
     QList<MvItemModel *> m_modelList;
+    // The view of each entry of the model list, at the same index: the gestures walk the pairs
+    // on every pointer move, and two flat lists cost fewer cache misses than the map's nodes.
+    QList<QQuickItem *> m_viewList;
     QMap<MvItemModel *, QQuickItem *> m_modelMap;
     QMap<Corner, QPointer<QQuickItem>> m_cornerProxies;
     // Bounding rect (selection coordinates) of each item rotated against the frame during a
     // resize; emptied at every commit.
     QHash<QQuickItem *, QRectF> m_frameCache;
-    QSet<QObject *> m_watched;
+    // Every selected model and view, mapped to the model it stands for; the key alone is used
+    // when a member is destroyed.
+    QHash<QObject *, MvItemModel *> m_watched;
 
     double m_lastRotation = 0;
     int m_updateDepth = 0;

@@ -1,5 +1,8 @@
 #include "MvContext.h"
 
+#include "MvCanvasView.h"
+#include "MvDataCollection.h"
+
 #include "XEnvironment.h"
 #include "XPlatform.h"
 #include "XS.h"
@@ -36,9 +39,19 @@ MvContext::MvContext(QObject *parent)
     connect(this, &KelboContext::preferredScreenChanged, this, &MvContext::followPreferredScreen);
 
     m_defaultFont = fontForLocale(QLocale().name());
+
+    // The canvas knows nothing of analytics; its hotkey usage ("spacebar" panning) reaches the
+    // collection, and so its consent gate, through this hook.
+    MvCanvasView::setHotkeyReporter([](const QString &name) {
+        MvDataCollection::instance()->fire(MvDataCollection::B_HOTKEYS,
+                                           MvDataCollection::HOTKEYS_AND_SHORTCUT, name);
+    });
 }
 
-MvContext::~MvContext() = default;
+MvContext::~MvContext()
+{
+    MvCanvasView::setHotkeyReporter({});
+}
 
 void MvContext::installFactory()
 {

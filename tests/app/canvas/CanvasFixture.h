@@ -1,0 +1,152 @@
+#pragma once
+
+#include "MvCanvasView.h"
+#include "MvItemModel.h"
+#include "MvItemModelList.h"
+#include "MvModule.h"
+#include "MvPageModel.h"
+#include "MvPageView.h"
+#include "MvSceneModel.h"
+#include "RecordingCoordinator.h"
+#include "XCommandStack.h"
+
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
+// The real registry with small item views: every view has a `model` property, frame margins
+// and the apply functions the item models call. Polylines are drawn on the real MVLPathShape;
+// tables (no path shape) on a plain item.
+inline const char *const kCanvasRegistry = R"QML(
+import QtQuick
+import Mirvale.Models
+import Mirvale.Views
+
+MVLModule {
+    id: registry
+    component PlainView: Item {
+        property QtObject model
+        property point frameMargins: Qt.point(0, 0)
+        function onApplyFromModel(m) {}
+        function onApplyToModel(m) {}
+    }
+    sceneModel: Component { MVLSceneModel {} }
+    pageModel: Component { MVLPageModel {} }
+    pageView: Component { MVLPageView {} }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeRect
+        model: Component { MVLRectModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeOval
+        model: Component { MVLOvalModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeLine
+        model: Component { MVLLineModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypePolyline
+        model: Component { MVLPolylineModel {} }
+        view: Component {
+            MVLPathShape {
+                property QtObject model
+                property point frameMargins: Qt.point(0, 0)
+                function onApplyFromModel(m) {}
+                function onApplyToModel(m) {}
+            }
+        }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeTable
+        model: Component { MVLTableModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeYoutube
+        model: Component { MVLYoutubeModel {} }
+        view: Component { PlainView {} }
+    }
+}
+)QML";
+
+// A 960 x 540 canvas (made by QML, so script callbacks have its engine) in a window of the same
+// size, bound to a scene with a 1920 x 1080 viewport, `pageCount` pages and a command stack.
+// The recording coordinator is installed unless a test asks otherwise.
+class CanvasFixture
+{
+public:
+    explicit CanvasFixture(int pageCount = 1, bool recording = true)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/qml"));
+        QQmlComponent registry(&engine);
+        registry.setData(kCanvasRegistry, QUrl(QStringLiteral("qrc:/canvastest/registry.qml")));
+        module.reset(qobject_cast<MvModule *>(registry.create()));
+        if (!module)
+            qFatal("[FAIL] canvas registry: %s", qPrintable(registry.errorString()));
+
+        window.resize(960, 540);
+        canvas = createCanvas();
+
+        scene = module->createSceneModel(nullptr, {});
+        scene->setViewport(QSizeF(1920, 1080));
+        scene->setCommandStack(&stack);
+        for (int i = 0; i < pageCount; ++i)
+            scene->insertPage(i);
+        if (recording)
+            canvas->setCoordinator(&coordinator);
+        if (pageCount > 0)
+            canvas->setSceneModel(scene);
+    }
+
+    ~CanvasFixture()
+    {
+        delete canvas.data();
+        delete scene.data();
+    }
+
+    // A canvas made by the engine, filling the window.
+    MvCanvasView *createCanvas()
+    {
+        QQmlComponent component(&engine);
+        component.setData("import Mirvale.Views\nMVLCanvasView {}",
+                          QUrl(QStringLiteral("qrc:/canvastest/canvas.qml")));
+        auto *made = qobject_cast<MvCanvasView *>(component.create());
+        if (!made)
+            qFatal("[FAIL] canvas: %s", qPrintable(component.errorString()));
+        QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
+        made->setParentItem(window.contentItem());
+        made->setSize(QSizeF(960, 540));
+        return made;
+    }
+
+    MvPageModel *page(int index = 0) const { return scene->page(index); }
+
+    // An item of `type` made by the registry and appended to the page (no transaction).
+    MvItemModel *addItem(MvPageModel *target, MvModuleItem::Type type, const QRectF &rect,
+                         const QString &group = QString())
+    {
+        MvItemModel *item = module->createItemModel(type, nullptr, {});
+        item->setPosition(rect.topLeft());
+        item->setSize(rect.size());
+        item->setGroupName(group);
+        item->setZ(target->items()->nextZOrder());
+        target->items()->append(item);
+        return item;
+    }
+
+    QQmlEngine engine;
+    std::unique_ptr<MvModule> module;
+    XCommandStack stack;
+    QPointer<MvSceneModel> scene;
+    QQuickWindow window;
+    RecordingCoordinator coordinator;
+    QPointer<MvCanvasView> canvas;
+};
