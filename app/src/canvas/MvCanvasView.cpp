@@ -1607,7 +1607,8 @@ void MvCanvasView::zoomByWheel(const QPointF &pos, double step)
         return;
     setMouseWheelActive(true);
     QQuickItem *layer = pageContentLayer();
-    const QPointF pivot = layer ? mapToItem(layer, pos) : m_pageModel->mapFromScene(pos);
+    const QPointF pivot = layer ? mapToItem(layer, pos)
+                                : m_pageModel->mapFromScene(mapToViewport(pos.x(), pos.y()));
     double target = m_pageModel->scale() + step;
     // Land on a multiple of the step, so that notches from any scale meet the same grid.
     if (step > 0)
