@@ -1423,13 +1423,51 @@ void MvCanvasView::tryUpdateSelection(const QString &title, const QJSValue &call
 // ---- pointer pipeline ----
 // Everything from here to the end of the file is the pointer pipeline: the press, move,
 // release, finish, wheel, hover and key steps, the long press and the set-up of pointer input.
+// Its includes stand here, with the code that needs them.
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLineF>
+#include <QQmlListReference>
+#include <QStyleHints>
+
+#include <cmath> // for floor, ceil
+
+#include "MvCanvasPointerHandler.h"
+
+namespace {
+
+// Milliseconds on a clock that never jumps; tap counting compares press times on it, so that
+// a change of the wall clock between two presses cannot make or break a double tap. Never 0,
+// which stands for "no press to count from".
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed() + 1;
+}
+
+// One wheel notch (120 units of angle) zooms by 0.05.
+constexpr double WheelAnglePerScaleStep = 2400.0;
+
+} // namespace
 
 void MvCanvasView::setUpPointerInput()
 {
-}
+    m_longPressTimer.setSingleShot(true);
+    connect(&m_longPressTimer, &QTimer::timeout, this, &MvCanvasView::longPressed);
 
-void MvCanvasView::longPressed()
-{
+    // Leaving the application loses the space key's release: drop the panning state with it.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state != Qt::ApplicationActive)
+                    releaseSpaceCursor();
+            });
+
+    m_pointerHandler = new MvCanvasPointerHandler(this);
+    QQmlListReference data(this, "data");
+    data.append(m_pointerHandler);
 }
 
 std::shared_ptr<MvTouchHandler> MvCanvasView::handlerInCharge() const
@@ -1440,59 +1478,186 @@ std::shared_ptr<MvTouchHandler> MvCanvasView::handlerInCharge() const
 void MvCanvasView::pointPressed(int id, const QPointF &pos, double size,
                                 const MvTouchContext &context)
 {
-    Q_UNUSED(id)
-    Q_UNUSED(pos)
-    Q_UNUSED(size)
-    Q_UNUSED(context)
+    m_isFinishing = false;
+    startNavigationIfAsked(context);
+    setAcceptHoverEvents(false);
+    if (const auto handler = handlerInCharge())
+        handler->touchBegin(id, pos, size, context);
+    emit userInteraction();
+    countTap(pos);
+    m_longPressTimer.start(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+}
+
+void MvCanvasView::startNavigationIfAsked(const MvTouchContext &context)
+{
+    if (m_isNavigating)
+        return;
+    const bool twoFingerPan =
+        m_isNavigationEnabled && m_mode == ModeSelect && context.isMultiTouch();
+    if (!m_isSpaceHeld && !twoFingerPan)
+        return;
+    if (m_currentHandler)
+        m_currentHandler->finish(false);
+    m_isNavigating = true;
+    if (m_isSpaceHeld)
+        QGuiApplication::changeOverrideCursor(Qt::ClosedHandCursor);
+}
+
+void MvCanvasView::countTap(const QPointF &pos)
+{
+    const qint64 now = monotonicMs();
+    const QStyleHints *hints = QGuiApplication::styleHints();
+    int count = 1;
+    if (m_lastPressTick > 0 && m_lastPressTick + hints->mouseDoubleClickInterval() >= now) {
+        const bool near = QLineF(m_lastPressPosition, pos).length() <= hints->touchDoubleTapDistance();
+        count = near ? m_tapCount + 1 : 1;
+    }
+    m_tapCount = count;
+    m_lastPressTime = QDateTime::currentMSecsSinceEpoch();
+    m_lastPressTick = now;
+    m_lastPressPosition = pos;
 }
 
 void MvCanvasView::pointMoved(int id, const QPointF &pos, double size, int modifiers)
 {
-    Q_UNUSED(id)
-    Q_UNUSED(pos)
-    Q_UNUSED(size)
-    Q_UNUSED(modifiers)
+    if (m_isFinishing || m_isGestureCancelled)
+        return;
+    if (const auto handler = handlerInCharge())
+        handler->touchUpdate(id, pos, size, modifiers);
+    const double tapDistance = QGuiApplication::styleHints()->touchDoubleTapDistance();
+    if (m_lastPressTime > 0 && QLineF(m_lastPressPosition, pos).length() > tapDistance) {
+        m_lastPressTime = 0;
+        m_lastPressTick = 0;
+        m_tapCount = 0;
+    }
 }
 
 void MvCanvasView::pointReleased(int id, const QPointF &pos, double size, int modifiers)
 {
-    Q_UNUSED(id)
-    Q_UNUSED(pos)
-    Q_UNUSED(size)
-    Q_UNUSED(modifiers)
+    if (m_isGestureCancelled)
+        return;
+    const auto handler = handlerInCharge();
+    if (handler) {
+        handler->touchEnd(id, pos, size, modifiers);
+        if (m_pageView && m_tapCount > 0 && handler->click(m_lastPressPosition, m_tapCount, modifiers))
+            m_isGestureCancelled = true;
+    }
+    m_isFinishing = false;
+}
+
+void MvCanvasView::longPressed()
+{
+    if (!m_pageView || m_tapCount != 1 || !m_isLongTapEnabled)
+        return;
+    const auto handler = handlerInCharge();
+    if (handler && handler->longPress(m_lastPressPosition))
+        m_isGestureCancelled = true;
 }
 
 void MvCanvasView::finishTouch(bool commit)
 {
-    Q_UNUSED(commit)
+    m_longPressTimer.stop();
+    if (m_isGestureCancelled) {
+        m_isGestureCancelled = false;
+        commit = false;
+    }
+    if (const auto handler = handlerInCharge())
+        handler->finish(commit);
+    setAcceptHoverEvents(m_currentHandler && m_currentHandler->acceptsHover());
+    // Views the handler staged but did not commit would otherwise stay on the canvas for good.
+    discardStagedViews();
+    m_stagedViews.clear();
+    if (m_isNavigating) {
+        m_isNavigating = false;
+        if (m_isSpaceHeld) {
+            QGuiApplication::changeOverrideCursor(Qt::OpenHandCursor);
+            reportHotkey(QStringLiteral("spacebar"));
+        }
+    }
+    m_isFinishing = false;
+}
+
+void MvCanvasView::finishEditing(bool commit)
+{
+    if (m_pageModel)
+        finishTouch(commit);
+    // Set after the finish step (which clears it): the rest of the gesture's moves must not
+    // reach a handler that was just finished, until the next press or release.
+    m_isFinishing = true;
 }
 
 bool MvCanvasView::wheelTurned(const QPointF &pos, const QPointF &pixelDelta,
                                const QPointF &angleDelta, int modifiers)
 {
-    Q_UNUSED(pos)
-    Q_UNUSED(pixelDelta)
-    Q_UNUSED(angleDelta)
-    Q_UNUSED(modifiers)
-    return false;
+    if (!m_pageModel || !m_isNavigationEnabled)
+        return false;
+    if (const MvDrawingTool *tool = activeDrawingTool(); tool && tool->isDrawing())
+        return true;
+    if (pixelDelta.isNull() || (modifiers & Qt::ControlModifier))
+        zoomByWheel(pos, angleDelta.y() / WheelAnglePerScaleStep);
+    else
+        panByWheel(pixelDelta);
+    return true;
 }
 
-void MvCanvasView::finishEditing(bool commit)
+void MvCanvasView::zoomByWheel(const QPointF &pos, double step)
 {
-    Q_UNUSED(commit)
+    // A wheel turned only sideways has no zoom step (and a zero step has no grid to snap to).
+    if (qFuzzyIsNull(step))
+        return;
+    setMouseWheelActive(true);
+    QQuickItem *layer = pageContentLayer();
+    const QPointF pivot = layer ? mapToItem(layer, pos)
+                                : m_pageModel->mapFromScene(mapToViewport(pos.x(), pos.y()));
+    double target = m_pageModel->scale() + step;
+    // Land on a multiple of the step, so that notches from any scale meet the same grid.
+    if (step > 0)
+        target = std::floor(target / step + 0.00001) * step;
+    else
+        target = std::ceil(target / step - 0.00001) * step;
+    m_pageModel->setVisibleRect(m_pageModel->bestVisibleRectForScale(size(), target, pivot));
+    setMouseWheelActive(false);
+}
+
+void MvCanvasView::panByWheel(const QPointF &pixelDelta)
+{
+    const QPointF translation = m_pageModel->translation() + pixelDelta * m_pageModel->scale();
+    m_pageModel->setVisibleRect(m_pageModel->bestVisibleRectForTranslation(size(), translation));
 }
 
 void MvCanvasView::keyPressEvent(QKeyEvent *event)
 {
-    QQuickItem::keyPressEvent(event);
+    if (!m_pageModel || !m_isNavigationEnabled) {
+        event->ignore();
+        return;
+    }
+    if (isPlainSpace(event))
+        holdSpaceCursor();
 }
 
 void MvCanvasView::keyReleaseEvent(QKeyEvent *event)
 {
-    QQuickItem::keyReleaseEvent(event);
+    if (!isPlainSpace(event)) {
+        QQuickItem::keyReleaseEvent(event);
+        return;
+    }
+    // A gesture already handed to the navigate handler keeps it until its finish step.
+    releaseSpaceCursor();
+}
+
+bool MvCanvasView::isPlainSpace(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return event->key() == Qt::Key_Space && !event->isAutoRepeat() && modifiers == Qt::NoModifier;
 }
 
 void MvCanvasView::hoverMoveEvent(QHoverEvent *event)
 {
-    QQuickItem::hoverMoveEvent(event);
+    if (!m_pageModel) {
+        event->ignore();
+        return;
+    }
+    if (const auto handler = handlerInCharge())
+        handler->hover(event->position(), int(event->modifiers()));
+    event->accept();
 }

@@ -357,6 +357,15 @@ private:
     void setUpPointerInput();
     void longPressed();
 
+    // pointer pipeline
+    void startNavigationIfAsked(const MvTouchContext &context);
+    void countTap(const QPointF &pos);
+    void zoomByWheel(const QPointF &pos, double step);
+    void panByWheel(const QPointF &pixelDelta);
+    static bool isPlainSpace(const QKeyEvent *event);
+    // The last press on a monotonic clock (ms, 0: none); lastPressTime keeps the wall time.
+    qint64 m_lastPressTick = 0;
+
     // ---- construction and layers ----
     std::shared_ptr<MvTouchHandler> createBuiltInTouchHandler(int mode);
     void setLayerEnabled(QQuickItem *item, bool enabled) const;
