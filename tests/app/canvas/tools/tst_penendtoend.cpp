@@ -1,0 +1,210 @@
+// The pen from end to end: the program's root window (a canvas on a new scene in the pen mode,
+// made by the program's registry) in an offscreen window, driven by synthetic mouse and touch
+// events. A stroke becomes one freehand polyline in one "Insert items" command; undo and redo,
+// by the command stack and by the window's keys, take it out and bring it back, and the scene
+// coordinator hears of each.
+
+#include "KelboPolygon.h"
+#include "MvCanvasView.h"
+#include "MvContext.h"
+#include "MvCreatePathHandler.h"
+#include "MvItemModelList.h"
+#include "MvPageModel.h"
+#include "MvPolylineModel.h"
+#include "MvSceneModel.h"
+#include "RecordingCoordinator.h"
+#include "XCommandStack.h"
+#include "XEnvironment.h"
+
+#include <QPointingDevice>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+QPolygonF wave(const QPointF &start, int count)
+{
+    QPolygonF points;
+    for (int i = 0; i < count; ++i)
+        points << start + QPointF(8 * i, 30 * std::sin(i * 0.35));
+    return points;
+}
+
+}  // namespace
+
+class TestPenEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    MvCanvasView *m_canvas = nullptr;
+    XCommandStack *m_stack = nullptr;
+    RecordingCoordinator m_coordinator;
+    QPointingDevice *m_touchScreen = nullptr;
+
+    QList<MvItemModel *> items() const
+    {
+        QList<MvItemModel *> all;
+        MvPageModel *page = m_canvas->pageModel();
+        for (int i = 0; page && i < page->items()->count(); ++i)
+            all << page->items()->at(i);
+        return all;
+    }
+
+    // The canvas's pen: the built-in one of the mode table, else the same made here.
+    void usePen()
+    {
+        if (!std::dynamic_pointer_cast<MvCreatePathHandler>(m_canvas->currentHandler())) {
+            m_canvas->setTouchHandlerFactory([](MvCanvasView *canvas, int mode) {
+                Q_UNUSED(mode)
+                return std::make_shared<MvCreatePathHandler>(
+                    canvas, true, true, canvas->pathViewFactory(MvModuleItem::TypePolyline));
+            });
+        }
+        QVERIFY(std::dynamic_pointer_cast<MvCreatePathHandler>(m_canvas->currentHandler()));
+    }
+
+    void drawWithMouse(const QPolygonF &points)
+    {
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, points.first().toPoint());
+        for (qsizetype i = 1; i < points.size(); ++i)
+            QTest::mouseMove(m_window, points[i].toPoint());
+        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, points.last().toPoint());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("MIRVALE_HOME", m_home.path().toLocal8Bit());
+        QStandardPaths::setTestModeEnabled(true);
+        XEnvironment::initialize(QStringLiteral("Mirvale"));
+        MvContext::installFactory();
+        m_touchScreen = QTest::createTouchDevice();
+
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:///qml"));
+        m_engine->load(QUrl(QStringLiteral("qrc:///qml/Mirvale/main.qml")));
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+        QVERIFY(m_window);
+        m_window->resize(960, 540);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+
+        m_canvas = m_window->findChild<MvCanvasView *>();
+        QVERIFY(m_canvas);
+        QCOMPARE(m_canvas->mode(), int(MvCanvasView::ModePolyline));
+        QVERIFY(m_canvas->pageModel());
+        m_stack = m_canvas->sceneModel()->commandStack();
+        QVERIFY(m_stack);
+        QTRY_COMPARE(m_canvas->size(), QSizeF(960, 540));
+        m_canvas->setCoordinator(&m_coordinator);
+        usePen();
+    }
+
+    void init()
+    {
+        m_stack->clear();
+        m_coordinator.clear();
+        const QList<MvItemModel *> all = items();
+        for (MvItemModel *item : all)
+            m_canvas->pageModel()->items()->removeOne(item);
+    }
+
+    void mouseStrokeBecomesOneFreehandPolyline()
+    {
+        const QPolygonF input = wave(QPointF(100, 200), 40);
+        drawWithMouse(input);
+
+        QTRY_COMPARE(items().size(), 1);
+        auto *stroke = qobject_cast<MvPolylineModel *>(items().first());
+        QVERIFY(stroke);
+        QVERIFY(stroke->isFreehand());
+        QVERIFY(stroke->points()->count() >= 2);
+        QCOMPARE(m_stack->count(), 1);
+        QCOMPARE(m_stack->undoTitle(), QStringLiteral("Insert items"));
+        QCOMPARE(m_coordinator.hooks(), QStringList{QStringLiteral("notifyInsertItems")});
+        QCOMPARE(m_coordinator.calls().first().items.size(), 1);
+        QCOMPARE(m_coordinator.calls().first().items.first().data(), stroke);
+        // Drawn where the pointer went: the canvas shows the 1920 x 1080 page at half size.
+        const QPointF first = stroke->mapToPage(stroke->points()->at(0));
+        QVERIFY(std::hypot(first.x() - 2 * input.first().x(), first.y() - 2 * input.first().y()) < 2.5);
+        // The view shows it among the page's items.
+        QVERIFY(m_canvas->findItemView(stroke));
+    }
+
+    void undoAndRedoTakeTheStrokeOutAndBack()
+    {
+        drawWithMouse(wave(QPointF(150, 300), 25));
+        QTRY_COMPARE(items().size(), 1);
+        QPointer<MvItemModel> stroke = items().first();
+        const QPolygonF points = stroke->property("points").value<KelboPolygon *>()->polygon();
+        m_coordinator.clear();
+
+        m_stack->undo();
+        QCOMPARE(items().size(), 0);
+        QCOMPARE(m_coordinator.hooks(), QStringList{QStringLiteral("notifyDeleteItems")});
+
+        m_stack->redo();
+        QCOMPARE(items().size(), 1);
+        QCOMPARE(items().first(), stroke.data());
+        QCOMPARE(stroke->property("points").value<KelboPolygon *>()->polygon(), points);
+        QCOMPARE(m_coordinator.hooks(),
+                 (QStringList{QStringLiteral("notifyDeleteItems"), QStringLiteral("notifyInsertItems")}));
+        QVERIFY(m_canvas->findItemView(stroke));
+    }
+
+    void keysUndoAndRedo_data()
+    {
+        QTest::addColumn<QKeySequence>("redo");
+        QTest::newRow("Ctrl+Y") << QKeySequence(QStringLiteral("Ctrl+Y"));
+        QTest::newRow("Ctrl+Shift+Z") << QKeySequence(QStringLiteral("Ctrl+Shift+Z"));
+    }
+    void keysUndoAndRedo()
+    {
+        QFETCH(QKeySequence, redo);
+        drawWithMouse(wave(QPointF(200, 150), 20));
+        QTRY_COMPARE(items().size(), 1);
+
+        QTest::keySequence(m_window, QKeySequence(QStringLiteral("Ctrl+Z")));
+        QTRY_COMPARE(items().size(), 0);
+        QTest::keySequence(m_window, redo);
+        QTRY_COMPARE(items().size(), 1);
+    }
+
+    // Two fingers draw two strokes, inserted together in one command.
+    void twoFingersDrawTwoStrokesInOneCommand()
+    {
+        const QPolygonF a = wave(QPointF(100, 100), 15);
+        const QPolygonF b = wave(QPointF(100, 350), 15);
+        QTest::touchEvent(m_window, m_touchScreen).press(0, a.first().toPoint()).press(1, b.first().toPoint());
+        for (qsizetype i = 1; i < a.size(); ++i)
+            QTest::touchEvent(m_window, m_touchScreen).move(0, a[i].toPoint()).move(1, b[i].toPoint());
+        QTest::touchEvent(m_window, m_touchScreen).release(0, a.last().toPoint()).release(1, b.last().toPoint());
+
+        QTRY_COMPARE(items().size(), 2);
+        QCOMPARE(m_stack->count(), 1);
+        QCOMPARE(m_coordinator.hooks(), QStringList{QStringLiteral("notifyInsertItems")});
+        QCOMPARE(m_coordinator.calls().first().items.size(), 2);
+        for (MvItemModel *item : items())
+            QVERIFY(qobject_cast<MvPolylineModel *>(item)->isFreehand());
+    }
+
+    void cleanupTestCase()
+    {
+        m_canvas->setCoordinator(nullptr);
+        QVERIFY(QMetaObject::invokeMethod(m_window, "release"));
+        m_engine.reset();
+    }
+};
+
+QTEST_MAIN(TestPenEndToEnd)
+#include "tst_penendtoend.moc"
