@@ -13,6 +13,7 @@
 
 #include "MvCalligraphyModel.h"
 #include "MvCanvasTouchHandler.h"
+#include "MvCreatePathHandler.h"
 #include "MvDrawingToolView.h"
 #include "MvGeometry.h"
 #include "MvItemModel.h"
@@ -1064,10 +1065,25 @@ std::shared_ptr<MvTouchHandler> MvCanvasView::createTouchHandler(int mode)
 
 std::shared_ptr<MvTouchHandler> MvCanvasView::createBuiltInTouchHandler(int mode)
 {
+    switch (mode) {
+    case ModePolyline:
+        // The pen follows the stationery tools and draws one stroke per contact.
+        return std::make_shared<MvCreatePathHandler>(this, true, true,
+                                                     pathViewFactory(MvModuleItem::TypePolyline));
+    case ModePolygon:
+        return std::make_shared<MvCreatePathHandler>(this, false, false,
+                                                     pathViewFactory(MvModuleItem::TypePolygon));
+    case ModeTable:
+        // A table's view is no path shape: the factory yields none and the pen draws nothing.
+        return std::make_shared<MvCreatePathHandler>(this, false, false,
+                                                     pathViewFactory(MvModuleItem::TypeTable));
+    default:
+        break;
+    }
     if (mode < ModeRect || mode > ModeRevealer)
         return m_navigateHandler;
-    // The modes' own handlers are wired in as they are built; until then a mode gets a
-    // canvas-bound handler with the base answers, which draws and edits nothing.
+    // The other modes' own handlers are wired in as they are built; until then such a mode
+    // gets a canvas-bound handler with the base answers, which draws and edits nothing.
     return std::make_shared<MvCanvasTouchHandler>(this);
 }
 
