@@ -22,24 +22,14 @@ MVLModule {
         MVLPageView {}
     }
 
-    // The entries by kind. They are handed to the registry once complete: in a compiled file a
-    // kind written as an enumeration name is only assigned after the object has been added to
-    // its parent, and the registry files an entry under the kind it has when it is added.
-    property list<MVLModuleItem> entries: [
-        MVLModuleItem {
-            type: MVLModuleItem.TypePolyline
-            model: Component { MVLPolylineModel {} }
-            view: Component { MVLPolylineView {} }
-        },
-        MVLModuleItem {
-            type: MVLModuleItem.TypePolygon
-            model: Component { MVLPolygonModel {} }
-            view: Component { MVLPolygonView {} }
-        }
-    ]
-
-    Component.onCompleted: {
-        for (let i = 0; i < entries.length; ++i)
-            items.insert(entries[i])
+    MVLModuleItem {
+        type: MVLModuleItem.TypePolyline
+        model: Component { MVLPolylineModel {} }
+        view: Component { MVLPolylineView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypePolygon
+        model: Component { MVLPolygonModel {} }
+        view: Component { MVLPolygonView {} }
     }
 }

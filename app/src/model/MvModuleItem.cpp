@@ -19,6 +19,17 @@ void MvModuleItem::setModule(MvModule *module)
     Q_EMIT moduleChanged();
 }
 
+void MvModuleItem::classBegin()
+{
+    m_isBeingBuilt = true;
+}
+
+void MvModuleItem::componentComplete()
+{
+    m_isBeingBuilt = false;
+    Q_EMIT completed();
+}
+
 void MvModuleItem::setType(Type type)
 {
     if (m_type == type)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QQmlComponent>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -17,9 +18,14 @@ Q_MOC_INCLUDE(<QQuickItem>)
 // One item kind of the registry: the kind's number and the two QML components that make its
 // model and its view. The components are declarations; nothing is instantiated until a create
 // call runs. An entry learns its module when a module's map takes it in.
-class MvModuleItem : public QObject
+//
+// Declared in QML, an entry is added to its map before its properties are assigned (a compiled
+// file assigns an enumeration-valued `type` late), so the map files it only once QML has
+// completed it: isBeingBuilt() is true in between, and completed() marks the end.
+class MvModuleItem : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_NAMED_ELEMENT(MVLModuleItem)
     Q_PROPERTY(MvModule *module READ module NOTIFY moduleChanged)
     Q_PROPERTY(Type type READ type WRITE setType NOTIFY typeChanged)
@@ -77,7 +83,15 @@ public:
     // A new view of this kind, parented (also as an item) to `parent`. Null on failure.
     Q_INVOKABLE QQuickItem *createView(QQuickItem *parent);
 
+    // Whether QML is still setting the entry up (between classBegin and componentComplete).
+    bool isBeingBuilt() const { return m_isBeingBuilt; }
+
+    void classBegin() override;
+    void componentComplete() override;
+
 Q_SIGNALS:
+    // QML has finished setting the entry up.
+    void completed();
     void moduleChanged();
     void typeChanged();
     void modelChanged();
@@ -86,6 +100,7 @@ Q_SIGNALS:
 private:
     MvModule *m_module = nullptr;
     Type m_type = TypeNone;
+    bool m_isBeingBuilt = false;
     QPointer<QQmlComponent> m_model;
     QPointer<QQmlComponent> m_view;
 };

@@ -2,6 +2,7 @@
 
 #include <QJSValue>
 #include <QList>
+#include <QPointer>
 #include <QQmlListProperty>
 #include <QtQml/qqmlregistration.h>
 
@@ -52,7 +53,8 @@ public:
     {
         Base::insert(key, item);
     }
-    Q_INVOKABLE void insert(MvModuleItem *item) override { Base::insert(item); }
+    // Files the entry under its kind; an entry QML is still setting up is filed once complete.
+    Q_INVOKABLE void insert(MvModuleItem *item) override;
     Q_INVOKABLE bool remove(MvModuleItem::Type key) override { return Base::remove(key); }
     Q_INVOKABLE void clear() override { Base::clear(); }
     Q_INVOKABLE void updateKeys() override { Base::updateKeys(); }
@@ -68,4 +70,10 @@ protected:
     void onCountChanged() override { Q_EMIT countChanged(); }
     void onItemInserted(MvModuleItem *item) override { Q_EMIT itemInserted(item); }
     void onItemRemoved(MvModuleItem *item) override { Q_EMIT itemRemoved(item); }
+
+private:
+    void filePending();
+
+    // Entries QML added but has not completed yet, in declaration order.
+    QList<QPointer<MvModuleItem>> m_pending;
 };
