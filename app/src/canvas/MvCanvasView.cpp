@@ -34,6 +34,17 @@
 
 namespace {
 
+// The shape of the plain property setters: store and notify only when the value changes.
+template <typename Field, typename Value>
+void assignAndNotify(MvCanvasView *canvas, Field &field, const Value &value,
+                     void (MvCanvasView::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    (canvas->*changed)();
+}
+
 MvCanvasView::HotkeyReporter &hotkeyReporter()
 {
     static MvCanvasView::HotkeyReporter reporter;
@@ -121,10 +132,7 @@ MvCanvasView::~MvCanvasView()
 
 void MvCanvasView::setModule(MvModule *module)
 {
-    if (m_module == module)
-        return;
-    m_module = module;
-    emit moduleChanged();
+    assignAndNotify(this, m_module, module, &MvCanvasView::moduleChanged);
 }
 
 void MvCanvasView::setMode(int mode)
@@ -143,10 +151,7 @@ void MvCanvasView::setMode(int mode)
 
 void MvCanvasView::setLineColor(const QColor &color)
 {
-    if (m_lineColor == color)
-        return;
-    m_lineColor = color;
-    emit lineColorChanged();
+    assignAndNotify(this, m_lineColor, color, &MvCanvasView::lineColorChanged);
 }
 
 void MvCanvasView::setLineWidth(double width)
@@ -159,34 +164,22 @@ void MvCanvasView::setLineWidth(double width)
 
 void MvCanvasView::setLineCap(MvShapeModel::LineCap cap)
 {
-    if (m_lineCap == cap)
-        return;
-    m_lineCap = cap;
-    emit lineCapChanged();
+    assignAndNotify(this, m_lineCap, cap, &MvCanvasView::lineCapChanged);
 }
 
 void MvCanvasView::setLineJoin(MvShapeModel::LineJoin join)
 {
-    if (m_lineJoin == join)
-        return;
-    m_lineJoin = join;
-    emit lineJoinChanged();
+    assignAndNotify(this, m_lineJoin, join, &MvCanvasView::lineJoinChanged);
 }
 
 void MvCanvasView::setLineStartTip(MvStrokeShapeModel::LineTip tip)
 {
-    if (m_lineStartTip == tip)
-        return;
-    m_lineStartTip = tip;
-    emit lineStartTipChanged();
+    assignAndNotify(this, m_lineStartTip, tip, &MvCanvasView::lineStartTipChanged);
 }
 
 void MvCanvasView::setLineEndTip(MvStrokeShapeModel::LineTip tip)
 {
-    if (m_lineEndTip == tip)
-        return;
-    m_lineEndTip = tip;
-    emit lineEndTipChanged();
+    assignAndNotify(this, m_lineEndTip, tip, &MvCanvasView::lineEndTipChanged);
 }
 
 void MvCanvasView::setLineDashPattern(const QList<qreal> &pattern)
@@ -199,18 +192,12 @@ void MvCanvasView::setLineDashPattern(const QList<qreal> &pattern)
 
 void MvCanvasView::setFillColor(const QColor &color)
 {
-    if (m_fillColor == color)
-        return;
-    m_fillColor = color;
-    emit fillColorChanged();
+    assignAndNotify(this, m_fillColor, color, &MvCanvasView::fillColorChanged);
 }
 
 void MvCanvasView::setDefaultBackgroundColor(const QColor &color)
 {
-    if (m_defaultBackgroundColor == color)
-        return;
-    m_defaultBackgroundColor = color;
-    emit defaultBackgroundColorChanged();
+    assignAndNotify(this, m_defaultBackgroundColor, color, &MvCanvasView::defaultBackgroundColorChanged);
 }
 
 MvSelectionView *MvCanvasView::selection() const
@@ -280,10 +267,7 @@ MvPathShape *MvCanvasView::eraser() const
 
 void MvCanvasView::setEraser(MvPathShape *shape)
 {
-    if (m_eraser == shape)
-        return;
-    m_eraser = shape;
-    emit eraserChanged();
+    assignAndNotify(this, m_eraser, shape, &MvCanvasView::eraserChanged);
 }
 
 MvPathShape *MvCanvasView::deathray() const
@@ -293,10 +277,7 @@ MvPathShape *MvCanvasView::deathray() const
 
 void MvCanvasView::setDeathray(MvPathShape *shape)
 {
-    if (m_deathray == shape)
-        return;
-    m_deathray = shape;
-    emit deathrayChanged();
+    assignAndNotify(this, m_deathray, shape, &MvCanvasView::deathrayChanged);
 }
 
 MvPathShape *MvCanvasView::laserPointer() const
@@ -306,10 +287,7 @@ MvPathShape *MvCanvasView::laserPointer() const
 
 void MvCanvasView::setLaserPointer(MvPathShape *shape)
 {
-    if (m_laserPointer == shape)
-        return;
-    m_laserPointer = shape;
-    emit laserPointerChanged();
+    assignAndNotify(this, m_laserPointer, shape, &MvCanvasView::laserPointerChanged);
 }
 
 MvSceneCoordinator *MvCanvasView::coordinator() const
@@ -420,42 +398,27 @@ void MvCanvasView::setMaxScale(double scale)
 
 void MvCanvasView::setIsNavigationEnabled(bool enabled)
 {
-    if (m_isNavigationEnabled == enabled)
-        return;
-    m_isNavigationEnabled = enabled;
-    emit isNavigationEnabledChanged();
+    assignAndNotify(this, m_isNavigationEnabled, enabled, &MvCanvasView::isNavigationEnabledChanged);
 }
 
 void MvCanvasView::setIsDrawingPointEnabled(bool enabled)
 {
-    if (m_isDrawingPointEnabled == enabled)
-        return;
-    m_isDrawingPointEnabled = enabled;
-    emit isDrawingPointEnabledChanged();
+    assignAndNotify(this, m_isDrawingPointEnabled, enabled, &MvCanvasView::isDrawingPointEnabledChanged);
 }
 
 void MvCanvasView::setNonExclusivePointerGrabMode(bool on)
 {
-    if (m_nonExclusivePointerGrabMode == on)
-        return;
-    m_nonExclusivePointerGrabMode = on;
-    emit nonExclusivePointerGrabModeChanged();
+    assignAndNotify(this, m_nonExclusivePointerGrabMode, on, &MvCanvasView::nonExclusivePointerGrabModeChanged);
 }
 
 void MvCanvasView::setIsLongTapEnabled(bool enabled)
 {
-    if (m_isLongTapEnabled == enabled)
-        return;
-    m_isLongTapEnabled = enabled;
-    emit isLongTapEnabledChanged();
+    assignAndNotify(this, m_isLongTapEnabled, enabled, &MvCanvasView::isLongTapEnabledChanged);
 }
 
 void MvCanvasView::setMouseWheelActive(bool active)
 {
-    if (m_mouseWheelActive == active)
-        return;
-    m_mouseWheelActive = active;
-    emit mouseWheelActiveChanged();
+    assignAndNotify(this, m_mouseWheelActive, active, &MvCanvasView::mouseWheelActiveChanged);
 }
 
 // ---- layers and lookups ----

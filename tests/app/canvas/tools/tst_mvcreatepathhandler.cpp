@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QRandomGenerator>
+#include "PenTestPoints.h"
+
 #include <QtTest>
 
 #include <algorithm>  // for any_of
@@ -19,46 +21,21 @@
 
 namespace {
 
-constexpr int Mouse = int(QInputDevice::DeviceType::Mouse);
-constexpr int Touch = int(QInputDevice::DeviceType::TouchScreen);
-constexpr int Stylus = int(QInputDevice::DeviceType::Stylus);
+using namespace PenTestPoints;
+using PenTestPoints::samePoints;
 
-qreal distance(const QPointF &a, const QPointF &b)
-{
-    return std::hypot(b.x() - a.x(), b.y() - a.y());
-}
+// Polygons compared to this precision are the same.
+constexpr qreal SamePointsTolerance = 1e-9;
 
-bool samePoints(const QPolygonF &a, const QPolygonF &b, qreal tolerance = 1e-9)
+bool samePoints(const QPolygonF &a, const QPolygonF &b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (distance(a[i], b[i]) > tolerance)
-            return false;
-    }
-    return true;
-}
-
-QByteArray describe(const QPolygonF &points)
-{
-    QByteArray text = QByteArray::number(points.size()) + " points:";
-    for (const QPointF &p : points)
-        text += ' ' + QByteArray::number(p.x(), 'g', 10) + ',' + QByteArray::number(p.y(), 'g', 10);
-    return text;
+    return PenTestPoints::samePoints(a, b, SamePointsTolerance);
 }
 
 // A view's points where the handler drew them (canvas = scene coordinates here).
 QPolygonF drawnPoints(MvPathShape *view)
 {
     return KelboPolygon::mapPolygon(view, nullptr, view->polygon()->polygon());
-}
-
-MvTouchContext contextFor(int id, const QPointF &pos, int deviceType)
-{
-    MvTouchContext context;
-    context.points.insert(id, pos);
-    context.deviceType = deviceType;
-    return context;
 }
 
 // Input the way a hand gives it: a sine wave sampled with the step `step`.

@@ -13,45 +13,23 @@
 #include "MvPolygonModel.h"
 #include "MvPolylineModel.h"
 
+#include "PenTestPoints.h"
+
 #include <QtTest>
 
 #include <cmath>
 
 namespace {
 
-constexpr int Mouse = int(QInputDevice::DeviceType::Mouse);
-constexpr int Touch = int(QInputDevice::DeviceType::TouchScreen);
+using namespace PenTestPoints;
+using PenTestPoints::samePoints;
 
-qreal distance(const QPointF &a, const QPointF &b)
-{
-    return std::hypot(b.x() - a.x(), b.y() - a.y());
-}
+// Polygons compared to this precision are the same.
+constexpr qreal SamePointsTolerance = 1e-6;
 
-bool samePoints(const QPolygonF &a, const QPolygonF &b, qreal tolerance = 1e-6)
+bool samePoints(const QPolygonF &a, const QPolygonF &b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (distance(a[i], b[i]) > tolerance)
-            return false;
-    }
-    return true;
-}
-
-QByteArray describe(const QPolygonF &points)
-{
-    QByteArray text = QByteArray::number(points.size()) + " points:";
-    for (const QPointF &p : points)
-        text += ' ' + QByteArray::number(p.x(), 'g', 8) + ',' + QByteArray::number(p.y(), 'g', 8);
-    return text;
-}
-
-MvTouchContext contextFor(int id, const QPointF &pos, int deviceType)
-{
-    MvTouchContext context;
-    context.points.insert(id, pos);
-    context.deviceType = deviceType;
-    return context;
+    return PenTestPoints::samePoints(a, b, SamePointsTolerance);
 }
 
 // A view's points in the canvas's coordinates.
