@@ -7,18 +7,14 @@
 #include <algorithm>  // for minmax_element
 #include <cmath>      // for hypot, copysign
 
-namespace {
-
-// Qt's mappings take a null item as the scene; these helpers take const items.
-QPointF mapBetween(const QQuickItem *from, const QQuickItem *to, const QPointF &point)
+// Qt's mappings take a null item as the scene; this one takes const items.
+QPointF mapPointBetween(const QQuickItem *from, const QQuickItem *to, const QPointF &point)
 {
     if (from == to)
         return point;
     const QPointF scenePoint = from ? from->mapToScene(point) : point;
     return to ? to->mapFromScene(scenePoint) : scenePoint;
 }
-
-}  // namespace
 
 QRectF pointsBoundingRect(const QList<QPointF> &points)
 {
@@ -56,9 +52,9 @@ QRectF rectGeometryIn(const QQuickItem *container, const QQuickItem *item, const
     if (!item)
         return QRectF();
     const QPointF c = rect.center();
-    const QPointF mappedCentre = mapBetween(item, container, c);
-    const QPointF mappedTop = mapBetween(item, container, QPointF(c.x(), rect.top()));
-    const QPointF mappedLeft = mapBetween(item, container, QPointF(rect.left(), c.y()));
+    const QPointF mappedCentre = mapPointBetween(item, container, c);
+    const QPointF mappedTop = mapPointBetween(item, container, QPointF(c.x(), rect.top()));
+    const QPointF mappedLeft = mapPointBetween(item, container, QPointF(rect.left(), c.y()));
     const qreal hw = pointDistance(mappedLeft, mappedCentre);
     const qreal hh = pointDistance(mappedTop, mappedCentre);
     return QRectF(mappedCentre.x() - hw, mappedCentre.y() - hh, 2 * hw, 2 * hh);
@@ -66,8 +62,8 @@ QRectF rectGeometryIn(const QQuickItem *container, const QQuickItem *item, const
 
 qreal mapLengthToItem(const QQuickItem *target, const QQuickItem *source, qreal length)
 {
-    const QPointF a = mapBetween(source, target, QPointF(0, 0));
-    const QPointF b = mapBetween(source, target, QPointF(length, 0));
+    const QPointF a = mapPointBetween(source, target, QPointF(0, 0));
+    const QPointF b = mapPointBetween(source, target, QPointF(length, 0));
     return std::copysign(pointDistance(a, b), length);
 }
 

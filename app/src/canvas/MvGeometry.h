@@ -33,6 +33,10 @@ QRectF itemGeometryIn(const QQuickItem *container, const QQuickItem *item);
 // height). A null item gives the null rectangle.
 QRectF rectGeometryIn(const QQuickItem *container, const QQuickItem *item, const QRectF &rect);
 
+// The point mapped from `from`'s coordinates into `to`'s; the point itself when they are the
+// same item.
+QPointF mapPointBetween(const QQuickItem *from, const QQuickItem *to, const QPointF &point);
+
 // The length `length` along the source's x axis, measured in the target; keeps the sign.
 qreal mapLengthToItem(const QQuickItem *target, const QQuickItem *source, qreal length);
 

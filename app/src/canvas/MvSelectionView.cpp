@@ -1,9 +1,9 @@
 #include "MvSelectionView.h"
 
-#include "KelboPolygon.h"  // for the lasso's points
 #include "MvGeometry.h"
 #include "MvLineModel.h"
 #include "MvModuleItem.h"
+#include "MvUndoable.h"
 #include "XDispatch.h"
 
 #include <QVariant>
@@ -31,19 +31,6 @@ bool fuzzyEqual(const QSizeF &a, const QSizeF &b)
     return fuzzyEqual(a.width(), b.width()) && fuzzyEqual(a.height(), b.height());
 }
 
-bool isFinite(const QPointF &p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
-bool isFinite(const QSizeF &s) { return std::isfinite(s.width()) && std::isfinite(s.height()); }
-
-// A point from `from`'s coordinates into `to`'s; a null item stands for the scene.
-QPointF mapBetween(const QQuickItem *from, const QQuickItem *to, const QPointF &point)
-{
-    if (from == to)
-        return point;
-    if (to)
-        return to->mapFromItem(from, point);
-    return from->mapToScene(point);
-}
-
 // new / old, or 1 when the old extent is zero: a degenerate frame or item keeps that axis
 // rather than turning the geometry into infinities.
 double scaleFactor(double oldExtent, double newExtent)
@@ -57,35 +44,6 @@ QPointF scaledAbout(const QPointF &point, const QPointF &from, const QPointF &to
     const QPointF d = point - from;
     return to + QPointF(d.x() * sx, d.y() * sy);
 }
-
-// A box that grows by rectangles, including empty ones (a zero-size view still has a place).
-class BoundsAccumulator
-{
-public:
-    void add(const QRectF &rect)
-    {
-        if (!m_has) {
-            m_left = rect.left();
-            m_top = rect.top();
-            m_right = rect.right();
-            m_bottom = rect.bottom();
-            m_has = true;
-            return;
-        }
-        m_left = std::min(m_left, rect.left());
-        m_top = std::min(m_top, rect.top());
-        m_right = std::max(m_right, rect.right());
-        m_bottom = std::max(m_bottom, rect.bottom());
-    }
-    QRectF rect() const { return QRectF(QPointF(m_left, m_top), QPointF(m_right, m_bottom)); }
-
-private:
-    bool m_has = false;
-    double m_left = 0;
-    double m_top = 0;
-    double m_right = 0;
-    double m_bottom = 0;
-};
 
 // The view's "minSize" / "maxSize" when it holds a size.
 bool sizeProperty(const QQuickItem *view, const char *name, QSizeF *size)
@@ -614,34 +572,32 @@ void MvSelectionView::updateFrame()
     QQuickItem *parent = parentItem();
     QQuickItem *reference = *m_selectedViews.constBegin();
     const double referenceRotation = reference->rotation();
-    BoundsAccumulator inReference;
-    BoundsAccumulator inParent;
+    // Corners rather than rectangle unions: a zero-size view still has a place.
+    QList<QPointF> inReference;
+    QList<QPointF> inParent;
     bool mixed = false;
     for (QQuickItem *view : std::as_const(m_selectedViews)) {
         const QRectF rect = itemRect(view, true);
         if (!mixed && !fuzzyEqual(view->rotation(), referenceRotation))
             mixed = true;
-        if (!mixed)
-            inReference.add(view->mapRectToItem(reference, rect));
-        inParent.add(view->mapRectToItem(parent, rect));
+        if (!mixed) {
+            const QRectF mapped = view->mapRectToItem(reference, rect);
+            inReference << mapped.topLeft() << mapped.bottomRight();
+        }
+        const QRectF mapped = view->mapRectToItem(parent, rect);
+        inParent << mapped.topLeft() << mapped.bottomRight();
     }
     if (isEnabled())
         setVisible(true);
     if (mixed) {
-        const QRectF bounds = inParent.rect();
+        const QRectF bounds = pointsBoundingRect(inParent);
         placeFrame(bounds.topLeft(), bounds.size(), 0);
         return;
     }
     // The frame is the reference-space box turned with the items: its extents are measured
     // along the items' own axes once mapped, so any scale between the layers carries over.
-    const QRectF bounds = inReference.rect();
-    const QPointF centre = bounds.center();
-    const QPointF c = mapBetween(reference, parent, centre);
-    const QPointF t = mapBetween(reference, parent, QPointF(centre.x(), bounds.top()));
-    const QPointF l = mapBetween(reference, parent, QPointF(bounds.left(), centre.y()));
-    const QSizeF frameSize(2 * pointDistance(l, c), 2 * pointDistance(t, c));
-    placeFrame(c - QPointF(frameSize.width() / 2, frameSize.height() / 2), frameSize,
-               referenceRotation);
+    const QRectF frame = rectGeometryIn(parent, reference, pointsBoundingRect(inReference));
+    placeFrame(frame.topLeft(), frame.size(), referenceRotation);
 }
 
 void MvSelectionView::placeFrame(const QPointF &position, const QSizeF &size, double rotation)
@@ -912,8 +868,8 @@ void MvSelectionView::moveSelected(const QPointF &oldPosition, const QPointF &ne
     for (qsizetype i = 0; i < m_modelList.size(); ++i) {
         const QQuickItem *viewParent = m_viewList.at(i)->parentItem();
         if (!haveOffset || viewParent != lastParent) {
-            offset = mapBetween(parent, viewParent, newPosition)
-                     - mapBetween(parent, viewParent, oldPosition);
+            offset = mapPointBetween(parent, viewParent, newPosition)
+                     - mapPointBetween(parent, viewParent, oldPosition);
             lastParent = viewParent;
             haveOffset = true;
         }
@@ -930,7 +886,7 @@ void MvSelectionView::setSize(const QSizeF &size)
     const QSizeF old = QQuickItem::size();
     if (fuzzyEqual(size, old))
         return;
-    if (!isFinite(size)) {
+    if (!MvUndoable::isFinite(size)) {
         qWarning() << "[FAIL] selection size is not finite:" << size;
         return;
     }
@@ -966,8 +922,8 @@ bool MvSelectionView::fitSelected(const QSizeF &oldSize, const QSizeF &newSize,
 
         if (auto *line = qobject_cast<MvLineModel *>(model)) {
             const auto fitPoint = [&](const QPointF &point) {
-                const QPointF inParent = mapBetween(viewParent, parent, point);
-                return mapBetween(parent, viewParent,
+                const QPointF inParent = mapPointBetween(viewParent, parent, point);
+                return mapPointBetween(parent, viewParent,
                                   scaledAbout(inParent, oldCentre, newCentre, sx, sy));
             };
             const QPointF start = fitPoint(line->startPoint());
@@ -977,12 +933,13 @@ bool MvSelectionView::fitSelected(const QSizeF &oldSize, const QSizeF &newSize,
             continue;
         }
 
-        QPointF centre = mapBetween(view, parent, QPointF(view->width() / 2, view->height() / 2));
+        QPointF centre =
+            mapPointBetween(view, parent, QPointF(view->width() / 2, view->height() / 2));
         const auto cached = cache.constFind(view);
         if (*flowableMet && cached != cache.constEnd())
-            centre = mapBetween(this, parent, cached->center());
+            centre = mapPointBetween(this, parent, cached->center());
         const QPointF itemCentre =
-            mapBetween(parent, viewParent, scaledAbout(centre, oldCentre, newCentre, sx, sy));
+            mapPointBetween(parent, viewParent, scaledAbout(centre, oldCentre, newCentre, sx, sy));
         const double turn = view->rotation() - rotation();
         const QSizeF size = std::abs(turn) <= 1e-12
                                 ? QSizeF(view->width() * sx, view->height() * sy)
@@ -1036,7 +993,7 @@ void MvSelectionView::resizeSelected(const QSizeF &oldSize, const QSizeF &newSiz
         return;
     }
     const auto apply = [](MvItemModel *model, const QPointF &position, const QSizeF &size) {
-        if (!isFinite(position) || !isFinite(size)) {
+        if (!MvUndoable::isFinite(position) || !MvUndoable::isFinite(size)) {
             qWarning() << "[SKIP] no finite geometry for" << model << "at this frame size";
             return true;
         }
@@ -1059,12 +1016,12 @@ void MvSelectionView::resizeSelected(const QSizeF &oldSize, const QSizeF &newSiz
 
 bool MvSelectionView::resizeSelection(const QSizeF &size)
 {
-    if (fuzzyEqual(size, QQuickItem::size()) || !isFinite(size))
+    if (fuzzyEqual(size, QQuickItem::size()) || !MvUndoable::isFinite(size))
         return false;
     QList<std::function<void()>> edits;
     const auto limit = [this, &edits](MvItemModel *model, const QPointF &position,
                                       const QSizeF &newSize) {
-        if (!isFinite(position) || !isFinite(newSize))
+        if (!MvUndoable::isFinite(position) || !MvUndoable::isFinite(newSize))
             return false;
         if (auto *line = qobject_cast<MvLineModel *>(model)) {
             const QPointF end = position + QPointF(newSize.width(), newSize.height());
@@ -1145,7 +1102,7 @@ void MvSelectionView::rotateSelected(double oldRotation, double newRotation)
     for (qsizetype i = 0; i < m_modelList.size(); ++i) {
         MvItemModel *model = m_modelList.at(i);
         const QQuickItem *view = m_viewList.at(i);
-        const QPointF pivot = mapBetween(parent, view->parentItem(), centre);
+        const QPointF pivot = mapPointBetween(parent, view->parentItem(), centre);
         const QPointF half(view->width() / 2, view->height() / 2);
         const QPointF d = view->position() + half - pivot;
         const double radius = std::hypot(d.x(), d.y());
