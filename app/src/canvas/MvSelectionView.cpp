@@ -56,6 +56,20 @@ bool sizeProperty(const QQuickItem *view, const char *name, QSizeF *size)
     return false;
 }
 
+// Gives the model the box a resize fitted for it: a line its end points, any other item its
+// position and size (a flowable item keeps its height, which its content decides).
+void applyFittedGeometry(MvItemModel *model, const QPointF &position, const QSizeF &size)
+{
+    if (auto *line = qobject_cast<MvLineModel *>(model)) {
+        line->setStartPoint(position);
+        line->setEndPoint(position + QPointF(size.width(), size.height()));
+        return;
+    }
+    model->setPosition(position);
+    model->setSize(model->isContentFlowable() ? QSizeF(size.width(), model->height()) : size,
+                   true);
+}
+
 QSet<MvItemModel *> symmetricDifference(const QSet<MvItemModel *> &a, const QSet<MvItemModel *> &b)
 {
     QSet<MvItemModel *> result = a;
@@ -997,14 +1011,7 @@ void MvSelectionView::resizeSelected(const QSizeF &oldSize, const QSizeF &newSiz
             qWarning() << "[SKIP] no finite geometry for" << model << "at this frame size";
             return true;
         }
-        if (auto *line = qobject_cast<MvLineModel *>(model)) {
-            line->setStartPoint(position);
-            line->setEndPoint(position + QPointF(size.width(), size.height()));
-            return true;
-        }
-        model->setPosition(position);
-        model->setSize(model->isContentFlowable() ? QSizeF(size.width(), model->height()) : size,
-                       true);
+        applyFittedGeometry(model, position, size);
         return true;
     };
     bool flowableMet = false;
@@ -1023,30 +1030,20 @@ bool MvSelectionView::resizeSelection(const QSizeF &size)
                                       const QSizeF &newSize) {
         if (!MvUndoable::isFinite(position) || !MvUndoable::isFinite(newSize))
             return false;
-        if (auto *line = qobject_cast<MvLineModel *>(model)) {
-            const QPointF end = position + QPointF(newSize.width(), newSize.height());
-            edits << [line, position, end] {
-                line->setStartPoint(position);
-                line->setEndPoint(end);
-            };
-            return true;
+        // A line's box is its end points: it has no size bounds to respect.
+        if (!qobject_cast<MvLineModel *>(model)) {
+            const QQuickItem *view = findView(model);
+            if (!view)
+                return false;
+            QSizeF bound;
+            if (sizeProperty(view, "minSize", &bound)
+                && (newSize.width() < bound.width() || newSize.height() < bound.height()))
+                return false;
+            if (sizeProperty(view, "maxSize", &bound)
+                && (newSize.width() > bound.width() || newSize.height() > bound.height()))
+                return false;
         }
-        const QQuickItem *view = findView(model);
-        if (!view)
-            return false;
-        QSizeF bound;
-        if (sizeProperty(view, "minSize", &bound)
-            && (newSize.width() < bound.width() || newSize.height() < bound.height()))
-            return false;
-        if (sizeProperty(view, "maxSize", &bound)
-            && (newSize.width() > bound.width() || newSize.height() > bound.height()))
-            return false;
-        edits << [model, position, newSize] {
-            model->setPosition(position);
-            model->setSize(model->isContentFlowable() ? QSizeF(newSize.width(), model->height())
-                                                      : newSize,
-                           true);
-        };
+        edits << [model, position, newSize] { applyFittedGeometry(model, position, newSize); };
         return true;
     };
     bool flowableMet = false;
