@@ -3,21 +3,17 @@
 #include "KelboPolygon.h"
 #include "MvCanvasView.h"
 #include "MvDrawingTool.h"
+#include "MvGeometry.h"
 #include "MvPathShape.h"
+#include "MvUndoable.h"
 
 #include <QInputDevice>  // for the mouse's device type
 #include <QQuickItem>
 
 #include <algorithm>  // for max
-#include <cmath>    // for isfinite
 #include <utility>  // for move, swap
 
 namespace {
-
-bool isFinitePoint(const QPointF &p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
-}
 
 // A result code as the handler acts on it: codes outside the tool contract draw nothing.
 int checkedCode(int code)
@@ -86,7 +82,7 @@ bool MvCreatePathHandler::touchBegin(int id, const QPointF &pos, double width,
         return false;
     if (!m_multiStroke && !m_strokes.isEmpty())
         return false;
-    if (!isFinitePoint(pos)) {
+    if (!MvUndoable::isFinite(pos)) {
         qWarning("[FAIL] pen: press at a non-finite position refused");
         return false;
     }
@@ -246,7 +242,7 @@ bool MvCreatePathHandler::extendStroke(int id, int code)
     }
 
     // A point the view cannot take would break the index bookkeeping of the recent points.
-    m_pending.removeIf([](const QPointF &p) { return !isFinitePoint(p); });
+    m_pending.removeIf([](const QPointF &p) { return !MvUndoable::isFinite(p); });
     std::swap(m_input, m_pending);
     const int base = view->polygon()->count();
     const int replaceFrom =
@@ -323,5 +319,5 @@ void MvCreatePathHandler::applyDotRule(MvPathShape *view) const
 
 QPolygonF MvCreatePathHandler::toCanvas(MvPathShape *view, const QPolygonF &points) const
 {
-    return KelboPolygon::mapPolygon(view, canvasItem(), points);
+    return mapPolygonFromItem(canvasItem(), view, points);
 }

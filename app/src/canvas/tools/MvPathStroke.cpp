@@ -1,15 +1,8 @@
 #include "MvPathStroke.h"
 
-#include <cmath>  // for abs, hypot, trunc
+#include "MvGeometry.h"
 
-namespace {
-
-qreal distance(const QPointF &a, const QPointF &b)
-{
-    return std::hypot(b.x() - a.x(), b.y() - a.y());
-}
-
-}  // namespace
+#include <cmath>  // for abs, trunc
 
 QPointF MvPathStroke::controlPoint(const QPointF &p0, const QPointF &p1, const QPointF &p2,
                                    qreal s)
@@ -60,7 +53,7 @@ int MvPathStroke::extend(const QPolygonF &input, bool smooth, int base, QPolygon
             out.append(p);
             continue;
         }
-        const qreal h = distance(recentPoints.last(), p);
+        const qreal h = pointDistance(recentPoints.last(), p);
         if (h < MinStep)
             continue;
         if (recentPoints.size() == 4) {
@@ -96,7 +89,7 @@ int MvPathStroke::extend(const QPolygonF &input, bool smooth, int base, QPolygon
             out.resize(ti - origin);
         }
 
-        const qreal d = distance(t, u);
+        const qreal d = pointDistance(t, u);
         const qreal total = d + h;
         const QPointF c = controlPoint(t, u, r, d / total);
         const qsizetype start = out.size();
@@ -113,7 +106,7 @@ int MvPathStroke::extend(const QPolygonF &input, bool smooth, int base, QPolygon
         // end on the new one, so the stroke does not kink where the two curves meet.
         if (k == 4 && samplesTu > 0) {
             const QPointF e = recentPoints[0];
-            const qreal f = distance(e, t);
+            const qreal f = pointDistance(e, t);
             const QPointF c2 = controlPoint(e, t, u, f / (f + d));
             const int m = samplesTu + 1;
             const qreal step = d / m;
