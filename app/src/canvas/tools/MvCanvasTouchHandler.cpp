@@ -1,9 +1,9 @@
 #include "MvCanvasTouchHandler.h"
 
-#include <QLineF>
 #include <QQuickItem>
 
 #include "MvCanvasView.h"
+#include "MvGeometry.h"
 #include "MvItemModel.h"
 #include "XS.h"
 
@@ -33,13 +33,8 @@ QPointF MvCanvasTouchHandler::mapFromPage(const QPointF &pos) const
 
 double MvCanvasTouchHandler::mapLengthToPage(double length) const
 {
-    QQuickItem *layer = pageContentLayer();
-    if (!layer)
-        return 0.0;
-    const QPointF origin = layer->mapFromItem(m_canvas, QPointF(0, 0));
-    const QPointF end = layer->mapFromItem(m_canvas, QPointF(length, 0));
-    const double distance = QLineF(origin, end).length();
-    return length < 0 ? -distance : distance;
+    const QQuickItem *layer = pageContentLayer();
+    return layer ? mapLengthToItem(layer, m_canvas, length) : 0.0;
 }
 
 QPointF MvCanvasTouchHandler::mapToViewport(const QPointF &pos) const
