@@ -30,6 +30,7 @@
 #include "MvSolidShapeModel.h"
 #include "MvTouchHandler.h"
 #include "MvVectorImageModel.h"
+#include "XQmlCallback.h"
 #include "XTransaction.h"
 
 namespace {
@@ -1115,22 +1116,12 @@ MvSceneCoordinator::Confirm MvCanvasView::confirmFunction(const QJSValue &confir
 
 void MvCanvasView::callConfirm(const QJSValue &confirm, bool granted)
 {
-    if (!confirm.isCallable())
-        return;
-    QJSValue function = confirm;
-    const QJSValue result = function.call({QJSValue(granted)});
-    if (result.isError())
-        qWarning("[FAIL] confirm callback: %s", qPrintable(result.toString()));
+    XQmlCallback(confirm).callWithValues({QJSValue(granted)});
 }
 
 void MvCanvasView::callWithNull(const QJSValue &callback)
 {
-    if (!callback.isCallable())
-        return;
-    QJSValue function = callback;
-    const QJSValue result = function.call({QJSValue(QJSValue::NullValue)});
-    if (result.isError())
-        qWarning("[FAIL] edit callback: %s", qPrintable(result.toString()));
+    XQmlCallback(callback).callWithValues({QJSValue(QJSValue::NullValue)});
 }
 
 bool MvCanvasView::runEdit(const QJSValue &callback, XTransaction *transaction) const
