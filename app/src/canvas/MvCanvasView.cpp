@@ -70,23 +70,16 @@ bool sameDoubles(const QList<qreal> &a, const QList<qreal> &b)
     return true;
 }
 
-QList<MvItemModel *> livingItems(const QList<QPointer<MvItemModel>> &items)
+// The objects of a guarded list that still live, in order.
+template <typename T>
+QList<T *> living(const QList<QPointer<T>> &objects)
 {
-    QList<MvItemModel *> result;
-    result.reserve(items.size());
-    for (const QPointer<MvItemModel> &item : items) {
-        if (item)
-            result << item.data();
+    QList<T *> result;
+    result.reserve(objects.size());
+    for (const QPointer<T> &object : objects) {
+        if (object)
+            result << object.data();
     }
-    return result;
-}
-
-QList<QPointer<MvItemModel>> guarded(const QList<MvItemModel *> &items)
-{
-    QList<QPointer<MvItemModel>> result;
-    result.reserve(items.size());
-    for (MvItemModel *item : items)
-        result << item;
     return result;
 }
 
@@ -243,21 +236,14 @@ void MvCanvasView::setSelection(MvSelectionView *selection)
 
 QList<QQuickItem *> MvCanvasView::tools() const
 {
-    QList<QQuickItem *> living;
-    for (const QPointer<QQuickItem> &tool : m_tools) {
-        if (tool)
-            living << tool.data();
-    }
-    return living;
+    return living(m_tools);
 }
 
 void MvCanvasView::setTools(const QList<QQuickItem *> &tools)
 {
     if (this->tools() == tools)
         return;
-    m_tools.clear();
-    for (QQuickItem *tool : tools)
-        m_tools << tool;
+    m_tools = QList<QPointer<QQuickItem>>(tools.cbegin(), tools.cend());
     emit toolsChanged();
 }
 
@@ -898,17 +884,17 @@ void MvCanvasView::commitStagedViews(const QList<QQuickItem *> &views)
     // by the time an undo or redo runs.
     const QPointer<MvCanvasView> self(this);
     const QPointer<MvPageModel> target(page);
-    const QList<QPointer<MvItemModel>> items = guarded(inserted);
+    const QList<QPointer<MvItemModel>> items(inserted.cbegin(), inserted.cend());
     transaction->trackDone(page, [self, items, groups]() {
         if (!self)
             return;
-        self->coordinator()->notifyInsertItems(livingItems(items));
+        self->coordinator()->notifyInsertItems(living(items));
         if (!groups.isEmpty())
             self->coordinator()->notifyGroupItems(groups);
     });
     transaction->trackUndo(page, [self, items, target]() {
         if (self)
-            self->coordinator()->notifyDeleteItems(livingItems(items), target);
+            self->coordinator()->notifyDeleteItems(living(items), target);
     });
     transaction->refreshDoneUndo(page, [self, target]() {
         if (!self)
@@ -1212,12 +1198,12 @@ void MvCanvasView::trySelectItems(const QList<MvItemModel *> &items, const QJSVa
     }
 
     const QPointer<MvCanvasView> self(this);
-    const QList<QPointer<MvItemModel>> guardedItems = guarded(chosen);
+    const QList<QPointer<MvItemModel>> guardedItems(chosen.cbegin(), chosen.cend());
     const QPointer<MvItemModel> guardedSpecial(special);
     coordinator()->tryAcquireItems(requested, [self, guardedItems, guardedSpecial,
                                                confirm](bool granted) {
         // An item gone by the answer cannot be edited: a refusal.
-        if (!self || livingItems(guardedItems).size() != guardedItems.size())
+        if (!self || living(guardedItems).size() != guardedItems.size())
             granted = false;
         if (!granted && self && self->m_selection) {
             self->m_selection->deselectAll();
