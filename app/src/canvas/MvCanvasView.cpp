@@ -1061,20 +1061,18 @@ void MvCanvasView::reportHotkey(const QString &name)
 
 void MvCanvasView::holdSpaceCursor()
 {
-    m_isSpaceHeld = true;
-    if (m_spaceCursorPushed)
+    if (m_isSpaceHeld)
         return;
+    m_isSpaceHeld = true;
     QGuiApplication::setOverrideCursor(Qt::OpenHandCursor);
-    m_spaceCursorPushed = true;
 }
 
 void MvCanvasView::releaseSpaceCursor()
 {
-    m_isSpaceHeld = false;
-    if (!m_spaceCursorPushed)
+    if (!m_isSpaceHeld)
         return;
+    m_isSpaceHeld = false;
     QGuiApplication::restoreOverrideCursor();
-    m_spaceCursorPushed = false;
 }
 
 // ---- coordinated edits ----

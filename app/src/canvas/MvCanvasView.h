@@ -348,7 +348,7 @@ private:
     // The handler that receives the points now: the navigate handler while navigating.
     std::shared_ptr<MvTouchHandler> handlerInCharge() const;
     // Space panning: pushes the open-hand override cursor once (sets isSpaceHeld) and pops it
-    // only when it was pushed, so cursors of others are never taken away.
+    // only while isSpaceHeld says it was pushed, so cursors of others are never taken away.
     void holdSpaceCursor();
     void releaseSpaceCursor();
     static void reportHotkey(const QString &name);
@@ -458,8 +458,6 @@ private:
     bool m_hasClipboardItems = false;
     bool m_isLongTapEnabled = true;
     bool m_isCloningInfinitely = false;
-    // Whether holdSpaceCursor pushed the override cursor that releaseSpaceCursor pops.
-    bool m_spaceCursorPushed = false;
     MvCanvasPointerHandler *m_pointerHandler = nullptr;
     QList<QMetaObject::Connection> m_sceneConnections;
     QMetaObject::Connection m_visibleRectConnection;
