@@ -1381,7 +1381,6 @@ void MvCanvasView::tryUpdateSelection(const QString &title, const QJSValue &call
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QLineF>
 #include <QQmlListReference>
 #include <QStyleHints>
 
@@ -1463,7 +1462,8 @@ void MvCanvasView::countTap(const QPointF &pos)
     const QStyleHints *hints = QGuiApplication::styleHints();
     int count = 1;
     if (m_lastPressTick > 0 && m_lastPressTick + hints->mouseDoubleClickInterval() >= now) {
-        const bool near = QLineF(m_lastPressPosition, pos).length() <= hints->touchDoubleTapDistance();
+        const bool near =
+            pointDistance(m_lastPressPosition, pos) <= hints->touchDoubleTapDistance();
         count = near ? m_tapCount + 1 : 1;
     }
     m_tapCount = count;
@@ -1478,8 +1478,11 @@ void MvCanvasView::pointMoved(int id, const QPointF &pos, double size, int modif
         return;
     if (const auto handler = handlerInCharge())
         handler->touchUpdate(id, pos, size, modifiers);
-    const double tapDistance = QGuiApplication::styleHints()->touchDoubleTapDistance();
-    if (m_lastPressTime > 0 && QLineF(m_lastPressPosition, pos).length() > tapDistance) {
+    // The platform's distance is asked for only while a tap can still be counted: once the
+    // contact has moved away, the rest of the drag's moves skip it.
+    if (m_lastPressTime > 0
+        && pointDistance(m_lastPressPosition, pos)
+               > QGuiApplication::styleHints()->touchDoubleTapDistance()) {
         m_lastPressTime = 0;
         m_lastPressTick = 0;
         m_tapCount = 0;
