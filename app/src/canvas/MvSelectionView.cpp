@@ -10,15 +10,15 @@
 #include <QtMath>  // for qDegreesToRadians
 #include <QtDebug>
 
-#include <algorithm>  // for std::min
 #include <cmath>      // for the rotation arithmetic
 
 namespace {
 
-// Relative comparison with a tolerance of one part in 10^12; exact zeros compare equal.
+// Qt's relative comparison (one part in 10^12); equal values, zeros and infinities among them,
+// compare equal too, which qFuzzyCompare alone does not promise.
 bool fuzzyEqual(double a, double b)
 {
-    return a == b || std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
+    return a == b || qFuzzyCompare(a, b);
 }
 
 bool fuzzyEqual(const QPointF &a, const QPointF &b)
