@@ -1,17 +1,22 @@
 #include "MvCanvasView.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHoverEvent>
 #include <QJSEngine>
 #include <QKeyEvent>
 #include <QQmlEngine>
+#include <QQmlListReference>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QStyleHints>
 
 #include <algorithm> // for min, max
-#include <cmath>     // for abs, round
+#include <cmath>     // for abs, round, floor, ceil
 
 #include "MvCalligraphyModel.h"
+#include "MvCanvasPointerHandler.h"
 #include "MvCanvasTouchHandler.h"
 #include "MvCreatePathHandler.h"
 #include "MvDrawingToolView.h"
@@ -1377,16 +1382,6 @@ void MvCanvasView::tryUpdateSelection(const QString &title, const QJSValue &call
 // ---- pointer pipeline ----
 // Everything from here to the end of the file is the pointer pipeline: the press, move,
 // release, finish, wheel, hover and key steps, the long press and the set-up of pointer input.
-// Its includes stand here, with the code that needs them.
-
-#include <QDateTime>
-#include <QElapsedTimer>
-#include <QQmlListReference>
-#include <QStyleHints>
-
-#include <cmath> // for floor, ceil
-
-#include "MvCanvasPointerHandler.h"
 
 namespace {
 
