@@ -254,6 +254,7 @@ void MvPageModel::setBoundingRect(const QRectF &rect)
 {
     m_boundingDirty = false;
     m_dispatch->remove(this, UpdateBoundingRect);
+    m_refreshPosted = false;
     MvUndoable::assign(this, QStringLiteral("boundingRect"), &MvPageModel::m_boundingRect, rect,
                        &MvPageModel::boundingRectChanged, MvUndoable::Keep);
 }
@@ -312,6 +313,11 @@ void MvPageModel::invalidate()
     m_contentDirty = true;
     m_boundingDirty = true;
     if (m_scene && m_dispatch->isCurrentThread()) {
+        // A drag moves every selected item once per frame: while the refresh is queued, the
+        // dirty flags alone carry the change, without a queue lookup per item.
+        if (m_refreshPosted)
+            return;
+        m_refreshPosted = true;
         m_dispatch->postUnique(this, UpdateContentRect, [this] { updateContentRectTask(); });
         m_dispatch->postUnique(this, UpdateBoundingRect, [this] { updateBoundingRectTask(); });
     } else {
@@ -326,6 +332,8 @@ void MvPageModel::updateContentRectTask()
 
 void MvPageModel::updateBoundingRectTask()
 {
+    // The last of the two refresh tasks: the next change queues them again.
+    m_refreshPosted = false;
     if (m_boundingDirty)
         updateBoundingRect(contentRect());
 }

@@ -269,6 +269,8 @@ private:
     QPointer<MvSceneModel> m_scene;
     MvItemModelList *m_items;
     XDispatchPtr m_dispatch;
+    // The content and bounding refresh tasks are queued (cleared when the last one runs).
+    bool m_refreshPosted = false;
     QColor m_backgroundColor = Qt::transparent;
     BackgroundStyle m_backgroundStyle = StyleNone;
     QUrl m_backgroundImage;

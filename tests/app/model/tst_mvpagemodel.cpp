@@ -415,6 +415,12 @@ void TestMvPageModel::contentRectIsLazy()
     QCOMPARE(content.count(), 2);
     QCoreApplication::processEvents();
     QCOMPARE(content.count(), 2);
+
+    // A change after a refresh ran queues the next one: no burst leaves the page stale.
+    a->setPosition(-300, -100);
+    QCoreApplication::processEvents();
+    QCOMPARE(content.count(), 3);
+    QCOMPARE(f.page->contentRect(), QRectF(-300, -100, 360, 160));
 }
 
 void TestMvPageModel::boundingRectGrowsTo16By9()
