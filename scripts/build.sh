@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Configures and builds Mirvale into build/ (or $MIRVALE_BUILD_DIR). Extra arguments go to CMake.
+# Configures and builds Mirvale into build/ (or $MIRVALE_BUILD_DIR) with $MIRVALE_JOBS jobs (default:
+# one per core). Extra arguments go to CMake.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${MIRVALE_BUILD_DIR:-$root/build}"
-jobs="$(nproc)"
+jobs="${MIRVALE_JOBS:-$(nproc)}"
+
+# CI builds a fresh clone in another folder: paths under the source root are hashed relative to
+# it and the working folder is left out, so the compiler cache hits across clones.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$build" --parallel "$jobs"
