@@ -1,5 +1,7 @@
 #include "XCommandStack.h"
 
+#include "XMainThread.h"
+
 #include "XCommand.h"
 
 #include <QJSEngine>
@@ -33,6 +35,8 @@ XCommand *XCommandStack::command(int i) const
 
 void XCommandStack::undo()
 {
+    if (!XMainThread::check("undo"))
+        return;
     if (!canUndo())
         return;
     if (m_running) {
@@ -49,6 +53,8 @@ void XCommandStack::undo()
 
 void XCommandStack::redo()
 {
+    if (!XMainThread::check("redo"))
+        return;
     if (!canRedo())
         return;
     if (m_running) {
@@ -65,12 +71,16 @@ void XCommandStack::redo()
 
 void XCommandStack::suspend()
 {
+    if (!XMainThread::check("suspend"))
+        return;
     if (++m_suspended == 1)
         Q_EMIT isSuspendedChanged();
 }
 
 void XCommandStack::resume()
 {
+    if (!XMainThread::check("resume"))
+        return;
     if (m_suspended == 0) {
         qWarning() << "[FAIL] resume without suspend";
         return;
@@ -81,6 +91,8 @@ void XCommandStack::resume()
 
 void XCommandStack::discard(XCommand *command)
 {
+    if (!XMainThread::check("discard"))
+        return;
     const qsizetype at = m_commands.indexOf(command);
     if (!command || at < 0) {
         qWarning() << "[FAIL] discard of a command that is not on the stack";
@@ -102,6 +114,8 @@ void XCommandStack::discard(XCommand *command)
 
 void XCommandStack::clear()
 {
+    if (!XMainThread::check("clear of the command stack"))
+        return;
     if (m_running) {
         qWarning() << "[FAIL] clear while a command is replaying is ignored";
         return;
@@ -113,6 +127,8 @@ void XCommandStack::clear()
 
 bool XCommandStack::push(XCommand *command)
 {
+    if (!XMainThread::check("push"))
+        return false;
     if (!command || isSuspended())
         return false;
     const bool couldUndo = canUndo(), couldRedo = canRedo();

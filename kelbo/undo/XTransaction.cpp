@@ -2,6 +2,7 @@
 
 #include "XCommand.h"
 #include "XCommandStack.h"
+#include "XMainThread.h"
 #include "XTransactionContext.h"
 #include "XTransactionHost.h"
 
@@ -37,6 +38,8 @@ XTransactionHost *XTransaction::host() const
 
 bool XTransaction::checkOpen(const char *what) const
 {
+    if (!XMainThread::check(what))
+        return false;
     if (m_open)
         return true;
     qWarning() << "[FAIL] transaction" << m_title << "is finished:" << what << "ignored";

@@ -22,13 +22,30 @@ XTransactionContext::~XTransactionContext()
         const auto keeper = keepers.constFind(it.key());
         if (keeper != keepers.cend() && keeper.value() == this)
             keepers.erase(keeper);
-        // deleteLater: a command may die inside a signal handler of one of its elements.
-        if (QObject *element = it.value().data())
+        QObject *element = it.value().element.data();
+        if (!element)
+            continue;
+        // A held element that script still refers to goes to the collector; one that nothing
+        // refers to any more (its wrapper was collected) would never be collected: it goes
+        // like a kept one. deleteLater: a command may die inside a signal handler of an element.
+        if (it.value().held && qjsEngine(element))
+            QJSEngine::setObjectOwnership(element, QJSEngine::JavaScriptOwnership);
+        else
             element->deleteLater();
     }
 }
 
 void XTransactionContext::keep(QObject *element)
+{
+    take(element, false);
+}
+
+void XTransactionContext::hold(QObject *element)
+{
+    take(element, true);
+}
+
+void XTransactionContext::take(QObject *element, bool held)
 {
     if (!element)
         return;
@@ -37,7 +54,7 @@ void XTransactionContext::keep(QObject *element)
     if (keeper && keeper != this)
         keeper->m_kept.remove(element);
     keeper = this;
-    m_kept.insert(element, QPointer<QObject>(element));
+    m_kept.insert(element, Kept{QPointer<QObject>(element), held});
     QJSEngine::setObjectOwnership(element, QJSEngine::CppOwnership);
 }
 
@@ -61,7 +78,7 @@ void XTransactionContext::release(QObject *element)
 bool XTransactionContext::keeps(const QObject *element) const
 {
     const auto it = m_kept.constFind(const_cast<QObject *>(element));
-    return it != m_kept.cend() && !it.value().isNull();
+    return it != m_kept.cend() && !it.value().element.isNull();
 }
 
 int XTransactionContext::keptCount() const

@@ -32,6 +32,12 @@ public:
     // leaves it alone. Null is ignored. An element kept by another context moves to this one.
     void keep(QObject *element);
 
+    // Keeps alive an element that a step handed to script without a parent (a take for QML):
+    // C++ ownership while the context may still put it back. When the context is destroyed and
+    // script still refers to the element, it gets JavaScript ownership again and the collector
+    // frees it once unreferenced; otherwise it is deleted as a kept one. Otherwise as keep().
+    void hold(QObject *element);
+
     // Hands a kept element back before a step re-inserts it; the caller owns it from now on.
     // Also drops the claim of any other context, so it is safe for any element.
     void reclaim(QObject *element);
@@ -47,5 +53,13 @@ public:
     void moveTo(XTransactionContext *other);
 
 private:
-    QHash<QObject *, QPointer<QObject>> m_kept;
+    struct Kept
+    {
+        QPointer<QObject> element;
+        bool held = false; // belongs to the collector once the context lets go
+    };
+
+    void take(QObject *element, bool held);
+
+    QHash<QObject *, Kept> m_kept;
 };

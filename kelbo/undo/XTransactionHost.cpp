@@ -1,6 +1,7 @@
 #include "XTransactionHost.h"
 
 #include "XCommandStack.h"
+#include "XMainThread.h"
 #include "XTransaction.h"
 #include "XTransactionStep.h"
 
@@ -16,6 +17,8 @@ XTransactionHost::~XTransactionHost()
 
 XTransaction *XTransactionHost::createTransaction(const QString &title)
 {
+    if (!XMainThread::check("createTransaction"))
+        return nullptr;
     auto *transaction = new XTransaction(this, m_open.isEmpty() ? nullptr : m_open.constLast(), title, m_owner);
     m_open.append(transaction);
     return transaction;
@@ -23,7 +26,8 @@ XTransaction *XTransactionHost::createTransaction(const QString &title)
 
 XTransaction *XTransactionHost::transaction() const
 {
-    if (m_open.isEmpty() || XTransactionStep::isReplaying())
+    // Off the main thread the open list is another thread's: there is none to join.
+    if (!XMainThread::isCurrent() || m_open.isEmpty() || XTransactionStep::isReplaying())
         return nullptr;
     return m_open.constLast();
 }

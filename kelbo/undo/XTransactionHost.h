@@ -22,9 +22,11 @@ public:
 
     QObject *transactionHostOwner() const { return m_owner; }
 
-    // Opens a transaction; nested in the open one, if any. Never null.
+    // Opens a transaction; nested in the open one, if any. Null only off the main thread
+    // (refused with a "[FAIL]" warning).
     XTransaction *createTransaction(const QString &title);
-    // The innermost open transaction; null when none is open or while steps replay.
+    // The innermost open transaction; null when none is open, while steps replay, or off the
+    // main thread.
     XTransaction *transaction() const;
 
     XCommandStack *commandStack() const { return m_stack; }

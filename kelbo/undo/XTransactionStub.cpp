@@ -2,6 +2,7 @@
 
 #include "XTransaction.h"
 #include "XTransactionHost.h"
+#include "XMainThread.h"
 
 XTransactionStub::XTransactionStub(QObject *owner) : m_owner(owner) {}
 
@@ -50,50 +51,65 @@ XTransaction *XTransactionStub::createTransaction(const QString &title) const
     return host ? host->createTransaction(title) : nullptr;
 }
 
+XTransaction *XTransactionStub::recording(const char *what) const
+{
+    if (XMainThread::isCurrent())
+        return transaction();
+    // A model outside any document may be built off the main thread; one that is part of a
+    // document is edited on the main thread only.
+    if (transactionHost())
+        XMainThread::check(what);
+    return nullptr;
+}
+
 void XTransactionStub::trackUndo(Contextual step)
 {
-    if (XTransaction *t = transaction())
+    if (XTransaction *t = recording("undo step"))
         t->recordUndo(m_owner, std::move(step));
 }
 
 void XTransactionStub::trackRedo(Contextual step)
 {
-    if (XTransaction *t = transaction())
+    if (XTransaction *t = recording("redo step"))
         t->recordRedo(m_owner, std::move(step));
 }
 
 void XTransactionStub::trackUndo(Plain step)
 {
-    if (XTransaction *t = transaction())
+    if (XTransaction *t = recording("undo step"))
         t->recordUndo(m_owner, std::move(step));
 }
 
 void XTransactionStub::trackRedo(Plain step)
 {
-    if (XTransaction *t = transaction())
+    if (XTransaction *t = recording("redo step"))
         t->recordRedo(m_owner, std::move(step));
 }
 
 void XTransactionStub::trackDone(Plain step)
 {
-    if (XTransaction *t = transaction())
+    if (XTransaction *t = recording("done step"))
         t->recordDone(m_owner, std::move(step));
 }
 
 void XTransactionStub::trackDone(const QString &key, Plain done)
 {
-    if (XTransaction *t = transaction())
+    if (XTransaction *t = recording("keyed done step"))
         t->recordKeyedDone(m_owner, key, std::move(done));
 }
 
 void XTransactionStub::trackUndo(const QString &key, Plain undo)
 {
-    if (XTransaction *t = transaction())
+    if (XTransaction *t = recording("keyed undo step"))
         t->recordKeyedUndo(m_owner, key, std::move(undo));
 }
 
 bool XTransactionStub::trackChange(const QString &key, Plain undo, Plain redo)
 {
+    if (!XMainThread::isCurrent() && transactionHost()) {
+        XMainThread::check("change of a model in a document");
+        return false;
+    }
     XTransaction *t = transaction();
     if (!t) {
         redo();

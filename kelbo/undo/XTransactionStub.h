@@ -15,6 +15,10 @@ class XTransactionHost;
 // step of a destroyed owner does nothing.
 //
 // Links are guarded too: a stub whose parent or host is destroyed answers as unlinked.
+//
+// Threads: a stub outside any document (no host at the end of its chain) may be used from any
+// thread, and its changes apply directly. A stub in a document records and changes on the main
+// thread only: elsewhere its steps and changes are refused with a "[FAIL]" warning.
 class XTransactionStub
 {
 public:
@@ -59,10 +63,14 @@ public:
     // The undoable change of the owner's property `key`: with a transaction open, records the
     // undo step and the redo step (merged per owner and key) and runs `redo` at once; without
     // one, runs `redo` directly. The steps must capture the values, not references. Returns
-    // true when the change was recorded.
+    // true when the change was recorded. Refused (nothing runs) off the main thread when the
+    // stub is part of a document.
     bool trackChange(const QString &key, Plain undo, Plain redo);
 
 private:
+    // The open transaction to record in; refuses (with a warning) off the main thread.
+    XTransaction *recording(const char *what) const;
+
     QObject *m_owner;
     XTransactionStub *m_parent = nullptr;
     QPointer<QObject> m_parentOwner;

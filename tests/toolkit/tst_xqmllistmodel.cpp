@@ -2,6 +2,8 @@
 
 #include <QJSEngine>
 
+#include <thread>
+
 #include "XCommandStack.h"
 #include "XQmlListModel.h"
 #include "XQmlMapModel.h"
@@ -148,6 +150,8 @@ private Q_SLOTS:
     void listPropertyRefusesOtherTypes();
     void forEachVisitsElementsInOrder();
     void mapEditsAndForEach();
+    void editsOffTheMainThreadAreRefused_data();
+    void editsOffTheMainThreadAreRefused();
 };
 
 void TestXQmlListModel::edits_data()
@@ -176,8 +180,9 @@ void TestXQmlListModel::edits_data()
         };
         r("takeAt to parent", "abc", "takeAt 1 p", "ac", "removed:b data count",
           "added:b data count", "b=p");
+        // While the command may undo the take, it holds the element against the collector.
         r("takeAt to QML", "abc", "takeAt 1 -", "ac", "removed:b data count",
-          "added:b data count", "b=js");
+          "added:b data count", tx ? "b=held" : "b=js");
         r("takeAt out of range", "abc", "takeAt 3 p", "abc", "");
         r("takeOne", "abc", "takeOne c p", "ab", "removed:c data count", "added:c data count",
           "c=p");
@@ -300,6 +305,9 @@ void TestXQmlListModel::edits()
             } else if (fate == "js") {
                 QCOMPARE(e->parent(), nullptr);
                 QCOMPARE(QJSEngine::objectOwnership(e), QJSEngine::JavaScriptOwnership);
+            } else if (fate == "held") {
+                QCOMPARE(e->parent(), nullptr);
+                QCOMPARE(QJSEngine::objectOwnership(e), QJSEngine::CppOwnership);
             } else { // "list" (replaced, stays a child) or "kept" (by the command)
                 QCOMPARE(e->parent(), &list);
             }
@@ -327,8 +335,12 @@ void TestXQmlListModel::edits()
         stack.clear();
         flushDeletes();
         for (const QString &entry : fates.split(' ', Qt::SkipEmptyParts)) {
+            Elem *e = f.elems.value(entry.section('=', 0, 0));
             if (entry.endsWith("=kept"))
-                QVERIFY(!f.elems.value(entry.section('=', 0, 0)));
+                QVERIFY(!e);
+            // Once nothing can undo the take, an element no script refers to goes.
+            if (entry.endsWith("=held"))
+                QVERIFY(!e);
         }
     }
     for (const QPointer<Elem> &e : std::as_const(f.elems)) {
@@ -479,6 +491,85 @@ void TestXQmlListModel::mapEditsAndForEach()
 
     QTest::ignoreMessage(QtWarningMsg, "[FAIL] forEach callback is not callable");
     map.forEach(QJSValue("no function"));
+}
+
+// Adopting an element touches the undo engine's program-wide keeper and a transaction's steps,
+// so a reader's thread must not edit a list: each edit is refused with a warning and changes
+// nothing, with or without a transaction open on the main thread.
+void TestXQmlListModel::editsOffTheMainThreadAreRefused_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<bool>("transaction");
+    QTest::addColumn<QString>("edit");
+
+    const QStringList edits{"takeAt 0 p", "takeOne a -", "replace 0 x", "append x",
+                            "appendList x y", "insert 0 x", "removeAt 0", "removeOne a",
+                            "move 0 1", "clear", "sort", "forEach"};
+    for (const QString &edit : edits) {
+        QTest::addRow("%s (plain list)", qPrintable(edit)) << true << false << edit;
+        QTest::addRow("%s (transaction)", qPrintable(edit)) << false << true << edit;
+    }
+    QTest::addRow("append x (no transaction)") << false << false << "append x";
+}
+
+void TestXQmlListModel::editsOffTheMainThreadAreRefused()
+{
+    QFETCH(bool, plain);
+    QFETCH(bool, transaction);
+    QFETCH(QString, edit);
+
+    Fixture f;
+    Document doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    std::unique_ptr<XQmlListModel<Elem>> owned;
+    QStringList *hooks;
+    if (plain) {
+        auto *list = new PlainList;
+        owned.reset(list);
+        hooks = &list->log;
+    } else {
+        auto *list = new UndoList;
+        list->setTransactionSource(&doc);
+        owned.reset(list);
+        hooks = &list->log;
+    }
+    XQmlListModel<Elem> &list = *owned;
+    f.runAll(list, "append a;append b;append c");
+    // Made here: only the edit runs on the other thread.
+    f.elem("x");
+    f.elem("y");
+    hooks->clear();
+    QJSEngine engine;
+    engine.newQObject(&list);
+    QJSEngine::setObjectOwnership(&list, QJSEngine::CppOwnership);
+    const QJSValue visit = engine.evaluate("(function(e) { e.objectName = 'visited' })");
+
+    XTransaction *t = transaction ? doc.createTransaction("Edit") : nullptr;
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^\\[FAIL\\] .+ refused: called off the main thread$"));
+    std::thread reader([&] {
+        if (edit == "forEach")
+            list.forEach(visit);
+        else
+            f.run(list, edit);
+    });
+    reader.join();
+    if (t)
+        t->commit();
+
+    QCOMPARE(Fixture::names(list), QString("abc"));
+    QCOMPARE(hooks->join(' '), QString());
+    verifyMembers(list, plain ? nullptr : static_cast<UndoList *>(owned.get()));
+    QCOMPARE(f.elems.value("x")->parent(), nullptr);
+    stack.undo(); // nothing was recorded either
+    QCOMPARE(Fixture::names(list), QString("abc"));
+    flushDeletes();
+    for (const QPointer<Elem> &e : std::as_const(f.elems)) {
+        QVERIFY(e);
+        if (!e->parent())
+            delete e.data();
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXQmlListModel)

@@ -11,6 +11,7 @@
 #include <algorithm>  // for sort
 #include <functional> // for function
 
+#include "XMainThread.h"
 #include "XQmlListProperty.h"
 #include "XQmlListPropertyDelegate.h"
 #include "XTransactionContext.h"
@@ -28,7 +29,9 @@
 // Indexes from outside are checked: a bad one changes nothing (with a warning for replace,
 // insert and move); a null element is refused with a warning.
 //
-// Main thread only; the hooks run synchronously in the order each edit documents.
+// Main thread only: the edits (and forEach) refuse other threads with a "[FAIL]" warning and
+// change nothing, because adopting an element touches the undo engine's program-wide keeper.
+// The hooks run synchronously in the order each edit documents.
 template <typename T>
 class XQmlListModel : public QObject, public XQmlListPropertyDelegate
 {
@@ -67,6 +70,8 @@ public:
             qWarning() << "[FAIL] forEach callback is not callable";
             return;
         }
+        if (!XMainThread::check("forEach of a list"))
+            return;
         QJSEngine *engine = qjsEngine(this);
         if (!engine) {
             qWarning() << "[FAIL] forEach on a list that QML has not seen";
@@ -88,6 +93,8 @@ public:
     // the QML collector. Null for a bad index.
     virtual T *takeAt(int index, QObject *p)
     {
+        if (!XMainThread::check("takeAt of a list"))
+            return nullptr;
         if (!inRange(index))
             return nullptr;
         T *item = m_items.takeAt(index);
@@ -108,6 +115,8 @@ public:
     // stays a child of the list.
     virtual void replace(int index, T *item)
     {
+        if (!XMainThread::check("replace in a list"))
+            return;
         if (!inRange(index)) {
             qWarning() << "[FAIL] attempt to replace non-existent item at" << index
                        << "count:" << count();
@@ -127,6 +136,8 @@ public:
 
     virtual void append(T *item)
     {
+        if (!XMainThread::check("append to a list"))
+            return;
         if (!acceptable(item))
             return;
         adopt(item);
@@ -138,6 +149,8 @@ public:
 
     virtual void append(const QList<T *> &items)
     {
+        if (!XMainThread::check("append to a list"))
+            return;
         for (T *item : items) {
             if (!acceptable(item))
                 continue;
@@ -152,6 +165,8 @@ public:
     // Inserts before `index`; `index` == count appends.
     virtual void insert(int index, T *item)
     {
+        if (!XMainThread::check("insert into a list"))
+            return;
         if (index < 0 || index > count()) {
             warnInsert(index);
             return;
@@ -167,6 +182,8 @@ public:
 
     virtual bool removeAt(int index)
     {
+        if (!XMainThread::check("removeAt of a list"))
+            return false;
         if (!inRange(index))
             return false;
         T *item = m_items.takeAt(index);
@@ -183,6 +200,8 @@ public:
     // Moves the element at `from` so that it ends at `to`. Both must lie in 0..count-1.
     virtual void move(int from, int to)
     {
+        if (!XMainThread::check("move in a list"))
+            return;
         if (!checkMove(from, to))
             return;
         if (from != to)
@@ -192,6 +211,8 @@ public:
 
     virtual void clear()
     {
+        if (!XMainThread::check("clear of a list"))
+            return;
         const QList<T *> old = std::exchange(m_items, {});
         for (T *item : old) {
             onItemRemoved(item);
@@ -205,6 +226,8 @@ public:
     // Unstable in-place sort; `comparator` tells whether its first argument goes first.
     virtual void sort(Comparator comparator)
     {
+        if (!XMainThread::check("sort of a list"))
+            return;
         if (count() <= 1 || !comparator)
             return;
         std::sort(m_items.begin(), m_items.end(), comparator);

@@ -5,6 +5,7 @@
 
 #include <type_traits> // for is_base_of_v
 
+#include "XMainThread.h"
 #include "XQmlListModel.h"
 #include "XTransaction.h"
 #include "XTransactionContext.h"
@@ -18,7 +19,11 @@
 // same element objects come back each time.
 //
 // Elements that a step drops are kept alive by the transaction's context (the dispose hook hands
-// them over while a step runs) and reclaimed before a step re-inserts them.
+// them over while a step runs) and reclaimed before a step re-inserts them. An element taken for
+// the QML collector (takeAt without a parent) is held the same way while the command lives, so a
+// garbage collection between the take and its undo cannot free it.
+//
+// Main thread only, as the base: every edit refuses other threads with a "[FAIL]" warning.
 //
 // The steps trust neither indexes nor raw pointers, because edits made outside any transaction
 // (a cloud room's) can change the list between record and replay: each step holds its elements
@@ -41,6 +46,8 @@ public:
 
     T *takeAt(int index, QObject *p) override
     {
+        if (!XMainThread::check("takeAt of a list"))
+            return nullptr;
         if (!transaction())
             return Base::takeAt(index, p);
         T *item = this->at(index);
@@ -57,16 +64,23 @@ public:
             if (at < 0)
                 return;
             // When the new parent is gone, the element stays with the transaction instead.
-            if (toParent && !newParent)
+            if (toParent && !newParent) {
                 withContext(c, [&] { Base::removeAt(at); });
-            else
-                Base::takeAt(at, newParent.data());
+                return;
+            }
+            T *taken = Base::takeAt(at, newParent.data());
+            // Taken for the QML collector: the command still needs it for undo, so the
+            // collector gets it only once the command is gone.
+            if (!toParent)
+                c->hold(taken);
         });
         return item;
     }
 
     void replace(int index, T *item) override
     {
+        if (!XMainThread::check("replace in a list"))
+            return;
         if (!transaction())
             return Base::replace(index, item);
         T *current = this->at(index);
@@ -83,6 +97,8 @@ public:
 
     void append(T *item) override
     {
+        if (!XMainThread::check("append to a list"))
+            return;
         if (!transaction())
             return Base::append(item);
         insert(this->count(), item);
@@ -90,12 +106,16 @@ public:
 
     void append(const QList<T *> &items) override
     {
+        if (!XMainThread::check("append to a list"))
+            return;
         for (T *item : items)
             append(item);
     }
 
     void insert(int index, T *item) override
     {
+        if (!XMainThread::check("insert into a list"))
+            return;
         if (!transaction())
             return Base::insert(index, item);
         if (index < 0 || index > this->count()) {
@@ -117,6 +137,8 @@ public:
 
     bool removeAt(int index) override
     {
+        if (!XMainThread::check("removeAt of a list"))
+            return false;
         if (!transaction())
             return Base::removeAt(index);
         T *item = this->at(index);
@@ -136,6 +158,8 @@ public:
 
     void move(int from, int to) override
     {
+        if (!XMainThread::check("move in a list"))
+            return;
         if (!this->checkMove(from, to))
             return;
         if (!transaction())
@@ -147,6 +171,8 @@ public:
 
     void clear() override
     {
+        if (!XMainThread::check("clear of a list"))
+            return;
         if (this->isEmpty())
             return;
         if (!transaction())
@@ -159,6 +185,8 @@ public:
     // Sorts at once; the undo step restores the old order, the done step the sorted one.
     void sort(Comparator comparator) override
     {
+        if (!XMainThread::check("sort of a list"))
+            return;
         if (this->count() <= 1 || !comparator)
             return;
         if (!transaction())

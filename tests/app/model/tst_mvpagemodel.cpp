@@ -62,6 +62,8 @@ private Q_SLOTS:
     void boundingRectGrowsTo16By9();
     void settingBoundingRectCancelsPendingUpdate();
     void itemsEnteringAndLeaving();
+    void itemTakenForQmlSurvivesCollectionUntilUndone_data();
+    void itemTakenForQmlSurvivesCollectionUntilUndone();
 
     void findByPoint_data();
     void findByPoint();
@@ -487,6 +489,76 @@ void TestMvPageModel::itemsEnteringAndLeaving()
 }
 
 // ---- lookup -----------------------------------------------------------------------------------
+
+// QML takes an item off the page without a parent inside a transaction. A collection before the
+// undo must not free the item that the undo puts back. Once nothing can undo the take, the item
+// belongs to the collector again: freed at once when script let go of it, else when it does.
+void TestMvPageModel::itemTakenForQmlSurvivesCollectionUntilUndone_data()
+{
+    QTest::addColumn<bool>("scriptKeepsIt");
+    QTest::newRow("script lets go") << false;
+    QTest::newRow("script keeps it") << true;
+}
+
+void TestMvPageModel::itemTakenForQmlSurvivesCollectionUntilUndone()
+{
+    QFETCH(bool, scriptKeepsIt);
+    SceneFixture f;
+    QPointer<MvItemModel> taken = f.addItem(QRectF(0, 0, 10, 10), 0, "taken");
+    f.addItem(QRectF(0, 0, 10, 10), 1, "stays");
+    QQmlComponent editor(&f.registry.engine);
+    editor.setData("import QtQml\n"
+                   "QtObject {\n"
+                   "    property QtObject scene\n"
+                   "    property QtObject page\n"
+                   "    property var kept\n"
+                   "    function take(keep) {\n"
+                   "        var t = scene.createTransaction('Take')\n"
+                   "        var item = page.items.takeAt(0, null)\n"
+                   "        t.commit()\n"
+                   "        if (keep)\n"
+                   "            kept = item\n"
+                   "        return item.objectName\n"
+                   "    }\n"
+                   "    function collect() { gc() }\n"
+                   "}\n",
+                   QUrl(QStringLiteral("qrc:/editor.qml")));
+    std::unique_ptr<QObject> root(editor.createWithInitialProperties(
+        {{"scene", QVariant::fromValue<QObject *>(&f.scene)},
+         {"page", QVariant::fromValue<QObject *>(f.page)}}));
+    QVERIFY2(root, qPrintable(editor.errorString()));
+    auto collect = [&] {
+        QMetaObject::invokeMethod(root.get(), "collect");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    QVariant name;
+    QMetaObject::invokeMethod(root.get(), "take", Q_RETURN_ARG(QVariant, name),
+                              Q_ARG(QVariant, false));
+    QCOMPARE(name.toString(), QStringLiteral("taken"));
+    QCOMPARE(f.page->items()->count(), 1);
+    collect();
+    QVERIFY(taken);
+    f.stack.undo();
+    QCOMPARE(f.page->items()->count(), 2);
+    QCOMPARE(f.page->items()->at(0), taken.data());
+    QCOMPARE(taken->parent(), f.page->items());
+
+    // Taken again; now the command goes away.
+    QMetaObject::invokeMethod(root.get(), "take", Q_RETURN_ARG(QVariant, name),
+                              Q_ARG(QVariant, scriptKeepsIt));
+    collect();
+    QVERIFY(taken);
+    f.stack.clear();
+    collect();
+    QCOMPARE(taken.isNull(), !scriptKeepsIt);
+    if (scriptKeepsIt) {
+        QCOMPARE(QJSEngine::objectOwnership(taken), QJSEngine::JavaScriptOwnership);
+        root->setProperty("kept", QVariant());
+        collect();
+        QVERIFY(taken.isNull());
+    }
+}
 
 void TestMvPageModel::findByPoint_data()
 {

@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <functional>
+#include <thread>
+
 #include "ToyDocument.h"
 #include "XCommand.h"
 #include "XCommandStack.h"
@@ -32,6 +35,9 @@ private Q_SLOTS:
     void commandMayBeDestroyedWhileHeld();
     void stepsOfDestroyedOwnerDoNothing();
     void unlinkedItemAppliesDirectly();
+    void callsOffTheMainThreadAreRefused_data();
+    void callsOffTheMainThreadAreRefused();
+    void modelOutsideADocumentWorksOnAnyThread();
 };
 
 void TestXTransaction::redoStepRunsAtOnceAndOnEveryRedo()
@@ -516,6 +522,99 @@ void TestXTransaction::unlinkedItemAppliesDirectly()
         gone.createTransaction("Open");
     }
     QCOMPARE(child.transaction(), nullptr);
+}
+
+// The step pool, the replay depth and the element keeper are shared by the whole program: a
+// reader's thread calling into a document's undo engine is refused with a warning and changes
+// nothing, whichever entry point it uses.
+void TestXTransaction::callsOffTheMainThreadAreRefused_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("withOpenTransaction");
+
+    for (const char *call : {"commit", "abandon", "link", "keyed redo step", "done step",
+                             "refresh step", "stub redo step", "stub keyed done step",
+                             "item change"})
+        QTest::newRow(call) << QString(call) << true;
+    for (const char *call : {"createTransaction", "item change", "undo", "redo", "suspend",
+                             "discard", "clear"})
+        QTest::addRow("%s (none open)", call) << QString(call) << false;
+}
+
+void TestXTransaction::callsOffTheMainThreadAreRefused()
+{
+    QFETCH(QString, call);
+    QFETCH(bool, withOpenTransaction);
+
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem item;
+    item.setTransactionSource(&doc);
+    for (double x : {1.0, 2.0}) {
+        XTransaction *t = doc.createTransaction("Set");
+        item.setX(x);
+        t->commit();
+    }
+    stack.undo(); // x = 1, with a command to undo and one to redo
+    QPointer<XTransaction> open = withOpenTransaction ? doc.createTransaction("Open") : nullptr;
+
+    bool ran = false;
+    auto step = [&ran] { ran = true; };
+    XTransaction *made = nullptr;
+    XCommand *committed = nullptr;
+    const QHash<QString, std::function<void()>> calls{
+        {"createTransaction", [&] { made = doc.createTransaction("Reader"); }},
+        {"commit", [&] { committed = open->commit(); }},
+        {"abandon", [&] { open->abandon(); }},
+        {"link", [&] { open->link(stack.command(0)); }},
+        {"keyed redo step", [&] { open->trackRedo(&item, "x", step); }},
+        {"done step", [&] { open->trackDone(&item, step); }},
+        {"refresh step", [&] { open->refreshRedoUndo(&item, step); }},
+        {"stub redo step", [&] { item.trackRedo(XTransactionStub::Plain(step)); }},
+        {"stub keyed done step", [&] { item.trackDone("x", step); }},
+        {"item change", [&] { item.setX(7); }},
+        {"undo", [&] { stack.undo(); }},
+        {"redo", [&] { stack.redo(); }},
+        {"suspend", [&] { stack.suspend(); }},
+        {"discard", [&] { stack.discard(stack.command(0)); }},
+        {"clear", [&] { stack.clear(); }},
+    };
+    QVERIFY(calls.contains(call));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^\\[FAIL\\] .+ refused: called off the main thread$"));
+    std::thread reader(calls.value(call));
+    reader.join();
+
+    QCOMPARE(made, nullptr);
+    QCOMPARE(committed, nullptr);
+    QVERIFY(!ran);
+    QCOMPARE(item.x(), 1.0);
+    QCOMPARE(stack.count(), 2);
+    QCOMPARE(stack.index(), 1);
+    QVERIFY(!stack.isSuspended());
+    if (withOpenTransaction) {
+        QVERIFY(open && open->isOpen());
+        open->abandon();
+    }
+    stack.undo(); // the history is intact
+    QCOMPARE(item.x(), 0.0);
+    QVERIFY(!ran);
+}
+
+// A model that is not part of a document yet (a reader's) is built and set on its own thread.
+void TestXTransaction::modelOutsideADocumentWorksOnAnyThread()
+{
+    QTest::failOnWarning(QRegularExpression("refused"));
+    double x = 0;
+    std::thread reader([&x] {
+        ToyItem parent;
+        ToyItem item(&parent);
+        item.setX(3);
+        x = item.x();
+    });
+    reader.join();
+    QCOMPARE(x, 3.0);
 }
 
 QTEST_GUILESS_MAIN(TestXTransaction)
