@@ -131,7 +131,7 @@ void MvCalligraphyModel::refitToPoints(const QPolygonF &points, const QList<qrea
 
 void MvCalligraphyModel::resizeContent(const QSizeF &oldSize, const QSizeF &newSize)
 {
-    // isEmpty also rules out zero extents, so the ratios below are finite.
+    // isEmpty rules out zero extents, but tiny and huge ones still overflow (checked below).
     if (!isContentStretchable() || oldSize.isEmpty() || newSize.isEmpty())
         return;
     const QPolygonF oldPoints = m_points.points();
@@ -143,6 +143,15 @@ void MvCalligraphyModel::resizeContent(const QSizeF &oldSize, const QSizeF &newS
     for (qsizetype i = 0; i < oldRadiuses.size(); ++i)
         newRadiuses[i] = oldRadiuses[i] * radiusFactor;
     const QPolygonF newPoints = MvPointList::mapped(oldPoints, {sx, 0, 0}, {sy, 0, 0});
+    // A hostile size ratio overflows: neither points nor radii may become non-finite (the
+    // polygon would drop such points and leave the stroke empty).
+    if (!MvRealList::isFinite(newRadiuses) || !MvPointList::isFinite(newPoints)) {
+        MvPointList::warnNonFinite("calligraphy");
+        // Undoing the size change rescales the other way, maybe finitely: the content is
+        // recorded as it is, so undo and redo come back to it exactly.
+        recordResize(oldPoints, oldRadiuses, oldPoints, oldRadiuses);
+        return;
+    }
 
     // Setting the points under the guard emits pointsChanged.
     m_points.setQuietly(newPoints);
@@ -150,6 +159,12 @@ void MvCalligraphyModel::resizeContent(const QSizeF &oldSize, const QSizeF &newS
     Q_EMIT radiusesChanged();
     bumpRevision();
 
+    recordResize(oldPoints, oldRadiuses, newPoints, newRadiuses);
+}
+
+void MvCalligraphyModel::recordResize(const QPolygonF &oldPoints, const QList<qreal> &oldRadiuses,
+                                      const QPolygonF &newPoints, const QList<qreal> &newRadiuses)
+{
     XTransactionStub *stub = this;
     const QString key = QStringLiteral("resize");
     stub->trackDone(key, [this, newPoints, newRadiuses] { replayResize(newPoints, newRadiuses); });

@@ -77,6 +77,9 @@ private:
     static QRectF discBox(const QPolygonF &points, const QList<qreal> &radiuses);
     void applyRadiuses(const QList<qreal> &radiuses);
     void replayResize(const QPolygonF &points, const QList<qreal> &radiuses);
+    // The "resize" steps: undo sets the old lists, commit and redo the new ones.
+    void recordResize(const QPolygonF &oldPoints, const QList<qreal> &oldRadiuses,
+                      const QPolygonF &newPoints, const QList<qreal> &newRadiuses);
 
     QColor m_lineColor = Qt::black;
     MvPointList m_points;

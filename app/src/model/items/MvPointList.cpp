@@ -2,7 +2,8 @@
 
 #include <QtDebug>
 
-#include <cmath> // for isfinite
+#include <algorithm> // for all_of
+#include <cmath>     // for isfinite
 
 #include "KelboPolygon.h"
 #include "MvItemModel.h"
@@ -11,7 +12,7 @@ namespace {
 
 const QString PointsKey = QStringLiteral("points");
 
-bool isFinite(const MvPointList::AxisMap &m)
+bool isFiniteMap(const MvPointList::AxisMap &m)
 {
     return std::isfinite(m.factor) && std::isfinite(m.from) && std::isfinite(m.to);
 }
@@ -59,11 +60,30 @@ void MvPointList::setRecorded(const QPolygonF &points)
 
 void MvPointList::rescale(const AxisMap &x, const AxisMap &y)
 {
-    if (!isFinite(x) || !isFinite(y)) {
-        qWarning().noquote() << "[FAIL] non-finite rescale of points ignored";
+    const QPolygonF result = mapped(points(), x, y);
+    if (!isFiniteMap(x) || !isFiniteMap(y) || !isFinite(result)) {
+        warnNonFinite("points");
+        pin();
         return;
     }
-    setRecorded(mapped(points(), x, y));
+    setRecorded(result);
+}
+
+void MvPointList::pin()
+{
+    record(points());
+}
+
+bool MvPointList::isFinite(const QPolygonF &points)
+{
+    return std::all_of(points.cbegin(), points.cend(), [](const QPointF &p) {
+        return std::isfinite(p.x()) && std::isfinite(p.y());
+    });
+}
+
+void MvPointList::warnNonFinite(const char *what)
+{
+    qWarning().noquote() << "[FAIL] non-finite rescale of" << what << "ignored";
 }
 
 MvPointList::AxisMap MvPointList::bandMap(double oldExtent, double newExtent, double oldWidth,

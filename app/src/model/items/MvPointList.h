@@ -53,8 +53,14 @@ public:
     // Sets the points under the guard, without recording (the caller records).
     void setQuietly(const QPolygonF &points);
 
-    // Maps every point per axis (see AxisMap), under the guard, and records the change.
+    // Maps every point per axis (see AxisMap), under the guard, and records the change. A map or
+    // a result that is not finite (a hostile size ratio) changes nothing, with a "[FAIL]"
+    // warning: the polygon would drop such points and leave the stroke empty. The points are
+    // then pinned, since undoing the size change rescales them the other way.
     void rescale(const AxisMap &x, const AxisMap &y);
+    // Records the current points as they are ("points" steps), so undo and redo come back to
+    // them after whatever re-derives them; nothing without a transaction.
+    void pin();
 
     // The map that takes the band inset by oldWidth/2 in an extent of oldExtent onto the band
     // inset by newWidth/2 in newExtent. When either band has no positive extent (all points on
@@ -63,6 +69,10 @@ public:
     // instead, or stays as it is when oldExtent is not positive.
     static AxisMap bandMap(double oldExtent, double newExtent, double oldWidth, double newWidth);
     static QPolygonF mapped(const QPolygonF &points, const AxisMap &x, const AxisMap &y);
+    // Every coordinate is finite.
+    static bool isFinite(const QPolygonF &points);
+    // The warning of a rescale refused for non-finite results, naming `what`.
+    static void warnNonFinite(const char *what);
     // `points` without its non-finite points; each dropped point is logged with `what`.
     static QPolygonF finitePoints(const QPolygonF &points, const char *what);
 

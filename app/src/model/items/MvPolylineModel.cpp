@@ -92,9 +92,16 @@ void MvPolylineModel::resizeContent(const QSizeF &oldSize, const QSizeF &newSize
     const double ratioY = newSize.height() / oldSize.height();
     const double w = lineWidth();
     const double newWidth = (ratioX + ratioY) / 2 * w;
-    setLineWidth(newWidth, false);
-    if (m_points.isEmpty())
+    // A hostile size ratio must not reach the width or the points (the polygon would drop
+    // every non-finite point and leave the stroke empty): the content stays as it is.
+    if (!std::isfinite(newWidth)) {
+        keepContent();
         return;
+    }
+    if (m_points.isEmpty()) {
+        setLineWidth(newWidth, false);
+        return;
+    }
 
     // Inside the band the line leaves free; a box only as wide as its line (a straight
     // vertical or horizontal stroke), or one the new line would overfill, keeps the plain
@@ -110,7 +117,21 @@ void MvPolylineModel::resizeContent(const QSizeF &oldSize, const QSizeF &newSize
                                           axis(oldSize.height(), newSize.height(), ratioY));
     if (isDot(before))
         after[1] = after[0] + DotOffset;
+    if (!MvPointList::isFinite(after)) {
+        keepContent();
+        return;
+    }
+    setLineWidth(newWidth, false);
     m_points.setRecorded(after);
+}
+
+void MvPolylineModel::keepContent()
+{
+    MvPointList::warnNonFinite("polyline");
+    // Undoing the size change runs this rescale the other way, where the ratio may well be
+    // finite: the pinned values bring width and points back exactly.
+    pinLineWidth();
+    m_points.pin();
 }
 
 void MvPolylineModel::adjustToLineWidth(double oldWidth, double newWidth)

@@ -73,6 +73,9 @@ protected:
     void resizeContent(const QSizeF &oldSize, const QSizeF &newSize) override;
 
 private:
+    // A rescale that would not be finite: width and points stay, pinned for undo and redo.
+    void keepContent();
+
     MvPointList m_points;
     bool m_isFreehand = false;
     bool m_isMarker = false;

@@ -26,6 +26,15 @@ void MvShapeModel::applyLineWidth(double width, bool updateContent)
     bumpRevision();
 }
 
+void MvShapeModel::pinLineWidth()
+{
+    const double width = m_lineWidth;
+    const QString key = QStringLiteral("lineWidth");
+    XTransactionStub *stub = this;
+    stub->trackDone(key, [this, width] { applyLineWidth(width, false); });
+    stub->trackUndo(key, [this, width] { applyLineWidth(width, false); });
+}
+
 void MvShapeModel::setLineCap(LineCap cap)
 {
     MvUndoable::assign(this, QStringLiteral("lineCap"), &MvShapeModel::m_lineCap, cap,

@@ -64,6 +64,12 @@ public Q_SLOTS:
     // The line-width hook: the point models move their points so the stroke keeps to the box.
     virtual void adjustToLineWidth(double oldWidth, double newWidth);
 
+protected:
+    // Records the current width as it is ("lineWidth" steps that set it without the hook), so
+    // undo and redo come back to it after a resize re-derived it; nothing without a
+    // transaction. For content that refused to rescale.
+    void pinLineWidth();
+
 Q_SIGNALS:
     void lineColorChanged();
     void lineWidthChanged();

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void replayRecordsNothing();
     void emptySizesDoNotScale_data();
     void emptySizesDoNotScale();
+    void hostileSizeRatioKeepsTheStroke_data();
+    void hostileSizeRatioKeepsTheStroke();
     void pointEditsUndoable();
     void applyToModel();
 };
@@ -196,6 +198,40 @@ void TestMvCalligraphyModel::emptySizesDoNotScale()
     stroke.setSize(to);
     QCOMPARE(stroke.points()->polygon(), (QPolygonF{{1, 2}, {3, 4}}));
     QCOMPARE(stroke.radiuses(), (QList<qreal>{1, 1}));
+}
+
+// Sizes from documents and room messages can make the scale overflow: the stroke then keeps its
+// points and radii (no infinite radius stored, no point dropped) and says why.
+void TestMvCalligraphyModel::hostileSizeRatioKeepsTheStroke_data()
+{
+    QTest::addColumn<QSizeF>("from");
+    QTest::addColumn<QSizeF>("to");
+    QTest::addColumn<double>("radius");
+    QTest::newRow("infinite ratio") << QSizeF(1e-200, 1e-200) << QSizeF(1e200, 1e200) << 1.0;
+    QTest::newRow("radius overflows") << QSizeF(40, 20) << QSizeF(400, 200) << 1e308;
+}
+
+void TestMvCalligraphyModel::hostileSizeRatioKeepsTheStroke()
+{
+    QFETCH(QSizeF, from);
+    QFETCH(QSizeF, to);
+    QFETCH(double, radius);
+    ShapeScene f;
+    auto *stroke = f.add(new MvCalligraphyModel);
+    stroke->setPolygon(QPolygonF{{1, 2}, {3, 4}});
+    stroke->setRadiuses({radius, radius});
+    stroke->setSize(from, false);
+    QTest::ignoreMessage(QtWarningMsg, "[FAIL] non-finite rescale of calligraphy ignored");
+    f.inTransaction([&] { stroke->setSize(to); });
+    QCOMPARE(stroke->size(), to);
+    QCOMPARE(stroke->points()->polygon(), (QPolygonF{{1, 2}, {3, 4}}));
+    QCOMPARE(stroke->radiuses(), (QList<qreal>{radius, radius}));
+    // Undoing the size rescales the other way, where the ratio may be finite: the stroke still
+    // comes back as it was.
+    f.stack.undo();
+    QCOMPARE(stroke->size(), from);
+    QCOMPARE(stroke->points()->polygon(), (QPolygonF{{1, 2}, {3, 4}}));
+    QCOMPARE(stroke->radiuses(), (QList<qreal>{radius, radius}));
 }
 
 void TestMvCalligraphyModel::pointEditsUndoable()

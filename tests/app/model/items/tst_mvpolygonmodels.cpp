@@ -54,6 +54,8 @@ private Q_SLOTS:
     void notStretchableKeepsPoints();
     void degenerateBoxesStayFinite_data();
     void degenerateBoxesStayFinite();
+    void hostileSizeRatioKeepsTheStroke_data();
+    void hostileSizeRatioKeepsTheStroke();
 
     void polylineHitTests_data();
     void polylineHitTests();
@@ -376,6 +378,39 @@ void TestMvPolygonModels::degenerateBoxesStayFinite()
         QVERIFY2(p.x() >= 0 && p.x() <= shape->width(), qPrintable(QString::number(p.x())));
         QVERIFY2(p.y() >= 0 && p.y() <= shape->height(), qPrintable(QString::number(p.y())));
     }
+}
+
+// A size ratio that overflows (sizes from documents and room messages) leaves width and points
+// as they were, with a warning, instead of letting the polygon drop every infinite point.
+void TestMvPolygonModels::hostileSizeRatioKeepsTheStroke_data()
+{
+    QTest::addColumn<bool>("isPolygon");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("polyline") << false << "[FAIL] non-finite rescale of polyline ignored";
+    QTest::newRow("polygon") << true << "[FAIL] non-finite rescale of points ignored";
+}
+
+void TestMvPolygonModels::hostileSizeRatioKeepsTheStroke()
+{
+    QFETCH(bool, isPolygon);
+    QFETCH(QString, warning);
+    ShapeScene f;
+    const QPolygonF points{{0, 0}, {10, 5}, {20, 0}};
+    MvShapeModel *shape = isPolygon ? static_cast<MvShapeModel *>(polygon(f, points, 2))
+                                    : stroke(f, points, 2);
+    KelboPolygon *stored = shape->property("points").value<KelboPolygon *>();
+    const QPolygonF before = stored->polygon();
+    shape->setSize(QSizeF(1e-200, 1e-200), false);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    f.inTransaction([&] { shape->setSize(QSizeF(1e200, 1e200)); });
+    QCOMPARE(stored->polygon(), before);
+    QCOMPARE(shape->lineWidth(), 2.0);
+    // Undoing the size rescales the other way, where the ratio is finite (zero): width and
+    // points still come back as they were.
+    f.stack.undo();
+    QCOMPARE(shape->size(), QSizeF(1e-200, 1e-200));
+    QCOMPARE(stored->polygon(), before);
+    QCOMPARE(shape->lineWidth(), 2.0);
 }
 
 // ---- hit tests --------------------------------------------------------------------------------
