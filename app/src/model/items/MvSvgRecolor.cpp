@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <QtDebug>
 
 #include <algorithm> // for min
 #include <cmath>     // for isfinite, abs
@@ -102,17 +103,25 @@ QString joinNumbers(const QList<qreal> &numbers)
     return texts.join(QLatin1Char(' '));
 }
 
-// One streaming pass; false when the arithmetic or the XML fails (the caller then keeps the
-// input).
+// How one pass ended.
+enum class Outcome {
+    Done,
+    NoGeometry, // no usable viewBox, item size or reference width: only colours can be replaced
+    Broken,     // unreadable XML, no svg element, or nothing a writer can write
+    TooLarge,   // the output outgrew its cap (entities expanded over and over)
+};
+
+// One streaming pass. With `geometry` the viewBox, the size and the widths are rescaled and
+// the colours replaced; without it only the colours are replaced and everything else is copied.
 class Rewriter
 {
 public:
-    Rewriter(const QSizeF &size, const MvSvgRecolor::Style &style)
-        : m_size(size), m_style(style), m_v(style.lineWidth)
+    Rewriter(const QSizeF &size, const MvSvgRecolor::Style &style, bool geometry)
+        : m_size(size), m_style(style), m_geometry(geometry), m_v(style.lineWidth)
     {
     }
 
-    bool run(const QByteArray &svg, QByteArray *out)
+    Outcome run(const QByteArray &svg, QByteArray *out, qsizetype limit)
     {
         QXmlStreamReader r(svg);
         QXmlStreamWriter w(out);
@@ -120,10 +129,10 @@ public:
         while (!r.atEnd()) {
             r.readNext();
             if (r.hasError())
-                return false;
+                return Outcome::Broken;
             if (r.isStartElement()) {
                 if (!element(r, w))
-                    return false;
+                    return Outcome::NoGeometry;
             } else if (r.isEndElement()) {
                 if (!m_widthInEffect.isEmpty())
                     m_widthInEffect.removeLast();
@@ -131,21 +140,31 @@ public:
             } else if (r.tokenType() != QXmlStreamReader::NoToken) {
                 w.writeCurrentToken(r);
             }
+            if (out->size() > limit)
+                return Outcome::TooLarge;
         }
-        return m_sawSvg && !w.hasError();
+        return m_sawSvg && !w.hasError() ? Outcome::Done : Outcome::Broken;
     }
 
-    double scaledWidth() const { return m_v; }
+    // V in geometry mode, else the style's S (the widths are copied as they are).
+    double scaledWidth() const { return m_geometry ? m_v : m_style.strokeWidth; }
 
 private:
+    // False when the geometry has no usable answer.
     bool element(const QXmlStreamReader &r, QXmlStreamWriter &w)
     {
         writeStart(w, r);
         const QXmlStreamAttributes attributes = r.attributes();
         QString viewBoxName;
-        const bool isSvg = r.name() == QLatin1String("svg");
+        const bool isSvg = r.name() == QLatin1String("svg") && m_geometry;
+        if (r.name() == QLatin1String("svg"))
+            m_sawSvg = true;
         if (isSvg && !svgElement(attributes, w, &viewBoxName))
             return false;
+        if (!m_geometry) {
+            recolour(attributes, w);
+            return true;
+        }
 
         bool hasStroke = false;
         bool hasWidth = false;
@@ -159,20 +178,9 @@ private:
                 && (name == QLatin1String("width") || name == QLatin1String("height")
                     || name == viewBoxName))
                 continue;
-            QString value = a.value().toString();
-            if (name == QLatin1String("fill")) {
-                const std::optional<QColor> c = readColor(a.value());
-                if (c && !m_fillRef && c->alpha() > 0)
-                    m_fillRef = c;
-                if (c && m_fillRef && *c == *m_fillRef)
-                    value = MvSvgValues::toSvgColor(m_style.fillColor, true);
-            } else if (name == QLatin1String("stroke")) {
+            QString value = colourValue(a);
+            if (name == QLatin1String("stroke")) {
                 hasStroke = true;
-                const std::optional<QColor> c = readColor(a.value());
-                if (c && !m_strokeRef)
-                    m_strokeRef = c;
-                if (c && m_strokeRef && *c == *m_strokeRef)
-                    value = MvSvgValues::toSvgColor(m_style.lineColor, true);
             } else if (name == QLatin1String("stroke-width")) {
                 hasWidth = true;
                 const double z = MvSvgValues::parseSvgNumber(a.value());
@@ -205,10 +213,40 @@ private:
         return true;
     }
 
+    // The attributes with only the reference colours replaced.
+    void recolour(const QXmlStreamAttributes &attributes, QXmlStreamWriter &w)
+    {
+        for (const QXmlStreamAttribute &a : attributes) {
+            if (a.isDefault())
+                continue;
+            writeAttribute(w, a, colourValue(a));
+        }
+    }
+
+    // The value of `a`, replaced when it is a fill or a stroke equal to its reference (the first
+    // visible fill, the first stroke of any colour).
+    QString colourValue(const QXmlStreamAttribute &a)
+    {
+        const QStringView name = a.name();
+        if (name == QLatin1String("fill")) {
+            const std::optional<QColor> c = readColor(a.value());
+            if (c && !m_fillRef && c->alpha() > 0)
+                m_fillRef = c;
+            if (c && m_fillRef && *c == *m_fillRef)
+                return MvSvgValues::toSvgColor(m_style.fillColor, true);
+        } else if (name == QLatin1String("stroke")) {
+            const std::optional<QColor> c = readColor(a.value());
+            if (c && !m_strokeRef)
+                m_strokeRef = c;
+            if (c && m_strokeRef && *c == *m_strokeRef)
+                return MvSvgValues::toSvgColor(m_style.lineColor, true);
+        }
+        return a.value().toString();
+    }
+
     // Scale, V and the grown viewBox of an svg element; false when they are not usable.
     bool svgElement(const QXmlStreamAttributes &attributes, QXmlStreamWriter &w, QString *viewBoxName)
     {
-        m_sawSvg = true;
         QRectF box = readViewBox(attributes, viewBoxName);
         const double l = m_style.lineWidth;
         const double s = m_style.strokeWidth;
@@ -232,6 +270,7 @@ private:
 
     const QSizeF m_size;
     const MvSvgRecolor::Style m_style;
+    const bool m_geometry;
     double m_v;
     double m_ref = 1.0;
     bool m_refTaken = false;
@@ -290,15 +329,33 @@ QVariantMap MvSvgRecolor::analyse(const QByteArray &svg)
     return result;
 }
 
+qsizetype MvSvgRecolor::outputLimit(qsizetype inputSize)
+{
+    return inputSize * MaxGrowth + MaxGrowthSlack;
+}
+
 MvSvgRecolor::Result MvSvgRecolor::rewrite(const QByteArray &svg, const QSizeF &size,
                                            const Style &style)
 {
     if (svg.isEmpty())
         return {QByteArray(), style.strokeWidth, false};
-    QByteArray out;
-    out.reserve(svg.size() + svg.size() / 8);
-    Rewriter rewriter(size, style);
-    if (!rewriter.run(svg, &out))
-        return {svg, style.strokeWidth, false};
-    return {out, rewriter.scaledWidth(), true};
+    const qsizetype limit = outputLimit(svg.size());
+    for (const bool geometry : {true, false}) {
+        QByteArray out;
+        out.reserve(svg.size() + svg.size() / 8);
+        Rewriter rewriter(size, style, geometry);
+        switch (rewriter.run(svg, &out, limit)) {
+        case Outcome::Done:
+            return {out, rewriter.scaledWidth(), true};
+        case Outcome::NoGeometry:
+            continue; // once more, replacing only the colours
+        case Outcome::TooLarge:
+            qWarning().noquote() << "[FAIL] SVG not recoloured: it expands beyond" << limit
+                                 << "bytes from" << svg.size();
+            return {svg, style.strokeWidth, false, true};
+        case Outcome::Broken:
+            return {svg, style.strokeWidth, false};
+        }
+    }
+    return {svg, style.strokeWidth, false};
 }

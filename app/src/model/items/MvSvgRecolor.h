@@ -23,10 +23,15 @@
 // Colour texts that do not parse (gradients "url(#g)", "currentColor", "inherit") are never a
 // reference and never replaced.
 //
-// Where the arithmetic has no meaningful answer (no svg element or no usable viewBox, an item
-// thinner than half its line, a zero or non-finite reference width) or the XML is broken, the
-// input comes back unchanged and `rewritten` is false, so a caller keeps intact bytes rather
-// than a truncated or infinity-laden document.
+// Where the arithmetic has no meaningful answer (no usable viewBox, an item thinner than half its
+// line, a zero or non-finite reference width) only the colours are replaced: viewBox, size,
+// widths and dashes are copied as they are, and `strokeWidth` is the style's S.
+//
+// Where the XML is broken or has no svg element, the input comes back unchanged and `rewritten`
+// is false, so a caller keeps intact bytes rather than a truncated or infinity-laden document.
+// The same holds for a drawing whose output would outgrow outputLimit(): a small file can
+// declare an entity and use it thousands of times, and the writer spells every use out. Such a
+// rewrite stops as soon as it passes the limit, warns with "[FAIL]" and sets `tooLarge`.
 class MvSvgRecolor
 {
 public:
@@ -43,9 +48,17 @@ public:
     struct Result
     {
         QByteArray bytes;
-        double strokeWidth = 1.0; // V when rewritten, else the style's S
+        double strokeWidth = 1.0; // V when the geometry was rewritten, else the style's S
         bool rewritten = false;
+        bool tooLarge = false; // refused for its size; no other size or style will do better
     };
+
+    // Rewriting adds a few attributes and longer numbers, so a sound drawing grows by a small
+    // factor; more means entities multiplied the text.
+    static constexpr qsizetype MaxGrowth = 4;
+    static constexpr qsizetype MaxGrowthSlack = 64 * 1024;
+    // The most bytes a rewrite of `inputSize` bytes may write.
+    static qsizetype outputLimit(qsizetype inputSize);
 
     // "viewport" (QSizeF; (-1, -1) without an svg element), "viewbox" (QRectF; empty without a
     // usable one), and only when found "fill" (first visible fill colour), "stroke" (first

@@ -101,7 +101,22 @@ void MvVectorImageModel::updateCanStroke(bool on)
 
 MvSvgRecolor::Style MvVectorImageModel::style() const
 {
-    return {m_fillColor, m_lineColor, m_lineWidth, m_svgStrokeWidth};
+    return {m_fillColor, m_lineColor, m_lineWidth, m_fileStrokeWidth};
+}
+
+void MvVectorImageModel::regenerate(const QSizeF &size)
+{
+    if (m_fileTooLarge) {
+        m_svg = m_file;
+    } else {
+        const MvSvgRecolor::Result result = MvSvgRecolor::rewrite(m_file, size, style());
+        m_svg = result.bytes;
+        m_svgStrokeWidth = result.strokeWidth;
+        m_fileTooLarge = result.tooLarge;
+    }
+    // Also after a refused rewrite: the size is remembered so that a repaint at the same size
+    // does not try again every frame.
+    m_svgSize = size;
 }
 
 void MvVectorImageModel::load()
@@ -110,6 +125,7 @@ void MvVectorImageModel::load()
     if (path.isEmpty()) {
         QMutexLocker lock(&m_mutex);
         m_svg.clear();
+        m_file.clear();
         return;
     }
     const QByteArray file = XS::loadData(path);
@@ -120,8 +136,11 @@ void MvVectorImageModel::load()
     const double strokeWidth = analysis.value(QStringLiteral("stroke-width")).toDouble();
     {
         QMutexLocker lock(&m_mutex);
+        m_file = file;
+        m_fileStrokeWidth = hasWidth ? strokeWidth : 0.0;
+        m_fileTooLarge = false;
         m_svgSize = viewport;
-        m_svgStrokeWidth = hasWidth ? strokeWidth : 0.0;
+        m_svgStrokeWidth = m_fileStrokeWidth;
     }
 
     // A new item takes the drawing's own size.
@@ -162,10 +181,7 @@ void MvVectorImageModel::load()
 
     const QSizeF target = size();
     QMutexLocker lock(&m_mutex);
-    const MvSvgRecolor::Result result = MvSvgRecolor::rewrite(file, target, style());
-    m_svg = result.bytes;
-    m_svgStrokeWidth = result.strokeWidth;
-    m_svgSize = target;
+    regenerate(target);
 }
 
 QByteArray MvVectorImageModel::svgData(const QSizeF &size)
@@ -174,12 +190,7 @@ QByteArray MvVectorImageModel::svgData(const QSizeF &size)
     const bool fillDirty = m_canFill && m_fillColorChanged;
     const bool strokeDirty = m_canStroke && (m_lineColorChanged || m_lineWidthChanged);
     if (fillDirty || strokeDirty || !MvUndoable::same(size, m_svgSize)) {
-        const MvSvgRecolor::Result result = MvSvgRecolor::rewrite(m_svg, size, style());
-        m_svg = result.bytes;
-        m_svgStrokeWidth = result.strokeWidth;
-        // Also after a refused rewrite: the size is remembered so that a repaint at the same
-        // size does not try again every frame.
-        m_svgSize = size;
+        regenerate(size);
         m_fillColorChanged = false;
         m_lineColorChanged = false;
         m_lineWidthChanged = false;

@@ -16,6 +16,13 @@
 // size (MvSvgRecolor). `svgData(size)` hands out those bytes and rewrites them only when a
 // relevant colour or the width changed or the size differs.
 //
+// Every rewrite starts from the file's own bytes, never from the previous output: rewriting an
+// output again would grow its viewBox margin and widths from the last width instead of the
+// drawing's, and would look for the reference colours among colours already replaced (a fill
+// made transparent or equal to another colour of the drawing would move the reference). A file
+// whose rewrite outgrows its limit (entities used over and over) is shown as it is and not
+// rewritten again until another file is loaded.
+//
 // Threads: views call svgData during scene-graph synchronisation and writers from their own
 // queue, so the bytes, their size and stroke width, the changed flags and the colours the
 // rewrite reads are guarded by one mutex. Property writes and loading stay on the model's
@@ -69,14 +76,19 @@ private:
     void applyLineWidth(double width);
     void updateCanFill(bool on);
     void updateCanStroke(bool on);
-    // The current colours and width with the held stroke width; call with m_mutex held.
+    // The current colours and width with the file's stroke width; call with m_mutex held.
     MvSvgRecolor::Style style() const;
+    // Rewrites the file's bytes for `size` into the held bytes; call with m_mutex held.
+    void regenerate(const QSizeF &size);
 
     QColor m_fillColor{Qt::transparent};
     QColor m_lineColor{0, 217, 255};
     double m_lineWidth = 1.0;
 
     mutable QMutex m_mutex;
+    QByteArray m_file;             // as loaded
+    double m_fileStrokeWidth = 0;  // its first stroke width, 0 without one
+    bool m_fileTooLarge = false;   // its rewrite outgrew the limit
     QByteArray m_svg;
     QSizeF m_svgSize{-1, -1};
     double m_svgStrokeWidth = 1.0;

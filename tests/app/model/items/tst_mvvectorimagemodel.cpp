@@ -65,6 +65,18 @@ bool numbersClose(const QString &text, const QList<qreal> &expected)
     return true;
 }
 
+// A small drawing that declares one entity and uses it `uses` times: each use is spelt out in
+// full by anything that writes the document again.
+QByteArray entityBomb(int uses)
+{
+    QByteArray svg = "<?xml version='1.0'?>\n<!DOCTYPE svg [<!ENTITY e '" + QByteArray(2000, 'A')
+        + "'>]>\n<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'>"
+          "<rect fill='#ff0000' width='10' height='10'/><text>";
+    for (int i = 0; i < uses; ++i)
+        svg += "&e;";
+    return svg + "</text></svg>\n";
+}
+
 MvSvgRecolor::Style style(double lineWidth, double strokeWidth, QColor fill = Qt::transparent,
                           QColor line = QColor(0, 217, 255))
 {
@@ -104,8 +116,12 @@ private Q_SLOTS:
     void analysis();
     void rewrite_data();
     void rewrite();
+    void unusableGeometryStillRecolours_data();
+    void unusableGeometryStillRecolours();
     void unusableInputComesBackUnchanged_data();
     void unusableInputComesBackUnchanged();
+    void entityExpansionIsCapped();
+    void recolouringStartsFromTheFileEveryTime();
     void loadingTakesTheDrawingsStyleAndSize();
     void colourWrittenBeforeTheUrlWins();
     void svgDataFollowsTheLineWidth();
@@ -214,6 +230,11 @@ void TestMvVectorImageModel::rewrite_data()
         << Expectations{{0, "viewbox", QVariant::fromValue(Numbers{0, 0, 10, 10})}};
     const QByteArray xlink = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' viewBox='0 0 10 10'>\n"
     "<defs><path id='p'/></defs><use xlink:href='#p'/></svg>";
+    const QByteArray entityColour = "<!DOCTYPE svg [<!ENTITY red '#ff0000'>]>\n"
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><rect fill='&red;'/></svg>";
+    QTest::newRow("entity in a colour is resolved")
+        << entityColour << QSizeF(10, 10) << style(1, 1, Qt::blue)
+        << Expectations{{1, "fill", QString("#0000ff")}};
     QTest::newRow("prefixed attributes keep their prefix")
         << xlink << QSizeF(10, 10) << style(1, 1)
         << Expectations{{3, "xlink:href", QString("#p")}};
@@ -245,30 +266,91 @@ void TestMvVectorImageModel::rewrite()
     }
 }
 
-// Where the arithmetic has no answer or the XML is broken, the bytes stay as they were.
+// Where the arithmetic has no answer, the drawing keeps its own geometry (viewBox, size, widths
+// and dashes as written) but still takes the colours.
+void TestMvVectorImageModel::unusableGeometryStillRecolours_data()
+{
+    QTest::addColumn<QByteArray>("svg");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<MvSvgRecolor::Style>("style");
+    QTest::addColumn<Expectations>("expected");
+
+    const MvSvgRecolor::Style blueGreen = style(1, 2, Qt::blue, Qt::green);
+    QTest::newRow("no viewBox")
+        << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                      "<path fill='#ff0000' stroke='#000' stroke-width='2'/></svg>")
+        << QSizeF(20, 20) << blueGreen
+        << Expectations{{0, "width", QString("10")},
+                        {1, "fill", QString("#0000ff")},
+                        {1, "stroke", QString("#00ff00")},
+                        {1, "stroke-width", QString("2")}};
+    QTest::newRow("three viewBox numbers")
+        << QByteArray("<svg viewBox='0 0 10'><path fill='#ff0000'/></svg>") << QSizeF(10, 10)
+        << blueGreen
+        << Expectations{{0, "viewBox", QString("0 0 10")}, {1, "fill", QString("#0000ff")}};
+    QTest::newRow("viewBox thinner than the line")
+        << QByteArray("<svg viewBox='0 0 1 10'><path fill='#ff0000' stroke='#000'/></svg>")
+        << QSizeF(10, 10) << style(1, 4, Qt::blue, Qt::green)
+        << Expectations{{0, "viewBox", QString("0 0 1 10")},
+                        {1, "fill", QString("#0000ff")},
+                        {1, "stroke", QString("#00ff00")},
+                        {1, "stroke-width", QVariant()}};
+    const Expectations cubeKept{{0, "viewBox", QString("0 0 320 320")},
+                                {0, "width", QString("320px")},
+                                {1, "stroke", QString("#00ff00")},
+                                {1, "stroke-width", QString("3")},
+                                {3, "stroke-dasharray", QString("10,8")}};
+    QTest::newRow("item thinner than half its line")
+        << Cube << QSizeF(2, 2) << style(6, 3, Qt::blue, Qt::green) << cubeKept;
+    QTest::newRow("empty item") << Cube << QSizeF(0, 0) << style(1, 3, Qt::blue, Qt::green)
+                                << cubeKept;
+    QTest::newRow("invalid size") << Cube << QSizeF(-1, -1) << style(3, 3, Qt::blue, Qt::green)
+                                  << cubeKept;
+    QTest::newRow("zero first stroke width")
+        << QByteArray("<svg viewBox='0 0 10 10'><path fill='#ff0000' stroke-width='0'/>"
+                      "<path stroke='#000' stroke-width='2'/></svg>")
+        << QSizeF(10, 10) << style(1, 0, Qt::blue, Qt::green)
+        << Expectations{{0, "viewBox", QString("0 0 10 10")},
+                        {1, "fill", QString("#0000ff")},
+                        {1, "stroke-width", QString("0")},
+                        {2, "stroke", QString("#00ff00")},
+                        {2, "stroke-width", QString("2")}};
+}
+
+void TestMvVectorImageModel::unusableGeometryStillRecolours()
+{
+    QFETCH(QByteArray, svg);
+    QFETCH(QSizeF, size);
+    QFETCH(MvSvgRecolor::Style, style);
+    QFETCH(Expectations, expected);
+
+    const MvSvgRecolor::Result result = MvSvgRecolor::rewrite(svg, size, style);
+    QVERIFY(result.rewritten);
+    QCOMPARE(result.strokeWidth, style.strokeWidth);
+    const QList<Element> out = elements(result.bytes);
+    QCOMPARE(out.size(), elements(svg).size());
+    for (const Expectation &e : expected) {
+        const auto &attributes = out.at(e.element).attributes;
+        const QString where = QStringLiteral("%1 of element %2").arg(e.attribute).arg(e.element);
+        if (e.value.isValid())
+            QCOMPARE(attributes.value(e.attribute), e.value.toString());
+        else
+            QVERIFY2(!attributes.contains(e.attribute), qPrintable(where));
+    }
+}
+
+// Where the XML is broken or no svg element exists, the bytes stay as they were.
 void TestMvVectorImageModel::unusableInputComesBackUnchanged_data()
 {
     QTest::addColumn<QByteArray>("svg");
     QTest::addColumn<QSizeF>("size");
     QTest::addColumn<MvSvgRecolor::Style>("style");
 
-    QTest::newRow("no viewBox") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><path stroke='#000'/></svg>")
-                                << QSizeF(10, 10) << style(1, 1);
-    QTest::newRow("three viewBox numbers") << QByteArray("<svg viewBox='0 0 10'><path/></svg>")
-                                           << QSizeF(10, 10) << style(1, 1);
-    QTest::newRow("viewBox thinner than the line") << QByteArray("<svg viewBox='0 0 1 10'><path/></svg>")
-                                                   << QSizeF(10, 10) << style(1, 4);
     QTest::newRow("no svg element") << QByteArray("<html><path stroke='#000'/></html>")
                                     << QSizeF(10, 10) << style(1, 1);
     QTest::newRow("not xml") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << QSizeF(10, 10) << style(1, 1);
     QTest::newRow("truncated") << QByteArray("<svg viewBox='0 0 10 10'><g stroke='#000'><path")
                                << QSizeF(10, 10) << style(1, 1);
-    QTest::newRow("item thinner than half its line") << Cube << QSizeF(2, 2) << style(6, 3);
-    QTest::newRow("empty item") << Cube << QSizeF(0, 0) << style(1, 3);
-    QTest::newRow("invalid size") << Cube << QSizeF(-1, -1) << style(3, 3);
-    QTest::newRow("zero reference width")
-        << QByteArray("<svg viewBox='0 0 10 10'><path stroke-width='0'/><path stroke-width='2'/></svg>")
-        << QSizeF(10, 10) << style(1, 1);
     QTest::newRow("undeclared prefix") << QByteArray("<svg viewBox='0 0 10 10'><a:b/></svg>")
                                        << QSizeF(10, 10) << style(1, 1);
 }
@@ -281,8 +363,59 @@ void TestMvVectorImageModel::unusableInputComesBackUnchanged()
 
     const MvSvgRecolor::Result result = MvSvgRecolor::rewrite(svg, size, style);
     QVERIFY(!result.rewritten);
+    QVERIFY(!result.tooLarge);
     QCOMPARE(result.bytes, svg);
     QCOMPARE(result.strokeWidth, style.strokeWidth);
+}
+
+// An entity used many times would multiply a small file in the rewrite: refused with a warning
+// before the output is built, the input coming back as it is. A few uses are fine.
+void TestMvVectorImageModel::entityExpansionIsCapped()
+{
+    const QByteArray few = entityBomb(3);
+    const MvSvgRecolor::Result fine = MvSvgRecolor::rewrite(few, QSizeF(10, 10), style(1, 1, Qt::blue));
+    QVERIFY(fine.rewritten);
+    QCOMPARE(elements(fine.bytes).at(1).attributes.value("fill"), QStringLiteral("#0000ff"));
+
+    const QByteArray bomb = entityBomb(1000);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[FAIL\\] SVG not recoloured: it expands beyond"));
+    const MvSvgRecolor::Result refused = MvSvgRecolor::rewrite(bomb, QSizeF(10, 10), style(1, 1, Qt::blue));
+    QVERIFY(!refused.rewritten);
+    QVERIFY(refused.tooLarge);
+    QCOMPARE(refused.bytes, bomb);
+
+    // The item shows the file as it is and does not try again at other sizes or colours.
+    MvVectorImageModel item;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[FAIL\\] SVG not recoloured: it expands beyond"));
+    item.setUrl(file("bomb.svg", bomb));
+    const QByteArray shown = item.svgData(item.size());
+    QCOMPARE(shown, bomb);
+    item.setFillColor(Qt::green);
+    QCOMPARE(item.svgData(QSizeF(20, 20)).constData(), shown.constData());
+}
+
+// Each rewrite starts from the file: a colour made transparent and back, or a width and a size
+// changed and restored, give the drawing exactly as a first rewrite does.
+void TestMvVectorImageModel::recolouringStartsFromTheFileEveryTime()
+{
+    MvVectorImageModel item;
+    item.setUrl(file("filled.svg", Filled));
+    const QSizeF size = item.size();
+    const QByteArray first = item.svgData(size);
+
+    item.setFillColor(Qt::transparent);
+    QCOMPARE(elements(item.svgData(size)).at(1).attributes.value("fill"), QStringLiteral("none"));
+    item.setFillColor(Qt::green);
+    QCOMPARE(elements(item.svgData(size)).at(1).attributes.value("fill"), QStringLiteral("#00ff00"));
+    item.setLineColor(Qt::red); // the fill's old colour
+    item.setLineWidth(6);
+    item.svgData(size * 3);
+    item.svgData(size / 2);
+
+    item.setFillColor(Qt::red);
+    item.setLineColor(Qt::blue);
+    item.setLineWidth(2);
+    QCOMPARE(item.svgData(size), first);
 }
 
 void TestMvVectorImageModel::loadingTakesTheDrawingsStyleAndSize()
@@ -369,10 +502,12 @@ void TestMvVectorImageModel::unusableSizeIsRememberedNotRetried()
 {
     MvVectorImageModel item;
     item.setUrl(file("cube.svg", Cube));
-    const QByteArray loaded = item.svgData(QSizeF(320, 320));
+    item.svgData(QSizeF(320, 320));
     item.setLineWidth(6);
+    // Too small for a 6-unit line: the drawing keeps the file's own geometry.
     const QByteArray thin = item.svgData(QSizeF(2, 2));
-    QCOMPARE(thin, loaded);
+    QCOMPARE(elements(thin).at(0).attributes.value("viewBox"), QStringLiteral("0 0 320 320"));
+    QCOMPARE(elements(thin).at(1).attributes.value("stroke-width"), QStringLiteral("3"));
     QCOMPARE(item.svgData(QSizeF(2, 2)).constData(), thin.constData());
     // A usable size later rewrites again.
     QVERIFY(numbersClose(elements(item.svgData(QSizeF(320, 320))).at(1).attributes.value("stroke-width"), {6.0284}));
