@@ -20,3 +20,4 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 600 -L pixel \
         --repeat until-pass:2 || status=1
   exit $status'
+bash "$root/scripts/fuzz.sh"

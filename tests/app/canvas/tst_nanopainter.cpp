@@ -1,5 +1,6 @@
 #include "NanoShapePainter.h"
 #include "NanoTessellator.h"
+#include "NanoTriangulator.h"
 
 #include <QtTest>
 
@@ -47,6 +48,25 @@ QPointF lastCommandPoint(const NanoTessellator &tess)
     return QPointF(c[n - 2], c[n - 1]);
 }
 
+// Whether a triangle of the set covers the point.
+bool covers(const NanoTriangleSet &set, const QPointF &p)
+{
+    auto vertex = [&](int k) {
+        const quint32 i = set.indices.at(k);
+        return QPointF(set.vertices.at(2 * i), set.vertices.at(2 * i + 1));
+    };
+    auto side = [](const QPointF &a, const QPointF &b, const QPointF &c) {
+        return (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+    };
+    for (int k = 0; k + 2 < set.indices.size(); k += 3) {
+        const QPointF a = vertex(k), b = vertex(k + 1), c = vertex(k + 2);
+        const double s1 = side(a, b, p), s2 = side(b, c, p), s3 = side(c, a, p);
+        if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestNanoPainter : public QObject
@@ -70,6 +90,8 @@ private Q_SLOTS:
     void brushFromVariant_data();
     void brushFromVariant();
     void emptyPathRecordsNothing();
+    void concaveFillReachingFarOut_data();
+    void concaveFillReachingFarOut();
     void paintFollowsTransformAtStyleTime();
 };
 
@@ -307,6 +329,55 @@ void TestNanoPainter::paintFollowsTransformAtStyleTime()
     painter.setFillStyle(NanoBrush::boxGradient(Qt::red, Qt::blue, QRectF(0, 0, 10, 10), 0, 1));
     painter.resetTransform();
     QCOMPARE(painter.tessellator()->state().fill.xform[4], 105.0f);
+}
+
+void TestNanoPainter::concaveFillReachingFarOut_data()
+{
+    // The first polygon is solid, the others are holes in it.
+    QTest::addColumn<QList<QPolygonF>>("polygons");
+    QTest::addColumn<QPointF>("inside");
+    QTest::addColumn<QPointF>("outside");
+
+    QTest::newRow("concave polygon with a vertex at 1e9")
+        << QList<QPolygonF>{QPolygonF({{0, 0}, {1e9, 0}, {50, 50}, {0, 100}})}
+        << QPointF(10, 10) << QPointF(60, 80);
+    QTest::newRow("square with a hole, corners at 1e12")
+        << QList<QPolygonF>{QPolygonF({{-1e12, -1e12}, {1e12, -1e12}, {1e12, 1e12}, {-1e12, 1e12}}),
+                            QPolygonF({{10, 10}, {20, 10}, {20, 20}, {10, 20}})}
+        << QPointF(5, 5) << QPointF(15, 15);
+    QTest::newRow("concave polygon wholly beyond 1e10")
+        << QList<QPolygonF>{QPolygonF({{1e10, 1e10}, {3e10, 1e10}, {2e10, 1.5e10}, {2e10, 3e10}})}
+        << QPointF() << QPointF(2e10, 1.2e10);
+}
+
+void TestNanoPainter::concaveFillReachingFarOut()
+{
+    QFETCH(QList<QPolygonF>, polygons);
+    QFETCH(QPointF, inside);
+    QFETCH(QPointF, outside);
+
+    // Through the painter: the fill takes the triangulator route and must come back.
+    NanoPainter painter(nullptr, 1.0f);
+    painter.beginPath(QStringLiteral("far"));
+    for (qsizetype i = 0; i < polygons.size(); ++i) {
+        painter.addPolygon(polygons.at(i));
+        painter.closeSubpath();
+        if (i > 0)
+            painter.asInverted();
+    }
+    painter.fill();
+    QCOMPARE(painter.recordedDrawCount(), 1);
+
+    // The triangles keep what a view can show, within the triangulator's range.
+    QPainterPath path;
+    for (const QPolygonF &polygon : std::as_const(polygons))
+        path.addPolygon(polygon);
+    const NanoTriangleSet set = nanoTriangulate(path);
+    for (const qreal v : set.vertices)
+        QVERIFY2(std::abs(v) <= (1 << 24), qPrintable(QString::number(v)));
+    if (!inside.isNull())
+        QVERIFY(covers(set, inside));
+    QVERIFY(!covers(set, outside));
 }
 
 QTEST_MAIN(TestNanoPainter)

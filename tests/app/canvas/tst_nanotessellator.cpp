@@ -116,6 +116,24 @@ QString commandLetters(NanoTessellator &tess, const Capture &)
     return out.join(QLatin1Char(' '));
 }
 
+// The letters, then the first control point of the first Bezier ("M L Z W B 16.67,6.67").
+QString commandsAndFirstControl(NanoTessellator &tess, const Capture &capture)
+{
+    const float *c = tess.commands();
+    for (int i = 0; i < tess.commandCount();) {
+        switch (int(c[i])) {
+        case NanoTessellator::CmdBezierTo:
+            return commandLetters(tess, capture) + QLatin1Char(' ') + number(c[i + 1])
+                + QLatin1Char(',') + number(c[i + 2]);
+        case NanoTessellator::CmdMoveTo:
+        case NanoTessellator::CmdLineTo: i += 3; break;
+        case NanoTessellator::CmdClose: i += 1; break;
+        default: i += 2; break;
+        }
+    }
+    return commandLetters(tess, capture);
+}
+
 QString strokeWidthAndAlpha(NanoTessellator &, const Capture &capture)
 {
     if (capture.draws.empty())
@@ -294,6 +312,20 @@ void TestNanoTessellator::edgeCases_data()
                t.roundedRectVarying(0, 0, 10, 10, 0.05f, 0.05f, 0.05f, 0.05f);
            })
         << Measure(commandLetters) << QStringLiteral("M L L L Z");
+
+    // Close and winding commands carry no point: a curve after them starts from the line's end.
+    QTest::newRow("explicit close and winding keep the last command point")
+        << Steps([](NanoTessellator &t) {
+               t.beginPath();
+               t.moveTo(0, 0);
+               t.lineTo(10, 0);
+               t.closePath();
+               t.pathWinding(NanoPath::Hole);
+               t.quadTo(20, 10, 30, 0);
+               t.fill();
+               t.stroke();
+           })
+        << Measure(commandsAndFirstControl) << QStringLiteral("M L Z W B 16.67,6.67");
 
     QTest::newRow("last point repeating the first is dropped and closes the path")
         << Steps([](NanoTessellator &t) {

@@ -499,8 +499,12 @@ inline void NanoTessellator::addPoint(NanoPathCache &cache, float x, float y, in
 void NanoTessellator::appendCommands(float *vals, int nvals)
 {
     const NanoTessellatorState &s = state();
-    const float lastX = vals[nvals - 2];
-    const float lastY = vals[nvals - 1];
+    // The last command point is the end point (before the transform) of a move, line or
+    // Bezier; close and winding commands carry no point and leave it as it is.
+    const int code = int(vals[0]);
+    const bool hasPoint = code != CmdClose && code != CmdWinding;
+    const float lastX = hasPoint ? vals[nvals - 2] : m_commandX;
+    const float lastY = hasPoint ? vals[nvals - 1] : m_commandY;
 
     for (int i = 0; i < nvals;) {
         switch (int(vals[i])) {
@@ -531,11 +535,8 @@ void NanoTessellator::appendCommands(float *vals, int nvals)
     if (!m_commands.reserve(nvals))
         return;
 
-    const int code = int(vals[0]);
-    if (code != CmdClose && code != CmdWinding) {
-        m_commandX = lastX;
-        m_commandY = lastY;
-    }
+    m_commandX = lastX;
+    m_commandY = lastY;
     std::copy(vals, vals + nvals, m_commands.data() + m_commands.count());
     m_commands.setCount(m_commands.count() + nvals);
 }

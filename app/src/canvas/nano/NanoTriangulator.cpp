@@ -3,12 +3,35 @@
 #include <QPainterPath>
 #include <QtGui/private/qtriangulator_p.h>
 
+namespace {
+
+// Qt's triangulator snaps to a 1/32 grid in 32-bit integers and multiplies coordinate
+// differences in 64 bits, so beyond about 6.7e7 units it overflows: it crashes or allocates
+// without bound. The tessellator accepts far larger coordinates, and no view is ever that
+// large, so the part of a path outside this square is cut away before triangulating.
+constexpr qreal kReach = 1 << 24;
+
+QPainterPath withinReach(const QPainterPath &path)
+{
+    const QRectF reach(-kReach, -kReach, 2 * kReach, 2 * kReach);
+    if (reach.contains(path.controlPointRect()))
+        return path;
+    QPainterPath square;
+    square.addRect(reach);
+    return path.intersected(square);
+}
+
+}  // namespace
+
 NanoTriangleSet nanoTriangulate(const QPainterPath &path)
 {
     NanoTriangleSet result;
     if (path.isEmpty())
         return result;
-    const QTriangleSet set = qTriangulate(path, QTransform(), 1, true);
+    const QPainterPath reachable = withinReach(path);
+    if (reachable.isEmpty())
+        return result;
+    const QTriangleSet set = qTriangulate(reachable, QTransform(), 1, true);
     result.vertices = set.vertices;
     const int count = set.indices.size();
     result.indices.resize(count);

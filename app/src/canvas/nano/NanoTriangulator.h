@@ -13,5 +13,7 @@ struct NanoTriangleSet
 };
 
 // The one place that uses Qt's private triangulator (odd-even fill, identity transform, level
-// of detail 1). Vertices come back snapped to a 1/32 grid; curves are flattened by Qt.
+// of detail 1). Vertices come back snapped to a 1/32 grid; curves are flattened by Qt. Parts of
+// the path more than 2^24 units from the origin are cut away (the triangulator's integers would
+// overflow there).
 NanoTriangleSet nanoTriangulate(const QPainterPath &path);

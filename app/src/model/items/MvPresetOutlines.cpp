@@ -1,6 +1,10 @@
 #include "MvPresetOutlines.h"
 
+#include "KelboPolygon.h"
+
 #include <QTransform>
+
+#include <utility>  // for std::move
 
 namespace {
 
@@ -169,6 +173,14 @@ const QPolygonF &designStar()
 
 const QRectF DesignRect(0, 0, MvPresetOutlines::DesignSize, MvPresetOutlines::DesignSize);
 
+// A rectangle near the ends of the double range (or one that is not finite at all) gives
+// coordinates that overflow; such an outline is dropped whole rather than handed on with
+// infinite points that would poison every later computation on the shape.
+QPolygonF finiteOrEmpty(QPolygonF outline)
+{
+    return KelboPolygon::allFinite(outline) ? outline : QPolygonF();
+}
+
 QPolygonF fitDesign(const QPolygonF &table, const QRectF &rect, bool flipY = false)
 {
     return MvPresetOutlines::fitOutlineToRect(table, DesignRect, rect, false, flipY);
@@ -190,7 +202,7 @@ QPolygonF MvPresetOutlines::fitOutlineToRect(QPolygonF points, const QRectF &des
         const double dy = flipY ? from.y() - p.y() : p.y() - from.y();
         p = QPointF(to.x() + dx * sx, to.y() + dy * sy);
     }
-    return points;
+    return finiteOrEmpty(std::move(points));
 }
 
 // The arrow's table points down; the palette's arrow points up.
@@ -211,7 +223,7 @@ QPolygonF MvPresetOutlines::crossOutline(const QRectF &rect)
     turn.translate(c.x(), c.y());
     turn.rotate(45);
     turn.translate(-c.x(), -c.y());
-    return turn.map(plusOutline(rect));
+    return finiteOrEmpty(turn.map(plusOutline(rect)));
 }
 
 QPolygonF MvPresetOutlines::directionOutline(const QRectF &rect)
@@ -249,8 +261,8 @@ QPolygonF MvPresetOutlines::parallelogramOutline(const QRectF &rect, bool mirror
     const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
     const double d = 0.2 * w;
     if (mirrored)
-        return QPolygonF{{x, y}, {x + w - d, y}, {x + w, y + h}, {x + d, y + h}};
-    return QPolygonF{{x + d, y}, {x, y + h}, {x + w - d, y + h}, {x + w, y}};
+        return finiteOrEmpty({{x, y}, {x + w - d, y}, {x + w, y + h}, {x + d, y + h}});
+    return finiteOrEmpty({{x + d, y}, {x, y + h}, {x + w - d, y + h}, {x + w, y}});
 }
 
 QPolygonF MvPresetOutlines::plusOutline(const QRectF &rect)
@@ -262,8 +274,8 @@ QPolygonF MvPresetOutlines::rightTriangleOutline(const QRectF &rect, bool mirror
 {
     const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
     if (mirrored)
-        return QPolygonF{{x + w, y}, {x + w, y + h}, {x, y + h}};
-    return QPolygonF{{x, y}, {x, y + h}, {x + w, y + h}};
+        return finiteOrEmpty({{x + w, y}, {x + w, y + h}, {x, y + h}});
+    return finiteOrEmpty({{x, y}, {x, y + h}, {x + w, y + h}});
 }
 
 QPolygonF MvPresetOutlines::roundRectangleOutline(const QRectF &rect)
@@ -280,7 +292,7 @@ QPolygonF MvPresetOutlines::trapezoidOutline(const QRectF &rect)
 {
     const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
     const double inset = 0.12 * w;
-    return QPolygonF{{x + inset, y}, {x, y + h}, {x + w, y + h}, {x + w - inset, y}};
+    return finiteOrEmpty({{x + inset, y}, {x, y + h}, {x + w, y + h}, {x + w - inset, y}});
 }
 
 namespace {

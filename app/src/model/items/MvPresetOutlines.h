@@ -9,7 +9,8 @@
 // rectangle to an open polygon in the rectangle's coordinates (the first point is not repeated;
 // MvPolygonModel::fitToPoints closes it). Most are drawn in a 40 x 40 design box (y down) and
 // stretched onto the rectangle about its centre; the parallelogram, right triangle and trapezoid
-// are computed from the rectangle.
+// are computed from the rectangle. An outline whose points would not all be finite (a rectangle
+// that is not finite, or so far out or so large that its coordinates overflow) is empty.
 //
 // The design tables are built once, thread-safely, on first use and only read afterwards; each
 // call copies one and maps the copy in place.
@@ -42,7 +43,7 @@ public:
     static QPolygonF trapezoidOutline(const QRectF &rect);
 
     // Maps points of `designRect` onto `targetRect` about the two centres, negating the offsets
-    // from the centre on the flipped axes.
+    // from the centre on the flipped axes; empty when a mapped point is not finite.
     static QPolygonF fitOutlineToRect(QPolygonF points, const QRectF &designRect,
                                       const QRectF &targetRect, bool flipX, bool flipY);
 

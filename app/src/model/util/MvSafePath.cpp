@@ -69,6 +69,45 @@ QString canonicalFolder(const QString &folder)
     return info.isDir() ? info.canonicalFilePath() : QString();
 }
 
+bool isByteOrderMark(QChar c)
+{
+    return c.unicode() == 0xfeff || c.unicode() == 0xfffe;
+}
+
+// The rules on the characters and segments of a name; false with the reason in *error.
+bool followsRules(QStringView name, QString *error)
+{
+    for (const QChar c : name) {
+        if (isControl(c)) {
+            setError(error, QStringLiteral("control character in name"));
+            return false;
+        }
+        if (c == u'\\') {
+            setError(error, QStringLiteral("backslash in name"));
+            return false;
+        }
+        // Invisible in a name, and QDir::cleanPath may drop it or swap the bytes of everything
+        // after it (turning harmless characters into "." and "/").
+        if (isByteOrderMark(c)) {
+            setError(error, QStringLiteral("byte-order mark in name"));
+            return false;
+        }
+    }
+    if (name.startsWith(u'/')) {
+        setError(error, QStringLiteral("absolute path"));
+        return false;
+    }
+    if (name.size() >= 2 && isAsciiLetter(name[0]) && name[1] == u':') {
+        setError(error, QStringLiteral("drive letter"));
+        return false;
+    }
+    if (hasParentSegment(name)) {
+        setError(error, QStringLiteral("\"..\" in name"));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QString MvSafePath::cleanName(QStringView name, QString *error)
@@ -81,29 +120,14 @@ QString MvSafePath::cleanName(QStringView name, QString *error)
         setError(error, QStringLiteral("name longer than %1 characters").arg(MaxNameLength));
         return {};
     }
-    for (const QChar c : name) {
-        if (isControl(c)) {
-            setError(error, QStringLiteral("control character in name"));
-            return {};
-        }
-        if (c == u'\\') {
-            setError(error, QStringLiteral("backslash in name"));
-            return {};
-        }
-    }
-    if (name.startsWith(u'/')) {
-        setError(error, QStringLiteral("absolute path"));
+    if (!followsRules(name, error))
         return {};
-    }
-    if (name.size() >= 2 && isAsciiLetter(name[0]) && name[1] == u':') {
-        setError(error, QStringLiteral("drive letter"));
-        return {};
-    }
-    if (hasParentSegment(name)) {
-        setError(error, QStringLiteral("\"..\" in name"));
-        return {};
-    }
     const QString clean = QDir::cleanPath(name.toString());
+    // Cleaning should only drop "." segments and doubled slashes, but QDir::cleanPath has
+    // changed characters before (a byte-order mark left at the start after dropping "./"):
+    // what is handed out must pass the rules itself.
+    if (!followsRules(clean, error))
+        return {};
     if (clean.isEmpty() || clean == u".") {
         setError(error, QStringLiteral("name names no file"));
         return {};
@@ -137,8 +161,12 @@ QUrl MvSafePath::resolveUrl(const QString &baseFolder, QStringView name, QString
 
 bool MvSafePath::isInside(const QString &baseFolder, const QString &path)
 {
-    if (!QDir::isAbsolutePath(path) || hasParentSegment(path))
+    // No file name holds a NUL: the system would read such a path only up to it.
+    if (!QDir::isAbsolutePath(path) || path.contains(QChar(u'\0')) || hasParentSegment(path))
+        return false;
+    const QString clean = QDir::cleanPath(path);
+    if (hasParentSegment(clean))
         return false;
     const QString canonicalBase = canonicalFolder(baseFolder);
-    return !canonicalBase.isEmpty() && staysInside(canonicalBase, QDir::cleanPath(path));
+    return !canonicalBase.isEmpty() && staysInside(canonicalBase, clean);
 }

@@ -8,8 +8,10 @@
 // base folder, and refuses every name that could reach a file outside it.
 //
 // The rules, checked in this order: the name is not empty and at most MaxNameLength
-// characters; it holds no control character (NUL included) and no backslash; it is not
-// absolute ("/x") and does not start with a drive letter ("C:"); none of its segments is "..".
+// characters; it holds no control character (NUL included), no backslash and no byte-order
+// mark (U+FEFF, U+FFFE); it is not absolute ("/x") and does not start with a drive letter
+// ("C:"); none of its segments is "..". The rules hold for the name as given and for its
+// cleaned form.
 // resolve() then follows the name through the existing folders: every symbolic link on the way
 // (the last segment included) must lead to an existing file or folder inside the base folder
 // once all links are followed, so a link that leaves the folder or dangles is refused, while a
@@ -41,6 +43,7 @@ public:
 
     // Whether the absolute path lies inside baseFolder (or is the folder itself) once all
     // symbolic links of both are followed. A path that does not exist is judged by its nearest
-    // existing parent, and a dangling link is never inside.
+    // existing parent, and a dangling link is never inside. A path holding a NUL or a ".."
+    // segment is never inside.
     static bool isInside(const QString &baseFolder, const QString &path);
 };

@@ -276,9 +276,10 @@ QString MvSvgValues::toSvgColor(const QColor &color, bool opaque)
 
 QString MvSvgValues::toSvgPercent(qreal fraction)
 {
-    if (!std::isfinite(fraction))
-        return QStringLiteral("0%");
     const qreal percent = fraction * 100.0;
+    // A fraction beyond a hundredth of the largest double overflows here as well.
+    if (!std::isfinite(percent))
+        return QStringLiteral("0%");
     // Truncates toward zero but forgives the noise of binary fractions; "+ 0.0" folds -0 to 0.
     const qreal noise = PercentNoise * std::max<qreal>(1.0, std::abs(percent));
     const qreal whole = std::trunc(percent + (percent < 0 ? -noise : noise)) + 0.0;
@@ -425,8 +426,10 @@ QPolygonF MvSvgValues::parseSvgPoints(QStringView text, QPointF offset)
             logRefusedList("point list", MaxListEntries);
             return {};
         }
-        points.append(QPointF(parseSvgNumber(part.first(comma)) + offset.x(),
-                              parseSvgNumber(part.sliced(comma + 1)) + offset.y()));
+        // A coordinate near the largest double overflows when moved: it reads as 0 then, like
+        // any other number that is not finite.
+        points.append(QPointF(finiteOrZero(parseSvgNumber(part.first(comma)) + offset.x()),
+                              finiteOrZero(parseSvgNumber(part.sliced(comma + 1)) + offset.y())));
     }
     if (points.size() == 1)
         points.append(points.first() + QPointF(0.5, 0.5));

@@ -42,7 +42,7 @@ public:
     static QString toSvgColor(const QColor &color, bool opaque);
     // fraction * 100, truncated toward zero, plus "%": 0.5 "50%", 0.999 "99%". A fraction whose
     // percentage is whole up to rounding noise (0.29 is 28.999999999999996) keeps that whole
-    // number. Not finite gives "0%".
+    // number. Not finite, or so large that the percentage is not, gives "0%".
     static QString toSvgPercent(qreal fraction);
     // The numbers as XS::toString writes them, the separator between them; empty list "".
     static QString toSvgNumberList(const QList<qreal> &numbers, QStringView separator);
@@ -84,8 +84,9 @@ public:
     // More than MaxListEntries values give an empty list.
     static QList<qreal> parseSvgNumberList(QStringView text, qreal base = 1.0);
     // Parts split at blanks; each "x,y" part (first comma) is a point moved by offset, parts
-    // without a comma are skipped. A single point gets a second one at (+0.5, +0.5) so that a
-    // tap still draws. More than MaxListEntries points give an empty polygon.
+    // without a comma are skipped; a coordinate that the offset moves beyond the finite range
+    // reads as 0. A single point gets a second one at (+0.5, +0.5) so that a tap still draws.
+    // More than MaxListEntries points give an empty polygon.
     static QPolygonF parseSvgPoints(QStringView text, QPointF offset = {});
     // A list of "translate(tx[,ty])" and "rotate(a[,cx,cy])" items (case-sensitive, blanks
     // allowed before "(" and after ")"), applied in SVG transform-list order. Reading stops at

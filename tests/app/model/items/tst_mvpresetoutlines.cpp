@@ -88,6 +88,18 @@ void TestMvPresetOutlines::knownOutlines_data()
     const double s = std::sqrt(0.5);
     QTest::newRow("cross corner") << QPolygonF{cross[0]}
                                   << QPolygonF{{20 + (3.3 + 15) * s, 20 + (3.3 - 15) * s}};
+    // Rectangles whose corners or centre overflow the double range, or are not numbers at all,
+    // give no outline rather than infinite points.
+    QTest::newRow("arrow of a rectangle past the largest double")
+        << MvPresetOutlines::arrowOutline(QRectF(1e308, 0, 1.5e308, 40)) << QPolygonF();
+    QTest::newRow("parallelogram of a rectangle past the largest double")
+        << MvPresetOutlines::parallelogramOutline(QRectF(1e308, 0, 1e308, 50), false) << QPolygonF();
+    QTest::newRow("trapezoid of a rectangle past the lowest double")
+        << MvPresetOutlines::trapezoidOutline(QRectF(-1e308, 0, -1e308, 50)) << QPolygonF();
+    QTest::newRow("mirrored right triangle of a rectangle past the largest double")
+        << MvPresetOutlines::rightTriangleOutline(QRectF(0, 1e308, 10, 1e308), true) << QPolygonF();
+    QTest::newRow("cross of a rectangle with a NaN edge")
+        << MvPresetOutlines::crossOutline(QRectF(qQNaN(), 0, 40, 40)) << QPolygonF();
 }
 
 void TestMvPresetOutlines::knownOutlines()

@@ -92,6 +92,17 @@ private Q_SLOTS:
         QTest::newRow("the folder itself") << "." << "";
         QTest::newRow("the folder with slash") << "./" << "";
         QTest::newRow("too long") << QString(MvSafePath::MaxNameLength + 1, u'a') << "";
+        // Cleaning reads a byte-order mark that ends up first as one: it drops it, or swaps the
+        // bytes of every later character ("\u2e00" becomes ".", "\u2f00" "/", "\u0100" 0x01).
+        const QChar mark(0xfeff);
+        const QChar swapped(0xfffe);
+        QTest::newRow("byte-order mark first after dropping ./")
+            << QStringLiteral("./") + mark + QStringLiteral("../x//") << "";
+        QTest::newRow("swapped mark turning the rest into a parent")
+            << QString(swapped) + QChar(0x2e00) + QChar(0x2e00) + QChar(0x2f00) + QStringLiteral("x//") << "";
+        QTest::newRow("swapped mark turning the rest into a control character")
+            << QString(swapped) + QChar(0x0100) + QStringLiteral("x//") << "";
+        QTest::newRow("byte-order mark leading a plain name") << QString(mark) + QStringLiteral("a.png") << "";
     }
 
     void cleanName()
@@ -166,6 +177,7 @@ private Q_SLOTS:
         QTest::newRow("parent segment") << "base/../base/images/a.png" << false;
         QTest::newRow("dangling link") << "base/dangling" << false;
         QTest::newRow("relative path") << "images/a.png" << false;
+        QTest::newRow("NUL inside the name") << QString::fromUtf16(u"base/images/a.png\0x", 19) << false;
     }
 
     void isInside()

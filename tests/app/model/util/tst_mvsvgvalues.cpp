@@ -149,6 +149,8 @@ private Q_SLOTS:
         QTest::newRow("small negative is 0, not -0") << -0.005 << "0%";
         QTest::newRow("nan") << Nan << "0%";
         QTest::newRow("infinity") << Inf << "0%";
+        QTest::newRow("percentage overflowing to -infinity") << -1e307 << "0%";
+        QTest::newRow("percentage overflowing to infinity") << 1.7e307 << "0%";
     }
 
     void toSvgPercent()
@@ -276,6 +278,9 @@ private Q_SLOTS:
             << ",5" << QPointF() << QPolygonF({{0, 5}, {0.5, 5.5}});
         QTest::newRow("exponents") << "1e2,-1e-1 0,0" << QPointF()
                                    << QPolygonF({{100, -0.1}, {0, 0}});
+        QTest::newRow("coordinates the offset moves past the largest double read 0")
+            << "1.7e308,-1.7e308 1,1" << QPointF(1e308, -1e308)
+            << QPolygonF({{0, 0}, {1e308, -1e308}});
     }
 
     void parseSvgPoints()
