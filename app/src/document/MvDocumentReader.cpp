@@ -364,7 +364,7 @@ bool MvDocumentReader::unzip(const QString &zipPath, const QString &targetFolder
     XS::makePath(targetFolder);
     if (!archive.extractTo(targetFolder, m_limits)) {
         addError(QStringLiteral("can not unzip %1 to %2, error: %3")
-                     .arg(zipPath, target.absoluteFilePath(), archive.errorString()));
+                     .arg(zipPath, QDir::cleanPath(target.absoluteFilePath()), archive.errorString()));
         return false;
     }
     qInfo().noquote() << "[DONE] unpack" << zipPath;
