@@ -1,0 +1,594 @@
+#include "MvArchive.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <sys/stat.h> // for S_IFMT and the file type bits of an entry's mode
+
+#include <cerrno> // for ENOENT
+
+#include "MvSafePath.h"
+
+namespace {
+
+constexpr qint64 ChunkSize = 256 * 1024;
+constexpr quint32 FolderMode = 040755;
+constexpr quint32 FileMode = 0100644;
+
+QString zipErrorText(zip_error_t *error)
+{
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+// The mode bits of an entry made on a Unix system, or 0 when the entry carries none.
+quint32 unixMode(zip *archive, qint64 index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, zip_uint64_t(index), 0, &system, &attributes) < 0)
+        return 0;
+    return system == ZIP_OPSYS_UNIX ? attributes >> 16 : 0;
+}
+
+} // namespace
+
+MvArchive::MvArchive() = default;
+
+MvArchive::~MvArchive()
+{
+    discard();
+}
+
+bool MvArchive::fail(const QString &text)
+{
+    if (m_error.isEmpty())
+        m_error = text;
+    return false;
+}
+
+bool MvArchive::failZip()
+{
+    return fail(QString::fromUtf8(zip_strerror(m_zip)));
+}
+
+void MvArchive::close()
+{
+    m_zip = nullptr;
+    m_saveFile = nullptr;
+    m_readData.clear();
+    m_buffers.clear();
+    m_lastProgress = -1;
+}
+
+void MvArchive::discard()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+    if (m_saveFile && m_saveFile->isOpen())
+        m_saveFile->cancelWriting();
+    close();
+}
+
+// ---- reading ------------------------------------------------------------------------------------
+
+bool MvArchive::openForReading(const QString &path)
+{
+    discard();
+    m_error.clear();
+    int code = 0;
+    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (m_zip)
+        return true;
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    fail(zipErrorText(&error));
+    zip_error_fini(&error);
+    return false;
+}
+
+bool MvArchive::openForReading(const QByteArray &data)
+{
+    discard();
+    m_error.clear();
+    m_readData = data;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source *source = zip_source_buffer_create(m_readData.constData(),
+                                                  zip_uint64_t(m_readData.size()), 0, &error);
+    bool opened = source && openSource(source);
+    if (!source)
+        fail(zipErrorText(&error));
+    zip_error_fini(&error);
+    if (!opened)
+        m_readData.clear();
+    return opened;
+}
+
+bool MvArchive::openSource(zip_source *source)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!m_zip) {
+        zip_source_free(source);
+        fail(zipErrorText(&error));
+    }
+    zip_error_fini(&error);
+    return m_zip != nullptr;
+}
+
+QStringList MvArchive::entryNames() const
+{
+    QStringList names;
+    if (!m_zip || isWriting())
+        return names;
+    const qint64 count = zip_get_num_entries(m_zip, 0);
+    for (qint64 i = 0; i < count; ++i) {
+        const char *name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (name)
+            names.append(QString::fromUtf8(name));
+    }
+    return names;
+}
+
+bool MvArchive::checkEntry(qint64 index, Planned *entry)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(m_zip, zip_uint64_t(index), ZIP_FL_ENC_GUESS, &stat) < 0)
+        return failZip();
+    const QString raw = QString::fromUtf8(stat.name ? stat.name : "");
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+        return fail(QStringLiteral("entry is encrypted: %1").arg(raw));
+    const quint32 type = unixMode(m_zip, index) & S_IFMT;
+    if (type == S_IFLNK)
+        return fail(QStringLiteral("entry is a link: %1").arg(raw));
+    if (type != 0 && type != S_IFREG && type != S_IFDIR)
+        return fail(QStringLiteral("entry is not a file or folder: %1").arg(raw));
+    if ((stat.valid & ZIP_STAT_COMP_METHOD)
+        && !zip_compression_method_supported(zip_int32_t(stat.comp_method), 0))
+        return fail(QStringLiteral("entry has an unsupported compression: %1").arg(raw));
+
+    entry->index = index;
+    entry->isFolder = raw.endsWith(QLatin1Char('/')) || raw.endsWith(QLatin1Char('\\'))
+                      || type == S_IFDIR;
+    entry->size = (stat.valid & ZIP_STAT_SIZE) ? qint64(qMin<quint64>(stat.size, INT64_MAX)) : 0;
+    entry->name = cleanEntryName(raw);
+    return !entry->name.isEmpty();
+}
+
+QString MvArchive::cleanEntryName(const QString &name)
+{
+    // Archives made on Windows may separate folders with backslashes: read them as folders, so
+    // that "..\\x" is caught as the ".." it is.
+    QString slashed = name;
+    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (slashed.endsWith(QLatin1Char('/')))
+        slashed.chop(1);
+    QString reason;
+    const QString cleaned = MvSafePath::cleanName(slashed, &reason);
+    if (cleaned.isEmpty())
+        fail(QStringLiteral("entry name refused: %1 (%2)").arg(name, reason));
+    return cleaned;
+}
+
+bool MvArchive::planEntries(const Limits &limits, QList<Planned> *plan)
+{
+    const qint64 count = zip_get_num_entries(m_zip, 0);
+    if (count < 0)
+        return failZip();
+    if (count > limits.maxEntries)
+        return fail(QStringLiteral("too many entries: %1 (at most %2)").arg(count).arg(limits.maxEntries));
+    qint64 total = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        Planned entry;
+        if (!checkEntry(i, &entry))
+            return false;
+        total += entry.size;
+        if (entry.size > limits.maxTotalSize || total > limits.maxTotalSize)
+            return fail(QStringLiteral("archive too large once unpacked (more than %1 bytes)")
+                            .arg(limits.maxTotalSize));
+        plan->append(entry);
+    }
+    return true;
+}
+
+bool MvArchive::extractTo(const QString &folder)
+{
+    return extractTo(folder, Limits());
+}
+
+bool MvArchive::extractTo(const QString &folder, const Limits &limits)
+{
+    if (!m_zip || isWriting())
+        return fail(QStringLiteral("archive not open for reading"));
+    if (!QFileInfo(folder).isDir())
+        return fail(QStringLiteral("folder does not exist: %1").arg(folder));
+    QList<Planned> plan;
+    if (!planEntries(limits, &plan))
+        return false;
+    m_lastProgress = -1;
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        if (shouldStop())
+            return fail(QStringLiteral("cancelled"));
+        const Planned &entry = plan.at(i);
+        const bool done = entry.isFolder
+                              ? QDir().mkpath(MvSafePath::resolve(folder, entry.name))
+                              : extractFile(folder, entry);
+        if (!done)
+            return fail(QStringLiteral("can not write entry: %1").arg(entry.name));
+        if (m_progress)
+            m_progress(i + 1, plan.size());
+    }
+    return true;
+}
+
+bool MvArchive::extractFile(const QString &folder, const Planned &entry)
+{
+    const QString parent = QFileInfo(entry.name).path();
+    if (parent != QLatin1String(".")) {
+        // Made folder by folder through resolve(), so no link planted by an earlier entry (or
+        // already in the folder) can carry the file elsewhere.
+        QString reason;
+        const QString parentPath = MvSafePath::resolve(folder, parent, &reason);
+        if (parentPath.isEmpty())
+            return fail(QStringLiteral("entry name refused: %1 (%2)").arg(entry.name, reason));
+        if (!QDir().mkpath(parentPath))
+            return false;
+    }
+    QString reason;
+    const QString path = MvSafePath::resolve(folder, entry.name, &reason);
+    if (path.isEmpty())
+        return fail(QStringLiteral("entry name refused: %1 (%2)").arg(entry.name, reason));
+    if (QFileInfo(path).isSymLink())
+        QFile::remove(path);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(QStringLiteral("%1: %2").arg(path, out.errorString()));
+    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const bool streamed = streamEntry(entry.index, entry.size, &out);
+    out.close();
+    if (!streamed || out.error() != QFile::NoError) {
+        fail(QStringLiteral("%1: %2").arg(path, out.errorString()));
+        out.remove();
+        return false;
+    }
+    return true;
+}
+
+bool MvArchive::streamEntry(qint64 index, qint64 declared, QIODevice *out)
+{
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!file)
+        return failZip();
+    QByteArray buffer(ChunkSize, Qt::Uninitialized);
+    qint64 total = 0;
+    bool ok = true;
+    while (ok) {
+        if (shouldStop()) {
+            ok = fail(QStringLiteral("cancelled"));
+            break;
+        }
+        const zip_int64_t read = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
+        if (read < 0) {
+            ok = fail(QString::fromUtf8(zip_file_strerror(file)));
+        } else if (read == 0) {
+            break;
+        } else {
+            total += read;
+            // An entry that unpacks past its declared size lies about it; the caps were
+            // checked against the declared sizes.
+            if (total > declared)
+                ok = fail(QStringLiteral("entry larger than declared"));
+            else if (out->write(buffer.constData(), read) != read)
+                ok = false;
+        }
+    }
+    zip_fclose(file);
+    return ok;
+}
+
+bool MvArchive::readEntry(const QString &name, qint64 maxSize, QByteArray *data)
+{
+    data->clear();
+    if (!m_zip || isWriting())
+        return fail(QStringLiteral("archive not open for reading"));
+    const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+    if (index < 0)
+        return fail(QStringLiteral("no entry %1").arg(name));
+    Planned entry;
+    if (!checkEntry(index, &entry))
+        return false;
+    if (entry.size > maxSize)
+        return fail(QStringLiteral("entry %1 too large (more than %2 bytes)").arg(name).arg(maxSize));
+    QByteArray bytes;
+    bytes.reserve(entry.size);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!streamEntry(index, entry.size, &buffer))
+        return false;
+    *data = bytes;
+    return true;
+}
+
+// ---- writing ------------------------------------------------------------------------------------
+
+bool MvArchive::openForWriting(QSaveFile *file)
+{
+    discard();
+    m_error.clear();
+    if (!file)
+        return fail(QStringLiteral("no file to write"));
+    if (!file->isOpen() && !file->open(QIODevice::WriteOnly))
+        return fail(file->errorString());
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source *source = zip_source_function_create(
+        [](void *state, void *data, zip_uint64_t length, zip_source_cmd_t command) -> zip_int64_t {
+            return static_cast<MvArchive *>(state)->onSourceCommand(data, qint64(length), int(command));
+        },
+        this, &error);
+    if (source)
+        m_zip = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!m_zip) {
+        if (source)
+            zip_source_free(source);
+        fail(zipErrorText(&error));
+        file->cancelWriting();
+    }
+    zip_error_fini(&error);
+    if (!m_zip)
+        return false;
+    m_saveFile = file;
+    zip_register_progress_callback_with_state(
+        m_zip, 0.001,
+        [](zip *, double fraction, void *state) {
+            auto *self = static_cast<MvArchive *>(state);
+            const qint64 total = self->entryCount();
+            const qint64 done = qint64(fraction * double(total));
+            if (self->m_progress && done != self->m_lastProgress) {
+                self->m_lastProgress = done;
+                self->m_progress(done, total);
+            }
+        },
+        nullptr, this);
+    zip_register_cancel_callback_with_state(
+        m_zip, [](zip *, void *state) { return static_cast<MvArchive *>(state)->shouldStop() ? 1 : 0; },
+        nullptr, this);
+    return true;
+}
+
+int MvArchive::entryCount() const
+{
+    return m_zip ? int(qMax<zip_int64_t>(0, zip_get_num_entries(m_zip, 0))) : 0;
+}
+
+bool MvArchive::addDirectory(const QString &name)
+{
+    if (!isWriting())
+        return fail(QStringLiteral("archive not open for writing"));
+    const QString cleaned = cleanEntryName(name);
+    if (cleaned.isEmpty())
+        return false;
+    const zip_int64_t index = zip_dir_add(m_zip, cleaned.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
+    if (index < 0)
+        return failZip();
+    return zip_file_set_external_attributes(m_zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                            FolderMode << 16) == 0
+           || failZip();
+}
+
+bool MvArchive::addData(const QString &name, const QByteArray &data, Compression compression)
+{
+    if (!isWriting())
+        return fail(QStringLiteral("archive not open for writing"));
+    // libzip reads the bytes at commit: keep them until then.
+    m_buffers.push_back(data);
+    const QByteArray &kept = m_buffers.back();
+    zip_source *source = zip_source_buffer(m_zip, kept.constData(), zip_uint64_t(kept.size()), 0);
+    if (!source)
+        return failZip();
+    return addEntry(name, source, compression == Auto ? Deflate : compression, FileMode, -1);
+}
+
+bool MvArchive::addFile(const QString &name, const QString &localPath, Compression compression)
+{
+    if (!isWriting())
+        return fail(QStringLiteral("archive not open for writing"));
+    // The file is read only at commit; a file that cannot be read now fails here, by name.
+    QFile probe(localPath);
+    const QFileInfo info(localPath);
+    if (!info.isFile() || !probe.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("can not read %1").arg(localPath));
+    probe.close();
+    zip_source *source = zip_source_file(m_zip, QFile::encodeName(localPath).constData(), 0, -1);
+    if (!source)
+        return failZip();
+    struct stat status;
+    const quint32 mode = ::stat(QFile::encodeName(localPath).constData(), &status) == 0
+                             ? quint32(status.st_mode)
+                             : FileMode;
+    if (compression == Auto)
+        compression = isPackedMedia(name) ? Store : Deflate;
+    return addEntry(name, source, compression, (mode & 07777) | S_IFREG,
+                    info.lastModified().toSecsSinceEpoch());
+}
+
+bool MvArchive::addEntry(const QString &name, zip_source *source, Compression compression,
+                         quint32 mode, qint64 mtime)
+{
+    const QString cleaned = cleanEntryName(name);
+    if (cleaned.isEmpty()) {
+        zip_source_free(source);
+        return false;
+    }
+    const zip_int64_t index = zip_file_add(m_zip, cleaned.toUtf8().constData(), source,
+                                           ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+        zip_source_free(source);
+        return failZip();
+    }
+    const zip_uint64_t at = zip_uint64_t(index);
+    const zip_int32_t method = compression == Store ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+    if (zip_set_file_compression(m_zip, at, method, 0) < 0
+        || zip_file_set_external_attributes(m_zip, at, 0, ZIP_OPSYS_UNIX, mode << 16) < 0
+        || (mtime >= 0 && zip_file_set_mtime(m_zip, at, time_t(mtime), 0) < 0))
+        return failZip();
+    return true;
+}
+
+bool MvArchive::commit()
+{
+    if (!isWriting())
+        return fail(QStringLiteral("archive not open for writing"));
+    if (entryCount() == 0) {
+        // libzip would remove the target instead of writing an empty archive.
+        discard();
+        return fail(QStringLiteral("nothing to write"));
+    }
+    m_lastProgress = -1;
+    if (zip_close(m_zip) < 0) {
+        failZip();
+        discard();
+        return false;
+    }
+    close();
+    return true;
+}
+
+bool MvArchive::isPackedMedia(const QString &name)
+{
+    static const QStringList packed = {
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
+        QStringLiteral("webp"), QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("mov"),
+        QStringLiteral("webm"), QStringLiteral("mkv"), QStringLiteral("avi"), QStringLiteral("mp3"),
+        QStringLiteral("m4a"), QStringLiteral("aac"), QStringLiteral("ogg"), QStringLiteral("zip"),
+        QStringLiteral("glb"), QStringLiteral("gz"),
+    };
+    return packed.contains(QFileInfo(name).suffix(), Qt::CaseInsensitive);
+}
+
+// ---- the save file under libzip ---------------------------------------------------------------
+
+qint64 MvArchive::onSourceCommand(void *data, qint64 length, int command)
+{
+    QSaveFile *file = m_saveFile;
+    const auto failWith = [this](int zipError, int systemError) {
+        m_sourceError = zipError;
+        m_sourceSystemError = systemError;
+        return qint64(-1);
+    };
+    switch (zip_source_cmd_t(command)) {
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+            ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS,
+            ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
+            ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+    case ZIP_SOURCE_STAT:
+        // A new archive every time: the old file is replaced, never read or updated.
+        return failWith(ZIP_ER_READ, ENOENT);
+    case ZIP_SOURCE_ERROR: {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_error_set(&error, m_sourceError, m_sourceSystemError);
+        const qint64 size = zip_error_to_data(&error, data, zip_uint64_t(length));
+        zip_error_fini(&error);
+        return size;
+    }
+    case ZIP_SOURCE_BEGIN_WRITE:
+        return file && file->isOpen() ? 0 : failWith(ZIP_ER_OPEN, 0);
+    case ZIP_SOURCE_WRITE: {
+        const qint64 written = file ? file->write(static_cast<const char *>(data), qint64(length)) : -1;
+        return written < 0 ? failWith(ZIP_ER_WRITE, 0) : written;
+    }
+    case ZIP_SOURCE_TELL_WRITE:
+        return file ? file->pos() : -1;
+    case ZIP_SOURCE_SEEK_WRITE: {
+        if (!file || length < qint64(sizeof(zip_source_args_seek_t)))
+            return failWith(ZIP_ER_INVAL, 0);
+        const auto *args = static_cast<const zip_source_args_seek_t *>(data);
+        const qint64 base = args->whence == SEEK_SET ? 0
+                            : args->whence == SEEK_CUR ? file->pos()
+                                                       : file->size();
+        return file->seek(base + args->offset) ? 0 : failWith(ZIP_ER_SEEK, 0);
+    }
+    case ZIP_SOURCE_COMMIT_WRITE:
+        if (file && file->commit())
+            return 0;
+        fail(file ? file->errorString() : QString());
+        return failWith(ZIP_ER_WRITE, 0);
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+        if (file && file->isOpen())
+            file->cancelWriting();
+        return 0;
+    case ZIP_SOURCE_REMOVE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    default:
+        return failWith(ZIP_ER_OPNOTSUPP, 0);
+    }
+}
+
+// ---- gzip ---------------------------------------------------------------------------------------
+
+QByteArray MvArchive::gzip(const QByteArray &data)
+{
+    z_stream stream{};
+    // 15 bits of window plus 16: a gzip header and trailer instead of zlib's.
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))) + 32, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? out : QByteArray();
+}
+
+bool MvArchive::gunzip(const QByteArray &data, qint64 maxSize, QByteArray *out, QString *error)
+{
+    out->clear();
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) {
+        if (error)
+            *error = QStringLiteral("can not start inflating");
+        return false;
+    }
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    QByteArray chunk(ChunkSize, Qt::Uninitialized);
+    int result = Z_OK;
+    QString reason;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef *>(chunk.data());
+        stream.avail_out = uInt(chunk.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        const qsizetype produced = chunk.size() - qsizetype(stream.avail_out);
+        if (out->size() + produced > maxSize) {
+            reason = QStringLiteral("data larger than %1 bytes once unpacked").arg(maxSize);
+            break;
+        }
+        out->append(chunk.constData(), produced);
+        if (result == Z_BUF_ERROR && stream.avail_in == 0)
+            reason = QStringLiteral("data truncated");
+        else if (result != Z_OK && result != Z_STREAM_END)
+            reason = QString::fromUtf8(stream.msg ? stream.msg : "corrupt data");
+    }
+    inflateEnd(&stream);
+    if (result == Z_STREAM_END && reason.isEmpty())
+        return true;
+    out->clear();
+    if (error)
+        *error = reason.isEmpty() ? QStringLiteral("corrupt data") : reason;
+    return false;
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional> // for function
+#include <list>       // for list
+
+class QIODevice;
+class QSaveFile;
+struct zip;
+struct zip_source;
+
+// Our one zip layer (over libzip), with the gzip helpers (over zlib) beside it. Every reader and
+// writer of documents goes through it.
+//
+// Reading: an archive opened from a file or from bytes is unpacked into a folder by
+// extractTo(). Every entry is checked before anything is written: names are cleaned by
+// MvSafePath (backslashes count as "/"; absolute names, drive letters and ".." are refused),
+// links, devices and encrypted entries are refused, and the entry count and the total unpacked
+// size are capped. Entries are streamed to their files in small chunks, never held whole in
+// memory, and each file's unpacked size is held to what the archive declared.
+//
+// Writing: entries go into a QSaveFile, which the archive commits in commit(); a failed or
+// discarded archive leaves the target as it was and no partial file. Entries are written in
+// the order they were added.
+//
+// An instance serves one thread at a time; the first failure's text stays in errorString().
+class MvArchive
+{
+public:
+    enum Compression { Auto, Store, Deflate };
+
+    struct Limits
+    {
+        qint64 maxEntries = 100000;
+        qint64 maxTotalSize = qint64(16) << 30; // bytes once unpacked
+    };
+
+    // Asked between chunks; true ends the work with the error "cancelled".
+    using StopCheck = std::function<bool()>;
+    // Entries done of the total.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+
+    MvArchive();
+    ~MvArchive(); // an archive still open for writing is discarded
+    MvArchive(const MvArchive &) = delete;
+    MvArchive &operator=(const MvArchive &) = delete;
+
+    bool isOpen() const { return m_zip != nullptr; }
+    bool isWriting() const { return m_saveFile != nullptr; }
+    QString errorString() const { return m_error; }
+    void setStopCheck(StopCheck check) { m_stopCheck = std::move(check); }
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
+    // ---- reading ----------------------------------------------------------------------------
+
+    bool openForReading(const QString &path);
+    bool openForReading(const QByteArray &data);
+    // The entry names as stored (libzip's guess turns names without the UTF-8 flag from CP437).
+    QStringList entryNames() const;
+    // Unpacks every entry under `folder` (which must exist) as described above. Nothing is
+    // written when a check fails; a failure while streaming removes that entry's partial file.
+    bool extractTo(const QString &folder);
+    bool extractTo(const QString &folder, const Limits &limits);
+    // The unpacked bytes of one entry, refused when larger than maxSize.
+    bool readEntry(const QString &name, qint64 maxSize, QByteArray *data);
+
+    // ---- writing ----------------------------------------------------------------------------
+
+    // Starts a new archive that commit() writes into `file` (not yet open; not owned). The old
+    // file at its path stays until the commit succeeds.
+    bool openForWriting(QSaveFile *file);
+    // A folder entry (mode 040755).
+    bool addDirectory(const QString &name);
+    // A file entry of mode 0100644 holding `data`.
+    bool addData(const QString &name, const QByteArray &data, Compression compression = Deflate);
+    // A file entry read from the local file at commit; it takes the file's mode and time. Auto
+    // stores media that are compressed already and deflates the rest.
+    bool addFile(const QString &name, const QString &localPath, Compression compression = Auto);
+    int entryCount() const;
+    // Writes the archive and commits the file; false (the file left as it was) on any failure.
+    bool commit();
+    // Drops an archive being read or written; nothing is written.
+    void discard();
+
+    // Whether Auto stores a file of this name as it is (JPEG, PNG, MP4 and other packed media).
+    static bool isPackedMedia(const QString &name);
+
+    // ---- gzip ---------------------------------------------------------------------------------
+
+    static QByteArray gzip(const QByteArray &data);
+    // False with the reason in *error for bad data or an output larger than maxSize.
+    static bool gunzip(const QByteArray &data, qint64 maxSize, QByteArray *out,
+                       QString *error = nullptr);
+
+private:
+    struct Planned
+    {
+        qint64 index;
+        QString name;
+        bool isFolder;
+        qint64 size;
+    };
+
+    bool openSource(zip_source *source);
+    bool fail(const QString &text);
+    bool failZip();
+    bool planEntries(const Limits &limits, QList<Planned> *plan);
+    bool checkEntry(qint64 index, Planned *entry);
+    bool extractFile(const QString &folder, const Planned &entry);
+    bool streamEntry(qint64 index, qint64 declared, QIODevice *out);
+    bool shouldStop() const { return m_stopCheck && m_stopCheck(); }
+    bool addEntry(const QString &name, zip_source *source, Compression compression, quint32 mode,
+                  qint64 mtime);
+    QString cleanEntryName(const QString &name);
+    void close();
+
+    qint64 onSourceCommand(void *data, qint64 length, int command);
+
+    zip *m_zip = nullptr;
+    QSaveFile *m_saveFile = nullptr;
+    QByteArray m_readData;            // bytes of an archive opened from memory
+    std::list<QByteArray> m_buffers;  // data of added entries, read by libzip at commit
+    QString m_error;
+    StopCheck m_stopCheck;
+    Progress m_progress;
+    qint64 m_lastProgress = -1;
+    int m_sourceError = 0;       // what the save file reported last, for libzip
+    int m_sourceSystemError = 0;
+};

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QWaitCondition>
+
+#include <atomic>     // for atomic
+#include <functional> // for function
+#include <memory>     // for shared_ptr
+
+#include "MvArchive.h"
+#include "MvModuleItem.h"
+#include "XDispatch.h"
+
+class MvItemModel;
+class MvMainThreadCall;
+class MvModule;
+class MvPageModel;
+class MvSceneModel;
+
+Q_MOC_INCLUDE("MvModule.h")
+Q_MOC_INCLUDE("MvSceneModel.h")
+
+// The base of every reader that turns a file into a scene. start() queues one job on the
+// queue "MvDocumentReader" that all readers share; the job makes the scene on the main thread,
+// runs the subclass's onStart() to fill it, and delivers completed() or failed(), then
+// stopped(), on the thread of the context object given to start(). stop() drops a queued job
+// (no signal) or makes a running one end early (only stopped()).
+//
+// Each archive document is unpacked into a data folder of its own, "<md5 of url>.dir" in the
+// working folder; the oldest of these are pruned at each read, except the folders of documents
+// still open, and a document read again while still open is unpacked beside the open copy.
+//
+// Threads: onStart() runs on the queue. Scenes, pages and items are made, and lists edited, on
+// the main thread only, through runOnMainQueue(), in hand-offs short enough not to block a
+// frame. The destructor never waits for the main thread: it cancels a pending hand-off, so a
+// replaced reader can be deleted while its job is waiting for the main thread.
+//
+// Subclasses must call stopAndWait() in their destructor, so that no job runs their code once
+// their part of the object is gone.
+class MvDocumentReader : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(MvModule *module READ module WRITE setModule NOTIFY moduleChanged)
+    Q_PROPERTY(QUrl workingFolder READ workingFolder WRITE setWorkingFolder NOTIFY workingDirUrlChanged)
+
+public:
+    explicit MvDocumentReader(QObject *parent = nullptr);
+    ~MvDocumentReader() override;
+
+    MvModule *module() const { return m_module; }
+    void setModule(MvModule *module);
+    // Must lie inside the application's temporary folder, since pruning deletes "*.dir" folders
+    // in it: any other folder is refused with a "[FAIL]" log.
+    QUrl workingFolder() const;
+    void setWorkingFolder(const QUrl &url);
+
+    Q_INVOKABLE void start(const QUrl &url, QObject *parent);
+    Q_INVOKABLE void stop();
+
+    // Caps applied by unzip().
+    MvArchive::Limits archiveLimits() const { return m_limits; }
+    void setArchiveLimits(const MvArchive::Limits &limits) { m_limits = limits; }
+
+    // How many data folders besides the new one survive pruning.
+    static constexpr int KeptDataFolders = 5;
+
+Q_SIGNALS:
+    void moduleChanged();
+    void workingDirUrlChanged();
+    void completed(MvSceneModel *scene, const QUrl &url, const QStringList &warnings);
+    void failed(const QUrl &url, const QStringList &warnings, const QStringList &errors);
+    void stopped();
+    // Entries unpacked, or pages read, of the total; emitted on the queue's thread.
+    void progress(int done, int total);
+
+protected:
+    // The parsing; runs on the queue once the scene exists.
+    virtual void onStart() = 0;
+    // Runs on the queue after a successful job, just before the completion is delivered.
+    virtual void onBeforeCompleted() = 0;
+    // Drops the subclass's per-document state.
+    virtual void onReset() = 0;
+    // Where the parse is, appended to log lines.
+    virtual QString locationText() const;
+
+    void addError(const QString &text);
+    void addWarning(const QString &text);
+    bool shouldStop() const;
+    QStringList errors() const { return m_errors; }
+    QStringList warnings() const { return m_warnings; }
+
+    // Runs `task` on the main thread and returns once it ran (true) or was called off by stop()
+    // (false).
+    bool runOnMainQueue(const std::function<void()> &task);
+    // An appended page of `scene`; null when stopped.
+    MvPageModel *createPageModel(MvSceneModel *scene);
+    // An item of `type` appended on top of `page`, or null.
+    MvItemModel *createItemModel(MvPageModel *page, MvModuleItem::Type type);
+    // Items of `types` appended on top of `page` in order, made in as many short hand-offs as
+    // needed; a type the module cannot make gives null at its place.
+    QList<MvItemModel *> createItemModels(MvPageModel *page, const QList<MvModuleItem::Type> &types);
+    // Unpacks the archive at zipPath into targetFolder (emptied first), with the caps of
+    // archiveLimits(); false with an error recorded on failure.
+    bool unzip(const QString &zipPath, const QString &targetFolder);
+    // A media name of the document resolved inside the data folder, or an empty URL with a
+    // warning when the name could reach outside it.
+    QUrl resolveDataFile(const QString &name);
+    void reportProgress(int done, int total);
+
+    QUrl dataFolder() const { return m_dataFolder; }
+    QUrl sourceUrl() const { return m_sourceUrl; }
+    MvSceneModel *scene() const { return m_scene; }
+
+    void stopAndWait();
+
+private:
+    struct Result;
+
+    void runJob(const QUrl &url, const QPointer<QObject> &context, const QPointer<MvModule> &module,
+                quint64 job);
+    bool createScene(const QPointer<MvModule> &module);
+    void finish(quint64 job);
+    void deliver(const Result &result);
+    void reset();
+    void pruneWorkingFolder() const;
+    QUrl dataFolderFor(const QUrl &url) const;
+    bool isStopped(quint64 job) const { return job <= m_stoppedUpTo.load(); }
+    void setRunning(bool running);
+    static QUrl defaultWorkingFolder();
+
+    QUrl m_sourceUrl;
+    QUrl m_dataFolder;
+    QPointer<QObject> m_context;
+    MvSceneModel *m_scene = nullptr;
+    QPointer<MvModule> m_module;
+    XDispatchPtr m_queue;
+    QUrl m_workingFolder;
+    QStringList m_warnings;
+    QStringList m_errors;
+    MvArchive::Limits m_limits;
+
+    // Jobs are numbered; stop() calls off every job numbered so far, queued, running or being
+    // delivered, without touching a job started after it.
+    std::atomic<quint64> m_lastJob{0};
+    std::atomic<quint64> m_stoppedUpTo{0};
+    quint64 m_currentJob = 0;
+
+    mutable QMutex m_mutex; // guards the fields below and the working folder
+    QWaitCondition m_idle;
+    bool m_running = false;
+    std::shared_ptr<MvMainThreadCall> m_mainCall;
+};

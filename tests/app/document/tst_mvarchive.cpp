@@ -1,0 +1,384 @@
+#include <QtTest>
+
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include "MvArchive.h"
+#include "ZipFixture.h"
+
+Q_DECLARE_METATYPE(QList<ZipEntry>)
+
+// The zip and gzip layer against real archives: hostile ones made byte by byte with libzip,
+// and ours read back with libzip.
+class TestMvArchive : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    int m_serial = 0;
+
+    // A fresh case folder holding "target/" (where archives are unpacked) beside the archive,
+    // so anything written outside the target shows up in the case folder.
+    QString newCase()
+    {
+        const QString folder = m_root.filePath(QString::number(++m_serial));
+        QDir().mkpath(folder + QStringLiteral("/target"));
+        return folder;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_root.isValid()); }
+
+    void refusesHostileArchives_data()
+    {
+        QTest::addColumn<QList<ZipEntry>>("entries");
+        QTest::addColumn<QString>("error");
+        const ZipEntry plain{"ok.txt", "fine"};
+        QTest::newRow("parent") << QList<ZipEntry>{plain, {"../evil.txt", "x"}} << "entry name refused";
+        QTest::newRow("climbs-after-folder")
+            << QList<ZipEntry>{plain, {"a/../../evil.txt", "x"}} << "entry name refused";
+        QTest::newRow("absolute") << QList<ZipEntry>{plain, {"/tmp/evil.txt", "x"}} << "entry name refused";
+        QTest::newRow("backslash-parent")
+            << QList<ZipEntry>{plain, {"..\\evil.txt", "x"}} << "entry name refused";
+        QTest::newRow("drive-letter")
+            << QList<ZipEntry>{plain, {"C:\\evil.txt", "x"}} << "entry name refused";
+        QTest::newRow("drive-letter-slash")
+            << QList<ZipEntry>{plain, {"C:/evil.txt", "x"}} << "entry name refused";
+        QTest::newRow("symlink")
+            << QList<ZipEntry>{plain, {"link", "../../outside", S_IFLNK | 0777}} << "entry is a link";
+        QTest::newRow("symlink-then-file-through-it")
+            << QList<ZipEntry>{{"dir", "/", S_IFLNK | 0777}, {"dir/evil.txt", "x"}} << "entry is a link";
+        QTest::newRow("device")
+            << QList<ZipEntry>{plain, {"dev", "", S_IFCHR | 0644}} << "entry is not a file or folder";
+        QTest::newRow("fifo")
+            << QList<ZipEntry>{plain, {"fifo", "", S_IFIFO | 0644}} << "entry is not a file or folder";
+        if (encryptionAvailable())
+            QTest::newRow("encrypted")
+                << QList<ZipEntry>{plain, {"secret.txt", "hidden", S_IFREG | 0644, false, true}}
+                << "entry is encrypted";
+    }
+
+    // Every check runs before the first byte is written: a refused archive leaves the target
+    // empty and nothing beside it.
+    void refusesHostileArchives()
+    {
+        QFETCH(QList<ZipEntry>, entries);
+        QFETCH(QString, error);
+        const QString folder = newCase();
+        const QString zipPath = folder + QStringLiteral("/hostile.zip");
+        QVERIFY(makeZip(zipPath, entries));
+
+        MvArchive archive;
+        QVERIFY2(archive.openForReading(zipPath), qPrintable(archive.errorString()));
+        QVERIFY(!archive.extractTo(folder + QStringLiteral("/target")));
+        QVERIFY2(archive.errorString().startsWith(error), qPrintable(archive.errorString()));
+        QCOMPARE(listTree(folder), QStringList({QStringLiteral("hostile.zip"), QStringLiteral("target")}));
+        QVERIFY(!QFile::exists(QStringLiteral("/tmp/evil.txt")));
+    }
+
+    void capsEntriesAndSize_data()
+    {
+        QTest::addColumn<int>("entryCount");
+        QTest::addColumn<int>("entrySize");
+        QTest::addColumn<qint64>("maxEntries");
+        QTest::addColumn<qint64>("maxTotal");
+        QTest::addColumn<QString>("error");
+        // 64 MB of zeros deflate to about 64 kB.
+        QTest::newRow("deflate-bomb") << 1 << (64 << 20) << qint64(10) << qint64(16 << 20)
+                                      << "archive too large once unpacked";
+        QTest::newRow("bombs-that-add-up") << 4 << (5 << 20) << qint64(10) << qint64(16 << 20)
+                                           << "archive too large once unpacked";
+        QTest::newRow("too-many-entries") << 12 << 10 << qint64(10) << qint64(16 << 20)
+                                          << "too many entries";
+    }
+
+    void capsEntriesAndSize()
+    {
+        QFETCH(int, entryCount);
+        QFETCH(int, entrySize);
+        QFETCH(qint64, maxEntries);
+        QFETCH(qint64, maxTotal);
+        QFETCH(QString, error);
+        const QString folder = newCase();
+        const QString zipPath = folder + QStringLiteral("/bomb.zip");
+        QList<ZipEntry> entries;
+        for (int i = 0; i < entryCount; ++i)
+            entries.append({QByteArray("zeros") + QByteArray::number(i), QByteArray(entrySize, '\0')});
+        QVERIFY(makeZip(zipPath, entries));
+        QVERIFY(QFileInfo(zipPath).size() < 1 << 20);
+
+        MvArchive archive;
+        QVERIFY(archive.openForReading(zipPath));
+        QVERIFY(!archive.extractTo(folder + QStringLiteral("/target"), {maxEntries, maxTotal}));
+        QVERIFY2(archive.errorString().startsWith(error), qPrintable(archive.errorString()));
+        QCOMPARE(listTree(folder + QStringLiteral("/target")), QStringList());
+    }
+
+    void refusesBrokenFiles_data()
+    {
+        QTest::addColumn<int>("keep"); // bytes of a good archive kept; -1 writes garbage
+        QTest::newRow("truncated-half") << -2;
+        QTest::newRow("truncated-end-record") << -3;
+        QTest::newRow("not-a-zip") << -1;
+        QTest::newRow("empty-file") << 0;
+    }
+
+    void refusesBrokenFiles()
+    {
+        QFETCH(int, keep);
+        const QString folder = newCase();
+        const QString zipPath = folder + QStringLiteral("/broken.zip");
+        QVERIFY(makeZip(zipPath, {{"a.txt", QByteArray(5000, 'a')}, {"b.txt", "b"}}));
+        QByteArray bytes = readAll(zipPath);
+        if (keep == -1)
+            bytes = "PK\x03\x04 this is not an archive at all";
+        else if (keep == -2)
+            bytes.truncate(bytes.size() / 2);
+        else if (keep == -3)
+            bytes.chop(10);
+        else
+            bytes.truncate(keep);
+        QVERIFY(writeAll(zipPath, bytes));
+
+        MvArchive archive;
+        QVERIFY(!archive.openForReading(zipPath));
+        QVERIFY(!archive.errorString().isEmpty());
+        QVERIFY(!archive.extractTo(folder + QStringLiteral("/target")));
+        QCOMPARE(listTree(folder + QStringLiteral("/target")), QStringList());
+    }
+
+    // A damaged entry is caught while streaming; its partial file does not stay.
+    void corruptEntryLeavesNoPartialFile()
+    {
+        const QString folder = newCase();
+        const QString zipPath = folder + QStringLiteral("/crc.zip");
+        QByteArray text;
+        for (int i = 0; i < 20000; ++i)
+            text += QByteArray::number(i) + ' ';
+        QVERIFY(makeZip(zipPath, {{"good.txt", "good", S_IFREG | 0644, true}, {"text.txt", text, S_IFREG | 0644, true}}));
+        QByteArray bytes = readAll(zipPath);
+        const qsizetype at = bytes.indexOf("100 101 102");
+        QVERIFY(at > 0);
+        bytes[at] = 'X'; // stored data: the CRC no longer matches
+        QVERIFY(writeAll(zipPath, bytes));
+
+        MvArchive archive;
+        QVERIFY(archive.openForReading(zipPath));
+        QVERIFY(!archive.extractTo(folder + QStringLiteral("/target")));
+        QVERIFY2(archive.errorString().contains(QStringLiteral("CRC"), Qt::CaseInsensitive),
+                 qPrintable(archive.errorString()));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/target/text.txt")));
+    }
+
+    void unpacksOrdinaryArchives()
+    {
+        const QString folder = newCase();
+        const QString zipPath = folder + QStringLiteral("/ok.zip");
+        QVERIFY(makeZip(zipPath, {
+                                     {"images/", "", S_IFDIR | 0755},
+                                     {"images/a.png", QByteArray(70000, 'p'), S_IFREG | 0600, true},
+                                     {"main.xml", "<mvl/>"},
+                                     {"windows\\style.txt", "w", 0},
+                                     {"./dot/./x.txt", "dot", 0},
+                                     {QByteArray("\x81" "ber.txt"), "cp437", 0, false, false, true},
+                                     {"dup1.txt", "first"},
+                                     {"dup2.txt", "second"},
+                                 }));
+        // Two entries of one name: the later one wins.
+        QByteArray bytes = readAll(zipPath);
+        bytes.replace("dup2.txt", "dup1.txt");
+        QVERIFY(writeAll(zipPath, bytes));
+
+        MvArchive archive;
+        QList<qint64> progress;
+        archive.setProgress([&](qint64 done, qint64 total) { progress.append(done * 100 + total); });
+        QVERIFY2(archive.openForReading(zipPath), qPrintable(archive.errorString()));
+        const QString target = folder + QStringLiteral("/target");
+        QVERIFY2(archive.extractTo(target), qPrintable(archive.errorString()));
+        QCOMPARE(listTree(target), QStringList({QStringLiteral("dot"), QStringLiteral("dot/x.txt"),
+                                                QStringLiteral("dup1.txt"), QStringLiteral("images"),
+                                                QStringLiteral("images/a.png"), QStringLiteral("main.xml"),
+                                                QStringLiteral("windows"), QStringLiteral("windows/style.txt"),
+                                                QString::fromUtf8("über.txt")}));
+        QCOMPARE(readAll(target + QStringLiteral("/images/a.png")), QByteArray(70000, 'p'));
+        QCOMPARE(readAll(target + QStringLiteral("/dup1.txt")), QByteArray("second"));
+        // Files are ours to read and write whatever mode the archive carried.
+        QCOMPARE(fileMode(target + QStringLiteral("/images/a.png")), 0644u);
+        QCOMPARE(progress.size(), 8);
+        QCOMPARE(progress.last(), 808);
+
+        QByteArray text;
+        QVERIFY(archive.readEntry(QStringLiteral("main.xml"), 100, &text));
+        QCOMPARE(text, QByteArray("<mvl/>"));
+        QVERIFY(!archive.readEntry(QStringLiteral("images/a.png"), 1000, &text));
+        QVERIFY(text.isEmpty());
+    }
+
+    // A link already in the target folder does not carry an entry outside.
+    void entriesDoNotFollowLinksInTheTarget()
+    {
+        const QString folder = newCase();
+        QDir().mkpath(folder + QStringLiteral("/outside"));
+        QVERIFY(QFile::link(folder + QStringLiteral("/outside"), folder + QStringLiteral("/target/images")));
+        const QString zipPath = folder + QStringLiteral("/a.zip");
+        QVERIFY(makeZip(zipPath, {{"images/a.png", "p"}}));
+
+        MvArchive archive;
+        QVERIFY(archive.openForReading(zipPath));
+        QVERIFY(!archive.extractTo(folder + QStringLiteral("/target")));
+        QVERIFY2(archive.errorString().contains(QStringLiteral("refused")), qPrintable(archive.errorString()));
+        QCOMPARE(listTree(folder + QStringLiteral("/outside")), QStringList());
+    }
+
+    void writesAndReadsBack()
+    {
+        const QString folder = newCase();
+        const QString media = folder + QStringLiteral("/photo.JPG");
+        QVERIFY(writeAll(media, QByteArray(100000, 'j')));
+        QFile::setPermissions(media, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        const QString zipPath = folder + QStringLiteral("/out.mirvale");
+
+        QSaveFile file(zipPath);
+        MvArchive archive;
+        QVERIFY(archive.openForWriting(&file));
+        QVERIFY(archive.addData(QStringLiteral("main.xml"), QByteArray(5000, 'x')));
+        QVERIFY(archive.addDirectory(QStringLiteral("images")));
+        QVERIFY(archive.addFile(QStringLiteral("images/photo.JPG"), media));
+        QVERIFY(!archive.addData(QStringLiteral("../evil.xml"), "x"));
+        QVERIFY(!archive.addFile(QStringLiteral("images/missing.png"), folder + QStringLiteral("/missing.png")));
+        QVERIFY2(archive.commit(), qPrintable(archive.errorString()));
+
+        const QList<ZipListing> listing = listZip(zipPath);
+        QCOMPARE(listing.size(), 3);
+        QCOMPARE(listing.at(0).name, QByteArray("main.xml"));
+        QCOMPARE(listing.at(0).mode, 0100644u);
+        QCOMPARE(listing.at(0).method, int(ZIP_CM_DEFLATE));
+        QCOMPARE(listing.at(1).name, QByteArray("images/"));
+        QCOMPARE(listing.at(1).mode, 040755u);
+        QCOMPARE(listing.at(2).name, QByteArray("images/photo.JPG"));
+        QCOMPARE(listing.at(2).mode, 0100640u); // the source file's mode
+        QCOMPARE(listing.at(2).method, int(ZIP_CM_STORE));
+
+        MvArchive reader;
+        QVERIFY(reader.openForReading(readAll(zipPath)));
+        QVERIFY(reader.extractTo(folder + QStringLiteral("/target")));
+        QCOMPARE(readAll(folder + QStringLiteral("/target/images/photo.JPG")), QByteArray(100000, 'j'));
+        QCOMPARE(readAll(folder + QStringLiteral("/target/main.xml")), QByteArray(5000, 'x'));
+    }
+
+    // The old file stays byte for byte until a commit succeeds, and nothing else appears.
+    void writingIsAtomic_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("discard-over-old") << true << "discard";
+        QTest::newRow("discard-new") << false << "discard";
+        QTest::newRow("destroyed-over-old") << true << "destroy";
+        QTest::newRow("empty-archive-over-old") << true << "empty";
+        QTest::newRow("folder-gone-at-commit") << false << "folder-gone";
+    }
+
+    void writingIsAtomic()
+    {
+        QFETCH(bool, existing);
+        QFETCH(QString, how);
+        const QString folder = newCase() + QStringLiteral("/docs");
+        QDir().mkpath(folder);
+        const QString zipPath = folder + QStringLiteral("/doc.mirvale");
+        if (existing)
+            QVERIFY(writeAll(zipPath, "OLD CONTENT"));
+        {
+            QSaveFile file(zipPath);
+            MvArchive archive;
+            QVERIFY(archive.openForWriting(&file));
+            if (how != QLatin1String("empty"))
+                QVERIFY(archive.addData(QStringLiteral("main.xml"), "<mvl/>"));
+            if (how == QLatin1String("discard")) {
+                archive.discard();
+            } else if (how == QLatin1String("empty")) {
+                QVERIFY(!archive.commit());
+            } else if (how == QLatin1String("folder-gone")) {
+                QVERIFY(QDir(folder).removeRecursively());
+                QVERIFY(!archive.commit());
+                QVERIFY(!archive.errorString().isEmpty());
+            }
+        }
+        if (existing) {
+            QCOMPARE(listTree(folder), QStringList(QStringLiteral("doc.mirvale")));
+            QCOMPARE(readAll(zipPath), QByteArray("OLD CONTENT"));
+        } else {
+            QCOMPARE(listTree(folder), QStringList());
+        }
+    }
+
+    // A replaced archive keeps the old file's mode; a new one gets the usual 0666 & ~umask.
+    void newArchiveModes()
+    {
+        const QString folder = newCase();
+        const QString oldPath = folder + QStringLiteral("/old.zip");
+        QVERIFY(writeAll(oldPath, "old"));
+        QFile::setPermissions(oldPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        const QString newPath = folder + QStringLiteral("/new.zip");
+        for (const QString &path : {oldPath, newPath}) {
+            QSaveFile file(path);
+            MvArchive archive;
+            QVERIFY(archive.openForWriting(&file));
+            QVERIFY(archive.addData(QStringLiteral("a.txt"), "a"));
+            QVERIFY(archive.commit());
+        }
+        QCOMPARE(fileMode(oldPath), 0640u);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QCOMPARE(fileMode(newPath), 0666u & ~mask);
+    }
+
+    void cancelledWriteLeavesOldFile()
+    {
+        const QString folder = newCase();
+        const QString zipPath = folder + QStringLiteral("/doc.mirvale");
+        QVERIFY(writeAll(zipPath, "OLD"));
+        const QString media = folder + QStringLiteral("/big.mp4");
+        QVERIFY(writeAll(media, QByteArray(8 << 20, 'v')));
+        QSaveFile file(zipPath);
+        MvArchive archive;
+        bool stop = false;
+        archive.setStopCheck([&] { return stop; });
+        archive.setProgress([&](qint64, qint64) { stop = true; });
+        QVERIFY(archive.openForWriting(&file));
+        QVERIFY(archive.addData(QStringLiteral("main.xml"), "<mvl/>"));
+        QVERIFY(archive.addFile(QStringLiteral("big.mp4"), media));
+        QVERIFY(!archive.commit());
+        QCOMPARE(readAll(zipPath), QByteArray("OLD"));
+        QCOMPARE(listTree(folder), QStringList({QStringLiteral("big.mp4"), QStringLiteral("doc.mirvale"),
+                                                QStringLiteral("target")}));
+    }
+
+    void gzipRoundTripAndRefusals()
+    {
+        QByteArray text;
+        for (int i = 0; i < 10000; ++i)
+            text += "snapshot " + QByteArray::number(i) + '\n';
+        const QByteArray packed = MvArchive::gzip(text);
+        QVERIFY(packed.startsWith("\x1f\x8b"));
+        QVERIFY(packed.size() < text.size() / 4);
+        QByteArray out;
+        QVERIFY(MvArchive::gunzip(packed, text.size(), &out));
+        QCOMPARE(out, text);
+        QVERIFY(MvArchive::gunzip(MvArchive::gzip({}), 0, &out));
+        QVERIFY(out.isEmpty());
+
+        QString error;
+        QVERIFY(!MvArchive::gunzip(packed, text.size() - 1, &out, &error));
+        QVERIFY2(error.contains(QStringLiteral("larger")), qPrintable(error));
+        QVERIFY(out.isEmpty());
+        QVERIFY(!MvArchive::gunzip(packed.left(packed.size() / 2), text.size(), &out, &error));
+        QVERIFY2(error.contains(QStringLiteral("truncated")), qPrintable(error));
+        QVERIFY(!MvArchive::gunzip("not gzip at all", 1000, &out, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!MvArchive::gunzip({}, 1000, &out, &error));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMvArchive)
+#include "tst_mvarchive.moc"
