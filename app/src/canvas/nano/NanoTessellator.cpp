@@ -74,6 +74,18 @@ float polyArea(const NanoPoint *pts, int npts)
     return area * 0.5f;
 }
 
+// Direction (unit) and distance from p to next, computed in locals and stored once: stores
+// through the point would make the compiler load its coordinates again.
+inline void setDirection(NanoPoint &p, const NanoPoint &next)
+{
+    float dx = next.x - p.x;
+    float dy = next.y - p.y;
+    const float len = normalize(dx, dy);
+    p.dx = dx;
+    p.dy = dy;
+    p.len = len;
+}
+
 void polyReverse(NanoPoint *pts, int npts)
 {
     for (int i = 0, j = npts - 1; i < j; ++i, --j)
@@ -116,20 +128,22 @@ inline NVGvertex *vset(NVGvertex *v, float x, float y, float u, float w)
     return v + 1;
 }
 
-void chooseBevel(bool bevel, const NanoPoint *p0, const NanoPoint *p1, float w, float *x0,
-                 float *y0, float *x1, float *y1)
+// The two ends of a join's bevel edge at width w: on the two segment normals for an inner
+// bevel, else both at the extrusion point.
+struct BevelEnds
 {
-    if (bevel) {
-        *x0 = p1->x + p0->dy * w;
-        *y0 = p1->y - p0->dx * w;
-        *x1 = p1->x + p1->dy * w;
-        *y1 = p1->y - p1->dx * w;
-    } else {
-        *x0 = p1->x + p1->dmx * w;
-        *y0 = p1->y + p1->dmy * w;
-        *x1 = p1->x + p1->dmx * w;
-        *y1 = p1->y + p1->dmy * w;
-    }
+    float x0, y0, x1, y1;
+};
+
+// Returned by value and inlined: through out-pointers the ends went to the stack and back at
+// every join of a stroke.
+inline BevelEnds chooseBevel(bool bevel, const NanoPoint *p0, const NanoPoint *p1, float w)
+{
+    if (bevel)
+        return {p1->x + p0->dy * w, p1->y - p0->dx * w, p1->x + p1->dy * w, p1->y - p1->dx * w};
+    const float x = p1->x + p1->dmx * w;
+    const float y = p1->y + p1->dmy * w;
+    return {x, y, x, y};
 }
 
 // cosTwoSteps = cos(2 pi / ncap): turns with a larger cosine sweep at most two fan steps, whose
@@ -138,6 +152,10 @@ void chooseBevel(bool bevel, const NanoPoint *p0, const NanoPoint *p1, float w, 
 NVGvertex *roundJoin(NVGvertex *dst, const NanoPoint *p0, const NanoPoint *p1, float lw, float rw,
                      float lu, float ru, int ncap, float cosTwoSteps)
 {
+    // Copied once: the vertex stores could alias the point's floats, which the compiler would
+    // otherwise load again after every vertex.
+    const float px = p1->x;
+    const float py = p1->y;
     const float dlx0 = p0->dy;
     const float dly0 = -p0->dx;
     const float dlx1 = p1->dy;
@@ -145,17 +163,17 @@ NVGvertex *roundJoin(NVGvertex *dst, const NanoPoint *p0, const NanoPoint *p1, f
     const bool twoSteps = dlx0 * dlx1 + dly0 * dly1 >= cosTwoSteps;
 
     if (p1->flags & NanoPoint::LeftTurn) {
-        float lx0, ly0, lx1, ly1;
-        chooseBevel(p1->flags & NanoPoint::InnerBevel, p0, p1, lw, &lx0, &ly0, &lx1, &ly1);
+        const auto [lx0, ly0, lx1, ly1] =
+            chooseBevel(p1->flags & NanoPoint::InnerBevel, p0, p1, lw);
         dst = vset(dst, lx0, ly0, lu, 1);
-        dst = vset(dst, p1->x - dlx0 * rw, p1->y - dly0 * rw, ru, 1);
+        dst = vset(dst, px - dlx0 * rw, py - dly0 * rw, ru, 1);
         if (twoSteps) {
-            dst = vset(dst, p1->x, p1->y, 0.5f, 1);
-            dst = vset(dst, p1->x - dlx0 * rw, p1->y - dly0 * rw, ru, 1);
-            dst = vset(dst, p1->x, p1->y, 0.5f, 1);
-            dst = vset(dst, p1->x - dlx1 * rw, p1->y - dly1 * rw, ru, 1);
+            dst = vset(dst, px, py, 0.5f, 1);
+            dst = vset(dst, px - dlx0 * rw, py - dly0 * rw, ru, 1);
+            dst = vset(dst, px, py, 0.5f, 1);
+            dst = vset(dst, px - dlx1 * rw, py - dly1 * rw, ru, 1);
             dst = vset(dst, lx1, ly1, lu, 1);
-            return vset(dst, p1->x - dlx1 * rw, p1->y - dly1 * rw, ru, 1);
+            return vset(dst, px - dlx1 * rw, py - dly1 * rw, ru, 1);
         }
         const float a0 = std::atan2(-dly0, -dlx0);
         float a1 = std::atan2(-dly1, -dlx1);
@@ -165,22 +183,22 @@ NVGvertex *roundJoin(NVGvertex *dst, const NanoPoint *p0, const NanoPoint *p1, f
         for (int i = 0; i < n; ++i) {
             const float u = i / float(n - 1);
             const float a = a0 + u * (a1 - a0);
-            dst = vset(dst, p1->x, p1->y, 0.5f, 1);
-            dst = vset(dst, p1->x + std::cos(a) * rw, p1->y + std::sin(a) * rw, ru, 1);
+            dst = vset(dst, px, py, 0.5f, 1);
+            dst = vset(dst, px + std::cos(a) * rw, py + std::sin(a) * rw, ru, 1);
         }
         dst = vset(dst, lx1, ly1, lu, 1);
-        dst = vset(dst, p1->x - dlx1 * rw, p1->y - dly1 * rw, ru, 1);
+        dst = vset(dst, px - dlx1 * rw, py - dly1 * rw, ru, 1);
     } else {
-        float rx0, ry0, rx1, ry1;
-        chooseBevel(p1->flags & NanoPoint::InnerBevel, p0, p1, -rw, &rx0, &ry0, &rx1, &ry1);
-        dst = vset(dst, p1->x + dlx0 * rw, p1->y + dly0 * rw, lu, 1);
+        const auto [rx0, ry0, rx1, ry1] =
+            chooseBevel(p1->flags & NanoPoint::InnerBevel, p0, p1, -rw);
+        dst = vset(dst, px + dlx0 * rw, py + dly0 * rw, lu, 1);
         dst = vset(dst, rx0, ry0, ru, 1);
         if (twoSteps) {
-            dst = vset(dst, p1->x + dlx0 * lw, p1->y + dly0 * lw, lu, 1);
-            dst = vset(dst, p1->x, p1->y, 0.5f, 1);
-            dst = vset(dst, p1->x + dlx1 * lw, p1->y + dly1 * lw, lu, 1);
-            dst = vset(dst, p1->x, p1->y, 0.5f, 1);
-            dst = vset(dst, p1->x + dlx1 * rw, p1->y + dly1 * rw, lu, 1);
+            dst = vset(dst, px + dlx0 * lw, py + dly0 * lw, lu, 1);
+            dst = vset(dst, px, py, 0.5f, 1);
+            dst = vset(dst, px + dlx1 * lw, py + dly1 * lw, lu, 1);
+            dst = vset(dst, px, py, 0.5f, 1);
+            dst = vset(dst, px + dlx1 * rw, py + dly1 * rw, lu, 1);
             return vset(dst, rx1, ry1, ru, 1);
         }
         const float a0 = std::atan2(dly0, dlx0);
@@ -191,10 +209,10 @@ NVGvertex *roundJoin(NVGvertex *dst, const NanoPoint *p0, const NanoPoint *p1, f
         for (int i = 0; i < n; ++i) {
             const float u = i / float(n - 1);
             const float a = a0 + u * (a1 - a0);
-            dst = vset(dst, p1->x + std::cos(a) * lw, p1->y + std::sin(a) * lw, lu, 1);
-            dst = vset(dst, p1->x, p1->y, 0.5f, 1);
+            dst = vset(dst, px + std::cos(a) * lw, py + std::sin(a) * lw, lu, 1);
+            dst = vset(dst, px, py, 0.5f, 1);
         }
-        dst = vset(dst, p1->x + dlx1 * rw, p1->y + dly1 * rw, lu, 1);
+        dst = vset(dst, px + dlx1 * rw, py + dly1 * rw, lu, 1);
         dst = vset(dst, rx1, ry1, ru, 1);
     }
     return dst;
@@ -209,8 +227,8 @@ NVGvertex *bevelJoin(NVGvertex *dst, const NanoPoint *p0, const NanoPoint *p1, f
     const float dly1 = -p1->dx;
 
     if (p1->flags & NanoPoint::LeftTurn) {
-        float lx0, ly0, lx1, ly1;
-        chooseBevel(p1->flags & NanoPoint::InnerBevel, p0, p1, lw, &lx0, &ly0, &lx1, &ly1);
+        const auto [lx0, ly0, lx1, ly1] =
+            chooseBevel(p1->flags & NanoPoint::InnerBevel, p0, p1, lw);
         dst = vset(dst, lx0, ly0, lu, 1);
         dst = vset(dst, p1->x - dlx0 * rw, p1->y - dly0 * rw, ru, 1);
         if (p1->flags & NanoPoint::Bevel) {
@@ -231,8 +249,8 @@ NVGvertex *bevelJoin(NVGvertex *dst, const NanoPoint *p0, const NanoPoint *p1, f
         dst = vset(dst, lx1, ly1, lu, 1);
         dst = vset(dst, p1->x - dlx1 * rw, p1->y - dly1 * rw, ru, 1);
     } else {
-        float rx0, ry0, rx1, ry1;
-        chooseBevel(p1->flags & NanoPoint::InnerBevel, p0, p1, -rw, &rx0, &ry0, &rx1, &ry1);
+        const auto [rx0, ry0, rx1, ry1] =
+            chooseBevel(p1->flags & NanoPoint::InnerBevel, p0, p1, -rw);
         dst = vset(dst, p1->x + dlx0 * lw, p1->y + dly0 * lw, lu, 1);
         dst = vset(dst, rx0, ry0, ru, 1);
         if (p1->flags & NanoPoint::Bevel) {
@@ -255,6 +273,76 @@ NVGvertex *bevelJoin(NVGvertex *dst, const NanoPoint *p0, const NanoPoint *p1, f
     }
     return dst;
 }
+
+// End of the run of line commands that starts at i.
+int lineRunEnd(const float *cmds, int i, int n)
+{
+    while (i < n && int(cmds[i]) == NanoTessellator::CmdLineTo)
+        i += 3;
+    return i;
+}
+
+// The line commands [begin, end) added as addPoint() adds them one by one (a point within tol of
+// the last one only adds its corner flag), with the path and the room for the run looked up once:
+// a pen stroke is one move and thousands of lines. False, with nothing added, when there is no
+// path or no room for the whole run.
+bool appendLineRun(NanoPathCache &cache, const float *cmds, int begin, int end, float tol)
+{
+    NanoPath *path = cache.paths.last();
+    if (!path || !cache.points.reserve((end - begin) / 3))
+        return false;
+    NanoPoint *pts = cache.points.data();
+    int count = cache.points.count();
+    int pathCount = path->count;
+    for (int i = begin; i < end; i += 3) {
+        const float x = cmds[i + 1];
+        const float y = cmds[i + 2];
+        if (pathCount > 0 && count > 0 && ptEquals(pts[count - 1].x, pts[count - 1].y, x, y, tol)) {
+            pts[count - 1].flags |= NanoPoint::Corner;
+            continue;
+        }
+        NanoPoint &pt = pts[count++];
+        pt.x = x;
+        pt.y = y;
+        pt.flags = NanoPoint::Corner;
+        ++pathCount;
+    }
+    cache.points.setCount(count);
+    path->count = pathCount;
+    return true;
+}
+
+// The joins along a stroke, with the join style fixed for the whole walk so that the loop
+// over the points tests only each point's flags.
+struct StrokeJoins
+{
+    float w, u0, u1;
+    int ncap;
+    float cosTwoSteps;
+
+    // Walks n points from p1 (p0 its predecessor); both are left on the last pair walked.
+    template <int Join>
+    NVGvertex *walk(NVGvertex *dst, const NanoPoint *&p0, const NanoPoint *&p1, int n) const
+    {
+        for (int j = 0; j < n; ++j) {
+            if (p1->flags & (NanoPoint::Bevel | NanoPoint::InnerBevel)) {
+                if constexpr (Join == NanoTessellator::JoinRound)
+                    dst = roundJoin(dst, p0, p1, w, w, u0, u1, ncap, cosTwoSteps);
+                else
+                    dst = bevelJoin(dst, p0, p1, w, w, u0, u1);
+            } else {
+                const float x = p1->x;
+                const float y = p1->y;
+                const float dmx = p1->dmx;
+                const float dmy = p1->dmy;
+                dst = vset(dst, x + dmx * w, y + dmy * w, u0, 1);
+                dst = vset(dst, x - dmx * w, y - dmy * w, u1, 1);
+            }
+            p0 = p1++;
+        }
+        return dst;
+    }
+};
 
 NVGvertex *buttCapStart(NVGvertex *dst, const NanoPoint *p, float dx, float dy, float w, float d,
                         float aa, float u0, float u1)
@@ -832,10 +920,15 @@ void NanoTessellator::flattenPaths(bool dashed)
             addPoint(cache, cmds[i + 1], cmds[i + 2], NanoPoint::Corner);
             i += 3;
             break;
-        case CmdLineTo:
-            addPoint(cache, cmds[i + 1], cmds[i + 2], NanoPoint::Corner);
-            i += 3;
+        case CmdLineTo: {
+            const int end = lineRunEnd(cmds, i, n);
+            if (!appendLineRun(cache, cmds, i, end, m_distTol)) {
+                for (; i < end; i += 3)
+                    addPoint(cache, cmds[i + 1], cmds[i + 2], NanoPoint::Corner);
+            }
+            i = end;
             break;
+        }
         case CmdBezierTo: {
             const NanoPath *path = cache.paths.last();
             if (path && path->count > 0) {
@@ -1013,11 +1106,9 @@ void NanoTessellator::finishPaths()
             continue;
 
         // A last point that repeats the first closes the path.
-        NanoPoint *p0 = &pts[path.count - 1];
-        NanoPoint *p1 = &pts[0];
-        if (path.count > 1 && ptEquals(p0->x, p0->y, p1->x, p1->y, m_distTol)) {
+        const NanoPoint &last = pts[path.count - 1];
+        if (path.count > 1 && ptEquals(last.x, last.y, pts[0].x, pts[0].y, m_distTol)) {
             --path.count;
-            p0 = &pts[path.count - 1];
             path.closed = 1;
         }
 
@@ -1030,12 +1121,11 @@ void NanoTessellator::finishPaths()
             }
         }
 
-        for (int i = 0; i < path.count; ++i) {
-            p0->dx = p1->x - p0->x;
-            p0->dy = p1->y - p0->y;
-            p0->len = normalize(p0->dx, p0->dy);
-            p0 = p1++;
-        }
+        // Each point's direction to the next one, the last one's to the first (in this order).
+        const int count = path.count;
+        setDirection(pts[count - 1], pts[0]);
+        for (int i = 0; i + 1 < count; ++i)
+            setDirection(pts[i], pts[i + 1]);
     }
 }
 
@@ -1054,47 +1144,58 @@ void NanoTessellator::calculateJoins(float w, int lineJoin, float miterLimit)
         path.convex = 0;
         if (path.count <= 0)
             continue;
-        NanoPoint *p0 = &pts[path.count - 1];
-        NanoPoint *p1 = &pts[0];
+        // The predecessor's direction and length are carried in locals: the stores into the
+        // current point would otherwise make the compiler load them again.
+        const NanoPoint &last = pts[path.count - 1];
+        float dx0 = last.dx;
+        float dy0 = last.dy;
+        float len0 = last.len;
+        const bool bevelJoins = lineJoin == JoinBevel || lineJoin == JoinRound;
         int nleft = 0;
+        int nbevel = 0;
 
         for (int j = 0; j < path.count; ++j) {
-            const float dlx0 = p0->dy;
-            const float dly0 = -p0->dx;
-            const float dlx1 = p1->dy;
-            const float dly1 = -p1->dx;
-            p1->dmx = (dlx0 + dlx1) * 0.5f;
-            p1->dmy = (dly0 + dly1) * 0.5f;
-            const float dmr2 = p1->dmx * p1->dmx + p1->dmy * p1->dmy;
+            NanoPoint &p1 = pts[j];
+            const float dx1 = p1.dx;
+            const float dy1 = p1.dy;
+            const float len1 = p1.len;
+            // The mean of the two left normals, (dy, -dx).
+            float dmx = (dy0 + dy1) * 0.5f;
+            float dmy = (-dx0 + -dx1) * 0.5f;
+            const float dmr2 = dmx * dmx + dmy * dmy;
             if (dmr2 > 0.000001f) {
                 const float scale = std::min(600.0f, 1.0f / dmr2);
-                p1->dmx *= scale;
-                p1->dmy *= scale;
+                dmx *= scale;
+                dmy *= scale;
             }
+            p1.dmx = dmx;
+            p1.dmy = dmy;
 
-            p1->flags = (p1->flags & NanoPoint::Corner) ? NanoPoint::Corner : 0;
+            uint8_t flags = (p1.flags & NanoPoint::Corner) ? NanoPoint::Corner : 0;
 
-            if (cross(p0->dx, p0->dy, p1->dx, p1->dy) > 0.0f) {
+            if (cross(dx0, dy0, dx1, dy1) > 0.0f) {
                 ++nleft;
-                p1->flags |= NanoPoint::LeftTurn;
+                flags |= NanoPoint::LeftTurn;
             }
 
-            const float limit = std::max(1.01f, std::min(p0->len, p1->len) * iw);
+            const float limit = std::max(1.01f, std::min(len0, len1) * iw);
             if (dmr2 * limit * limit < 1.0f)
-                p1->flags |= NanoPoint::InnerBevel;
+                flags |= NanoPoint::InnerBevel;
 
-            if (p1->flags & NanoPoint::Corner) {
-                if (dmr2 * miterLimit * miterLimit < 1.0f || lineJoin == JoinBevel
-                    || lineJoin == JoinRound) {
-                    p1->flags |= NanoPoint::Bevel;
-                }
+            if ((flags & NanoPoint::Corner)
+                && (dmr2 * miterLimit * miterLimit < 1.0f || bevelJoins)) {
+                flags |= NanoPoint::Bevel;
             }
 
-            if (p1->flags & (NanoPoint::Bevel | NanoPoint::InnerBevel))
-                ++path.nbevel;
+            if (flags & (NanoPoint::Bevel | NanoPoint::InnerBevel))
+                ++nbevel;
+            p1.flags = flags;
 
-            p0 = p1++;
+            dx0 = dx1;
+            dy0 = dy1;
+            len0 = len1;
         }
+        path.nbevel = nbevel;
         path.convex = nleft == path.count ? 1 : 0;
     }
 }
@@ -1263,18 +1364,11 @@ bool NanoTessellator::expandStroke(float w, float fringe, int lineCap, int lineJ
                 dst = buttCapStart(dst, p0, dx, dy, w, -aa * 0.5f, aa, u0, u1);
         }
 
-        for (int j = s; j < e; ++j) {
-            if (p1->flags & (NanoPoint::Bevel | NanoPoint::InnerBevel)) {
-                if (lineJoin == JoinRound)
-                    dst = roundJoin(dst, p0, p1, w, w, u0, u1, ncap, cosTwoSteps);
-                else
-                    dst = bevelJoin(dst, p0, p1, w, w, u0, u1);
-            } else {
-                dst = vset(dst, p1->x + p1->dmx * w, p1->y + p1->dmy * w, u0, 1);
-                dst = vset(dst, p1->x - p1->dmx * w, p1->y - p1->dmy * w, u1, 1);
-            }
-            p0 = p1++;
-        }
+        const StrokeJoins joins{w, u0, u1, ncap, cosTwoSteps};
+        if (lineJoin == JoinRound)
+            dst = joins.walk<JoinRound>(dst, p0, p1, e - s);
+        else
+            dst = joins.walk<JoinBevel>(dst, p0, p1, e - s);
 
         if (loop) {
             dst = vset(dst, verts[0].x, verts[0].y, u0, 1);
