@@ -203,12 +203,16 @@ bool KelboShape::restyle(QSGNode *node)
 
 QSGNode *KelboShape::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
+    const float scale = NanoPainter::itemDeviceScale(this);
+    if (!NanoPainter::isSameScale(m_paintedScale, scale))
+        m_nodeDirty = true;
     if (oldNode && !m_nodeDirty && !m_colorDirty)
         return oldNode;
     if (!hasGeometry()) {
         delete oldNode;
         m_nodeDirty = m_colorDirty = false;
         m_paintedStroke = m_paintedFill = false;
+        m_paintedScale = 0.0f;
         return nullptr;
     }
     if (oldNode && !m_nodeDirty) {
@@ -217,8 +221,9 @@ QSGNode *KelboShape::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
             return oldNode;
     }
     m_nodeDirty = m_colorDirty = false;
+    m_paintedScale = scale;
 
-    NanoPainter painter(this, oldNode, 0.0f);
+    NanoPainter painter(this, oldNode, scale);
     painter.beginPath(kShapePath);
     painter.setStrokeWidth(m_strokeWidth);
     painter.setCapStyle(m_lineCap);

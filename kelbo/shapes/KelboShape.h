@@ -19,7 +19,9 @@ class NanoPainter;
 //     the fill when the fill colour is not fully transparent and the shape can be filled, the
 //     stroke when the width is above 0 and the stroke colour is not fully transparent.
 // A change of only the stroke or fill colour re-styles the existing nodes without new
-// tessellation. A subclass that paints other paths from those colours must mark the node dirty
+// tessellation. The nodes are tessellated for the item's device scale (window pixel ratio times
+// every ancestor's scale): an update() after a zoom tessellates again when that scale moved,
+// so the anti-aliased edge stays one pixel wide. Without an update the old nodes are scaled. A subclass that paints other paths from those colours must mark the node dirty
 // itself when they change.
 //
 // Style input is checked: a negative or non-finite width, an unknown cap or join, and a dash
@@ -117,4 +119,5 @@ private:
     // on the render thread while the GUI thread is blocked.
     bool m_paintedStroke = false;
     bool m_paintedFill = false;
+    float m_paintedScale = 0.0f;  // the device scale of the last full paint
 };

@@ -649,11 +649,16 @@ void MvCalligraphyShape::addGeometry(NanoPainter *painter)
 
 QSGNode *MvCalligraphyShape::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
+    // The outline is tessellated for the on-screen size: after a zoom it is done again.
+    const float scale = NanoPainter::itemDeviceScale(this);
+    if (!NanoPainter::isSameScale(m_paintedScale, scale))
+        m_nodeDirty = true;
     if (oldNode && !m_nodeDirty && !m_colorDirty)
         return oldNode;
     if (m_points->isEmpty()) {
         delete oldNode;
         m_nodeDirty = m_colorDirty = false;
+        m_paintedScale = 0.0f;
         return nullptr;
     }
     if (oldNode && !m_nodeDirty) {
@@ -662,8 +667,9 @@ QSGNode *MvCalligraphyShape::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDa
             return oldNode;
     }
     m_nodeDirty = m_colorDirty = false;
+    m_paintedScale = scale;
 
-    NanoPainter painter(this, oldNode, 0.0f);
+    NanoPainter painter(this, oldNode, scale);
     painter.beginPath(kShapePath);
     painter.setStrokeWidth(0);
     painter.setFillStyle(NanoBrush(m_strokeColor));

@@ -180,5 +180,6 @@ private:
 
     bool m_nodeDirty = true;
     bool m_colorDirty = true;
+    float m_paintedScale = 0.0f;  // the device scale of the last full paint (render thread)
     int m_updateDepth = 0;
 };

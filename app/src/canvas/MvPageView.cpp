@@ -4,6 +4,7 @@
 #include "MvImageModel.h"
 #include "MvItemModel.h"
 #include "MvModule.h"
+#include "MvScaleSettler.h"
 #include "MvSafePath.h"
 #include "MvSceneModel.h"
 #include "NanoPainter.h"
@@ -75,6 +76,7 @@ MvPageView::MvPageView(QQuickItem *parent)
     m_contentLayer->setTransformOrigin(QQuickItem::TopLeft);
     m_colorAnimation = new QPropertyAnimation(this, "backgroundColor", this);
     m_colorAnimation->setDuration(ColorFadeMs);
+    m_scaleSettler = new MvScaleSettler(this, m_contentLayer);
 }
 
 MvPageView::~MvPageView()
@@ -89,6 +91,8 @@ void MvPageView::setModel(MvPageModel *model)
     if (model == m_model)
         return;
     disconnectModel();
+    // The layer's items belong to the old page: a repaint for its scale has no point.
+    m_scaleSettler->cancel();
     m_model = model;
     Q_EMIT modelChanged();
     update();
@@ -287,10 +291,10 @@ void MvPageView::layout()
     m_contentLayer->setPosition(position);
     if (!sameScale(m_contentLayer->scale(), layerScale)) {
         m_contentLayer->setScale(layerScale);
-        // Shapes tessellate at their on-screen size, so they repaint at a new scale.
-        const QList<QQuickItem *> children = m_contentLayer->childItems();
-        for (QQuickItem *child : children)
-            child->update();
+        // Shapes tessellate at their on-screen size, so they repaint at a new scale: not at
+        // every step of a zoom, which would tessellate the whole page each frame, but once the
+        // scale is still.
+        m_scaleSettler->scaleChanged();
     }
     m_laidOut = true;
     positionBackgroundImages(visible, pageScale);

@@ -15,6 +15,7 @@
 #include "MvPageModel.h"
 
 class MvItemModel;
+class MvScaleSettler;
 class NanoPainter;
 class QPropertyAnimation;
 
@@ -36,6 +37,10 @@ class QPropertyAnimation;
 // The background image is read only from a resource ("qrc:") or from a regular file inside the
 // scene's data folder or the application's own folders; the URL comes from documents and room
 // peers, so anything else is skipped with "[SKIP]".
+//
+// A new layer scale (a zoom) first only scales the items' nodes; once the scale has been still
+// for a moment, the items repaint for their on-screen size, those in view first and spread over
+// frames (MvScaleSettler), so a zoom never waits for a full page to tessellate.
 //
 // A QQuickItem is already a QML parser-status object; the page view adds nothing to it.
 // Main thread, except updatePaintNode (render thread, main thread blocked).
@@ -99,6 +104,9 @@ public:
     // application's temporary and home folders.
     static QStringList trustedImageFolders(const MvPageModel *page);
 
+    // Repaints the items for a new scale once it has settled.
+    MvScaleSettler *scaleSettler() const { return m_scaleSettler; }
+
 Q_SIGNALS:
     void modelChanged();
     void backgroundColorChanged();
@@ -137,6 +145,7 @@ private:
     QQuickItem *m_contentLayer = nullptr;
     QQuickItem *m_backgroundLayer = nullptr;
     QPropertyAnimation *m_colorAnimation = nullptr;
+    MvScaleSettler *m_scaleSettler = nullptr;
     QColor m_backgroundColor;
     QImage m_image;
     MvPageModel::BackgroundStyle m_backgroundStyle = MvPageModel::StyleNone;

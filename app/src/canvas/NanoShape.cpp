@@ -2,7 +2,6 @@
 
 #include <QQuickWindow>
 
-#include <cmath>  // for fabs
 
 NanoShape::NanoShape(QQuickItem *parent)
     : QQuickItem(parent)
@@ -59,21 +58,25 @@ void NanoShape::repaint()
 
 QSGNode *NanoShape::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    const float s = m_painter.scaleFactor();
-    if (std::min(std::fabs(m_lastScale), std::fabs(s)) < std::fabs(m_lastScale - s) * 100000.0f) {
-        m_lastScale = s;
+    // The recording was tessellated at the painter's scale; after a zoom the handler must
+    // record again at the item's present one.
+    const bool rescaled = !NanoPainter::isSameScale(m_painter.scaleFactor(),
+                                                    NanoPainter::itemDeviceScale(this));
+    if (rescaled)
         m_dirty = true;
-    }
     if (oldNode && !m_dirty)
         return oldNode;
-    if (!m_recorded) {
-        // A synchronisation that no afterAnimating preceded (a window grab) finds no recording:
-        // turning it into nodes would blank the shape. Keep what is shown and ask for a frame
-        // in which the handler paints.
+    if (!m_recorded || (rescaled && oldNode)) {
+        // No recording for this scale yet (a window grab that no afterAnimating preceded, or a
+        // zoom): turning an old one into nodes would blank the shape or paint it at the old
+        // size. Keep what is shown and ask for a frame in which the handler paints.
         QMetaObject::invokeMethod(this, &QQuickItem::update, Qt::QueuedConnection);
         return oldNode;
     }
-    m_dirty = false;
+    // A first paint shows even a recording of another scale, then records again.
+    m_dirty = rescaled;
+    if (rescaled)
+        QMetaObject::invokeMethod(this, &QQuickItem::update, Qt::QueuedConnection);
     m_recorded = false;
     return m_painter.paintNode(oldNode);
 }

@@ -8,7 +8,8 @@
 // A QML item whose `paint` handler draws with a NanoShapePainter. The handler runs on the GUI
 // thread at the window's afterAnimating when the shape is dirty; its draws are recorded and
 // become scene-graph nodes at the next synchronisation. A move does not repaint; a resize,
-// a window, antialiasing or device-pixel-ratio change, or markDirty() does.
+// a window, antialiasing or device-pixel-ratio change, or markDirty() does, and so does an
+// update() after a zoom changed the shape's on-screen scale.
 class NanoShape : public QQuickItem
 {
     Q_OBJECT
@@ -46,7 +47,6 @@ private:
     void repaint();
 
     NanoShapePainter m_painter;
-    float m_lastScale = 1.0f;
     bool m_dirty = true;
     bool m_recorded = false;  // the paint handler ran since the last node update
     QMetaObject::Connection m_afterAnimating;

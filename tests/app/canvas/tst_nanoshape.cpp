@@ -96,6 +96,7 @@ private Q_SLOTS:
     void samples();
     void antialiasedEdgeIsPartlyCovered();
     void moveDoesNotRepaintButResizeDoes();
+    void zoomRecordsAgainOnUpdate();
 
 private:
     PixelWindow m_pixels;
@@ -169,6 +170,29 @@ void TestNanoShape::moveDoesNotRepaintButResizeDoes()
     const QImage image = m_pixels.grab();
     QVERIFY(colourNear(image.pixelColor(20, 20), Qt::red));
     QVERIFY(colourNear(image.pixelColor(36, 20), Qt::white));  // the old right part is background
+}
+
+void TestNanoShape::zoomRecordsAgainOnUpdate()
+{
+    // A zoom scales an ancestor: the old nodes are only scaled until the shape is updated,
+    // then the handler records again for the new on-screen size.
+    m_pixels.grab();
+    const int before = m_root->property("solidPaints").toInt();
+    m_root->setScale(2);
+    QTest::qWait(100);  // several frames
+    QCOMPARE(m_root->property("solidPaints").toInt(), before);
+
+    auto *solid = m_root->property("solid").value<QQuickItem *>();
+    solid->update();
+    QTRY_COMPARE(m_root->property("solidPaints").toInt(), before + 1);
+    // Once recorded for the scale, further updates keep the nodes.
+    solid->update();
+    QTest::qWait(100);
+    QCOMPARE(m_root->property("solidPaints").toInt(), before + 1);
+
+    m_root->setScale(1);
+    solid->update();
+    QTRY_COMPARE(m_root->property("solidPaints").toInt(), before + 2);
 }
 
 QTEST_MAIN(TestNanoShape)

@@ -9,7 +9,8 @@
 #include <QQuickWindow>
 #include <QSGGeometryNode>
 
-#include <cmath>  // for tan
+#include <algorithm>  // for max
+#include <cmath>      // for fabs, tan
 
 namespace {
 
@@ -18,6 +19,11 @@ constexpr double kPi = 3.14159265358979323846;
 // The painter's defaults equal the tessellator's state defaults.
 constexpr double kDefaultMiterLimit = 10.0;
 constexpr double kDefaultStrokeWidth = 1.0;
+// A given scale this close to 0 means: take the item's device scale.
+constexpr float kAutomaticScale = 1e-5f;
+// Device scales closer than this (relative) tessellate alike; float noise of the ancestors'
+// product stays far below it, the smallest zoom step far above.
+constexpr float kScaleTolerance = 1e-3f;
 
 } // namespace
 
@@ -45,6 +51,7 @@ public:
     std::unique_ptr<NanoTessellator> tessellator;
     QQuickItem *item;
     float scale;
+    bool automaticScale;  // the scale follows the item's device scale
     bool recording;
     bool edgeAntialiasing;
     QString pathName;
@@ -70,6 +77,7 @@ public:
 NanoPainterPrivate::NanoPainterPrivate(QQuickItem *item, QSGNode *root, float scale, bool recording)
     : item(item)
     , scale(scale)
+    , automaticScale(std::fabs(scale) <= kAutomaticScale)
     , recording(recording)
     , edgeAntialiasing(item ? item->antialiasing() : true)
 {
@@ -350,7 +358,7 @@ NanoPainter::~NanoPainter() = default;
 
 float NanoPainter::scaleFactor()
 {
-    if (std::fabs(d->scale) > 1e-5f)
+    if (std::fabs(d->scale) > kAutomaticScale)
         return d->scale;
     if (d->item && d->item->window()) {
         d->scale = itemDeviceScale(d->item);
@@ -373,9 +381,17 @@ float NanoPainter::itemDeviceScale(QQuickItem *item)
     return float(std::max(0.5, scale));
 }
 
+bool NanoPainter::isSameScale(float painted, float current)
+{
+    return painted > 0 && std::fabs(painted - current) <= kScaleTolerance * painted;
+}
+
 void NanoPainter::reset(QSGNode *root, bool recording)
 {
     d->edgeAntialiasing = d->item ? d->item->antialiasing() : true;
+    // A recording made after a zoom must be tessellated for the new on-screen size.
+    if (d->automaticScale && d->item && d->item->window())
+        d->scale = itemDeviceScale(d->item);
     d->beginFrame(scaleFactor());
     beginPath(QString());
     d->transform = QTransform();

@@ -26,7 +26,9 @@ class QSGNode;
 // delete the painter. Recording mode (item, scale): draws are recorded (on the GUI thread) and
 // paintNode(oldNode) turns them into nodes at synchronisation.
 //
-// A scale of 0 takes the item's device scale from its window (computed once, then kept).
+// A scale of 0 takes the item's device scale from its window: a direct painter reads it once
+// (it lives for one paint), a recording painter again at every reset, so that a recording made
+// after a zoom is tessellated for the new on-screen size.
 // Dash lengths and offset are in stroke widths.
 class NanoPainter
 {
@@ -39,6 +41,10 @@ public:
 
     float scaleFactor();
     static float itemDeviceScale(QQuickItem *item);
+    // Whether geometry tessellated at device scale `painted` is still right at `current`: the
+    // anti-aliasing fringe and the curve tolerance depend on it. A scale of 0 (nothing painted
+    // yet) never matches.
+    static bool isSameScale(float painted, float current);
     // Starts a new frame with default styles; the dash pattern stays but is not in force until
     // set again or a stroke width is set (see stroke()).
     void reset(QSGNode *root, bool recording);
