@@ -75,7 +75,7 @@ public:
     // around them (Ramer-Douglas-Peucker). The first and the last point always stay, so does a
     // closed outline. The geometry is kept. A negative or non-finite tolerance is refused.
     // Cost: one cheap pass over a run's points per split, and an exact distance only for the
-    // few that may be the farthest (an 8,000-point pen stroke takes well under a millisecond).
+    // few points that may be the farthest.
     Q_INVOKABLE void simplifyPoints(qreal tolerance);
 
     // Whether the polygon (item coordinates) meets the stroke, i.e. the points widened to the
