@@ -1,6 +1,7 @@
 // The pen handler along a 50,000-point synthetic scribble: the cost of one move once the stroke
-// holds 1,000, 8,000 and 20,000 input points, and the commit (finish) at the end, with the ratio
-// the per-move cost is held to printed after the table.
+// holds 1,000, 8,000 and 20,000 input points, the single most expensive move of the whole
+// scribble (the moves that simplify a long stroke), and the commit (finish) at the end, with the
+// goals printed after the table.
 //
 //   bench_pen [--benchmark_filter=...]       (build with -DMIRVALE_BUILD_BENCH=ON, Release)
 
@@ -15,18 +16,22 @@
 
 #include "BenchRatioReporter.h"
 
-#include <algorithm>  // for clamp
+#include <algorithm>  // for clamp, max, sort
 #include <cmath>
 #include <cstdio>
+#include <ctime>      // for the thread's CPU clock
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int ScribblePoints = 50000;
 // Moves timed around each measuring point.
 constexpr int Window = 1000;
+// No single move may cost more than this (a quarter of a 60 Hz frame).
+constexpr double WorstMoveGoalMs = 4.0;
 
 // Handwriting-like input: steps of 2 to 6 units, the direction turning smoothly and often,
 // kept inside a 1600 x 900 area as a hand writing on a board would be.
@@ -99,6 +104,45 @@ void BM_Move(benchmark::State &state)
     state.counters["polygon"] = pen.pointCount();
 }
 
+// CPU time of this thread: a move preempted by other work on a shared machine is not charged
+// for the time it waited.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The most expensive move of each run of the whole scribble, over every repetition.
+std::vector<double> &worstMoves()
+{
+    static std::vector<double> worst;
+    return worst;
+}
+
+// The whole scribble, every move timed on its own; the counters give the most expensive one and
+// the polygon's size when it ran.
+void BM_WorstMove(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Pen pen;
+        double worst = 0;
+        int worstAt = 0;
+        for (int i = 1; i < ScribblePoints; ++i) {
+            const double start = threadCpuMs();
+            pen.moveTo(i);
+            const double spent = threadCpuMs() - start;
+            if (spent > worst) {
+                worst = spent;
+                worstAt = pen.pointCount();
+            }
+        }
+        worstMoves().push_back(worst);
+        state.counters["worst_ms"] = worst;
+        state.counters["worst_at"] = worstAt;
+    }
+}
+
 // finish(true) of the whole scribble: the commit-time simplification of the stroke.
 void BM_Commit(benchmark::State &state)
 {
@@ -132,6 +176,15 @@ void printRatios(const std::map<std::string, double> &t)
     }
     if (t1k > 0 && t8k > 0)
         std::printf("  pen move at 8,000 vs 1,000 points: %.2fx\n", t8k / t1k);
+    std::vector<double> worst = worstMoves();
+    if (!worst.empty()) {
+        std::sort(worst.begin(), worst.end());
+        const double median = worst[worst.size() / 2];
+        std::printf("  worst single move over the 50,000-point scribble: %.2f ms (median of %zu runs,"
+                    " highest %.2f ms) vs goal %.1f ms: %.2fx%s\n",
+                    median, worst.size(), worst.back(), WorstMoveGoalMs, median / WorstMoveGoalMs,
+                    median <= WorstMoveGoalMs ? " (goal <= 1x: met)" : " (goal <= 1x: MISSED)");
+    }
     const double commit = get("PenCommit/iterations:3");
     if (commit > 0)
         std::printf("  commit of the 50,000-point scribble: %.2f ms\n", commit / 1e6);
@@ -141,6 +194,7 @@ void printRatios(const std::map<std::string, double> &t)
 
 BENCHMARK(BM_Move)->Name("PenMove")->Arg(1000)->Arg(8000)->Arg(20000)->Iterations(Window)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorstMove)->Name("PenWorstMove")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Commit)->Name("PenCommit")->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

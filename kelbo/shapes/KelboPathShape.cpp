@@ -4,7 +4,7 @@
 #include "NanoPainter.h"
 
 #include <algorithm>  // for min, max
-#include <cmath>      // for isfinite, hypot
+#include <cmath>      // for abs, isfinite, hypot, sqrt
 #include <utility>    // for pair
 #include <vector>     // for the simplification's work list
 
@@ -25,6 +25,90 @@ qreal distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
     const qreal t = std::clamp(QPointF::dotProduct(p - a, d) / length2, 0.0, 1.0);
     const QPointF q = a + t * d;
     return std::hypot(p.x() - q.x(), p.y() - q.y());
+}
+
+// The simplification (Ramer-Douglas-Peucker over index runs) keeps, in each run, the inner point
+// farthest from the run's chord (the first of equals) when it lies beyond the tolerance, and
+// splits the run there.
+//
+// Measuring every point with distanceToSegment is what costs (hypot and a division per point,
+// n log n of them for a stroke whose points all stay). Each point first gets a cheap key instead:
+// its squared distance from the chord times the chord's squared length, made of products only.
+// Only the points whose key comes within a rounding margin of the largest are measured exactly,
+// and the farthest of those is the farthest of all: the kept points are exactly those that
+// measuring every point keeps.
+
+// Distances closer than this to the largest may round either way, so those points are measured.
+// Both measures err by a few units in the last place of the coordinates; the margin is far
+// wider. 0 (measure every point) when the coordinates are not finite, or so large or small that
+// the keys' products could over- or underflow.
+qreal roundingMargin(const QPolygonF &points)
+{
+    qreal largest = 0;
+    for (const QPointF &p : points) {
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return 0;
+        largest = std::max({largest, std::abs(p.x()), std::abs(p.y())});
+    }
+    return largest >= 1e-50 && largest <= 1e50 ? 1e-10 * largest : 0;
+}
+
+// Fills the keys of the inner points of (first, last) and answers the key below which a point
+// cannot be the farthest; -1 when every point must be measured.
+qreal fillChordKeys(const QPolygonF &points, qsizetype first, qsizetype last, qreal margin,
+                    std::vector<qreal> &keys)
+{
+    const QPointF a = points[first];
+    const QPointF b = points[last];
+    const QPointF d = b - a;
+    const qreal length2 = QPointF::dotProduct(d, d);
+    // A chord this short would let the keys of near points underflow.
+    if (margin <= 0 || (length2 > 0 && length2 < 1e-100))
+        return -1;
+    // A closed run (a == b) measures the distance from a.
+    const qreal scale = length2 > 0 ? length2 : 1;
+    qreal largest = 0;
+    for (qsizetype i = first + 1; i < last; ++i) {
+        const QPointF p = points[i] - a;
+        const qreal along = QPointF::dotProduct(p, d);
+        qreal key;
+        if (length2 <= 0 || along <= 0) {
+            key = QPointF::dotProduct(p, p) * scale;
+        } else if (along >= length2) {
+            const QPointF q = points[i] - b;
+            key = QPointF::dotProduct(q, q) * length2;
+        } else {
+            const qreal cross = p.x() * d.y() - p.y() * d.x();
+            key = cross * cross;
+        }
+        keys[size_t(i)] = key;
+        largest = std::max(largest, key);
+    }
+    const qreal reach = std::sqrt(largest / scale) - margin;
+    return reach > 0 ? reach * reach * scale : -1;
+}
+
+// The inner point of (first, last) farthest from the chord and its distance; index -1 when the
+// run has no inner point. `keys` is scratch space of the polygon's size.
+std::pair<qsizetype, qreal> farthestFromChord(const QPolygonF &points, qsizetype first,
+                                              qsizetype last, qreal margin,
+                                              std::vector<qreal> &keys)
+{
+    const qreal threshold = fillChordKeys(points, first, last, margin, keys);
+    const QPointF a = points[first];
+    const QPointF b = points[last];
+    qsizetype index = -1;
+    qreal farthest = -1;
+    for (qsizetype i = first + 1; i < last; ++i) {
+        if (threshold > 0 && keys[size_t(i)] < threshold)
+            continue;
+        const qreal d = distanceToSegment(points[i], a, b);
+        if (d > farthest) {
+            farthest = d;
+            index = i;
+        }
+    }
+    return {index, farthest};
 }
 
 }  // namespace
@@ -211,20 +295,14 @@ QPolygonF KelboPathShape::simplified(const QPolygonF &points, qreal tolerance)
         return points;
     std::vector<bool> keep(size_t(n), false);
     keep.front() = keep.back() = true;
+    const qreal margin = roundingMargin(points);
+    std::vector<qreal> keys(static_cast<size_t>(n));
     // Work list of runs (first, last) whose inner points are still undecided.
     std::vector<std::pair<qsizetype, qsizetype>> runs{{0, n - 1}};
     while (!runs.empty()) {
         const auto [first, last] = runs.back();
         runs.pop_back();
-        qreal farthest = -1;
-        qsizetype index = -1;
-        for (qsizetype i = first + 1; i < last; ++i) {
-            const qreal d = distanceToSegment(points[i], points[first], points[last]);
-            if (d > farthest) {
-                farthest = d;
-                index = i;
-            }
-        }
+        const auto [index, farthest] = farthestFromChord(points, first, last, margin, keys);
         if (index < 0 || farthest <= tolerance)
             continue;
         keep[size_t(index)] = true;

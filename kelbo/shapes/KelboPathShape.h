@@ -74,6 +74,8 @@ public:
     // Drops points that lie within `tolerance` (item units) of the line through the points kept
     // around them (Ramer-Douglas-Peucker). The first and the last point always stay, so does a
     // closed outline. The geometry is kept. A negative or non-finite tolerance is refused.
+    // Cost: one cheap pass over a run's points per split, and an exact distance only for the
+    // few points that may be the farthest.
     Q_INVOKABLE void simplifyPoints(qreal tolerance);
 
     // Whether the polygon (item coordinates) meets the stroke, i.e. the points widened to the

@@ -1,6 +1,7 @@
 #include "MvGeometry.h"
 
 #include "KelboPolygon.h"
+#include "MvPolylineModel.h"
 
 #include <QQuickItem>
 
@@ -88,4 +89,18 @@ QPolygonF mapPolygonFromItem(const QQuickItem *to, const QQuickItem *from, const
         return polygon;
     return KelboPolygon::mapPolygon(const_cast<QQuickItem *>(from), const_cast<QQuickItem *>(to),
                                     polygon);
+}
+
+QList<QPolygonF> polylinePolygonsOnPage(const QList<QObject *> &models)
+{
+    QList<QPolygonF> polygons;
+    for (QObject *object : models) {
+        const auto *polyline = qobject_cast<const MvPolylineModel *>(object);
+        if (!polyline)
+            continue;
+        polygons.append(transformPolygon(polyline->points()->polygon(), [polyline](const QPointF &p) {
+            return polyline->mapToPage(p);
+        }));
+    }
+    return polygons;
 }

@@ -7,11 +7,13 @@
 
 #include <functional>  // for the point map of transformPolygon
 
+class QObject;
 class QQuickItem;
 
 // Geometry shared by the canvas, the selection and the tools: bounding rectangles of point
-// lists, item rectangles with their frame margins, and mapping of rectangles, lengths and
-// polygons between Qt Quick items. Stateless; the item mappings work without a window.
+// lists, item rectangles with their frame margins, mapping of rectangles, lengths and polygons
+// between Qt Quick items, and the page outlines of polylines. Stateless; the item mappings work
+// without a window.
 //
 // A null item stands for the scene in the mapping functions, as in QQuickItem's own mappings.
 
@@ -48,3 +50,8 @@ QPolygonF transformPolygon(const QPolygonF &polygon,
 // The polygon mapped from `from`'s coordinates into `to`'s; the polygon itself when they are
 // the same item.
 QPolygonF mapPolygonFromItem(const QQuickItem *to, const QQuickItem *from, const QPolygonF &polygon);
+
+// The points of every MvPolylineModel among `models`, in order, mapped to their page's
+// coordinates (MvItemModel::mapToPage, so a rotated item's points are turned with it): one
+// polygon per polyline, the input the recognisers take. Other objects, and nulls, are skipped.
+QList<QPolygonF> polylinePolygonsOnPage(const QList<QObject *> &models);

@@ -1,4 +1,7 @@
 #include "MvGeometry.h"
+#include "MvImageModel.h"
+#include "MvPolygonModel.h"
+#include "MvPolylineModel.h"
 
 #include <QQuickItem>
 #include <QtTest>
@@ -18,6 +21,7 @@ private Q_SLOTS:
     void mapLengthToItem();
     void mapPolygonFromItem();
     void transformPolygon();
+    void polylinePolygonsOnPage();
 };
 
 void TestMvGeometry::pointsBoundingRect_data()
@@ -139,6 +143,44 @@ void TestMvGeometry::transformPolygon()
     const QPolygonF mapped = ::transformPolygon(polygon, [](const QPointF &p) { return p * 10; });
     QCOMPARE(mapped, QPolygonF({{10, 20}, {30, 40}}));
     QCOMPARE(::pointDistance(QPointF(0, 0), QPointF(3, 4)), 5.0);
+}
+
+// Only the polylines of a mixed list, each in page coordinates: a moved one shifted, a rotated
+// one turned about its box's centre.
+void TestMvGeometry::polylinePolygonsOnPage()
+{
+    MvImageModel image;
+    image.setPosition(QPointF(300, 300));
+    image.setSize(QSizeF(40, 40));
+
+    MvPolylineModel moved;
+    moved.setPosition(QPointF(10, 20));
+    moved.setSize(QSizeF(30, 40), false);
+    moved.setPolygon({{0, 0}, {30, 40}});
+
+    // A polygon has points too, but it is no polyline.
+    MvPolygonModel outline;
+    outline.setSize(QSizeF(10, 10), false);
+    outline.setPolygon({{0, 0}, {10, 0}, {10, 10}});
+
+    // A 20 x 10 box at (100, 50) turned by 90 degrees about its centre (110, 55).
+    MvPolylineModel rotated;
+    rotated.setPosition(QPointF(100, 50));
+    rotated.setSize(QSizeF(20, 10), false);
+    rotated.setPolygon({{0, 0}, {20, 10}, {20, 0}});
+    rotated.setRotation(90);
+
+    const QList<QPolygonF> polygons =
+        ::polylinePolygonsOnPage({&image, &moved, nullptr, &outline, &rotated});
+    QCOMPARE(polygons.size(), 2);
+    QCOMPARE(polygons.at(0), QPolygonF({{10, 20}, {40, 60}}));
+    const QPolygonF expected{{115, 45}, {105, 65}, {115, 65}};
+    QCOMPARE(polygons.at(1).size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QVERIFY2(::pointDistance(polygons.at(1).at(i), expected.at(i)) < 1e-9,
+                 qPrintable(QStringLiteral("point %1").arg(i)));
+    }
+    QVERIFY(::polylinePolygonsOnPage({&image}).isEmpty());
 }
 
 QTEST_MAIN(TestMvGeometry)

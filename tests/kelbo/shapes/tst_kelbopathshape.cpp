@@ -3,11 +3,15 @@
 #include "KelboPolygon.h"
 
 #include <QQuickItem>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>  // for clamp
 #include <cmath>
 #include <memory>
+#include <utility>  // for pair
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,79 @@ QByteArray describe(const QPolygonF &p)
     for (const QPointF &q : p)
         text += QByteArray::number(q.x()) + ',' + QByteArray::number(q.y()) + ' ';
     return text;
+}
+
+// The plain search that the simplification must agree with point for point: every inner point
+// of a run measured by its distance from the chord segment, the first of equals kept.
+QPolygonF plainlySimplified(const QPolygonF &points, qreal tolerance)
+{
+    auto distance = [](const QPointF &p, const QPointF &a, const QPointF &b) {
+        const QPointF d = b - a;
+        const qreal length2 = QPointF::dotProduct(d, d);
+        if (length2 <= 0)
+            return std::hypot(p.x() - a.x(), p.y() - a.y());
+        const qreal t = std::clamp(QPointF::dotProduct(p - a, d) / length2, 0.0, 1.0);
+        const QPointF q = a + t * d;
+        return std::hypot(p.x() - q.x(), p.y() - q.y());
+    };
+    if (points.size() < 3)
+        return points;
+    std::vector<bool> keep(size_t(points.size()), false);
+    keep.front() = keep.back() = true;
+    std::vector<std::pair<qsizetype, qsizetype>> runs{{0, points.size() - 1}};
+    while (!runs.empty()) {
+        const auto [first, last] = runs.back();
+        runs.pop_back();
+        qsizetype index = -1;
+        qreal farthest = -1;
+        for (qsizetype i = first + 1; i < last; ++i) {
+            const qreal d = distance(points[i], points[first], points[last]);
+            if (d > farthest) {
+                farthest = d;
+                index = i;
+            }
+        }
+        if (index >= 0 && farthest > tolerance) {
+            keep[size_t(index)] = true;
+            runs.emplace_back(first, index);
+            runs.emplace_back(index, last);
+        }
+    }
+    QPolygonF kept;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (keep[size_t(i)])
+            kept << points[i];
+    }
+    return kept;
+}
+
+// A hand's scribble: steps of 2 to 6 units, the direction turning smoothly.
+QPolygonF scribble(int count, const QPointF &start, qreal scale = 1)
+{
+    QRandomGenerator random(77);
+    QPolygonF points;
+    QPointF p;
+    qreal angle = 0;
+    qreal turn = 0.2;
+    for (int i = 0; i < count; ++i) {
+        points << start + p * scale;
+        turn = std::clamp(turn + random.bounded(0.16) - 0.08, -0.45, 0.45);
+        angle += turn;
+        p += (2 + random.bounded(4.0)) * QPointF(std::cos(angle), std::sin(angle));
+    }
+    return points;
+}
+
+// A circle of `count` points walked `turns` times, ending where it began.
+QPolygonF loops(int count, qreal radius, int turns)
+{
+    QPolygonF points;
+    for (int i = 0; i <= count; ++i) {
+        const qreal a = 2 * M_PI * turns * i / count;
+        points << QPointF(500 + radius * std::cos(a), 500 + radius * std::sin(a));
+    }
+    points.last() = points.first();
+    return points;
 }
 
 // A page layer with a path shape on it and, elsewhere on the page, the canvas-like item the
@@ -76,6 +153,8 @@ private Q_SLOTS:
     void simplifyPoints_data();
     void simplifyPoints();
     void simplifyRefusesBadTolerance();
+    void simplifiedKeepsWhatThePlainSearchKeeps_data();
+    void simplifiedKeepsWhatThePlainSearchKeeps();
     void hitTests_data();
     void hitTests();
     void endItemFollowsTheLastPoint();
@@ -318,6 +397,41 @@ void TestKelboPathShape::simplifyRefusesBadTolerance()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[FAIL\\] .*tolerance"));
     shape.simplifyPoints(-1);
     QCOMPARE(shape.polygon()->polygon(), line);
+}
+
+// The simplification skips measuring points that cannot be the farthest; where distances tie or
+// differ only by rounding it must still pick the very point the plain search picks.
+void TestKelboPathShape::simplifiedKeepsWhatThePlainSearchKeeps_data()
+{
+    QTest::addColumn<QPolygonF>("points");
+    QTest::addColumn<qreal>("tolerance");
+
+    QTest::newRow("scribble, pen bound") << scribble(4000, QPointF(800, 450)) << 0.01;
+    QTest::newRow("scribble, commit bound") << scribble(4000, QPointF(800, 450)) << 0.001;
+    QTest::newRow("scribble far from the origin") << scribble(4000, QPointF(3e7, -1e7)) << 0.05;
+    QPolygonF line;
+    for (int i = 0; i < 3000; ++i)
+        line << QPointF(1e5 + i * 0.37, 2e5 + i * 0.111);
+    // Every distance is rounding noise: which point is farthest is decided in the last bits.
+    QTest::newRow("straight line, rounding noise") << line << 0.0;
+    QPolygonF arc;
+    for (int i = 0; i <= 400; ++i)
+        arc << QPointF(100 * std::cos(M_PI * i / 400), 100 * std::sin(M_PI * i / 400));
+    // Points mirrored about the chord's middle lie equally far: the first of them is kept.
+    QTest::newRow("half circle, ties") << arc << 0.5;
+    QTest::newRow("closed loops") << loops(3000, 40, 3) << 0.01;
+    QTest::newRow("huge coordinates") << scribble(500, QPointF(1e100, 1e100), 1e99) << 0.0;
+    QTest::newRow("tiny coordinates") << scribble(500, QPointF(0, 0), 1e-100) << 0.0;
+}
+
+void TestKelboPathShape::simplifiedKeepsWhatThePlainSearchKeeps()
+{
+    QFETCH(QPolygonF, points);
+    QFETCH(qreal, tolerance);
+    const QPolygonF expected = plainlySimplified(points, tolerance);
+    const QPolygonF kept = KelboPathShape::simplified(points, tolerance);
+    QCOMPARE(kept.size(), expected.size());
+    QCOMPARE(kept, expected);
 }
 
 void TestKelboPathShape::hitTests_data()

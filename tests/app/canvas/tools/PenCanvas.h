@@ -60,13 +60,12 @@ public:
         delete scene.data();
     }
 
-    // The pen as the canvas's mode table makes it for ModePolyline (tools, several strokes) or
-    // ModePolygon (neither).
-    std::unique_ptr<MvCreatePathHandler> pen(bool polyline = true)
+    // The canvas's own handler for `mode`, as its mode table makes it, when that is the pen;
+    // null otherwise (a broken table fails the test instead of being patched over here).
+    std::shared_ptr<MvCreatePathHandler> pen(int mode = MvCanvasView::ModePolyline)
     {
-        const auto type = polyline ? MvModuleItem::TypePolyline : MvModuleItem::TypePolygon;
-        return std::make_unique<MvCreatePathHandler>(canvas, polyline, polyline,
-                                                     canvas->pathViewFactory(type));
+        canvas->setMode(mode);
+        return std::dynamic_pointer_cast<MvCreatePathHandler>(canvas->currentHandler());
     }
 
     MvPageModel *page() const { return canvas->pageModel(); }

@@ -8,6 +8,7 @@
 #include "MvPathShape.h"
 #include "MvPathStroke.h"
 
+#include <QCryptographicHash>
 #include <QInputDevice>
 #include <QPointer>
 #include <QQuickItem>
@@ -71,6 +72,17 @@ QPolygonF circles(int count, qreal radius, qreal step, const QPointF &centre = Q
     for (int i = 0; i < count; ++i)
         points << centre + radius * QPointF(std::cos(i * turn), std::sin(i * turn));
     return points;
+}
+
+// The exact coordinates of a polygon as a short digest, so that a test can pin a long result.
+QByteArray digest(const QPolygonF &points)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QPointF &p : points) {
+        const double xy[2] = {p.x(), p.y()};
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(xy), sizeof xy));
+    }
+    return hash.result().toHex().left(24);
 }
 
 // The handler with a factory that makes path shapes under one root item.
@@ -455,6 +467,46 @@ private Q_SLOTS:
         QVERIFY2(after.size() < before.size() - 100,
                  (QByteArray::number(before.size()) + " -> " + QByteArray::number(after.size())).constData());
         QVERIFY(samePoints(after.first(settled.size()), settled, 1e-6));
+    }
+
+    // A long stroke passes the bound again and again: a scribble that simplifies below it, tight
+    // circles that do not, then a wide arc whose new points do. What is committed is pinned point
+    // for point (count and digest of the exact coordinates): the simplification may get faster,
+    // but it must keep exactly the same points.
+    void longStrokeCommitsTheSamePoints()
+    {
+        PenRig rig;
+        QPolygonF input = scribble(7000, 11);
+        QPolygonF loops = circles(6000, 15, 12, QPointF(0, 0));
+        loops.translate(input.last() + QPointF(15, 0) - loops.first());
+        input += loops.mid(1);
+        QPolygonF arc = circles(3000, 20000, 12, QPointF(0, 0));
+        arc.translate(input.last() + QPointF(0, -20) - arc.first());
+        input += arc;
+
+        MvPathShape *view = rig.draw(1, input.first(2));
+        QVERIFY(view);
+        const MvPathStroke *stroke = rig.handler.stroke(1);
+        int simplifications = 0;
+        int stayedLong = 0;
+        int last = 0;
+        for (qsizetype i = 2; i < input.size(); ++i) {
+            QVERIFY(rig.handler.touchUpdate(1, input[i], 1, 0));
+            if (stroke->simplifiedCount != last) {
+                last = stroke->simplifiedCount;
+                ++simplifications;
+                stayedLong += last >= MvCreatePathHandler::SimplifyBound;
+            }
+        }
+        // Both kinds of simplification while drawing ran.
+        QVERIFY2(simplifications >= 3, QByteArray::number(simplifications).constData());
+        QVERIFY2(stayedLong >= 2, QByteArray::number(stayedLong).constData());
+        QVERIFY(rig.handler.touchEnd(1, input.last(), 1, 0));
+        QVERIFY(rig.handler.finish(true));
+
+        const QPolygonF committed = view->polygon()->polygon();
+        QCOMPARE(committed.size(), 27401);
+        QCOMPARE(digest(committed), QByteArray("da37792f90422489a6605e74"));
     }
 
     void factoryWithoutViewRefusesTheTouch()

@@ -59,19 +59,6 @@ private:
         return all;
     }
 
-    // The canvas's pen: the built-in one of the mode table, else the same made here.
-    void usePen()
-    {
-        if (!std::dynamic_pointer_cast<MvCreatePathHandler>(m_canvas->currentHandler())) {
-            m_canvas->setTouchHandlerFactory([](MvCanvasView *canvas, int mode) {
-                Q_UNUSED(mode)
-                return std::make_shared<MvCreatePathHandler>(
-                    canvas, true, true, canvas->pathViewFactory(MvModuleItem::TypePolyline));
-            });
-        }
-        QVERIFY(std::dynamic_pointer_cast<MvCreatePathHandler>(m_canvas->currentHandler()));
-    }
-
     void drawWithMouse(const QPolygonF &points)
     {
         QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, points.first().toPoint());
@@ -107,7 +94,8 @@ private Q_SLOTS:
         QVERIFY(m_stack);
         QTRY_COMPARE(m_canvas->size(), QSizeF(960, 540));
         m_canvas->setCoordinator(&m_coordinator);
-        usePen();
+        // The pen mode's handler is the canvas's own, from its mode table.
+        QVERIFY(std::dynamic_pointer_cast<MvCreatePathHandler>(m_canvas->currentHandler()));
     }
 
     void init()

@@ -75,6 +75,7 @@ private Q_SLOTS:
     {
         PenCanvas rig;
         auto pen = rig.pen();
+        QVERIFY(pen);
         QPolygonF input;
         for (int i = 0; i < 30; ++i)
             input << QPointF(100 + 6 * i, 200 + 25 * std::sin(i * 0.3));
@@ -110,7 +111,8 @@ private Q_SLOTS:
     void polygonModeInsertsAPolygon()
     {
         PenCanvas rig;
-        auto pen = rig.pen(false);
+        auto pen = rig.pen(MvCanvasView::ModePolygon);
+        QVERIFY(pen);
         const QPolygonF input{{100, 100}, {140, 100}, {140, 140}, {100, 140}};
         QVERIFY(pen->touchBegin(1, input.first(), 1, contextFor(1, input.first(), Touch)));
         for (qsizetype i = 1; i < input.size(); ++i)
@@ -138,6 +140,7 @@ private Q_SLOTS:
         PenCanvas rig;
         rig.canvas->setIsDrawingPointEnabled(enabled);
         auto pen = rig.pen();
+        QVERIFY(pen);
         const QPointF at(300, 200);
         QVERIFY(pen->touchBegin(1, at, 1, contextFor(1, at, Touch)));
         QPointer<MvPathShape> view = strokeView(*pen, 1);
@@ -153,17 +156,75 @@ private Q_SLOTS:
         QCOMPARE(bool(view), enabled);
     }
 
+    // The mode table: each drawing mode of the pen gets the built-in pen, with its own item type
+    // and settings, seen in what two fingers draw under an active stationery tool. The table
+    // mode's item has no path view, so its pen draws nothing.
+    void modeTableGivesThePen_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("itemType");  // -1: nothing is drawn
+        QTest::addColumn<bool>("freehand");
+        QTest::addColumn<bool>("followsTools");
+        QTest::addColumn<bool>("multiStroke");
+        QTest::newRow("polyline") << int(MvCanvasView::ModePolyline)
+                                  << int(MvModuleItem::TypePolyline) << true << true << true;
+        QTest::newRow("polygon") << int(MvCanvasView::ModePolygon)
+                                 << int(MvModuleItem::TypePolygon) << false << false << false;
+        QTest::newRow("table") << int(MvCanvasView::ModeTable) << -1 << false << false << false;
+    }
+    void modeTableGivesThePen()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, itemType);
+        QFETCH(bool, freehand);
+        QFETCH(bool, followsTools);
+        QFETCH(bool, multiStroke);
+        PenCanvas rig;
+        // A tool that takes no point: the pen draws raw, and the calls show whether it asked.
+        ScriptedTool tool;
+        rig.canvas->setTools({&tool});
+        rig.canvas->setMode(mode);
+        const auto pen = std::dynamic_pointer_cast<MvCreatePathHandler>(rig.canvas->currentHandler());
+        QVERIFY(pen);
+
+        const bool draws = itemType >= 0;
+        const QPolygonF a{{100, 100}, {140, 110}, {180, 100}};
+        const QPolygonF b{{100, 300}, {140, 310}, {180, 300}};
+        QCOMPARE(pen->touchBegin(1, a[0], 1, contextFor(1, a[0], Touch)), draws);
+        QCOMPARE(pen->touchBegin(2, b[0], 1, contextFor(2, b[0], Touch)), draws && multiStroke);
+        QCOMPARE(tool.calls.contains(QStringLiteral("begin")), followsTools);
+        for (qsizetype i = 1; i < a.size(); ++i) {
+            pen->touchUpdate(1, a[i], 1, 0);
+            pen->touchUpdate(2, b[i], 1, 0);
+        }
+        pen->touchEnd(1, a.last(), 1, 0);
+        pen->touchEnd(2, b.last(), 1, 0);
+        QVERIFY(pen->finish(true));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const QList<MvItemModel *> items = pageItems(rig.page());
+        QCOMPARE(items.size(), draws ? (multiStroke ? 2 : 1) : 0);
+        for (MvItemModel *item : items) {
+            QCOMPARE(int(item->type()), itemType);
+            auto *polyline = qobject_cast<MvPolylineModel *>(item);
+            QCOMPARE(polyline && polyline->isFreehand(), freehand);
+        }
+        QVERIFY(rig.canvas->pageStagingLayer()->childItems().isEmpty());
+        QCOMPARE(rig.stack.count(), draws ? 1 : 0);
+    }
+
     // The table mode's factory stages a view that is no path shape: the pen refuses the touch
     // and leaves nothing staged.
     void tableModeDrawsNothing()
     {
         CanvasFixture fixture;
-        MvCreatePathHandler pen(fixture.canvas, false, false,
-                                fixture.canvas->pathViewFactory(MvModuleItem::TypeTable));
-        QVERIFY(!pen.touchBegin(1, {100, 100}, 1, contextFor(1, {100, 100}, Touch)));
-        QVERIFY(!pen.touchUpdate(1, {150, 120}, 1, 0));
-        QVERIFY(!pen.touchEnd(1, {150, 120}, 1, 0));
-        QVERIFY(pen.finish(true));
+        fixture.canvas->setMode(MvCanvasView::ModeTable);
+        const auto pen = std::dynamic_pointer_cast<MvCreatePathHandler>(fixture.canvas->currentHandler());
+        QVERIFY(pen);
+        QVERIFY(!pen->touchBegin(1, {100, 100}, 1, contextFor(1, {100, 100}, Touch)));
+        QVERIFY(!pen->touchUpdate(1, {150, 120}, 1, 0));
+        QVERIFY(!pen->touchEnd(1, {150, 120}, 1, 0));
+        QVERIFY(pen->finish(true));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(fixture.canvas->pageStagingLayer()->childItems().isEmpty());
         QCOMPARE(fixture.page()->items()->count(), 0);
@@ -180,6 +241,7 @@ private Q_SLOTS:
         ruler.onMove = {MvDrawingTool::ResultConstrained, {{0, 0}}};
         ruler.moveFollowsPointer = true;
         auto pen = rig.pen();
+        QVERIFY(pen);
         QVERIFY(pen->touchBegin(1, {100, 300}, 1, contextFor(1, {100, 300}, Mouse)));
         // The tool snaps each point onto its edge (y = 300) and gives one extra point under 1.5.
         const QList<QPointF> moves{{112, 311}, {125, 296}, {141, 305}, {142, 300}};
@@ -214,6 +276,7 @@ private Q_SLOTS:
             arc << press + 80 * QPointF(std::cos(i * 0.12), std::sin(i * 0.12)) - QPointF(80, 0);
         compass.onMove = {MvDrawingTool::ResultConstrained, {arc.first()}};
         auto pen = rig.pen();
+        QVERIFY(pen);
         QVERIFY(pen->touchBegin(1, press, 1, contextFor(1, press, Mouse)));
         QCOMPARE(compass.calls, (QStringList{"begin", "move"}));
         QCOMPARE(compass.positions.last(), press);
@@ -242,6 +305,7 @@ private Q_SLOTS:
         compass.onBegin = {MvDrawingTool::ResultSeparate, {}};
         compass.onMove = {MvDrawingTool::ResultConstrained, {{400, 250}}};
         auto pen = rig.pen();
+        QVERIFY(pen);
         QVERIFY(pen->touchBegin(1, {400, 250}, 1, contextFor(1, {400, 250}, Touch)));
         QCOMPARE(compass.calls, (QStringList{"begin", "move"}));
         QVERIFY(pen->finishedViews().isEmpty());
@@ -280,6 +344,7 @@ private Q_SLOTS:
         if (moveCode == 9)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*unknown result 9.*"));
         auto pen = rig.pen();
+        QVERIFY(pen);
         QCOMPARE(pen->touchBegin(1, {200, 200}, 1, contextFor(1, {200, 200}, Touch)), accepted);
         if (!accepted) {
             QVERIFY(!pen->stroke(1));
@@ -300,6 +365,7 @@ private Q_SLOTS:
         ruler.onMove = {MvDrawingTool::ResultConstrained, {{0, 0}}};
         ruler.moveFollowsPointer = true;
         auto pen = rig.pen();
+        QVERIFY(pen);
         QVERIFY(pen->touchBegin(1, {100, 100}, 1, contextFor(1, {100, 100}, Touch)));
         QVERIFY(pen->touchBegin(2, {100, 300}, 1, contextFor(2, {100, 300}, Touch)));
         const QPolygonF second{{100, 300}, {110, 307}, {121, 300}, {133, 309}};
@@ -324,6 +390,7 @@ private Q_SLOTS:
         rig.canvas->setTools({ruler});
         ruler->onBegin = {MvDrawingTool::ResultConstrained, {{100, 100}}};
         auto pen = rig.pen();
+        QVERIFY(pen);
         QVERIFY(pen->touchBegin(1, {100, 100}, 1, contextFor(1, {100, 100}, Mouse)));
         QVERIFY(pen->drawingTool());
         delete ruler;
@@ -344,7 +411,8 @@ private Q_SLOTS:
         PenCanvas rig;
         ScriptedTool ruler;
         rig.canvas->setTools({&ruler});
-        auto pen = rig.pen(false);
+        auto pen = rig.pen(MvCanvasView::ModePolygon);
+        QVERIFY(pen);
         QVERIFY(pen->touchBegin(1, {100, 100}, 1, contextFor(1, {100, 100}, Touch)));
         QVERIFY(pen->touchUpdate(1, {130, 120}, 1, 0));
         QVERIFY(pen->touchEnd(1, {130, 120}, 1, 0));
