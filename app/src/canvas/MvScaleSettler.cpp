@@ -2,7 +2,7 @@
 
 #include <QQuickWindow>
 
-#include <algorithm>  // for clamp
+#include <algorithm>  // for clamp, max
 
 MvScaleSettler::MvScaleSettler(QQuickItem *view, QQuickItem *layer)
     : QObject(view)
@@ -31,6 +31,7 @@ void MvScaleSettler::cancel()
     m_delay.stop();
     m_queue.clear();
     m_visibleLeft = 0;
+    watchWindow(nullptr);
 }
 
 void MvScaleSettler::settleNow()
@@ -97,6 +98,8 @@ void MvScaleSettler::collect(QQuickItem *item, const QRectF &area, QList<QQuickI
 
 bool MvScaleSettler::repaintNextBatch()
 {
+    if (m_queue.isEmpty())
+        return false;
     int asked = 0;
     while (!m_queue.isEmpty() && asked < m_batchSize) {
         const QPointer<QQuickItem> item = m_queue.takeFirst();
@@ -136,7 +139,9 @@ void MvScaleSettler::watchWindow(QQuickWindow *window)
         Qt::DirectConnection);
     m_windowConnections << connect(
         window, &QQuickWindow::afterSynchronizing, this,
-        [this] { m_lastSyncMs.store(m_syncClock.isValid() ? m_syncClock.elapsed() : -1); },
+        [this] {
+            m_lastSyncUs.store(m_syncClock.isValid() ? m_syncClock.nsecsElapsed() / 1000 : -1);
+        },
         Qt::DirectConnection);
 }
 
@@ -150,15 +155,14 @@ void MvScaleSettler::onAfterAnimating()
 
 void MvScaleSettler::adaptBatchSize()
 {
-    const qint64 syncMs = m_lastSyncMs.exchange(-1);
-    if (!m_batchInFrame || syncMs < 0)
+    const qint64 syncUs = m_lastSyncUs.exchange(-1);
+    if (!m_batchInFrame || syncUs < 0)
         return;
-    // Aim the next batch at the budget from what the last one cost; never below one item, so
-    // the pass always ends.
-    if (syncMs > FrameBudgetMs)
-        m_batchSize = std::max<int>(1, int(m_batchSize * FrameBudgetMs / syncMs));
-    else if (syncMs * 2 < FrameBudgetMs)
-        m_batchSize = std::min(MaxBatchSize, m_batchSize * 2);
+    // Aim the next batch at the budget from what the last one cost, growing at most fourfold
+    // a frame; never below one item, so the pass always ends.
+    const qint64 budgetUs = FrameBudgetMs * 1000;
+    const qint64 spentUs = std::max(syncUs, budgetUs / 4);
+    m_batchSize = int(std::clamp<qint64>(m_batchSize * budgetUs / spentUs, 1, MaxBatchSize));
 }
 
 void MvScaleSettler::finishPass()

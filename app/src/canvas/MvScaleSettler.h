@@ -33,7 +33,7 @@ public:
     static constexpr int SettleDelayMs = 150;
     // The synchronisation time a batch aims at; a 60 Hz frame has 16 ms.
     static constexpr qint64 FrameBudgetMs = 6;
-    static constexpr int FirstBatchSize = 32;
+    static constexpr int FirstBatchSize = 16;
     static constexpr int MaxBatchSize = 4096;
 
     // `view` decides what is visible (its own area) and gives the window; `layer` holds the
@@ -86,5 +86,5 @@ private:
     QList<QMetaObject::Connection> m_windowConnections;
     // Written on the render thread during synchronisation (main thread blocked).
     QElapsedTimer m_syncClock;
-    std::atomic<qint64> m_lastSyncMs{-1};
+    std::atomic<qint64> m_lastSyncUs{-1};
 };

@@ -55,16 +55,19 @@ void nameIfUnnamed(QObject *object)
         object->setObjectName(XS::makeUniqueName(true));
 }
 
+// The page view class belongs to the canvas library, which builds on this one; it is named
+// here instead of linked, and matched by class name through the object's meta-object chain.
+constexpr const char *PageViewClass = "MvPageView";
+
 QString typeName(MvModuleItem::Type type)
 {
     const char *key = QMetaEnum::fromType<MvModuleItem::Type>().valueToKey(type);
     return key ? QString::fromLatin1(key) : QString::number(int(type));
 }
 
-} // namespace
-
-QObject *createObject(MvModule *module, const QMetaObject &expected, QQmlComponent *component,
-                      const QVariantMap &props, QObject *parent, const MvCreateInit &init)
+// createObject with the expected type given by its class name.
+QObject *createNamed(MvModule *module, const char *expected, QQmlComponent *component,
+                     const QVariantMap &props, QObject *parent, const MvCreateInit &init)
 {
     if (!component)
         return nullptr;
@@ -82,9 +85,9 @@ QObject *createObject(MvModule *module, const QMetaObject &expected, QQmlCompone
         qWarning().noquote() << "[FAIL] unable to create object:\n" + component->errorString();
         return nullptr;
     }
-    if (!expected.cast(object)) {
+    if (!object->inherits(expected)) {
         qWarning() << "[FAIL] unable to create object, type mismatch, expect"
-                   << expected.className() << "but got" << object->metaObject()->className()
+                   << expected << "but got" << object->metaObject()->className()
                    << "from" << component->url();
         component->completeCreate();
         delete object;
@@ -101,6 +104,14 @@ QObject *createObject(MvModule *module, const QMetaObject &expected, QQmlCompone
         QQmlProperty::write(object, it.key(), it.value(), context);
     component->completeCreate();
     return object;
+}
+
+} // namespace
+
+QObject *createObject(MvModule *module, const QMetaObject &expected, QQmlComponent *component,
+                      const QVariantMap &props, QObject *parent, const MvCreateInit &init)
+{
+    return createNamed(module, expected.className(), component, props, parent, init);
 }
 
 MvModule::MvModule(QObject *parent) : XQmlDataModel(parent), m_items(new MvModuleItemMap(this))
@@ -197,12 +208,11 @@ QQuickItem *MvModule::createPageView(QQuickItem *parent, const QVariantMap &prop
         qWarning() << "[FAIL] unable to create page view, component not specified";
         return nullptr;
     }
-    // Any item passes until the page view class exists below the model layer's users.
-    QObject *object = createObject(this, QQuickItem::staticMetaObject, m_pageView, props, parent,
-                                   [parent](QObject *created) {
-                                       static_cast<QQuickItem *>(created)->setParentItem(parent);
-                                       return true;
-                                   });
+    QObject *object = createNamed(this, PageViewClass, m_pageView, props, parent,
+                                  [parent](QObject *created) {
+                                      static_cast<QQuickItem *>(created)->setParentItem(parent);
+                                      return true;
+                                  });
     return static_cast<QQuickItem *>(object);
 }
 

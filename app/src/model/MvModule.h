@@ -63,7 +63,8 @@ public:
     // A page with a unique name whose `module` is this registry.
     Q_INVOKABLE MvPageModel *createPageModel(QObject *parent, const QVariantMap &props) override;
     Q_INVOKABLE MvPageModel *createPageModel(QObject *parent);
-    // A page view, parented (also as an item) to `parent`.
+    // A page view (an MvPageView of the canvas library), parented (also as an item) to
+    // `parent`; a component that makes anything else is refused as a type mismatch.
     Q_INVOKABLE QQuickItem *createPageView(QQuickItem *parent, const QVariantMap &props);
     Q_INVOKABLE QQuickItem *createPageView(QQuickItem *parent);
     // Through the entry of `type` (MvModuleItem::createModel / createView); an unknown type

@@ -46,6 +46,8 @@ class TestMvPageView : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void registryMakesOnlyPageViews_data();
+    void registryMakesOnlyPageViews();
     void layout_data();
     void layout();
     void emptySizesLayNothingOut_data();
@@ -69,6 +71,49 @@ void TestMvPageView::initTestCase()
 {
     QVERIFY(m_home.isValid() && m_data.isValid() && m_outside.isValid());
     qputenv("MIRVALE_HOME", m_home.path().toUtf8());
+}
+
+// The registry's page view prototype must make a page view: a QML type built on MVLPageView
+// passes, any other item is refused as a type mismatch.
+void TestMvPageView::registryMakesOnlyPageViews_data()
+{
+    QTest::addColumn<QByteArray>("prototype");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("page view") << QByteArray("MVLPageView {}") << true;
+    QTest::newRow("page view with extras")
+        << QByteArray("MVLPageView { property string marker: 'extra'; Item {} }") << true;
+    QTest::newRow("plain item") << QByteArray("Item { property string marker: 'extra' }") << false;
+    QTest::newRow("other view") << QByteArray("Rectangle {}") << false;
+}
+
+void TestMvPageView::registryMakesOnlyPageViews()
+{
+    QFETCH(QByteArray, prototype);
+    QFETCH(bool, made);
+    PageViewFixture f;
+    QQmlComponent component(&f.engine);
+    component.setData("import QtQuick\nimport Mirvale.Views\nComponent { " + prototype + " }",
+                      QUrl(QStringLiteral("qrc:/pageviewtest/prototype.qml")));
+    std::unique_ptr<QObject> holder(component.create());
+    auto *prototypeComponent = qobject_cast<QQmlComponent *>(holder.get());
+    QVERIFY2(prototypeComponent, qPrintable(component.errorString()));
+    f.module->setPageView(prototypeComponent);
+
+    if (!made) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^\\[FAIL\\] unable to create object, type "
+                                                "mismatch, expect MvPageView but got "));
+    }
+    QPointer<QQuickItem> view = f.module->createPageView(&f.root, {{"width", 300.0}});
+    QCOMPARE(!view.isNull(), made);
+    if (!made) {
+        QCOMPARE(f.root.childItems().size(), 0);
+        return;
+    }
+    QVERIFY(qobject_cast<MvPageView *>(view));
+    QCOMPARE(view->parentItem(), &f.root);
+    QCOMPARE(view->parent(), &f.root);
+    QCOMPARE(view->width(), 300.0);
 }
 
 void TestMvPageView::layout_data()

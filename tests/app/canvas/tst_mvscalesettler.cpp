@@ -79,7 +79,8 @@ void TestMvScaleSettler::itemsInViewGoFirst()
     settler->settleNow();
 
     // Each group keeps the stacking order.
-    QCOMPARE(settler->pendingItems(), (QList<QQuickItem *>{views[1], views[3], views[0], views[2]}));
+    const QList<QQuickItem *> order{views[1], views[3], views[0], views[2]};
+    QCOMPARE(settler->pendingItems(), order);
     QCOMPARE(settler->pendingVisibleCount(), 2);
     // The window's frames take the pass to its end.
     QTRY_VERIFY(!settler->isSettling());

@@ -19,11 +19,12 @@
 #include "XCommandStack.h"
 #include "XTransaction.h"
 
-// The real registry declared in QML, with plain items as views and plain scenes, pages and
-// page views. Each kind named in `models` gets that QML model type; every other kind gets the
-// `standIn` type, or stays unregistered when `standIn` is empty. The program using it imports the
-// Mirvale.Models plugin (Q_IMPORT_QML_PLUGIN). A test makes a kind fail to copy by removing its
-// entry (`module.items()->remove(type)`).
+// The real registry declared in QML, with plain items as views and plain scenes and pages (its
+// page view prototype is a plain item, which the registry refuses: page views need the canvas).
+// Each kind named in `models` gets that QML model type; every other kind gets the `standIn` type,
+// or stays unregistered when `standIn` is empty. The program using it imports the Mirvale.Models
+// plugin (Q_IMPORT_QML_PLUGIN). A test makes a kind fail to copy by removing its entry
+// (`module.items()->remove(type)`).
 class QmlRegistry
 {
 public:

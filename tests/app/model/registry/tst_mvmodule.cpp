@@ -356,11 +356,12 @@ void TestMvModule::createdViewsSeeTheRegistryFile()
     QCOMPARE(view->parent(), &parent);
     QCOMPARE(view->property("marker").toString(), QStringLiteral("from the registry file"));
 
-    QQuickItem *pageView = m_module->createPageView(&parent, {{"width", 300.0}});
-    QVERIFY(pageView);
-    QCOMPARE(pageView->parentItem(), &parent);
-    QCOMPARE(pageView->width(), 300.0);
-    QCOMPARE(pageView->property("marker").toString(), QStringLiteral("from the registry file"));
+    // Its page view prototype is a plain item: refused, since only a page view will do (the
+    // canvas tests make real page views through the registry).
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^\\[FAIL\\] unable to create object, type "
+                                            "mismatch, expect MvPageView but got QQuickItem"));
+    QCOMPARE(m_module->createPageView(&parent, {{"width", 300.0}}), nullptr);
 
     QTest::ignoreMessage(QtWarningMsg,
                          "[FAIL] unable to create item view, invalid item type: TypeVideo");
