@@ -1,6 +1,7 @@
 #include "BenchRatioReporter.h"
 
-#include <cstring> // for strstr
+#include <algorithm> // for min
+#include <cstring>   // for strstr
 #include <vector>  // for vector
 
 void BenchRatioReporter::ReportRuns(const std::vector<Run> &runs)
@@ -21,16 +22,18 @@ void BenchRatioReporter::ReportRuns(const std::vector<Run> &runs)
 std::map<std::string, double> BenchRatioReporter::runWithMedians(int argc, char **argv)
 {
     // The ratios must hold on a machine that other work shares: medians of five by default.
-    std::vector<char *> args(argv, argv + argc);
     static char repetitions[] = "--benchmark_repetitions=5";
     static char aggregates[] = "--benchmark_report_aggregates_only=true";
     bool chosen = false;
     for (int i = 1; i < argc; ++i)
         chosen = chosen || std::strstr(argv[i], "--benchmark_repetitions") == argv[i];
+    // The program name first, then our defaults, so that the caller's own flags win.
+    std::vector<char *> args(argv, argv + std::min(argc, 1));
     if (!chosen) {
-        args.insert(args.begin() + 1, aggregates);
-        args.insert(args.begin() + 1, repetitions);
+        args.push_back(repetitions);
+        args.push_back(aggregates);
     }
+    args.insert(args.end(), argv + std::min(argc, 1), argv + argc);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     BenchRatioReporter reporter;
