@@ -26,6 +26,8 @@ PACKAGES=(
   xvfb xauth
   # rendering tests: OpenGL through Mesa on the virtual X server
   libgl1-mesa-dri
+  # fuzz targets: clang with the libFuzzer and sanitizer run-times, llvm-symbolizer for traces
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and the sanitizers into build-fuzz/ (or
+# $MIRVALE_FUZZ_BUILD_DIR) and runs each for a bounded time on a copy of its seed corpus, in
+# parallel. Exits non-zero when a target finds a crash, a leak, a hang or runs out of memory;
+# the input is kept under <build dir>/tests/fuzz/<target>/findings/.
+# $MIRVALE_JOBS caps the build jobs, $MIRVALE_FUZZ_SECONDS the seconds per target (default 30).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${MIRVALE_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+jobs="${MIRVALE_JOBS:-$(nproc)}"
+
+# As in build.sh: the compiler cache hits across clones.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER=clang++ -DMIRVALE_BUILD_FUZZ=ON \
+      -DMIRVALE_FUZZ_SECONDS="${MIRVALE_FUZZ_SECONDS:-30}" "$@"
+cmake --build "$build" --parallel "$jobs"
+
+cd "$build"
+# The targets run side by side; each is single-threaded.
+ctest --output-on-failure --no-tests=error --parallel "$(nproc)" -L fuzz
