@@ -20,14 +20,17 @@ macro(mv_fuzz_instrument)
     add_link_options(-fsanitize=address,undefined)
 endmacro()
 
-# mv_add_fuzz_target(<name> [SOURCES <src>...] [LIBS <lib>...])
+# mv_add_fuzz_target(<name> [SOURCES <src>...] [LIBS <lib>...] [SECONDS <n>])
 # The executable fuzz_<name> from fuzz_<name>.cpp (or SOURCES), registered as the CTest test
 # fuzz_<name> with the label "fuzz". The test copies the seed corpus corpus/<name>/ next to the
-# executable and runs the target on that copy for MIRVALE_FUZZ_SECONDS, so nothing is ever
-# written into the source tree. It fails when the target crashes, leaks, hangs or runs out of
-# memory; the input that did it is kept in <build>/tests/fuzz/<name>/findings/.
+# executable and runs the target on that copy for SECONDS (default MIRVALE_FUZZ_SECONDS), so
+# nothing is ever written into the source tree. It fails when the target crashes, leaks, hangs or
+# runs out of memory; the input that did it is kept in <build>/tests/fuzz/<name>/findings/.
 function(mv_add_fuzz_target name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_SECONDS)
+        set(ARG_SECONDS ${MIRVALE_FUZZ_SECONDS})
+    endif()
     if(NOT ARG_SOURCES)
         set(ARG_SOURCES fuzz_${name}.cpp)
     endif()
@@ -44,10 +47,10 @@ function(mv_add_fuzz_target name)
                  -DFUZZER=$<TARGET_FILE:${target}>
                  -DSEEDS=${seeds}
                  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}
-                 -DSECONDS=${MIRVALE_FUZZ_SECONDS}
+                 -DSECONDS=${ARG_SECONDS}
                  -DRSS_LIMIT_MB=${MIRVALE_FUZZ_RSS_LIMIT_MB}
                  -P ${MIRVALE_FUZZ_RUNNER})
-    math(EXPR timeout "${MIRVALE_FUZZ_SECONDS} + 120")
+    math(EXPR timeout "${ARG_SECONDS} + 120")
     set_tests_properties(${target} PROPERTIES
         LABELS fuzz
         TIMEOUT ${timeout}

@@ -199,8 +199,12 @@ void MvDocumentReader::deliver(const Result &result)
     if (wasStopped || !result.errors.isEmpty() || !result.scene) {
         if (result.scene)
             result.scene->deleteLater();
+        // A scene destroyed by someone else on the way is a failure too, never an empty success.
+        const QStringList errors = !result.errors.isEmpty()
+                                       ? result.errors
+                                       : QStringList(QStringLiteral("can't create scene"));
         if (!wasStopped)
-            Q_EMIT failed(result.url, result.warnings, result.errors);
+            Q_EMIT failed(result.url, result.warnings, errors);
     } else {
         QQmlEngine::setObjectOwnership(result.scene, QQmlEngine::JavaScriptOwnership);
         Q_EMIT completed(result.scene, result.url, result.warnings);

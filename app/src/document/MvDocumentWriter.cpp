@@ -222,7 +222,10 @@ bool MvDocumentWriter::writeFile(const QString &name, const QByteArray &data)
         addError(QStringLiteral("can't write target file: %1 (%2)").arg(name, reason));
         return false;
     }
-    return XS::saveData(path, data);
+    if (XS::saveData(path, data))
+        return true;
+    addError(QStringLiteral("can't write target file: ") + name);
+    return false;
 }
 
 bool MvDocumentWriter::addFile(const QString &name, const QUrl &url)

@@ -1,0 +1,200 @@
+// Packing and unpacking a document of 200 MB of media (JPEG, PNG and MP4 stored, the XML
+// deflated) against copying the same bytes with `cp`. The media are made at start in a
+// temporary folder. Prints the ratio packing is held to after the runs:
+//  - packing takes at most 1.5x the time `cp -r` takes to copy the same files.
+// Times are wall-clock (the copy runs in a child process), medians of five repetitions. A copy
+// followed by a sync of its files is measured too, since a save is synced to disk before it
+// replaces the old file while a plain `cp` leaves its data in the page cache.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "MvArchive.h"
+
+namespace {
+
+struct Media
+{
+    const char *name;
+    int count;
+    int megabytes;
+};
+
+// 20 x 5 MB JPEG + 10 x 5 MB PNG + 2 x 25 MB MP4 = 200 MB.
+const Media MediaSet[] = {{"photo%1.jpg", 20, 5}, {"shot%1.png", 10, 5}, {"clip%1.mp4", 2, 25}};
+
+struct Document
+{
+    QTemporaryDir root;
+    QString source;
+    QStringList files; // relative to source
+    QByteArray xml;
+
+    Document()
+    {
+        source = root.filePath(QStringLiteral("source"));
+        QDir().mkpath(source + QStringLiteral("/images"));
+        QRandomGenerator random(42);
+        for (const Media &media : MediaSet) {
+            for (int i = 0; i < media.count; ++i) {
+                // Random bytes: media files are compressed already.
+                QByteArray bytes(media.megabytes << 20, Qt::Uninitialized);
+                random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+                const QString name = QStringLiteral("images/") + QString::fromLatin1(media.name).arg(i);
+                QFile file(source + QLatin1Char('/') + name);
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                    qFatal("can not write media");
+                files.append(name);
+            }
+        }
+        for (int i = 0; i < 20000; ++i)
+            xml += "<polyline points=\"" + QByteArray::number(i) + ",1 2,3 4,5\" stroke=\"#ff4a6ee4\"/>\n";
+        QFile text(source + QStringLiteral("/main.xml"));
+        if (!text.open(QIODevice::WriteOnly) || text.write(xml) != xml.size())
+            qFatal("can not write main.xml");
+        files.append(QStringLiteral("main.xml"));
+    }
+
+    QString pack(const QString &target) const
+    {
+        QSaveFile file(target);
+        MvArchive archive;
+        if (!archive.openForWriting(&file))
+            return archive.errorString();
+        archive.addData(QStringLiteral("main.xml"), xml);
+        archive.addDirectory(QStringLiteral("images"));
+        for (const QString &name : files) {
+            if (name.startsWith(QLatin1String("images/")))
+                archive.addFile(name, source + QLatin1Char('/') + name);
+        }
+        return archive.commit() ? QString() : archive.errorString();
+    }
+};
+
+Document &document()
+{
+    static Document instance;
+    return instance;
+}
+
+void BM_CopyWithCp(benchmark::State &state)
+{
+    const QString target = document().root.filePath(QStringLiteral("copy"));
+    for (auto _ : state) {
+        QDir(target).removeRecursively();
+        if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), document().source, target}) != 0)
+            state.SkipWithError("cp failed");
+    }
+    QDir(target).removeRecursively();
+}
+
+// The same copy made durable (each file synced to disk), as a save must be: for comparison
+// only, the goal is held against the plain copy.
+void BM_CopyWithCpAndSync(benchmark::State &state)
+{
+    const QString target = document().root.filePath(QStringLiteral("copy"));
+    QStringList copied;
+    for (const QString &name : document().files)
+        copied.append(target + QLatin1Char('/') + name);
+    for (auto _ : state) {
+        QDir(target).removeRecursively();
+        if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), document().source, target}) != 0
+            || QProcess::execute(QStringLiteral("sync"), copied) != 0)
+            state.SkipWithError("cp or sync failed");
+    }
+    QDir(target).removeRecursively();
+}
+
+void BM_Pack(benchmark::State &state)
+{
+    const QString target = document().root.filePath(QStringLiteral("doc.mirvale"));
+    for (auto _ : state) {
+        const QString error = document().pack(target);
+        if (!error.isEmpty())
+            state.SkipWithError(error.toStdString().c_str());
+    }
+}
+
+void BM_Unpack(benchmark::State &state)
+{
+    const QString packed = document().root.filePath(QStringLiteral("unpack.mirvale"));
+    document().pack(packed);
+    const QString target = document().root.filePath(QStringLiteral("unpacked"));
+    for (auto _ : state) {
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        MvArchive archive;
+        if (!archive.openForReading(packed) || !archive.extractTo(target))
+            state.SkipWithError(archive.errorString().toStdString().c_str());
+    }
+    QDir(target).removeRecursively();
+}
+
+BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_CopyWithCpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// Keeps the wall-clock time per iteration of each benchmark (the median when repeated).
+class RealTimeReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            const double ms = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                msPerIteration[name] = ms;
+            else if (run.run_type == Run::RT_Iteration && !msPerIteration.count(name))
+                msPerIteration[name] = ms;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> msPerIteration;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<char *> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, aggregates);
+    args.insert(args.begin() + 1, repetitions);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    document(); // the media are made before any timing
+    RealTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const double cp = reporter.msPerIteration["BM_CopyWithCp"];
+    const double pack = reporter.msPerIteration["BM_Pack"];
+    const double unpack = reporter.msPerIteration["BM_Unpack"];
+    const double durable = reporter.msPerIteration["BM_CopyWithCpAndSync"];
+    if (cp <= 0 || pack <= 0)
+        return 0;
+    std::printf("\nRatios in this run (goal):\n");
+    std::printf("  pack 200 MB of media %.0f ms vs cp %.0f ms: %.2fx (<= 1.5)\n", pack, cp, pack / cp);
+    if (durable > 0)
+        std::printf("  pack vs cp with each file synced %.0f ms: %.2fx (no goal; the save file is synced before it replaces the old one)\n",
+                    durable, pack / durable);
+    std::printf("  unpack %.0f ms vs cp: %.2fx (no goal)\n", unpack, unpack / cp);
+    std::printf("  goals %s\n", pack / cp <= 1.5 ? "met" : "NOT met");
+    return 0;
+}
