@@ -88,8 +88,9 @@ void MvScaleSettler::collect(QQuickItem *item, const QRectF &area, QList<QQuickI
                              QList<QQuickItem *> &hidden) const
 {
     if (item->flags() & QQuickItem::ItemHasContents) {
+        // An item without a size of its own may paint anywhere: count it as visible.
         const QRectF shown = item->mapRectToItem(m_view, item->boundingRect());
-        (shown.intersects(area) ? visible : hidden) << item;
+        (shown.isEmpty() || shown.intersects(area) ? visible : hidden) << item;
     }
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children)

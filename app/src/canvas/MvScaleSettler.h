@@ -34,7 +34,9 @@ public:
     // The synchronisation time a batch aims at; a 60 Hz frame has 16 ms.
     static constexpr qint64 FrameBudgetMs = 6;
     static constexpr int FirstBatchSize = 16;
-    static constexpr int MaxBatchSize = 4096;
+    // A cap on what one frame asks, whatever the measured time promises: a batch whose
+    // items are far heavier than the last one's must not stall a frame.
+    static constexpr int MaxBatchSize = 256;
 
     // `view` decides what is visible (its own area) and gives the window; `layer` holds the
     // items. Both must outlive the settler (the page view owns it and them).

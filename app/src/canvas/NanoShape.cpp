@@ -54,6 +54,9 @@ void NanoShape::repaint()
     m_painter.reset(nullptr, true);
     Q_EMIT paint(&m_painter);
     m_recorded = true;
+    // This frame's synchronisation must take the recording: a frame that only records would
+    // leave the shape dirty, and the next one would record again.
+    update();
 }
 
 QSGNode *NanoShape::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void simplifiedOutlinePaintsTheSameStroke();
     void colourChangeRestylesWithoutNewOutline();
     void shadowFollowsTheStrokeAlpha();
+    void zoomPaintsTheOutlineAgainOnUpdate();
 
 private:
     template <typename T>
@@ -195,6 +196,29 @@ void TestStrokePixels::shadowFollowsTheStrokeAlpha()
     highlighted->setStrokeColor(Qt::black);
     QTRY_VERIFY(near(m_pixels.grab().pixelColor(100, 155), Qt::red));
     QVERIFY(near(m_pixels.grab().pixelColor(100, 100), Qt::black));
+}
+
+void TestStrokePixels::zoomPaintsTheOutlineAgainOnUpdate()
+{
+    // A zoom scales an ancestor: the next update tessellates the outline for the new size,
+    // once.
+    m_pixels.grab();
+    const int before = m_counting->paints;
+    m_root->setScale(2);
+    m_pixels.grab();
+    QCOMPARE(m_counting->paints.load(), before);
+
+    m_counting->update();
+    m_pixels.grab();
+    QCOMPARE(m_counting->paints.load(), before + 1);
+    m_counting->update();
+    m_pixels.grab();
+    QCOMPARE(m_counting->paints.load(), before + 1);
+
+    m_root->setScale(1);
+    m_counting->update();
+    m_pixels.grab();
+    QCOMPARE(m_counting->paints.load(), before + 2);
 }
 
 QTEST_MAIN(TestStrokePixels)
