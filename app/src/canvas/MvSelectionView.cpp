@@ -1,6 +1,7 @@
 #include "MvSelectionView.h"
 
 #include "MvGeometry.h"
+#include "MvItemChangeWatcher.h"
 #include "MvLineModel.h"
 #include "MvModuleItem.h"
 #include "MvUndoable.h"
@@ -84,6 +85,13 @@ QSet<MvItemModel *> symmetricDifference(const QSet<MvItemModel *> &a, const QSet
 
 MvSelectionView::MvSelectionView(QQuickItem *parent)
     : QQuickItem(parent), m_dispatch(XDispatch::create(QStringLiteral("MvSelectionView")))
+    , m_viewWatcher(std::make_unique<MvItemChangeWatcher>(
+          [this](QQuickItem *view, MvItemChangeWatcher::Change change) {
+              if (change == MvItemChangeWatcher::Parent)
+                  invalidateViewParents();
+              else
+                  onViewChanged(view);
+          }))
 {
     setVisible(false);
     setEnabled(false);
@@ -544,6 +552,7 @@ void MvSelectionView::commitSelection(const QList<Member> &members, const LockFl
     }
     m_modelList = m_modelMap.keys();
     m_viewList = m_modelMap.values();
+    invalidateViewParents();
 
     watchMembers();
     for (QQuickItem *view : oldViews) {
@@ -640,7 +649,7 @@ void MvSelectionView::watchMembers()
     }
     for (auto it = m_watched.constBegin(); it != m_watched.constEnd(); ++it) {
         if (!wanted.contains(it.key()))
-            disconnect(it.key(), nullptr, this, nullptr);
+            unwatch(it.key());
     }
     for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
         if (!m_watched.contains(it.key()))
@@ -657,14 +666,15 @@ void MvSelectionView::watch(QObject *object)
         connect(model, &MvItemModel::isInfiniteCloneChanged, this, &MvSelectionView::syncStates);
         return;
     }
-    if (auto *view = qobject_cast<QQuickItem *>(object)) {
-        const auto changed = [this, view] { onViewChanged(view); };
-        connect(view, &QQuickItem::xChanged, this, changed);
-        connect(view, &QQuickItem::yChanged, this, changed);
-        connect(view, &QQuickItem::widthChanged, this, changed);
-        connect(view, &QQuickItem::heightChanged, this, changed);
-        connect(view, &QQuickItem::rotationChanged, this, changed);
-    }
+    if (auto *view = qobject_cast<QQuickItem *>(object))
+        m_viewWatcher->watch(view);
+}
+
+void MvSelectionView::unwatch(QObject *object)
+{
+    disconnect(object, nullptr, this, nullptr);
+    if (auto *view = qobject_cast<QQuickItem *>(object))
+        m_viewWatcher->unwatch(view);
 }
 
 // ---- deferred refreshes -----------------------------------------------------------------------
@@ -680,6 +690,23 @@ void MvSelectionView::onViewChanged(QQuickItem *view)
     if (m_updateDepth > 0 || !m_selectedViews.contains(view))
         return;
     postRefresh(QStringLiteral("onViewChanged"), [this] { updateFrame(); });
+}
+
+void MvSelectionView::invalidateViewParents()
+{
+    m_viewParentsDirty = true;
+}
+
+const QList<const QQuickItem *> &MvSelectionView::viewParents()
+{
+    if (m_viewParentsDirty) {
+        m_viewParents.clear();
+        m_viewParents.reserve(m_viewList.size());
+        for (const QQuickItem *view : std::as_const(m_viewList))
+            m_viewParents.append(view->parentItem());
+        m_viewParentsDirty = false;
+    }
+    return m_viewParents;
 }
 
 void MvSelectionView::refreshLater()
@@ -704,6 +731,7 @@ void MvSelectionView::onObjectDestroyed(QObject *object)
         if (at >= 0) {
             m_modelList.removeAt(at);
             m_viewList.removeAt(at);
+            invalidateViewParents();
         }
         m_selectedViews.remove(view);
         m_frameCache.remove(view);
@@ -711,7 +739,7 @@ void MvSelectionView::onObjectDestroyed(QObject *object)
         QObject *survivor = object == model ? static_cast<QObject *>(view) : model;
         if (survivor && survivor != object) {
             m_watched.remove(survivor);
-            disconnect(survivor, nullptr, this, nullptr);
+            unwatch(survivor);
         }
     }
     postRefresh(QStringLiteral("onObjectDestroyed"), [this] {
@@ -876,11 +904,12 @@ void MvSelectionView::moveSelected(const QPointF &oldPosition, const QPointF &ne
         return;
     QQuickItem *parent = parentItem();
     // The views share one parent (the content layer): map the offset once per parent.
+    const QList<const QQuickItem *> &parents = viewParents();
     const QQuickItem *lastParent = nullptr;
     QPointF offset;
     bool haveOffset = false;
     for (qsizetype i = 0; i < m_modelList.size(); ++i) {
-        const QQuickItem *viewParent = m_viewList.at(i)->parentItem();
+        const QQuickItem *viewParent = parents.at(i);
         if (!haveOffset || viewParent != lastParent) {
             offset = mapPointBetween(parent, viewParent, newPosition)
                      - mapPointBetween(parent, viewParent, oldPosition);

@@ -19,6 +19,7 @@
 #include "MvPageView.h"
 #include "MvPathShape.h"
 
+class MvItemChangeWatcher;
 class XDispatch;
 
 // The canvas's selection: the selected item views of the page shown in `pageView` together with
@@ -317,8 +318,11 @@ private:
     void placeFrame(const QPointF &position, const QSizeF &size, double rotation);
     void watchMembers();
     void watch(QObject *object);
+    void unwatch(QObject *object);
 
     void onViewChanged(QQuickItem *view);
+    void invalidateViewParents();
+    const QList<const QQuickItem *> &viewParents();
     void refreshLater();
     void syncStates();
     void onObjectDestroyed(QObject *object);
@@ -354,6 +358,13 @@ private:
     // The view of each entry of the model list, at the same index: the gestures walk the pairs
     // on every pointer move, and two flat lists cost fewer cache misses than the map's nodes.
     QList<QQuickItem *> m_viewList;
+    // The parent of each view of the view list, at the same index; rebuilt when the list or a
+    // parent changed. A drag maps its offset per parent, and reading the parents from the views
+    // would touch every view once more per frame.
+    QList<const QQuickItem *> m_viewParents;
+    bool m_viewParentsDirty = true;
+    // Reports the selected views' geometry, rotation and parent changes.
+    std::unique_ptr<MvItemChangeWatcher> m_viewWatcher;
     QMap<MvItemModel *, QQuickItem *> m_modelMap;
     QMap<Corner, QPointer<QQuickItem>> m_cornerProxies;
     // Bounding rect (selection coordinates) of each item rotated against the frame during a

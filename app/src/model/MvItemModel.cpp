@@ -116,11 +116,17 @@ void MvItemModel::applyPosition(const QPointF &position)
 {
     const QPointF old = m_position;
     m_position = position;
+    // The views follow first, so that whoever hears the signals finds them in place.
+    // By index: a view's own listeners may unbind views while it moves.
+    for (qsizetype i = 0; i < m_boundViews.size(); ++i)
+        m_boundViews.at(i).view->setPosition(position);
     if (!MvUndoable::sameCoordinate(old.x(), position.x()))
         Q_EMIT xChanged(position.x());
     if (!MvUndoable::sameCoordinate(old.y(), position.y()))
         Q_EMIT yChanged(position.y());
     Q_EMIT positionChanged(position);
+    if (MvPageModel *page = m_page.data())
+        page->itemGeometryChanged();
     bumpRevision();
 }
 
@@ -156,6 +162,8 @@ void MvItemModel::applySize(const QSizeF &size, bool updateContent)
     if (!MvUndoable::sameCoordinate(old.height(), size.height()))
         Q_EMIT heightChanged(size.height());
     Q_EMIT sizeChanged(size);
+    if (MvPageModel *page = m_page.data())
+        page->itemGeometryChanged();
     bumpRevision();
 }
 
@@ -433,7 +441,13 @@ bool MvItemModel::isModelView(QObject *object)
 
 void MvItemModel::onBindView(QQuickItem *view)
 {
-    connect(this, &MvItemModel::positionChanged, view, &QQuickItem::setPosition);
+    // A view destroyed while bound stops being moved (the pointer is only compared then).
+    const auto forget = [this](QObject *gone) {
+        const qsizetype at = boundViewIndex(gone);
+        if (at >= 0)
+            m_boundViews.remove(at);
+    };
+    m_boundViews.append({view, connect(view, &QObject::destroyed, this, forget)});
     connect(this, &MvItemModel::rotationChanged, view, &QQuickItem::setRotation);
     connect(this, &MvItemModel::zChanged, view, &QQuickItem::setZ);
     connect(this, &MvItemModel::opacityChanged, view, &QQuickItem::setOpacity);
@@ -443,6 +457,20 @@ void MvItemModel::onBindView(QQuickItem *view)
 void MvItemModel::onUnbindView(QQuickItem *view)
 {
     disconnect(this, nullptr, view, nullptr);
+    const qsizetype at = boundViewIndex(view);
+    if (at >= 0) {
+        disconnect(m_boundViews.at(at).destroyed);
+        m_boundViews.remove(at);
+    }
+}
+
+qsizetype MvItemModel::boundViewIndex(const QObject *view) const
+{
+    for (qsizetype i = 0; i < m_boundViews.size(); ++i) {
+        if (m_boundViews.at(i).view == view)
+            return i;
+    }
+    return -1;
 }
 
 void MvItemModel::applyViewSize(QQuickItem *view) const

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariant>
+#include <QVarLengthArray>
 #include <QtQml/qqmlregistration.h>
 
 #include "MvModule.h"
@@ -266,6 +267,8 @@ private:
     void applyPosition(const QPointF &position);
     void applySize(const QSizeF &size, bool updateContent);
     void applyViewSize(QQuickItem *view) const;
+    // Index of `view` among the bound views; -1 when it is not bound.
+    qsizetype boundViewIndex(const QObject *view) const;
     // Calls the view's function of that signature with this item; false when it has none.
     bool callView(QQuickItem *view, const char *signature);
 
@@ -275,6 +278,15 @@ private:
     QVariant m_tag;
     QString m_groupName;
     QPointF m_position;
+    // The bound views, moved by a direct call when the position changes: a drag moves every
+    // selected item once per frame, and a call costs less than a signal connection per view.
+    // Kept beside the position so that a move touches few cache lines; one view is the rule.
+    struct BoundView
+    {
+        QQuickItem *view;
+        QMetaObject::Connection destroyed;
+    };
+    QVarLengthArray<BoundView, 1> m_boundViews;
     QSizeF m_size{-1, -1};
     double m_z = 0;
     double m_rotation = 0;

@@ -289,8 +289,6 @@ void MvPageModel::popTransform()
 void MvPageModel::onItemInserted(MvItemModel *item)
 {
     item->setPage(this);
-    connect(item, &MvItemModel::positionChanged, this, &MvPageModel::invalidate);
-    connect(item, &MvItemModel::sizeChanged, this, &MvPageModel::invalidate);
     invalidate();
     if (m_items->count() == 1)
         Q_EMIT isEmptyChanged();
@@ -300,8 +298,6 @@ void MvPageModel::onItemInserted(MvItemModel *item)
 void MvPageModel::onItemRemoved(MvItemModel *item)
 {
     item->setPage(nullptr);
-    disconnect(item, &MvItemModel::positionChanged, this, &MvPageModel::invalidate);
-    disconnect(item, &MvItemModel::sizeChanged, this, &MvPageModel::invalidate);
     invalidate();
     if (m_items->count() == 0)
         Q_EMIT isEmptyChanged();

@@ -108,6 +108,10 @@ public:
     // Change counter (internal to the document model).
     quint32 revision() const { return m_revision; }
     void bumpRevision();
+    // Called by an item of this page when it moved or was resized: the content and bounding
+    // rectangles are refreshed later (a direct call rather than a connection per item, since a
+    // drag moves every selected item once per frame).
+    void itemGeometryChanged() { invalidate(); }
 
     Q_INVOKABLE XTransaction *transaction() const;
     Q_INVOKABLE XTransaction *createTransaction(const QString &title) const;

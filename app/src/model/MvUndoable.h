@@ -123,6 +123,12 @@ public:
         if (!accept(key, value) || equal(current, value, compare))
             return false;
         XTransactionStub *stub = owner;
+        // Outside a transaction nothing is recorded: applying at once spares building the two
+        // steps, which a drag would otherwise allocate and free for every moved item per frame.
+        if (!stub->transaction()) {
+            apply(value);
+            return true;
+        }
         stub->trackChange(
             key, [apply, current] { apply(current); }, [apply, value] { apply(value); });
         return true;

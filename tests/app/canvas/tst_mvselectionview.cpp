@@ -136,6 +136,7 @@ private Q_SLOTS:
     void move_data();
     void move();
     void moveEdgeCases();
+    void moveFollowsReparentedView();
     void outsideGeometryMovesItems();
     void resize_data();
     void resize();
@@ -851,6 +852,30 @@ void TestMvSelectionView::moveEdgeCases()
     f.selection->setPosition(f.selection->position());
     QCOMPARE(moved.count(), 0);
     QCOMPARE(itemMoved.count(), 0);
+}
+
+void TestMvSelectionView::moveFollowsReparentedView()
+{
+    SelectionFixture f;
+    MvItemModel *a = f.add(QStringLiteral("a"), QRectF(100, 100, 100, 100));
+    MvItemModel *b = f.add(QStringLiteral("b"), QRectF(300, 100, 100, 100));
+    f.selection->selectModels({a, b});
+    const QPointF start = f.selection->position();
+    f.selection->setPosition(start + QPointF(10, 20));
+    VERIFY_NEAR(b->position(), QPointF(310, 120));
+
+    // The view of b moves into a layer drawn at twice the scale, in the middle of the drag:
+    // from then on the frame's offsets reach b halved.
+    QQuickItem *view = f.viewOf(b);
+    QVERIFY(view);
+    QQuickItem *contentLayer = view->parentItem();
+    QQuickItem layer(&f.root);
+    layer.setScale(2);
+    view->setParentItem(&layer);
+    f.selection->setPosition(start + QPointF(30, 60));
+    VERIFY_NEAR(a->position(), QPointF(130, 160));
+    VERIFY_NEAR(b->position(), QPointF(320, 140));
+    view->setParentItem(contentLayer);
 }
 
 void TestMvSelectionView::outsideGeometryMovesItems()

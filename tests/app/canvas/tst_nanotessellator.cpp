@@ -327,6 +327,18 @@ void TestNanoTessellator::edgeCases_data()
            })
         << Measure(commandsAndFirstControl) << QStringLiteral("M L Z W B 16.67,6.67");
 
+    QTest::newRow("points within the distance tolerance of the last one merge")
+        << Steps([](NanoTessellator &t) {
+               t.beginPath();
+               t.moveTo(0, 0);
+               t.lineTo(0.001f, 0);
+               t.lineTo(10, 0);
+               t.lineTo(10, 0.005f);
+               t.lineTo(10, 10);
+               t.stroke();
+           })
+        << Measure(firstPathShape) << QStringLiteral("points=3 closed=0");
+
     QTest::newRow("last point repeating the first is dropped and closes the path")
         << Steps([](NanoTessellator &t) {
                t.beginPath();

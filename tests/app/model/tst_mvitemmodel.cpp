@@ -69,6 +69,7 @@ private Q_SLOTS:
     void cachedZOrderMatchesFreshSort();
 
     void bindViewFollowsItem();
+    void boundViewFollowsUndoUntilDestroyed();
     void rebindingMovesViewToNewItemOnly();
     void viewWithoutApplyFunctionWarns();
     void applyFromViewIsUndoable();
@@ -691,6 +692,30 @@ void TestMvItemModel::bindViewFollowsItem()
     QCOMPARE(MvItemModel::modelOfView(view.get()), nullptr);
     item.setX(80);
     QCOMPARE(view->x(), 50.0);
+}
+
+void TestMvItemModel::boundViewFollowsUndoUntilDestroyed()
+{
+    QQmlEngine engine;
+    auto view = makeView(engine);
+    QVERIFY(view);
+    SceneFixture f;
+    MvItemModel *item = f.addItem(QRectF(10, 20, 30, 40));
+    item->bindView(view.get());
+
+    f.inTransaction([&] { item->setPosition(50, 60); });
+    QCOMPARE(view->position(), QPointF(50, 60));
+    f.stack.undo();
+    QCOMPARE(view->position(), QPointF(10, 20));
+    f.stack.redo();
+    QCOMPARE(view->position(), QPointF(50, 60));
+
+    // A view destroyed while bound is forgotten: the next move must not reach it.
+    view.reset();
+    item->setPosition(70, 80);
+    QCOMPARE(item->position(), QPointF(70, 80));
+    f.stack.undo();
+    QCOMPARE(item->position(), QPointF(10, 20));
 }
 
 void TestMvItemModel::rebindingMovesViewToNewItemOnly()
