@@ -2,7 +2,6 @@
 
 #include <QQuickWindow>
 
-
 NanoShape::NanoShape(QQuickItem *parent)
     : QQuickItem(parent)
     , m_painter(this, this)
