@@ -499,8 +499,12 @@ inline void NanoTessellator::addPoint(NanoPathCache &cache, float x, float y, in
 void NanoTessellator::appendCommands(float *vals, int nvals)
 {
     const NanoTessellatorState &s = state();
-    const float lastX = vals[nvals - 2];
-    const float lastY = vals[nvals - 1];
+    // The pen position is kept untransformed, so it is read before the walk below transforms the
+    // values in place. A close or a winding change has no point (a close is a single value).
+    const int code = int(vals[0]);
+    const bool movesPen = code != CmdClose && code != CmdWinding;
+    const float lastX = movesPen ? vals[nvals - 2] : 0.0f;
+    const float lastY = movesPen ? vals[nvals - 1] : 0.0f;
 
     for (int i = 0; i < nvals;) {
         switch (int(vals[i])) {
@@ -531,8 +535,7 @@ void NanoTessellator::appendCommands(float *vals, int nvals)
     if (!m_commands.reserve(nvals))
         return;
 
-    const int code = int(vals[0]);
-    if (code != CmdClose && code != CmdWinding) {
+    if (movesPen) {
         m_commandX = lastX;
         m_commandY = lastY;
     }
