@@ -47,6 +47,16 @@ QPointF lastCommandPoint(const NanoTessellator &tess)
     return QPointF(c[n - 2], c[n - 1]);
 }
 
+// The pattern as a real file on disk, copied out of the test's resources.
+QString localPatternFile()
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pattern4x4.png"));
+    if (!QFileInfo::exists(path))
+        QFile::copy(QStringLiteral(":/nanotest/data/pattern4x4.png"), path);
+    return path;
+}
+
 } // namespace
 
 class TestNanoPainter : public QObject
@@ -224,7 +234,7 @@ void TestNanoPainter::imagePattern_data()
     QTest::addColumn<QUrl>("url");
     QTest::addColumn<bool>("isBrush");
 
-    QTest::newRow("local file") << QUrl::fromLocalFile(QFINDTESTDATA("data/pattern4x4.png")) << true;
+    QTest::newRow("local file") << QUrl::fromLocalFile(localPatternFile()) << true;
     QTest::newRow("qrc with leading slash") << QUrl(QStringLiteral("qrc:/nanotest/data/pattern4x4.png"))
                                             << true;
     QTest::newRow("qrc without leading slash") << QUrl(QStringLiteral("qrc:nanotest/data/pattern4x4.png"))
