@@ -10,6 +10,10 @@ jobs="${MIRVALE_JOBS:-$(nproc)}"
 # it and the working folder is left out, so the compiler cache hits across clones.
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
+# Packed resources record the modification time of each file, which differs in every clone; one
+# fixed time keeps their generated sources alike (past the path comments the cache's preprocessed
+# mode ignores), so they hit too. Nothing reads the times of resources.
+export QT_RCC_SOURCE_DATE_OVERRIDE=1
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$build" --parallel "$jobs"

@@ -1,23 +1,58 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds Mirvale with its tests and runs every test in parallel.
+# Installs what is needed, builds Mirvale with its tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-test/ (or $MIRVALE_TEST_BUILD_DIR) and runs every test in
+# parallel with $MIRVALE_JOBS jobs (default: one per core). The plain build of scripts/run.sh lives
+# in its own folder, so the two never rebuild each other.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${MIRVALE_BUILD_DIR:-$root/build}"
+build="${MIRVALE_TEST_BUILD_DIR:-$root/build-test}"
+jobs="${MIRVALE_JOBS:-$(nproc)}"
 
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" -DMIRVALE_BUILD_TESTS=ON
+
+# Every compilation of this run is logged, so the hit rate printed at the end is this run's own,
+# not the shared cache's since its last reset.
+mkdir -p "$build"
+export CCACHE_STATSLOG="$build/ccache-stats.log"
+: >"$CCACHE_STATSLOG"
+print_cache_stats() {
+  echo "== compiler cache, this run =="
+  ccache --show-log-stats || true
+}
+trap print_cache_stats EXIT
+
+MIRVALE_BUILD_DIR="$build" bash "$root/scripts/build.sh" -DMIRVALE_BUILD_TESTS=ON -DMIRVALE_SANITIZE=ON
+
 bash "$root/scripts/services.sh" start
-trap 'bash "$root/scripts/services.sh" stop' EXIT
+trap 'bash "$root/scripts/services.sh" stop; print_cache_stats' EXIT
+
+# Any sanitizer report ends the test that hit it with a failure. Leaks are looked for too: Qt and
+# QML free what they hold at exit, so a leak report points at our code; the suppression file names
+# the few outside libraries that keep allocations for the whole process. The QML engine's JIT needs
+# no setting: its generated code is simply not instrumented.
+# strict_string_checks stays off: it takes a legal strndup() over an unterminated X reply in
+# libxkbcommon for an overflow.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 
 cd "$build"
 # Most tests run on the offscreen platform; tests labelled "pixel" render through Mesa on a
 # virtual X server, which xvfb-run provides. A GL context on a loaded machine can fail to come up
 # once, so a failing pixel test gets one more run; every other test must pass the first time.
 # --no-tests=error: a run that finds no test fails instead of passing silently.
+status=0
 xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   status=0
-  ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 600 -LE pixel || status=1
-  ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 600 -L pixel \
+  ctest --output-on-failure --no-tests=error --parallel "$1" --timeout 600 -LE pixel || status=1
+  # Mesa unloads its driver before the leak check runs, so the allocations of the driver can be
+  # neither told apart from ours nor suppressed by library name: no leak check for pixel tests
+  # (their code paths run leak-checked in the offscreen tests).
+  ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
+  ctest --output-on-failure --no-tests=error --parallel "$1" --timeout 600 -L pixel \
         --repeat until-pass:2 || status=1
-  exit $status'
-bash "$root/scripts/fuzz.sh"
+  exit $status' _ "$jobs" || status=1
+
+# The libFuzzer targets, each for a bounded time on its seed corpus (scripts/fuzz.sh).
+bash "$root/scripts/fuzz.sh" || status=1
+exit $status

@@ -7,10 +7,10 @@
 #include <QJSEngine>
 #include <QKeyEvent>
 #include <QQmlEngine>
-#include <QQmlListReference>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QStyleHints>
+#include <QtQuick/private/qquickitem_p.h>
 
 #include <algorithm> // for min, max
 #include <cmath>     // for abs, round, floor, ceil
@@ -1413,9 +1413,11 @@ void MvCanvasView::setUpPointerInput()
                     releaseSpaceCursor();
             });
 
+    // Registered directly, as appending to the "data" list would do: going through the list from
+    // the constructor would attach QML data to this item that the QML engine then replaces and
+    // never frees.
     m_pointerHandler = new MvCanvasPointerHandler(this);
-    QQmlListReference data(this, "data");
-    data.append(m_pointerHandler);
+    QQuickItemPrivate::get(this)->addPointerHandler(m_pointerHandler);
 }
 
 std::shared_ptr<MvTouchHandler> MvCanvasView::handlerInCharge() const

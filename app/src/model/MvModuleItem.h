@@ -34,8 +34,9 @@ class MvModuleItem : public QObject, public QQmlParserStatus
 
 public:
     // Item kinds. The numbers are stored in documents and room messages: never renumber, only
-    // append.
-    enum Type {
+    // append. The fixed underlying type makes any number read from a file or a peer a valid
+    // value to look up and reject, not just the ones the kinds happen to span.
+    enum Type : int {
         TypeNone = 0,
         TypePolyline = 1,
         TypeCalligraphy = 2,

@@ -549,7 +549,8 @@ void TestMvSelectionView::findCorner()
     addTrackingPage(f);
     f.selection->selectModels(f.items({"a", "b"}));
     const auto proxy = [&f](MvSelectionView::Corner corner, const QRectF &rect) {
-        auto *item = new QQuickItem;
+        // Owned by the selection, like the handles its own QML makes.
+        auto *item = new QQuickItem(f.selection);
         item->setPosition(rect.topLeft());
         item->setSize(rect.size());
         f.selection->setCornerProxy(corner, item);

@@ -67,6 +67,16 @@ bool covers(const NanoTriangleSet &set, const QPointF &p)
     return false;
 }
 
+// The pattern as a real file on disk, copied out of the test's resources.
+QString localPatternFile()
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pattern4x4.png"));
+    if (!QFileInfo::exists(path))
+        QFile::copy(QStringLiteral(":/nanotest/data/pattern4x4.png"), path);
+    return path;
+}
+
 } // namespace
 
 class TestNanoPainter : public QObject
@@ -246,7 +256,7 @@ void TestNanoPainter::imagePattern_data()
     QTest::addColumn<QUrl>("url");
     QTest::addColumn<bool>("isBrush");
 
-    QTest::newRow("local file") << QUrl::fromLocalFile(QFINDTESTDATA("data/pattern4x4.png")) << true;
+    QTest::newRow("local file") << QUrl::fromLocalFile(localPatternFile()) << true;
     QTest::newRow("qrc with leading slash") << QUrl(QStringLiteral("qrc:/nanotest/data/pattern4x4.png"))
                                             << true;
     QTest::newRow("qrc without leading slash") << QUrl(QStringLiteral("qrc:nanotest/data/pattern4x4.png"))

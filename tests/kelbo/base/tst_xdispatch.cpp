@@ -19,7 +19,7 @@ private Q_SLOTS:
         bool offMain = false;
         for (int i = 0; i < 100; ++i) {
             queue->post(QStringLiteral("step"), [&order, &offMain, i] {
-                offMain |= QThread::currentThread() != qApp->thread();
+                offMain |= QThread::currentThread() != QCoreApplication::instance()->thread();
                 order << i;
             });
         }
@@ -165,8 +165,8 @@ private Q_SLOTS:
             XDispatch::runInContext(&owner, [&] { contextThread = QThread::currentThread(); });
         });
         QTRY_VERIFY(contextThread != nullptr);
-        QVERIFY(backgroundThread != qApp->thread());
-        QCOMPARE(contextThread, qApp->thread());
+        QVERIFY(backgroundThread != QCoreApplication::instance()->thread());
+        QCOMPARE(contextThread, QCoreApplication::instance()->thread());
     }
 
     void runInContextUsesTheOwnersThread()
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(order.size(), 50);
         QVERIFY(!overlapped);
         QCOMPARE(threads.size(), 1);
-        QVERIFY(!threads.contains(qApp->thread()));
+        QVERIFY(!threads.contains(QCoreApplication::instance()->thread()));
         for (int i = 0; i < order.size(); ++i)
             QCOMPARE(order.at(i), i);
     }
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QThread *ranOn = nullptr;
         QVERIFY(queue->sync(nullptr, [&ranOn] { ranOn = QThread::currentThread(); }));
         QVERIFY(ranOn != nullptr);
-        QVERIFY(ranOn != qApp->thread());
+        QVERIFY(ranOn != QCoreApplication::instance()->thread());
     }
 };
 

@@ -191,6 +191,8 @@ private Q_SLOTS:
         m_canvas->setCoordinator(nullptr);
         QVERIFY(QMetaObject::invokeMethod(m_window, "release"));
         m_engine.reset();
+        // The test made the device; the input system only lists it.
+        delete m_touchScreen;
     }
 };
 
