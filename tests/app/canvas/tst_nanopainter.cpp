@@ -358,6 +358,19 @@ void TestNanoPainter::concaveFillReachingFarOut_data()
     QTest::newRow("concave polygon wholly beyond 1e10")
         << QList<QPolygonF>{QPolygonF({{1e10, 1e10}, {3e10, 1e10}, {2e10, 1.5e10}, {2e10, 3e10}})}
         << QPointF() << QPointF(2e10, 1.2e10);
+
+    // Found by the painter's fuzz target: well inside the range, yet Qt's triangulator crashed
+    // on this cusp a million units long when given it at full size.
+    QPainterPath cusp;
+    cusp.moveTo(150, -1044330);
+    cusp.lineTo(150, 225);
+    cusp.cubicTo(150, 266.421356, 597.715210, 300, 1150, 300);
+    cusp.cubicTo(1702.284790, 300, 2150, 266.421356, 2150, 225);
+    cusp.cubicTo(2150, 183.578648, 1702.284790, 150, 1150, 150);
+    cusp.lineTo(-1044330, 150);
+    cusp.cubicTo(-467479.59375, 150, 150, -467479.59375, 150, -1044330);
+    QTest::newRow("cusp a million units long") << cusp.toSubpathPolygons() << QPointF(0, 0)
+                                               << QPointF(1e5, 1e5);
 }
 
 void TestNanoPainter::concaveFillReachingFarOut()
