@@ -26,15 +26,13 @@ MIRVALE_BUILD_DIR="$build" bash "$root/scripts/build.sh" -DMIRVALE_BUILD_TESTS=O
 bash "$root/scripts/services.sh" start
 trap 'bash "$root/scripts/services.sh" stop; print_cache_stats' EXIT
 
-# Any sanitizer report ends the test that hit it with a failure. Leaks are looked for too: Qt and
-# QML free what they hold at exit, so a leak report points at our code; the suppression file names
-# the few outside libraries that keep allocations for the whole process. The QML engine's JIT needs
-# no setting: its generated code is simply not instrumented.
+# Any sanitizer report ends the test that hit it with a failure. Leaks are looked for too: on the
+# offscreen platform Qt and QML free what they hold at exit, so a leak report points at our code.
+# The QML engine's JIT needs no setting: its generated code is simply not instrumented.
 # strict_string_checks stays off: it takes a legal strndup() over an unterminated X reply in
 # libxkbcommon for an overflow.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 
 cd "$build"
 # Most tests run on the offscreen platform; tests labelled "pixel" render through Mesa on a
@@ -45,9 +43,10 @@ status=0
 xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   status=0
   ctest --output-on-failure --no-tests=error --parallel "$1" --timeout 600 -LE pixel || status=1
-  # Mesa unloads its driver before the leak check runs, so the allocations of the driver can be
-  # neither told apart from ours nor suppressed by library name: no leak check for pixel tests
-  # (their code paths run leak-checked in the offscreen tests).
+  # Mesa unloads its driver before the leak check runs, so the allocations of the driver (and
+  # those of libdbus, which the X platform opens) can be neither told apart from ours nor
+  # suppressed by library name: no leak check for pixel tests (their code paths run
+  # leak-checked in the offscreen tests).
   ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
   ctest --output-on-failure --no-tests=error --parallel "$1" --timeout 600 -L pixel \
         --repeat until-pass:2 || status=1
