@@ -7,15 +7,12 @@ namespace {
 
 // Qt's triangulator snaps to a 1/32 grid in 32-bit integers and multiplies coordinate
 // differences in 64 bits, so beyond about 6.7e7 units it overflows: it crashes or allocates
-// without bound. The tessellator accepts far larger coordinates, and no view is ever that
-// large, so the part of a path outside this square is cut away before triangulating.
-constexpr qreal kReach = 1 << 24;
-
-// Well inside that range it still fails on some long, thin shapes: a path a million units
-// across with a sharp cusp crashes it, the same path at a twentieth of the size does not. A
-// path wider or taller than this is triangulated at a smaller scale and its vertices scaled
-// back; the grid it snaps to grows with it, which no screen can show at that size.
-constexpr qreal kSafeExtent = 1 << 15;
+// without bound. Well inside that it still fails on some long, thin shapes: a cusp a million
+// units long crashes it, the same path at a twentieth of the size does not. The tessellator
+// accepts far larger coordinates, so the part of a path outside this square is cut away before
+// triangulating: it is 32768 device pixels from the item's origin, beyond any screen. (Scaling
+// such a path down instead would snap the small holes near the origin away.)
+constexpr qreal kReach = 1 << 15;
 
 QPainterPath withinReach(const QPainterPath &path)
 {
@@ -37,15 +34,8 @@ NanoTriangleSet nanoTriangulate(const QPainterPath &path)
     const QPainterPath reachable = withinReach(path);
     if (reachable.isEmpty())
         return result;
-    const QRectF bounds = reachable.controlPointRect();
-    const qreal extent = qMax(bounds.width(), bounds.height());
-    const qreal shrink = extent > kSafeExtent ? kSafeExtent / extent : 1.0;
-    const QTriangleSet set = qTriangulate(reachable, QTransform::fromScale(shrink, shrink), 1, true);
+    const QTriangleSet set = qTriangulate(reachable, QTransform(), 1, true);
     result.vertices = set.vertices;
-    if (shrink != 1.0) {
-        for (qreal &v : result.vertices)
-            v /= shrink;
-    }
     const int count = set.indices.size();
     result.indices.resize(count);
     if (set.indices.type() == QVertexIndexVector::UnsignedInt) {
