@@ -44,8 +44,9 @@ namespace {
 constexpr int Strokes = 2000;
 constexpr int PointsPerStroke = 50;
 
-// Strokes are drawn on the real path shape, as the pen draws them.
-const char *const RegistryQml = R"QML(
+// A registry of polyline strokes on the real path shape, as the pen draws them; the view's own
+// members are filled in between.
+const char *const RegistryHead = R"QML(
 import QtQuick
 import Mirvale.Models
 import Mirvale.Views
@@ -60,43 +61,42 @@ MVLModule {
         view: Component {
             MVLPathShape {
                 property QtObject model
-                function onApplyFromModel(m) {}
                 function onApplyToModel(m) {}
+)QML";
+const char *const RegistryTail = R"QML(
             }
         }
     }
 }
 )QML";
 
-// The same with views that take the stroke from the model, as the program's views do, so that
-// there is something to paint.
-const char *const PaintingRegistryQml = R"QML(
-import QtQuick
-import Mirvale.Models
-import Mirvale.Views
+// Views that leave the shape empty.
+const char *const BareView = R"QML(
+                function onApplyFromModel(m) {}
+)QML";
 
-MVLModule {
-    sceneModel: Component { MVLSceneModel {} }
-    pageModel: Component { MVLPageModel {} }
-    pageView: Component { MVLPageView {} }
-    MVLModuleItem {
-        type: MVLModuleItem.TypePolyline
-        model: Component { MVLPolylineModel {} }
-        view: Component {
-            MVLPathShape {
-                property QtObject model
+// Views that take the stroke from the model, as the program's views do, so that there is
+// something to paint.
+const char *const PaintingView = R"QML(
                 autoSmoothDrawing: true
                 function onApplyFromModel(m) {
                     lineWidth = m.lineWidth
                     lineColor = m.lineColor
                     points = m.points
                 }
-                function onApplyToModel(m) {}
-            }
-        }
-    }
-}
 )QML";
+
+// The registry with `view` as the stroke view's members, or null with the error printed.
+std::unique_ptr<MvModule> createRegistry(QQmlEngine &qmlEngine, const char *view, const QString &name)
+{
+    QQmlComponent component(&qmlEngine);
+    component.setData(QByteArray(RegistryHead) + view + RegistryTail,
+                      QUrl(QStringLiteral("qrc:/") + name));
+    std::unique_ptr<MvModule> module(qobject_cast<MvModule *>(component.create()));
+    if (!module)
+        std::fprintf(stderr, "registry: %s\n", qPrintable(component.errorString()));
+    return module;
+}
 
 QQmlEngine *engine = nullptr;
 MvModule *registry = nullptr;
@@ -323,20 +323,12 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QQmlEngine qmlEngine;
     qmlEngine.addImportPath(QStringLiteral("qrc:/qml"));
-    QQmlComponent component(&qmlEngine);
-    component.setData(RegistryQml, QUrl(QStringLiteral("qrc:/BenchCanvasRegistry.qml")));
-    std::unique_ptr<MvModule> module(qobject_cast<MvModule *>(component.create()));
-    if (!module) {
-        std::fprintf(stderr, "registry: %s\n", qPrintable(component.errorString()));
+    std::unique_ptr<MvModule> module =
+        createRegistry(qmlEngine, BareView, QStringLiteral("BenchCanvasRegistry.qml"));
+    std::unique_ptr<MvModule> paintingModule =
+        createRegistry(qmlEngine, PaintingView, QStringLiteral("BenchPaintingRegistry.qml"));
+    if (!module || !paintingModule)
         return 1;
-    }
-    QQmlComponent painting(&qmlEngine);
-    painting.setData(PaintingRegistryQml, QUrl(QStringLiteral("qrc:/BenchPaintingRegistry.qml")));
-    std::unique_ptr<MvModule> paintingModule(qobject_cast<MvModule *>(painting.create()));
-    if (!paintingModule) {
-        std::fprintf(stderr, "registry: %s\n", qPrintable(painting.errorString()));
-        return 1;
-    }
     engine = &qmlEngine;
     registry = module.get();
     paintingRegistry = paintingModule.get();

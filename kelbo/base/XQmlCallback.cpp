@@ -2,14 +2,15 @@
 
 #include <QCoreApplication>
 #include <QJSEngine>
-#include <QThread>
+
+#include "XMainThread.h"
 
 namespace {
 
+// Without an application object there is no engine thread to call into: refused too.
 bool onMainThread()
 {
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && app->thread() == QThread::currentThread();
+    return QCoreApplication::instance() && XMainThread::isCurrent();
 }
 
 } // namespace

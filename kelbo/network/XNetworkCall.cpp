@@ -1,6 +1,7 @@
 #include "XNetworkCall.h"
 
 #include "XEnvironment.h"
+#include "XMainThread.h"
 #include "XS.h"
 
 #include <QCoreApplication>
@@ -22,10 +23,10 @@ std::atomic_bool verboseLogging{false};
 const QString formContentType = QStringLiteral("application/x-www-form-urlencoded");
 const QString redactedText = QStringLiteral("<redacted>");
 
+// Without an application object there is no thread for the network manager: refused too.
 bool isMainThread()
 {
-    return QCoreApplication::instance()
-        && QThread::currentThread() == QCoreApplication::instance()->thread();
+    return QCoreApplication::instance() && XMainThread::isCurrent();
 }
 
 // One manager for the process, on the main thread, gone with the application object.

@@ -121,6 +121,30 @@ struct Fixture
     }
 };
 
+// The list under test: a plain one, or one whose edits join `doc`'s transactions; with its log
+// of hooks and, for the transactional one, its link into the chain.
+struct TestedList
+{
+    std::unique_ptr<XQmlListModel<Elem>> owned;
+    QStringList *hooks = nullptr;
+    XTransactionStub *stub = nullptr;
+
+    TestedList(bool plain, Document &doc)
+    {
+        if (plain) {
+            auto *list = new PlainList;
+            owned.reset(list);
+            hooks = &list->log;
+        } else {
+            auto *list = new UndoList;
+            list->setTransactionSource(&doc);
+            owned.reset(list);
+            hooks = &list->log;
+            stub = list;
+        }
+    }
+};
+
 static void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -257,21 +281,10 @@ void TestXQmlListModel::edits()
     Document doc;
     XCommandStack stack;
     doc.setCommandStack(&stack);
-    std::unique_ptr<XQmlListModel<Elem>> owned;
-    QStringList *hooks;
-    XTransactionStub *stub = nullptr;
-    if (plain) {
-        auto *list = new PlainList;
-        owned.reset(list);
-        hooks = &list->log;
-    } else {
-        auto *list = new UndoList;
-        list->setTransactionSource(&doc);
-        owned.reset(list);
-        hooks = &list->log;
-        stub = list;
-    }
-    XQmlListModel<Elem> &list = *owned;
+    TestedList tested(plain, doc);
+    XQmlListModel<Elem> &list = *tested.owned;
+    QStringList *hooks = tested.hooks;
+    XTransactionStub *stub = tested.stub;
     for (QChar c : initial)
         list.append(f.elem(c));
     hooks->clear();
@@ -522,19 +535,9 @@ void TestXQmlListModel::editsOffTheMainThreadAreRefused()
     Document doc;
     XCommandStack stack;
     doc.setCommandStack(&stack);
-    std::unique_ptr<XQmlListModel<Elem>> owned;
-    QStringList *hooks;
-    if (plain) {
-        auto *list = new PlainList;
-        owned.reset(list);
-        hooks = &list->log;
-    } else {
-        auto *list = new UndoList;
-        list->setTransactionSource(&doc);
-        owned.reset(list);
-        hooks = &list->log;
-    }
-    XQmlListModel<Elem> &list = *owned;
+    TestedList tested(plain, doc);
+    XQmlListModel<Elem> &list = *tested.owned;
+    QStringList *hooks = tested.hooks;
     f.runAll(list, "append a;append b;append c");
     // Made here: only the edit runs on the other thread.
     f.elem("x");
@@ -560,7 +563,7 @@ void TestXQmlListModel::editsOffTheMainThreadAreRefused()
 
     QCOMPARE(Fixture::names(list), QString("abc"));
     QCOMPARE(hooks->join(' '), QString());
-    verifyMembers(list, plain ? nullptr : static_cast<UndoList *>(owned.get()));
+    verifyMembers(list, tested.stub);
     QCOMPARE(f.elems.value("x")->parent(), nullptr);
     stack.undo(); // nothing was recorded either
     QCOMPARE(Fixture::names(list), QString("abc"));

@@ -95,7 +95,7 @@ void MvDocumentReader::setWorkingFolder(const QUrl &url)
 
 void MvDocumentReader::start(const QUrl &url, QObject *parent)
 {
-    const quint64 job = ++m_lastJob;
+    const quint64 job = m_jobs.next();
     m_queue->post(this, JobName,
                   [this, url, context = QPointer<QObject>(parent),
                    module = QPointer<MvModule>(m_module), job] {
@@ -105,7 +105,7 @@ void MvDocumentReader::start(const QUrl &url, QObject *parent)
 
 void MvDocumentReader::stop()
 {
-    m_stoppedUpTo = m_lastJob.load();
+    m_jobs.stopAll();
     // Only this reader's jobs: the queue is shared, and other readers' callers wait for theirs.
     m_queue->remove(this, JobName);
     QMutexLocker locker(&m_mutex);
@@ -118,23 +118,13 @@ void MvDocumentReader::stopAndWait()
     stop();
     if (m_queue->isCurrentThread())
         return;
-    QMutexLocker locker(&m_mutex);
-    while (m_running)
-        m_idle.wait(&m_mutex);
-}
-
-void MvDocumentReader::setRunning(bool running)
-{
-    QMutexLocker locker(&m_mutex);
-    m_running = running;
-    if (!running)
-        m_idle.wakeAll();
+    m_jobs.waitUntilIdle();
 }
 
 void MvDocumentReader::runJob(const QUrl &url, const QPointer<QObject> &context,
                               const QPointer<MvModule> &module, quint64 job)
 {
-    setRunning(true);
+    m_jobs.setRunning(true);
     m_currentJob = job;
     m_context = context;
     if (!url.isLocalFile()) {
@@ -151,7 +141,7 @@ void MvDocumentReader::runJob(const QUrl &url, const QPointer<QObject> &context,
             onStart();
     }
     finish(job);
-    setRunning(false);
+    m_jobs.setRunning(false);
 }
 
 bool MvDocumentReader::createScene(const QPointer<MvModule> &module)

@@ -5,14 +5,13 @@
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
-#include <QWaitCondition>
 
-#include <atomic>     // for atomic
 #include <functional> // for function
 #include <memory>     // for shared_ptr
 
 #include "MvArchive.h"
 #include "MvModuleItem.h"
+#include "MvStoppableJobs.h"
 #include "XDispatch.h"
 
 class MvItemModel;
@@ -128,8 +127,7 @@ private:
     void reset();
     void pruneWorkingFolder() const;
     QUrl dataFolderFor(const QUrl &url) const;
-    bool isStopped(quint64 job) const { return job <= m_stoppedUpTo.load(); }
-    void setRunning(bool running);
+    bool isStopped(quint64 job) const { return m_jobs.isStopped(job); }
     static QUrl defaultWorkingFolder();
 
     QUrl m_sourceUrl;
@@ -143,14 +141,9 @@ private:
     QStringList m_errors;
     MvArchive::Limits m_limits;
 
-    // Jobs are numbered; stop() calls off every job numbered so far, queued, running or being
-    // delivered, without touching a job started after it.
-    std::atomic<quint64> m_lastJob{0};
-    std::atomic<quint64> m_stoppedUpTo{0};
+    MvStoppableJobs m_jobs;
     quint64 m_currentJob = 0;
 
-    mutable QMutex m_mutex; // guards the fields below and the working folder
-    QWaitCondition m_idle;
-    bool m_running = false;
+    mutable QMutex m_mutex; // guards the field below and the working folder
     std::shared_ptr<MvMainThreadCall> m_mainCall;
 };

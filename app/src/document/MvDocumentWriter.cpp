@@ -39,7 +39,7 @@ void MvDocumentWriter::onBeforeCompleted()
 
 void MvDocumentWriter::start(MvSceneModel *scene, const QUrl &url)
 {
-    const quint64 job = ++m_lastJob;
+    const quint64 job = m_jobs.next();
     QStringList problems;
     const Snapshot snapshot = takeSnapshot(scene, &problems);
     m_queue->post(this, JobName,
@@ -77,7 +77,7 @@ MvDocumentWriter::Snapshot MvDocumentWriter::takeSnapshot(MvSceneModel *scene, Q
 
 void MvDocumentWriter::stop()
 {
-    m_stoppedUpTo = m_lastJob.load();
+    m_jobs.stopAll();
     // Only this writer's jobs: the queue is shared with other writers.
     m_queue->remove(this, JobName);
 }
@@ -87,23 +87,13 @@ void MvDocumentWriter::stopAndWait()
     stop();
     if (m_queue->isCurrentThread())
         return;
-    QMutexLocker locker(&m_mutex);
-    while (m_running)
-        m_idle.wait(&m_mutex);
-}
-
-void MvDocumentWriter::setRunning(bool running)
-{
-    QMutexLocker locker(&m_mutex);
-    m_running = running;
-    if (!running)
-        m_idle.wakeAll();
+    m_jobs.waitUntilIdle();
 }
 
 void MvDocumentWriter::runJob(const QPointer<MvSceneModel> &scene, const Snapshot &snapshot,
                               const QStringList &problems, const QUrl &url, quint64 job)
 {
-    setRunning(true);
+    m_jobs.setRunning(true);
     m_currentJob = job;
     MvSceneModel *original = scene.data();
     if (!url.isLocalFile()) {
@@ -124,7 +114,7 @@ void MvDocumentWriter::runJob(const QPointer<MvSceneModel> &scene, const Snapsho
             onStart();
     }
     finish(original, job);
-    setRunning(false);
+    m_jobs.setRunning(false);
 }
 
 void MvDocumentWriter::finish(MvSceneModel *scene, quint64 job)

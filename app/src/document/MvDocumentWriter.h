@@ -1,17 +1,15 @@
 #pragma once
 
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
-#include <QWaitCondition>
 
-#include <atomic> // for atomic
 #include <memory> // for shared_ptr
 
+#include "MvStoppableJobs.h"
 #include "XDispatch.h"
 
 class MvArchive;
@@ -91,8 +89,7 @@ private:
     bool closeArchive(bool commit, QString *error = nullptr);
     bool addZipFolders(const QString &name);
     bool copyIntoFolder(const QString &name, const QString &source);
-    bool isStopped(quint64 job) const { return job <= m_stoppedUpTo.load(); }
-    void setRunning(bool running);
+    bool isStopped(quint64 job) const { return m_jobs.isStopped(job); }
 
     QUrl m_targetUrl;
     QUrl m_targetFolder;
@@ -106,12 +103,6 @@ private:
     QStringList m_errors;
     MvDocumentSaveFile *m_saveFile = nullptr;
 
-    // As in the reader: stop() calls off every job numbered so far.
-    std::atomic<quint64> m_lastJob{0};
-    std::atomic<quint64> m_stoppedUpTo{0};
+    MvStoppableJobs m_jobs;
     quint64 m_currentJob = 0;
-
-    QMutex m_mutex;
-    QWaitCondition m_idle;
-    bool m_running = false;
 };

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "DocumentJobSpy.h"
 #include "ModelFixture.h"
 #include "MvDocumentReader.h"
 #include "MvItemModelList.h"
@@ -63,23 +64,7 @@ protected:
     void onReset() override {}
 };
 
-// The signals of one reader.
-struct ReaderSpy
-{
-    explicit ReaderSpy(MvDocumentReader *reader)
-        : completed(reader, &MvDocumentReader::completed)
-        , failed(reader, &MvDocumentReader::failed)
-        , stopped(reader, &MvDocumentReader::stopped)
-    {
-    }
-
-    MvSceneModel *scene() const { return completed.isEmpty() ? nullptr : completed.first().at(0).value<MvSceneModel *>(); }
-    QStringList errors() const { return failed.isEmpty() ? QStringList() : failed.first().at(2).toStringList(); }
-
-    QSignalSpy completed;
-    QSignalSpy failed;
-    QSignalSpy stopped;
-};
+using ReaderSpy = DocumentJobSpy<MvDocumentReader>;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "DocumentJobSpy.h"
 #include "ModelFixture.h"
 #include "MvArchive.h"
 #include "MvDocumentWriter.h"
@@ -57,21 +58,7 @@ protected:
     void onReset() override {}
 };
 
-struct WriterSpy
-{
-    explicit WriterSpy(MvDocumentWriter *writer)
-        : completed(writer, &MvDocumentWriter::completed)
-        , failed(writer, &MvDocumentWriter::failed)
-        , stopped(writer, &MvDocumentWriter::stopped)
-    {
-    }
-
-    QStringList errors() const { return failed.isEmpty() ? QStringList() : failed.first().at(3).toStringList(); }
-
-    QSignalSpy completed;
-    QSignalSpy failed;
-    QSignalSpy stopped;
-};
+using WriterSpy = DocumentJobSpy<MvDocumentWriter>;
 
 } // namespace
 

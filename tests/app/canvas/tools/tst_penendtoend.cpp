@@ -6,15 +6,14 @@
 
 #include "KelboPolygon.h"
 #include "MvCanvasView.h"
-#include "MvContext.h"
 #include "MvCreatePathHandler.h"
 #include "MvItemModelList.h"
 #include "MvPageModel.h"
 #include "MvPolylineModel.h"
 #include "MvSceneModel.h"
 #include "RecordingCoordinator.h"
+#include "RootWindow.h"
 #include "XCommandStack.h"
-#include "XEnvironment.h"
 
 #include <QPointingDevice>
 #include <QQmlApplicationEngine>
@@ -70,20 +69,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("MIRVALE_HOME", m_home.path().toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
-        XEnvironment::initialize(QStringLiteral("Mirvale"));
-        MvContext::installFactory();
         m_touchScreen = QTest::createTouchDevice();
-
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:///qml"));
-        m_engine->load(QUrl(QStringLiteral("qrc:///qml/Mirvale/main.qml")));
-        QCOMPARE(m_engine->rootObjects().size(), 1);
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+        m_window = RootWindow::load(*m_engine, m_home.path(), QSize(960, 540));
         QVERIFY(m_window);
-        m_window->resize(960, 540);
-        m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
 
         m_canvas = m_window->findChild<MvCanvasView *>();

@@ -4,12 +4,11 @@
 // the first stroke is as wide on screen as the second's, measured across both strokes.
 
 #include "MvCanvasView.h"
-#include "MvContext.h"
 #include "MvItemModelList.h"
 #include "MvPageModel.h"
 #include "MvPageView.h"
 #include "MvScaleSettler.h"
-#include "XEnvironment.h"
+#include "RootWindow.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -118,19 +117,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("MIRVALE_HOME", m_home.path().toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
-        XEnvironment::initialize(QStringLiteral("Mirvale"));
-        MvContext::installFactory();
-
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:///qml"));
-        m_engine->load(QUrl(QStringLiteral("qrc:///qml/Mirvale/main.qml")));
-        QCOMPARE(m_engine->rootObjects().size(), 1);
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+        m_window = RootWindow::load(*m_engine, m_home.path(), kWindowSize);
         QVERIFY(m_window);
-        m_window->resize(kWindowSize);
-        m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
 
         m_canvas = m_window->findChild<MvCanvasView *>();

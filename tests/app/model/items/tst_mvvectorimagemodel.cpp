@@ -96,6 +96,23 @@ struct Expectation
 Q_DECLARE_METATYPE(Expectation)
 using Expectations = QList<Expectation>;
 
+// Each expectation against the written elements; a failure is left for the caller's test.
+static void verifyExpectations(const QList<Element> &out, const Expectations &expected)
+{
+    for (const Expectation &e : expected) {
+        const auto &attributes = out.at(e.element).attributes;
+        const QString where = QStringLiteral("%1 of element %2").arg(e.attribute).arg(e.element);
+        if (!e.value.isValid()) {
+            QVERIFY2(!attributes.contains(e.attribute), qPrintable(where));
+        } else if (e.value.metaType() == QMetaType::fromType<QString>()) {
+            QCOMPARE(attributes.value(e.attribute), e.value.toString());
+        } else {
+            QVERIFY2(numbersClose(attributes.value(e.attribute), e.value.value<Numbers>()),
+                     qPrintable(where + ": " + attributes.value(e.attribute)));
+        }
+    }
+}
+
 class TestMvVectorImageModel : public QObject
 {
     Q_OBJECT
@@ -252,18 +269,7 @@ void TestMvVectorImageModel::rewrite()
     const QList<Element> out = elements(result.bytes);
     QCOMPARE(out.size(), elements(svg).size());
     QCOMPARE(out.first().name, QStringLiteral("svg"));
-    for (const Expectation &e : expected) {
-        const auto &attributes = out.at(e.element).attributes;
-        const QString where = QStringLiteral("%1 of element %2").arg(e.attribute).arg(e.element);
-        if (!e.value.isValid()) {
-            QVERIFY2(!attributes.contains(e.attribute), qPrintable(where));
-        } else if (e.value.metaType() == QMetaType::fromType<QString>()) {
-            QCOMPARE(attributes.value(e.attribute), e.value.toString());
-        } else {
-            QVERIFY2(numbersClose(attributes.value(e.attribute), e.value.value<Numbers>()),
-                     qPrintable(where + ": " + attributes.value(e.attribute)));
-        }
-    }
+    verifyExpectations(out, expected);
 }
 
 // Where the arithmetic has no answer, the drawing keeps its own geometry (viewBox, size, widths
@@ -329,14 +335,7 @@ void TestMvVectorImageModel::unusableGeometryStillRecolours()
     QCOMPARE(result.strokeWidth, style.strokeWidth);
     const QList<Element> out = elements(result.bytes);
     QCOMPARE(out.size(), elements(svg).size());
-    for (const Expectation &e : expected) {
-        const auto &attributes = out.at(e.element).attributes;
-        const QString where = QStringLiteral("%1 of element %2").arg(e.attribute).arg(e.element);
-        if (e.value.isValid())
-            QCOMPARE(attributes.value(e.attribute), e.value.toString());
-        else
-            QVERIFY2(!attributes.contains(e.attribute), qPrintable(where));
-    }
+    verifyExpectations(out, expected);
 }
 
 // Where the XML is broken or no svg element exists, the bytes stay as they were.
