@@ -33,6 +33,10 @@ trap 'bash "$root/scripts/services.sh" stop; print_cache_stats' EXIT
 # libxkbcommon for an overflow.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# Under the virtual X server the program reaches the session bus (the screen-saver inhibition),
+# and libdbus keeps its buffers until the process ends: the suppression file names that library
+# alone.
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 
 cd "$build"
 # Most tests run on the offscreen platform; tests labelled "pixel" render through Mesa on a
