@@ -17,6 +17,13 @@ namespace {
 
 const QString SvgNamespace = QStringLiteral("http://www.w3.org/2000/svg");
 
+// The stroke width handed back, which the model stores: a width that is not a number draws no
+// line.
+double finiteWidth(double width)
+{
+    return std::isfinite(width) ? width : 0.0;
+}
+
 // A colour text that names a colour we can compare and replace; gradients, "currentColor" and
 // unknown names parse to an invalid colour and are left alone.
 std::optional<QColor> readColor(QStringView text)
@@ -147,7 +154,7 @@ public:
     }
 
     // V in geometry mode, else the style's S (the widths are copied as they are).
-    double scaledWidth() const { return m_geometry ? m_v : m_style.strokeWidth; }
+    double scaledWidth() const { return m_geometry ? m_v : finiteWidth(m_style.strokeWidth); }
 
 private:
     // False when the geometry has no usable answer.
@@ -338,7 +345,7 @@ MvSvgRecolor::Result MvSvgRecolor::rewrite(const QByteArray &svg, const QSizeF &
                                            const Style &style)
 {
     if (svg.isEmpty())
-        return {QByteArray(), style.strokeWidth, false};
+        return {QByteArray(), finiteWidth(style.strokeWidth), false};
     const qsizetype limit = outputLimit(svg.size());
     for (const bool geometry : {true, false}) {
         QByteArray out;
@@ -352,10 +359,10 @@ MvSvgRecolor::Result MvSvgRecolor::rewrite(const QByteArray &svg, const QSizeF &
         case Outcome::TooLarge:
             qWarning().noquote() << "[FAIL] SVG not recoloured: it expands beyond" << limit
                                  << "bytes from" << svg.size();
-            return {svg, style.strokeWidth, false, true};
+            return {svg, finiteWidth(style.strokeWidth), false, true};
         case Outcome::Broken:
-            return {svg, style.strokeWidth, false};
+            return {svg, finiteWidth(style.strokeWidth), false};
         }
     }
-    return {svg, style.strokeWidth, false};
+    return {svg, finiteWidth(style.strokeWidth), false};
 }

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include "MediaItemFixture.h"
@@ -138,6 +139,8 @@ private Q_SLOTS:
     void unusableInputComesBackUnchanged_data();
     void unusableInputComesBackUnchanged();
     void entityExpansionIsCapped();
+    void widthThatIsNoNumberComesBackAsZero_data();
+    void widthThatIsNoNumberComesBackAsZero();
     void recolouringStartsFromTheFileEveryTime();
     void loadingTakesTheDrawingsStyleAndSize();
     void colourWrittenBeforeTheUrlWins();
@@ -369,6 +372,25 @@ void TestMvVectorImageModel::unusableInputComesBackUnchanged()
 
 // An entity used many times would multiply a small file in the rewrite: refused with a warning
 // before the output is built, the input coming back as it is. A few uses are fine.
+void TestMvVectorImageModel::widthThatIsNoNumberComesBackAsZero_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+}
+
+// Found by the recolouring's fuzz target: the width handed back is stored by the model, so it
+// is a number even when the style's was not (the colours are still replaced).
+void TestMvVectorImageModel::widthThatIsNoNumberComesBackAsZero()
+{
+    QFETCH(double, width);
+    const MvSvgRecolor::Result result = MvSvgRecolor::rewrite(Cube, QSizeF(50, 50),
+                                                              style(1, width, Qt::blue, Qt::green));
+    QVERIFY(result.rewritten);
+    QCOMPARE(result.strokeWidth, 0.0);
+    QCOMPARE(elements(result.bytes).at(1).attributes.value("stroke"), QStringLiteral("#00ff00"));
+}
+
 void TestMvVectorImageModel::entityExpansionIsCapped()
 {
     const QByteArray few = entityBomb(3);
