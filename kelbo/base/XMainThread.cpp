@@ -6,8 +6,13 @@
 
 bool XMainThread::isCurrent()
 {
+    return !QCoreApplication::instance() || isApplicationThread();
+}
+
+bool XMainThread::isApplicationThread()
+{
     const QCoreApplication *app = QCoreApplication::instance();
-    return !app || app->thread() == QThread::currentThread();
+    return app && app->thread() == QThread::currentThread();
 }
 
 bool XMainThread::check(const char *what)

@@ -12,6 +12,10 @@ public:
     // thread to compare with, and every thread counts as the main one.
     static bool isCurrent();
 
+    // True only on the application object's thread: without an application object there is no
+    // engine or network thread to call into, so callers that need one refuse.
+    static bool isApplicationThread();
+
     // isCurrent(), and otherwise a "[FAIL]" warning naming `what` was refused.
     static bool check(const char *what);
 };

@@ -1,19 +1,8 @@
 #include "XQmlCallback.h"
 
-#include <QCoreApplication>
 #include <QJSEngine>
 
 #include "XMainThread.h"
-
-namespace {
-
-// Without an application object there is no engine thread to call into: refused too.
-bool onMainThread()
-{
-    return QCoreApplication::instance() && XMainThread::isCurrent();
-}
-
-} // namespace
 
 XQmlCallback::XQmlCallback(const QJSValue &function, QJSEngine *engine)
     : m_function(function)
@@ -35,7 +24,7 @@ QJSValue XQmlCallback::call(const QVariantList &args) const
 {
     if (!isCallable())
         return QJSValue(QJSValue::UndefinedValue);
-    if (!onMainThread()) {
+    if (!XMainThread::isApplicationThread()) {
         qWarning().noquote() << "[FAIL] JavaScript callback called outside the main thread; dropped";
         return QJSValue(QJSValue::UndefinedValue);
     }
@@ -50,7 +39,7 @@ QJSValue XQmlCallback::callWithValues(const QJSValueList &args) const
 {
     if (!isCallable())
         return QJSValue(QJSValue::UndefinedValue);
-    if (!onMainThread()) {
+    if (!XMainThread::isApplicationThread()) {
         qWarning().noquote() << "[FAIL] JavaScript callback called outside the main thread; dropped";
         return QJSValue(QJSValue::UndefinedValue);
     }

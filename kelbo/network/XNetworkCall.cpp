@@ -23,12 +23,6 @@ std::atomic_bool verboseLogging{false};
 const QString formContentType = QStringLiteral("application/x-www-form-urlencoded");
 const QString redactedText = QStringLiteral("<redacted>");
 
-// Without an application object there is no thread for the network manager: refused too.
-bool isMainThread()
-{
-    return QCoreApplication::instance() && XMainThread::isCurrent();
-}
-
 // One manager for the process, on the main thread, gone with the application object.
 QNetworkAccessManager *networkManager()
 {
@@ -336,7 +330,7 @@ QByteArray XNetworkCall::requestBody() const
 
 bool XNetworkCall::execute(Callback callback)
 {
-    if (!isMainThread() || thread() != QThread::currentThread()) {
+    if (!XMainThread::isApplicationThread() || thread() != QThread::currentThread()) {
         refuse(QStringLiteral("network calls run on the main thread"), std::move(callback));
         return false;
     }
@@ -519,7 +513,7 @@ void XNetworkCall::refuse(const QString &why, Callback callback)
     qWarning().noquote() << "[FAIL] network call refused:" << why;
     if (!callback)
         return;
-    if (!isMainThread() || thread() != QThread::currentThread()) {
+    if (!XMainThread::isApplicationThread() || thread() != QThread::currentThread()) {
         // Not ours to touch from here: the completion alone goes to the main thread.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
