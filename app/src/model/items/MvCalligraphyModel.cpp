@@ -5,6 +5,7 @@
 #include <algorithm> // for min, max
 #include <cmath>     // for isfinite
 
+#include "KelboPolygon.h"
 #include "MvRealList.h"
 #include "MvUndoable.h"
 
@@ -145,7 +146,7 @@ void MvCalligraphyModel::resizeContent(const QSizeF &oldSize, const QSizeF &newS
     const QPolygonF newPoints = MvPointList::mapped(oldPoints, {sx, 0, 0}, {sy, 0, 0});
     // A hostile size ratio overflows: neither points nor radii may become non-finite (the
     // polygon would drop such points and leave the stroke empty).
-    if (!MvRealList::isFinite(newRadiuses) || !MvPointList::isFinite(newPoints)) {
+    if (!MvRealList::isFinite(newRadiuses) || !KelboPolygon::allFinite(newPoints)) {
         MvPointList::warnNonFinite("calligraphy");
         // Undoing the size change rescales the other way, maybe finitely: the content is
         // recorded as it is, so undo and redo come back to it exactly.

@@ -2,8 +2,7 @@
 
 #include <QtDebug>
 
-#include <algorithm> // for all_of
-#include <cmath>     // for isfinite
+#include <cmath> // for isfinite
 
 #include "KelboPolygon.h"
 #include "MvItemModel.h"
@@ -61,7 +60,7 @@ void MvPointList::setRecorded(const QPolygonF &points)
 void MvPointList::rescale(const AxisMap &x, const AxisMap &y)
 {
     const QPolygonF result = mapped(points(), x, y);
-    if (!isFiniteMap(x) || !isFiniteMap(y) || !isFinite(result)) {
+    if (!isFiniteMap(x) || !isFiniteMap(y) || !KelboPolygon::allFinite(result)) {
         warnNonFinite("points");
         pin();
         return;
@@ -72,13 +71,6 @@ void MvPointList::rescale(const AxisMap &x, const AxisMap &y)
 void MvPointList::pin()
 {
     record(points());
-}
-
-bool MvPointList::isFinite(const QPolygonF &points)
-{
-    return std::all_of(points.cbegin(), points.cend(), [](const QPointF &p) {
-        return std::isfinite(p.x()) && std::isfinite(p.y());
-    });
 }
 
 void MvPointList::warnNonFinite(const char *what)

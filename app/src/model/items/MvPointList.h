@@ -69,8 +69,6 @@ public:
     // instead, or stays as it is when oldExtent is not positive.
     static AxisMap bandMap(double oldExtent, double newExtent, double oldWidth, double newWidth);
     static QPolygonF mapped(const QPolygonF &points, const AxisMap &x, const AxisMap &y);
-    // Every coordinate is finite.
-    static bool isFinite(const QPolygonF &points);
     // The warning of a rescale refused for non-finite results, naming `what`.
     static void warnNonFinite(const char *what);
     // `points` without its non-finite points; each dropped point is logged with `what`.

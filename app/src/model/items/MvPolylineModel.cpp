@@ -5,6 +5,7 @@
 
 #include <cmath> // for isfinite, sqrt
 
+#include "KelboPolygon.h"
 #include "MvUndoable.h"
 
 namespace {
@@ -117,7 +118,7 @@ void MvPolylineModel::resizeContent(const QSizeF &oldSize, const QSizeF &newSize
                                           axis(oldSize.height(), newSize.height(), ratioY));
     if (isDot(before))
         after[1] = after[0] + DotOffset;
-    if (!MvPointList::isFinite(after)) {
+    if (!KelboPolygon::allFinite(after)) {
         keepContent();
         return;
     }
