@@ -21,8 +21,9 @@ class NanoPainter;
 // A change of only the stroke or fill colour re-styles the existing nodes without new
 // tessellation. The nodes are tessellated for the item's device scale (window pixel ratio times
 // every ancestor's scale): an update() after a zoom tessellates again when that scale moved,
-// so the anti-aliased edge stays one pixel wide. Without an update the old nodes are scaled. A subclass that paints other paths from those colours must mark the node dirty
-// itself when they change.
+// so the anti-aliased edge stays one pixel wide. Without an update the old nodes are scaled.
+// A subclass that paints other paths from those colours must mark the node dirty itself when
+// they change.
 //
 // Style input is checked: a negative or non-finite width, an unknown cap or join, and a dash
 // pattern that is too long or holds a negative or non-finite entry are refused with a "[FAIL]"
