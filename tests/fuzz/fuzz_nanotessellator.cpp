@@ -5,6 +5,7 @@
 #include "NanoPathCache.h"
 #include "NanoTessellator.h"
 
+#include <deque>
 #include <vector>
 
 namespace {
@@ -50,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzInput::require(t != nullptr, "create failed");
 
     t->beginFrame(in.number<float>(), in.number<float>(), in.number<float>());
-    std::vector<float> dashes;  // owned here, as the painter owns its scaled pattern
+    // The tessellator borrows dash patterns, and saved states keep pointing at the pattern that
+    // was current when they were saved: every pattern stays alive until the input ends.
+    std::deque<std::vector<float>> dashPatterns;
     for (int op = 0; op < MaxOperations && !in.empty(); ++op) {
         switch (in.pick(0, 27)) {
         case 0: t->beginPath(); break;
@@ -103,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         case 21: t->resetTransform(); break;
         case 22: {
-            dashes.resize(size_t(in.pick(0, 8)));
+            std::vector<float> &dashes = dashPatterns.emplace_back(size_t(in.pick(0, 8)));
             for (float &length : dashes)
                 length = in.number<float>();
             t->setDashPattern(dashes.data(), int(dashes.size()));

@@ -12,7 +12,7 @@ struct NanoTessellatorState
     int lineJoin = 4;  // NanoTessellator::JoinMiter
     int lineCap = 0;   // NanoTessellator::CapButt
     float xform[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
-    const float *dashPattern = nullptr;  // owned by the caller (the painter's scaled dash)
+    const float *dashPattern = nullptr;  // the caller keeps it alive for saved states too
     int dashCount = 0;
     float dashOffset = 0.0f;
 };
