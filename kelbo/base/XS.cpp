@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -57,6 +58,27 @@ QUrl XS::baseUrl(const QUrl &url, bool withSlash)
     QUrl result(url);
     result.setPath(path, QUrl::StrictMode);
     return result;
+}
+
+QUrl XS::relativeUrl(const QUrl &url, const QUrl &base)
+{
+    if (!url.isLocalFile() || !base.isLocalFile())
+        return url;
+    const QString basePath = base.toLocalFile();
+    const QString folder = basePath.endsWith(QLatin1Char('/')) ? basePath
+                                                               : QFileInfo(basePath).path();
+    QUrl relative;
+    relative.setPath(QDir(folder).relativeFilePath(url.toLocalFile()));
+    return relative;
+}
+
+QColor XS::blendColor(const QColor &color, qreal factor)
+{
+    if (!(factor > 0.0))
+        factor = 0.0;  // also NaN
+    QColor blended(color);
+    blended.setAlphaF(float(color.alphaF() * std::min(factor, 1.0)));
+    return blended;
 }
 
 bool XS::makePath(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -28,6 +29,13 @@ public:
     // The URL itself, ending with exactly one "/" when withSlash, without a trailing "/" otherwise
     // (the root "/" stays).
     static QUrl baseUrl(const QUrl &url, bool withSlash);
+    // A local file URL as a relative URL from base's folder (base itself when it ends with "/",
+    // else the folder of the file it names): "images/a.png", "../b.png". Anything else (remote
+    // or relative URLs, a base that is not a local file) comes back unchanged.
+    static QUrl relativeUrl(const QUrl &url, const QUrl &base);
+
+    // The colour with its alpha multiplied by factor, the factor clamped to [0, 1] (a NaN counts 0).
+    static QColor blendColor(const QColor &color, qreal factor);
 
     // Creates the folder with its parents; false for an empty path or on failure.
     static bool makePath(const QString &path);

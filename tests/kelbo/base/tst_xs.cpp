@@ -233,6 +233,58 @@ private Q_SLOTS:
     {
         QCOMPARE(XS::md5(QStringLiteral("abc")), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
     }
+
+    void relativeUrl_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<QUrl>("base");
+        QTest::addColumn<QUrl>("expected");
+        QTest::newRow("beside the document")
+            << QUrl("file:///d/images/a.png") << QUrl("file:///d/doc.iwb") << QUrl("images/a.png");
+        QTest::newRow("folder base")
+            << QUrl("file:///d/images/a.png") << QUrl("file:///d/") << QUrl("images/a.png");
+        QTest::newRow("climbs out") << QUrl("file:///e/b.png") << QUrl("file:///d/doc.iwb")
+                                    << QUrl("../e/b.png");
+        QTest::newRow("remote unchanged")
+            << QUrl("https://h.org/x") << QUrl("file:///d/doc.iwb") << QUrl("https://h.org/x");
+        QTest::newRow("remote base unchanged")
+            << QUrl("file:///d/a.png") << QUrl("https://h.org/doc.iwb") << QUrl("file:///d/a.png");
+        QTest::newRow("blank kept as a path")
+            << QUrl("file:///d/my pic.png") << QUrl("file:///d/doc.iwb") << QUrl("my pic.png");
+    }
+
+    void relativeUrl()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(QUrl, base);
+        QFETCH(QUrl, expected);
+        const QUrl relative = XS::relativeUrl(url, base);
+        QCOMPARE(relative, expected);
+        if (relative.isRelative())
+            QCOMPARE(base.resolved(relative), url);
+    }
+
+    void blendColor_data()
+    {
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<qreal>("factor");
+        QTest::addColumn<int>("alpha");
+        QTest::newRow("opaque times 0.3") << QColor(255, 0, 0) << 0.3 << 77;
+        QTest::newRow("translucent halves") << QColor(0, 0, 255, 100) << 0.5 << 50;
+        QTest::newRow("above one clamps") << QColor(0, 0, 255, 100) << 4.0 << 100;
+        QTest::newRow("negative clamps") << QColor(0, 0, 255, 100) << -1.0 << 0;
+        QTest::newRow("nan counts zero") << QColor(0, 0, 255, 100) << qQNaN() << 0;
+    }
+
+    void blendColor()
+    {
+        QFETCH(QColor, color);
+        QFETCH(qreal, factor);
+        QFETCH(int, alpha);
+        const QColor blended = XS::blendColor(color, factor);
+        QCOMPARE(blended.alpha(), alpha);
+        QCOMPARE(blended.rgb(), color.rgb());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestXS)
