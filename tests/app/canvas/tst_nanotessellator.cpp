@@ -192,6 +192,8 @@ private Q_SLOTS:
     void solidsAndHolesHaveOppositeOrientation();
     void convexFillHasHalfFringe();
     void drawThatCannotGrowIsSkippedWhole();
+    void anyPixelRatioGivesAFiniteFringe_data();
+    void anyPixelRatioGivesAFiniteFringe();
 };
 
 void TestNanoTessellator::edgeCases_data()
@@ -634,6 +636,37 @@ void TestNanoTessellator::drawThatCannotGrowIsSkippedWhole()
     line(*tess, 0, 10);
     tess->stroke();
     QCOMPARE(capture.draws.size(), size_t(1));
+}
+
+void TestNanoTessellator::anyPixelRatioGivesAFiniteFringe_data()
+{
+    QTest::addColumn<float>("ratio");
+    // The painter's ratio is the display scale times the zoom; a denormal one made the
+    // anti-aliasing fringe, and with it every fringe vertex, infinite.
+    QTest::newRow("denormal") << 1.4e-45f;
+    QTest::newRow("tiny") << 1e-30f;
+    QTest::newRow("huge") << 1e30f;
+    QTest::newRow("zero") << 0.0f;
+    QTest::newRow("negative") << -2.0f;
+    QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN();
+}
+
+void TestNanoTessellator::anyPixelRatioGivesAFiniteFringe()
+{
+    QFETCH(float, ratio);
+    Capture capture;
+    auto tess = makeTessellator(capture);
+    tess->beginFrame(100, 100, ratio);
+    tess->beginPath();
+    tess->rect(0, 0, 10, 10);
+    tess->fill();
+    tess->stroke();
+    QCOMPARE(capture.draws.size(), size_t(2));
+    for (const auto &draw : capture.draws) {
+        QVERIFY(std::isfinite(draw.fringe));
+        QVERIFY(draw.fringe > 0.0f);
+    }
+    QVERIFY(allFinite(capture));
 }
 
 QTEST_APPLESS_MAIN(TestNanoTessellator)

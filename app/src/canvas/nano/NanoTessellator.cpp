@@ -444,9 +444,12 @@ NanoTessellator::~NanoTessellator()
 
 void NanoTessellator::setDevicePixelRatio(float ratio)
 {
-    // A zero, negative or non-finite scale would make every tolerance meaningless.
+    // A zero, negative or non-finite scale would make every tolerance meaningless, and one far
+    // outside any real display and zoom (a denormal ratio makes the fringe infinite) would
+    // push vertices out of the float range.
     if (!(ratio > 0.0f) || !finite(ratio))
         ratio = 1.0f;
+    ratio = clampf(ratio, kMinPixelRatio, kMaxPixelRatio);
     m_devicePxRatio = ratio;
     m_tessTol = 0.25f / ratio;
     m_distTol = 0.01f / ratio;

@@ -28,6 +28,9 @@ public:
     static constexpr int kMaxDashSegments = 100000;
     // Coordinates beyond this (after the transform) are treated like non-finite ones.
     static constexpr float kMaxCoordinate = 1e15f;
+    // Device pixel ratios (display scale times zoom) are kept within these bounds.
+    static constexpr float kMinPixelRatio = 1e-3f;
+    static constexpr float kMaxPixelRatio = 1e3f;
 
     // Null when the create callback fails.
     static std::unique_ptr<NanoTessellator> create(const NanoRenderCallbacks &callbacks);
