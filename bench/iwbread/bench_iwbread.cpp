@@ -125,12 +125,14 @@ void BM_IwbRead(benchmark::State &state)
         QObject::connect(&reader, &MvIwbReader::completed, &loop,
                          [&](MvSceneModel *made) { scene = made; });
         QObject::connect(&reader, &MvIwbReader::stopped, &loop, &QEventLoop::quit);
-        // A zero-interval timer ticks once per pass of the event loop: the longest gap between
-        // ticks is the longest time the main thread was busy with one hand-off.
+        // A 1 ms precise timer: the longest gap between its ticks, less the interval, is the
+        // longest time the main thread was kept from its event loop. (A zero interval would
+        // measure the same but keep a core busy, slowing the read it measures.)
         QElapsedTimer tick;
         qint64 longestGap = 0;
         QTimer ticker;
-        ticker.setInterval(0);
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             longestGap = std::max(longestGap, tick.nsecsElapsed());
             tick.restart();
@@ -147,6 +149,7 @@ void BM_IwbRead(benchmark::State &state)
             state.SkipWithError("read failed");
             return;
         }
+        longestGap = std::max<qint64>(0, longestGap - 1000000);
         readSeconds.push_back(seconds);
         stallSeconds.push_back(longestGap / 1e9);
         state.SetIterationTime(seconds);

@@ -3,6 +3,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -53,6 +56,8 @@ constexpr int RenumberBatch = 2000;
 // may keep it, well inside one frame.
 constexpr int MaxPoolBatch = 64;
 constexpr qint64 HandOffMs = 4;
+// Strokes whose points are read on worker threads at once, at most.
+constexpr qsizetype PointsBatchSize = 512;
 
 // A plain decimal number; 0 when it is not one (a unit suffix included) or not finite.
 double plainNumber(QStringView text)
@@ -132,6 +137,7 @@ MvIwbReader::MvIwbReader(QObject *parent)
 MvIwbReader::~MvIwbReader()
 {
     stopAndWait();
+    waitForDeferredPoints();
     delete xmlReader;
     qDeleteAll(textDocuments);
 }
@@ -235,6 +241,11 @@ QString MvIwbReader::locationText() const
 
 void MvIwbReader::onReset()
 {
+    // No worker may still be fitting an item of the scene about to be dropped.
+    waitForDeferredPoints();
+    m_collectedPoints.clear();
+    // Only this class's own point reading may run on worker threads.
+    m_parallelPoints = metaObject() == &MvIwbReader::staticMetaObject;
     delete xmlReader;
     xmlReader = nullptr;
     qDeleteAll(textDocuments);
@@ -282,6 +293,8 @@ void MvIwbReader::readDocument()
             addWarning(QStringLiteral("unsupported top-level svg tag"));
             skipElement();
         } else if (ns == iwbNamespace) {
+            // Records may read what the items' points made of them.
+            finishDeferredPoints();
             bool goOn = true;
             if (name == F::MetaElement)
                 goOn = readMetaRecord();
@@ -374,6 +387,7 @@ bool MvIwbReader::readContainerItems(const QRectF &visibleRect)
         if (shouldStop() || !readElement(page))
             return false;
     } while (xmlReader->readNextStartElement());
+    startDeferredPoints();
     return !shouldStop();
 }
 
@@ -399,6 +413,7 @@ bool MvIwbReader::readPage(MvPageModel *page)
         if (shouldStop() || !readElement(page))
             return false;
     }
+    startDeferredPoints();
     return !shouldStop();
 }
 
@@ -503,7 +518,7 @@ bool MvIwbReader::acceptsRequiredExtension(const QSet<QString> &ids) const
 bool MvIwbReader::createItemOfType(MvPageModel *page, MvModuleItem::Type type,
                                    const std::function<bool(MvItemModel *)> &elementReader)
 {
-    MvItemModel *item = takeItem(type);
+    MvItemModel *item = takeItem(type, page);
     if (!item && shouldStop())
         return false;
     if (!elementReader(item))
@@ -516,7 +531,7 @@ bool MvIwbReader::createItemOfType(MvPageModel *page, MvModuleItem::Type type,
     return true;
 }
 
-MvItemModel *MvIwbReader::takeItem(MvModuleItem::Type type)
+MvItemModel *MvIwbReader::takeItem(MvModuleItem::Type type, MvPageModel *page)
 {
     QList<MvItemModel *> &pool = m_itemPool[type];
     if (pool.isEmpty()) {
@@ -526,7 +541,9 @@ MvItemModel *MvIwbReader::takeItem(MvModuleItem::Type type)
         batch = qBound(1, batch * 2, MaxPoolBatch);
         const int wanted = batch;
         const QPointer<MvModule> maker = module();
-        MvSceneModel *owner = scene();
+        // Made as children of the page being read, where most of them will stay: moving an
+        // object between parents costs a search among the old parent's children.
+        MvPageModel *owner = page;
         QList<MvItemModel *> made;
         runOnMainQueue([&] {
             QElapsedTimer clock;
@@ -571,7 +588,8 @@ void MvIwbReader::joinPendingItems()
             clock.start();
             do {
                 const PendingItem &pending = m_pendingItems.at(next++);
-                pending.item->setParent(pending.page);
+                if (pending.item->parent() != pending.page)
+                    pending.item->setParent(pending.page);
                 pending.item->setZ(pending.page->items()->nextZOrder());
                 pending.page->items()->append(pending.item);
             } while (next < m_pendingItems.size() && clock.elapsed() < HandOffMs);
@@ -602,7 +620,7 @@ bool MvIwbReader::readPolyline(MvPolylineModel *item)
     }
     const QXmlStreamAttributes attributes = readAttributes();
     if (readStrokeAttributes(attributes, item, false))
-        item->fitToPoints(readPoints(attributes), QPointF());
+        readShapePoints(attributes, item);
     else
         skipElement();
     return !shouldStop();
@@ -616,10 +634,89 @@ bool MvIwbReader::readPolygon(MvPolygonModel *item)
     }
     const QXmlStreamAttributes attributes = readAttributes();
     if (readFillAttributes(attributes, item, false))
-        item->fitToPoints(readPoints(attributes), QPointF());
+        readShapePoints(attributes, item);
     else
         skipElement();
     return !shouldStop();
+}
+
+namespace {
+
+template<class Shape>
+void fitShape(MvItemModel *item, const QPolygonF &points)
+{
+    if (auto *shape = qobject_cast<Shape *>(item))
+        shape->fitToPoints(points, QPointF());
+}
+
+void fitToPoints(MvItemModel *item, const QPolygonF &points)
+{
+    if (item->type() == MvModuleItem::TypePolygon)
+        fitShape<MvPolygonModel>(item, points);
+    else
+        fitShape<MvPolylineModel>(item, points);
+}
+
+} // namespace
+
+// Points and fitting are most of the work of a drawing, and every stroke is independent of the
+// others: while the document walk goes on, worker threads do them a batch at a time. Only this
+// class's own point reading runs there; a derived reader that reads points its own way reads
+// them in order, through readPoints().
+struct MvIwbReader::PointsBatch
+{
+    QList<DeferredPoints> work;
+    QSemaphore done;
+    int parts = 0;
+};
+
+void MvIwbReader::readShapePoints(const QXmlStreamAttributes &attributes, MvItemModel *item)
+{
+    if (!m_parallelPoints) {
+        fitToPoints(item, readPoints(attributes));
+        return;
+    }
+    m_collectedPoints.append({item, attributes.value(F::PointsAttr).toString()});
+    skipElement();
+    if (m_collectedPoints.size() >= PointsBatchSize)
+        startDeferredPoints();
+}
+
+void MvIwbReader::startDeferredPoints()
+{
+    if (m_collectedPoints.isEmpty())
+        return;
+    waitForDeferredPoints();
+    auto batch = std::make_shared<PointsBatch>();
+    batch->work = std::move(m_collectedPoints);
+    m_collectedPoints.clear();
+    const qsizetype count = batch->work.size();
+    const qsizetype threads = qMax(1, QThread::idealThreadCount());
+    batch->parts = int(qBound(qsizetype(1), count / 16, threads));
+    for (int part = 0; part < batch->parts; ++part) {
+        QThreadPool::globalInstance()->start([batch, part] {
+            for (qsizetype i = part; i < batch->work.size(); i += batch->parts) {
+                const DeferredPoints &shape = batch->work.at(i);
+                fitToPoints(shape.item, MvSvgParser::parsePoints(shape.text));
+            }
+            batch->done.release();
+        });
+    }
+    m_runningPoints = batch;
+}
+
+void MvIwbReader::waitForDeferredPoints()
+{
+    if (!m_runningPoints)
+        return;
+    m_runningPoints->done.acquire(m_runningPoints->parts);
+    m_runningPoints.reset();
+}
+
+void MvIwbReader::finishDeferredPoints()
+{
+    startDeferredPoints();
+    waitForDeferredPoints();
 }
 
 bool MvIwbReader::readLine(MvLineModel *item)
@@ -771,6 +868,8 @@ bool MvIwbReader::readAnchor(MvPageModel *page)
         if (shouldStop() || !readElement(page))
             return false;
     }
+    // Some of the anchor's strokes may be on worker threads already.
+    waitForDeferredPoints();
     for (qsizetype i = before; i < m_pendingItems.size(); ++i) {
         MvItemModel *item = m_pendingItems.at(i).item;
         item->setLinkUrl(url);
@@ -1422,6 +1521,7 @@ void MvIwbReader::onBeforeCompleted()
 {
     // Items are filled while no page holds them, so no list or undo step sees a change from
     // this thread; they join their pages here, in document order.
+    finishDeferredPoints();
     applyTextDocuments();
     applyTransforms();
     dropItemPool();

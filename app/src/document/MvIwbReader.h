@@ -14,6 +14,7 @@
 #include <QXmlStreamAttributes>
 
 #include <functional> // for function
+#include <memory>     // for shared_ptr
 
 #include "MvDocumentReader.h"
 #include "MvModuleItem.h"
@@ -230,10 +231,22 @@ private:
     void renumberItems();
     bool createItemOfType(MvPageModel *page, MvModuleItem::Type type,
                           const std::function<bool(MvItemModel *)> &elementReader);
-    MvItemModel *takeItem(MvModuleItem::Type type);
+    MvItemModel *takeItem(MvModuleItem::Type type, MvPageModel *page);
+    // The points of a polyline or polygon, fitted now or handed to worker threads.
+    void readShapePoints(const QXmlStreamAttributes &attributes, MvItemModel *item);
+    void startDeferredPoints();
+    void waitForDeferredPoints();
+    void finishDeferredPoints();
     void dropItemPool();
     void joinPendingItems();
     void createPendingGroups();
+
+    struct DeferredPoints
+    {
+        MvItemModel *item = nullptr;
+        QString text;
+    };
+    struct PointsBatch;
 
     struct PendingItem
     {
@@ -253,6 +266,9 @@ private:
     QHash<MvModuleItem::Type, QList<MvItemModel *>> m_itemPool;
     QHash<MvModuleItem::Type, int> m_poolBatch;
     QList<QList<MvItemModel *>> m_pendingGroups;
+    bool m_parallelPoints = false;
+    QList<DeferredPoints> m_collectedPoints;
+    std::shared_ptr<PointsBatch> m_runningPoints;
     QSet<MvItemModel *> m_groupedItems;
 };
 

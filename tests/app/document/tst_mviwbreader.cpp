@@ -18,6 +18,7 @@
 #include "MvIwbReader.h"
 #include "MvLineModel.h"
 #include "MvPageModelList.h"
+#include "KelboPolygon.h"
 #include "MvPolylineModel.h"
 #include "MvRectModel.h"
 #include "MvTextModel.h"
@@ -831,6 +832,36 @@ private Q_SLOTS:
         QCOMPARE(html.findBlockByNumber(0).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
         QCOMPARE(html.findBlockByNumber(1).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         QCOMPARE(html.findBlockByNumber(2).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        delete result.scene;
+    }
+
+    void readsManyStrokes()
+    {
+        // More strokes than one batch of point reading, inside a link and beside other items.
+        constexpr int Strokes = 1300;
+        QString strokes;
+        for (int i = 0; i < Strokes; ++i) {
+            strokes += QStringLiteral("<svg:polyline id=\"s%1\" stroke=\"#000000\" stroke-width=\"2\" "
+                                      "points=\"%1,0 %2,10 %1,20\"/>")
+                           .arg(i)
+                           .arg(i + 10);
+        }
+        const ReadResult result = readXml(document(
+            QStringLiteral("<svg:a id=\"l\" xlink:href=\"http://example.com/\">%1</svg:a>"
+                           "<svg:polygon id=\"shape\" points=\"0,0 40,0 20,30\"/>")
+                .arg(strokes)));
+        QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
+        QCOMPARE(itemCount(result.scene), Strokes + 1);
+        for (int i = 0; i < Strokes; i += 97) {
+            auto *stroke = qobject_cast<MvPolylineModel *>(findItem(result.scene, QStringLiteral("s%1").arg(i)));
+            QVERIFY(stroke);
+            QCOMPARE(stroke->points()->polygon().size(), 3);
+            // The box holds the points and half the line width around them.
+            QCOMPARE(stroke->position(), QPointF(i - 1, -1));
+            QCOMPARE(stroke->size(), QSizeF(12, 22));
+            QCOMPARE(stroke->linkUrl(), QUrl(QStringLiteral("http://example.com/")));
+        }
+        QVERIFY(findItem(result.scene, QStringLiteral("shape"))->width() >= 40);
         delete result.scene;
     }
 
