@@ -1,6 +1,7 @@
 #include "MvIwbReader.h"
 
 #include <QDebug>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSemaphore>
@@ -174,6 +175,9 @@ void MvIwbReader::onStart()
     QString path;
     if (!openDocument(&path) || shouldStop())
         return;
+    m_documentSize = QFileInfo(path).size();
+    // Taken once per read: the property may change on the main thread meanwhile.
+    m_textFontFamily = defaultFontFamily();
     xmlReader = new XXmlReader(path, QString());
     if (!xmlReader->hasError())
         readDocument();
@@ -258,6 +262,9 @@ void MvIwbReader::onReset()
     iwbNamespace.clear();
     m_depth = 0;
     dropItemPool();
+    // Items of a failed or stopped read that never joined a page.
+    qDeleteAll(m_detachedItems);
+    m_detachedItems.clear();
     m_pendingItems.clear();
     m_itemPages.clear();
     m_pendingGroups.clear();
@@ -367,7 +374,7 @@ bool MvIwbReader::readPageSet(const QRectF &visibleRect)
         MvPageModel *page = createPage(visibleRect, xmlReader->attributes().value(F::IdAttr).toString());
         if (!page || !readPage(page))
             return false;
-        reportProgress(scene()->pageCount(), -1);
+        reportReadProgress();
     }
     // Whatever follows the page set in its container is not read.
     skipElement();
@@ -388,7 +395,16 @@ bool MvIwbReader::readContainerItems(const QRectF &visibleRect)
             return false;
     } while (xmlReader->readNextStartElement());
     startDeferredPoints();
+    reportReadProgress();
     return !shouldStop();
+}
+
+void MvIwbReader::reportReadProgress()
+{
+    // The page count is unknown until the end: the part of the file read tells how far we are.
+    constexpr qint64 Unit = 1024;
+    const qint64 total = qMax<qint64>(1, m_documentSize / Unit);
+    reportProgress(int(qMin(total, xmlReader->characterOffset() / Unit)), int(total));
 }
 
 MvPageModel *MvIwbReader::createPage(const QRectF &visibleRect, const QString &name)
@@ -518,7 +534,7 @@ bool MvIwbReader::acceptsRequiredExtension(const QSet<QString> &ids) const
 bool MvIwbReader::createItemOfType(MvPageModel *page, MvModuleItem::Type type,
                                    const std::function<bool(MvItemModel *)> &elementReader)
 {
-    MvItemModel *item = takeItem(type, page);
+    MvItemModel *item = takeItem(type);
     if (!item && shouldStop())
         return false;
     if (!elementReader(item))
@@ -531,7 +547,7 @@ bool MvIwbReader::createItemOfType(MvPageModel *page, MvModuleItem::Type type,
     return true;
 }
 
-MvItemModel *MvIwbReader::takeItem(MvModuleItem::Type type, MvPageModel *page)
+MvItemModel *MvIwbReader::takeItem(MvModuleItem::Type type)
 {
     QList<MvItemModel *> &pool = m_itemPool[type];
     if (pool.isEmpty()) {
@@ -541,22 +557,26 @@ MvItemModel *MvIwbReader::takeItem(MvModuleItem::Type type, MvPageModel *page)
         batch = qBound(1, batch * 2, MaxPoolBatch);
         const int wanted = batch;
         const QPointer<MvModule> maker = module();
-        // Made as children of the page being read, where most of them will stay: moving an
-        // object between parents costs a search among the old parent's children.
-        MvPageModel *owner = page;
+        QThread *readerThread = QThread::currentThread();
         QList<MvItemModel *> made;
         runOnMainQueue([&] {
             QElapsedTimer clock;
             clock.start();
             while (made.size() < wanted && maker) {
-                MvItemModel *item = maker->createItemModel(type, owner, {});
+                // Without a parent, and handed to this thread: the item's own connections
+                // (a line keeps its end points and its box in step) must run where it is
+                // filled, not later on the main thread.
+                MvItemModel *item = maker->createItemModel(type, nullptr, {});
                 if (!item)
                     break;
+                item->moveToThread(readerThread);
                 made.append(item);
                 if (clock.elapsed() >= HandOffMs)
                     break;
             }
         });
+        for (MvItemModel *item : std::as_const(made))
+            m_detachedItems.insert(item);
         pool = made;
         if (pool.isEmpty())
             return nullptr;
@@ -567,8 +587,10 @@ MvItemModel *MvIwbReader::takeItem(MvModuleItem::Type type, MvPageModel *page)
 void MvIwbReader::dropItemPool()
 {
     for (const QList<MvItemModel *> &pool : std::as_const(m_itemPool)) {
-        for (MvItemModel *item : pool)
-            item->deleteLater();
+        for (MvItemModel *item : pool) {
+            m_detachedItems.remove(item);
+            delete item;
+        }
     }
     m_itemPool.clear();
     m_poolBatch.clear();
@@ -581,6 +603,12 @@ MvPageModel *MvIwbReader::pageOf(MvItemModel *item) const
 
 void MvIwbReader::joinPendingItems()
 {
+    // Back to the main thread, where pages and their lists live.
+    QThread *mainThread = QCoreApplication::instance()->thread();
+    for (const PendingItem &pending : std::as_const(m_pendingItems)) {
+        m_detachedItems.remove(pending.item);
+        pending.item->moveToThread(mainThread);
+    }
     qsizetype next = 0;
     while (next < m_pendingItems.size()) {
         const bool ran = runOnMainQueue([&] {
@@ -588,15 +616,17 @@ void MvIwbReader::joinPendingItems()
             clock.start();
             do {
                 const PendingItem &pending = m_pendingItems.at(next++);
-                if (pending.item->parent() != pending.page)
-                    pending.item->setParent(pending.page);
+                pending.item->setParent(pending.page);
                 pending.item->setZ(pending.page->items()->nextZOrder());
                 pending.page->items()->append(pending.item);
             } while (next < m_pendingItems.size() && clock.elapsed() < HandOffMs);
         });
         if (!ran)
-            return;
+            break;
     }
+    // A stop in between leaves items that no page took: they go on the main thread.
+    for (; next < m_pendingItems.size(); ++next)
+        m_pendingItems.at(next).item->deleteLater();
     m_pendingItems.clear();
 }
 
@@ -659,13 +689,15 @@ void fitToPoints(MvItemModel *item, const QPolygonF &points)
 
 } // namespace
 
-// Points and fitting are most of the work of a drawing, and every stroke is independent of the
-// others: while the document walk goes on, worker threads do them a batch at a time. Only this
-// class's own point reading runs there; a derived reader that reads points its own way reads
-// them in order, through readPoints().
+// Reading the points is most of the work of a drawing, and every stroke's are independent of
+// the others': while the document walk goes on, worker threads parse them a batch at a time, and
+// the reader fits the items to them when the batch is done. Only this class's own point reading
+// runs there; a derived reader that reads points its own way reads them in order, through
+// readPoints().
 struct MvIwbReader::PointsBatch
 {
     QList<DeferredPoints> work;
+    QList<QPolygonF> points; // parsed by the workers, one per entry of work
     QSemaphore done;
     int parts = 0;
 };
@@ -691,14 +723,14 @@ void MvIwbReader::startDeferredPoints()
     batch->work = std::move(m_collectedPoints);
     m_collectedPoints.clear();
     const qsizetype count = batch->work.size();
+    batch->points.resize(count);
     const qsizetype threads = qMax(1, QThread::idealThreadCount());
     batch->parts = int(qBound(qsizetype(1), count / 16, threads));
     for (int part = 0; part < batch->parts; ++part) {
         QThreadPool::globalInstance()->start([batch, part] {
-            for (qsizetype i = part; i < batch->work.size(); i += batch->parts) {
-                const DeferredPoints &shape = batch->work.at(i);
-                fitToPoints(shape.item, MvSvgParser::parsePoints(shape.text));
-            }
+            // Only the text is touched here: the items belong to the reader's thread.
+            for (qsizetype i = part; i < batch->work.size(); i += batch->parts)
+                batch->points[i] = MvSvgParser::parsePoints(batch->work.at(i).text);
             batch->done.release();
         });
     }
@@ -709,8 +741,11 @@ void MvIwbReader::waitForDeferredPoints()
 {
     if (!m_runningPoints)
         return;
-    m_runningPoints->done.acquire(m_runningPoints->parts);
+    const std::shared_ptr<PointsBatch> batch = std::move(m_runningPoints);
     m_runningPoints.reset();
+    batch->done.acquire(batch->parts);
+    for (qsizetype i = 0; i < batch->work.size(); ++i)
+        fitToPoints(batch->work.at(i).item, batch->points.at(i));
 }
 
 void MvIwbReader::finishDeferredPoints()
@@ -868,8 +903,6 @@ bool MvIwbReader::readAnchor(MvPageModel *page)
         if (shouldStop() || !readElement(page))
             return false;
     }
-    // Some of the anchor's strokes may be on worker threads already.
-    waitForDeferredPoints();
     for (qsizetype i = before; i < m_pendingItems.size(); ++i) {
         MvItemModel *item = m_pendingItems.at(i).item;
         item->setLinkUrl(url);
@@ -979,9 +1012,21 @@ QUrl MvIwbReader::resolveMediaReference(const QString &reference, bool *refused)
     }
     if (QFileInfo(path).isFile())
         return QUrl::fromLocalFile(path);
-    const QString found = findPathNoCase(base, MvSafePath::cleanName(name));
-    if (!found.isEmpty() && QFileInfo(found).isFile() && MvSafePath::isInside(base, found))
-        return QUrl::fromLocalFile(found);
+    // Other programs differ in letter case, and in whether a reference names the media folder:
+    // a bare file name is also looked for in the media folders, a foldered one also at the top.
+    const QString clean = MvSafePath::cleanName(name);
+    QStringList candidates{clean};
+    if (!clean.contains(QLatin1Char('/'))) {
+        candidates << QString(F::ImagesFolder + QLatin1Char('/') + clean)
+                   << QString(F::VideosFolder + QLatin1Char('/') + clean);
+    } else {
+        candidates << clean.section(QLatin1Char('/'), -1);
+    }
+    for (const QString &candidate : std::as_const(candidates)) {
+        const QString found = findPathNoCase(base, candidate);
+        if (!found.isEmpty() && QFileInfo(found).isFile() && MvSafePath::isInside(base, found))
+            return QUrl::fromLocalFile(found);
+    }
     return QUrl::fromLocalFile(path);
 }
 
@@ -1131,7 +1176,7 @@ QTransform MvIwbReader::parseTransform(QStringView text)
 
 QTextCharFormat MvIwbReader::parseCharFormat(const QXmlStreamAttributes &attributes)
 {
-    return MvSvgParser::parseCharFormat(attributes, defaultFontFamily());
+    return MvSvgParser::parseCharFormat(attributes, m_textFontFamily);
 }
 
 QTextBlockFormat MvIwbReader::parseBlockFormat(const QXmlStreamAttributes &attributes)
@@ -1395,7 +1440,8 @@ void MvIwbReader::removeBackgroundRect(const QString &ref, MvRectModel *rect)
     const QColor colour = rect->fillColor();
     if (page)
         runOnMainQueue([page, colour] { page->setBackgroundColor(colour); });
-    rect->deleteLater();
+    m_detachedItems.remove(rect);
+    delete rect;
 }
 
 void MvIwbReader::applyWholeTextList(QTextDocument *document, const QXmlStreamAttributes &attributes)

@@ -52,8 +52,8 @@ class XXmlReader;
 // the document's data folder.
 //
 // Threads: every operation runs on the reader's queue. Pages and items are made on the main
-// thread (items in batches), filled here while no page holds them, and join their pages on
-// the main thread once the read has succeeded.
+// thread (items in batches, then handed to the reader's thread), filled here while no page
+// holds them, and join their pages on the main thread once the read has succeeded.
 class MvIwbReader : public MvDocumentReader
 {
     Q_OBJECT
@@ -190,7 +190,8 @@ protected:
     QXmlStreamAttributes readAttributes() const;
     // A media reference of the document as a local file URL inside the data folder: the file
     // of the exact name, else one whose name differs only in letter case (documents made on
-    // Windows), else the exact name's path even though no file is there. An empty URL, a
+    // Windows), else the same file name in the media folders (for a bare name) or at the top
+    // (for a foldered one), else the exact name's path even though no file is there. An empty URL, a
     // warning and `refused` set when the reference is absolute or climbs out of the folder.
     QUrl resolveMediaReference(const QString &reference, bool *refused = nullptr);
     // Whether the reference names a file of the document (a relative reference) rather than
@@ -214,6 +215,7 @@ private:
     bool openDocument(QString *path);
     bool readPageSet(const QRectF &visibleRect);
     MvPageModel *createPage(const QRectF &visibleRect, const QString &name);
+    void reportReadProgress();
     bool readContainerItems(const QRectF &visibleRect);
     bool readMediaElement(MvPageModel *page, MvModuleItem::Type type);
     bool acceptsPage();
@@ -231,7 +233,7 @@ private:
     void renumberItems();
     bool createItemOfType(MvPageModel *page, MvModuleItem::Type type,
                           const std::function<bool(MvItemModel *)> &elementReader);
-    MvItemModel *takeItem(MvModuleItem::Type type, MvPageModel *page);
+    MvItemModel *takeItem(MvModuleItem::Type type);
     // The points of a polyline or polygon, fitted now or handed to worker threads.
     void readShapePoints(const QXmlStreamAttributes &attributes, MvItemModel *item);
     void startDeferredPoints();
@@ -255,9 +257,11 @@ private:
     };
 
     QString m_defaultFontFamily;
+    QString m_textFontFamily; // the default family of the current read
     // What relative links of the document are relative to: the document file, or content.xml
     // of a document folder.
     QUrl m_documentUrl;
+    qint64 m_documentSize = 0;
     int m_depth = 0; // elements open in the recursive readers
     // Items read, in document order, waiting to join their pages.
     QList<PendingItem> m_pendingItems;
@@ -266,6 +270,8 @@ private:
     QHash<MvModuleItem::Type, QList<MvItemModel *>> m_itemPool;
     QHash<MvModuleItem::Type, int> m_poolBatch;
     QList<QList<MvItemModel *>> m_pendingGroups;
+    // Items made for this read that no page holds yet; they belong to the reader's thread.
+    QSet<MvItemModel *> m_detachedItems;
     bool m_parallelPoints = false;
     QList<DeferredPoints> m_collectedPoints;
     std::shared_ptr<PointsBatch> m_runningPoints;

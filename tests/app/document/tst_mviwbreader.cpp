@@ -564,6 +564,12 @@ private Q_SLOTS:
         QTest::newRow("image with a known type")
             << "<svg:image id=\"x\" xlink:href=\"images/pic.png\" requiredExtension=\"http://www.becta.org.uk/iwb/image/png\"/>"
             << int(MvModuleItem::TypeImage) << QVariantMap{{"fileName", QStringLiteral("images/pic.png")}};
+        QTest::newRow("image named without its folder")
+            << "<svg:image id=\"x\" xlink:href=\"PIC.png\"/>" << int(MvModuleItem::TypeImage)
+            << QVariantMap{{"fileName", QStringLiteral("PIC.png")}};
+        QTest::newRow("video named with a folder it is not in")
+            << "<svg:video id=\"x\" xlink:href=\"media/clip.mp4\"/>" << int(MvModuleItem::TypeVideo)
+            << QVariantMap{{"fileName", QStringLiteral("media/clip.mp4")}};
         QTest::newRow("audio with a title")
             << "<svg:audio id=\"x\" xlink:href=\"http://example.com/a.mp3\" title=\"Song\"/>"
             << int(MvModuleItem::TypeAudio)
@@ -581,12 +587,20 @@ private Q_SLOTS:
         QFETCH(QString, content);
         QFETCH(int, type);
         QFETCH(QVariantMap, properties);
-        const ReadResult result = readXml(document(content), Fixtures + QStringLiteral("/full"));
+        const QString media = m_files.filePath(QStringLiteral("media%1").arg(++m_serial));
+        QVERIFY(copyTree(Fixtures + QStringLiteral("/full"), media));
+        // A video at the top of the document, as some programs store media.
+        QVERIFY(QFile::rename(media + QStringLiteral("/videos/clip.mp4"), media + QStringLiteral("/clip.mp4")));
+        const ReadResult result = readXml(document(content), media);
         QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
         QVERIFY(result.warnings.isEmpty());
         MvItemModel *item = findItem(result.scene, QStringLiteral("x"));
         QVERIFY(item);
         QCOMPARE(int(item->type()), type);
+        // Media resolve to files of the document.
+        const QUrl url = item->property("url").toUrl();
+        if (url.isLocalFile())
+            QVERIFY2(QFileInfo(url.toLocalFile()).isFile(), qPrintable(url.toString()));
         for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
             const QVariant actual = item->property(it.key().toUtf8().constData());
             QVERIFY2(actual.isValid(), qPrintable(it.key()));
