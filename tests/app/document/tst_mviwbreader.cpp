@@ -879,6 +879,44 @@ private Q_SLOTS:
         delete result.scene;
     }
 
+    void stopsMidRead()
+    {
+        // Enough pages that the stop lands while items are being made and filled.
+        QString pages;
+        for (int page = 0; page < 400; ++page) {
+            pages += QStringLiteral("<svg:page>");
+            for (int i = 0; i < 30; ++i)
+                pages += QStringLiteral("<svg:line x1=\"0\" y1=\"0\" x2=\"%1\" y2=\"5\" stroke=\"#000\"/>"
+                                        "<svg:polyline points=\"0,0 %1,3 4,4\"/>").arg(i + 1);
+            pages += QStringLiteral("</svg:page>");
+        }
+        const QString folder = m_files.filePath(QStringLiteral("stopped"));
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/content.xml"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("<iwb xmlns=\"http://www.imsglobal.org/xsd/iwb_v1p0\" "
+                                  "xmlns:svg=\"http://www.w3.org/2000/svg\"><svg:svg><svg:pageset>%1"
+                                  "</svg:pageset></svg:svg></iwb>").arg(pages).toUtf8());
+        file.close();
+
+        MvIwbReader reader;
+        reader.setModule(m_registry->module.get());
+        DocumentJobSpy<MvIwbReader> spy(&reader);
+        QSignalSpy progress(&reader, &MvIwbReader::progress);
+        reader.start(QUrl::fromLocalFile(folder), &m_context);
+        QVERIFY(progress.wait(20000));
+        reader.stop();
+        QVERIFY(spy.stopped.wait(20000));
+        QVERIFY(spy.completed.isEmpty());
+        QVERIFY(spy.failed.isEmpty());
+        // The reader reads again after a stop.
+        const ReadResult again = read(folder);
+        QVERIFY2(again.errors.isEmpty(), qPrintable(again.errors.join('\n')));
+        QCOMPARE(again.scene->pageCount(), 400);
+        QCOMPARE(itemCount(again.scene), 400 * 60);
+        delete again.scene;
+    }
+
     void survivesDeepNesting()
     {
         QString groups;
