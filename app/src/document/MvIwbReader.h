@@ -173,8 +173,10 @@ protected:
     bool readTspanRecord();
 
     // ---- Helpers for subclasses ----
-    // Makes an item of `type` on top of `page`, hands it to the element reader as T (null when
-    // the module made something else) and files it in itemsById when the reader succeeds.
+    // Makes an item of `type` for `page`, hands it to the element reader as T (null when the
+    // module made something else) and files it in itemsById when the reader succeeds. Until
+    // the read completes the item belongs to the reader's thread and to no page (pageOf()
+    // tells which it will join); it joins the page on top of the items read before it.
     template<class T>
     bool createItem(MvPageModel *page, MvModuleItem::Type type,
                     const std::function<bool(T *)> &elementReader);
