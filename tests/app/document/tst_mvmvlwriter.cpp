@@ -14,11 +14,13 @@
 #include "MvImageModel.h"
 #include "MvImageSlidesModel.h"
 #include "MvMemoModel.h"
+#include "MvMvlReader.h"
 #include "MvMvlWriter.h"
 #include "MvPolylineModel.h"
 #include "MvRectModel.h"
 #include "MvTableModel.h"
 #include "MvVectorImageModel.h"
+#include "XEnvironment.h"
 #include "ZipFixture.h"
 
 Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)
@@ -100,7 +102,9 @@ class TestMvMvlWriter : public QObject
 
 private:
     QTemporaryDir m_root;
+    QTemporaryDir m_home;
     int m_serial = 0;
+    QObject m_context;
 
     QString newFolder()
     {
@@ -155,7 +159,12 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_root.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid() && m_home.isValid());
+        // The reader unpacks documents into data folders under the application's home.
+        qputenv("MIRVALE_HOME", m_home.path().toUtf8());
+    }
 
     // Each case: fragments main.xml must hold (regular expressions), fragments it must not,
     // and archive entries that must be there.
@@ -366,6 +375,73 @@ private Q_SLOTS:
         QVERIFY(again.xml.contains("src=\"images/star.svg\""));
         QVERIFY(!again.xml.contains("polygon3d"));
         QVERIFY(entryData(again.archive, QStringLiteral("images/star.svg")).contains("#123456"));
+    }
+
+    // Written and read back by the own-format reader, then written again from what it read:
+    // a user's drawing stays a drawing, a medium with an upper-case suffix is found again, a
+    // rich note stays rich, and a link survives.
+    void survivesSaveLoadCycles()
+    {
+        const Saved first = save([](SceneFixture &f, const QString &folder) {
+            auto *drawing = f.add(new MvVectorImageModel, MvModuleItem::TypeVectorImage);
+            drawing->setObjectName("drawing-1");
+            drawing->setSize(QSizeF(100, 100));
+            drawing->setUrl(QUrl::fromLocalFile(writeMedia(folder, "star.svg", StarSvg)));
+            drawing->setFillColor(QColor(0x12, 0x34, 0x56));
+            auto *image = f.add(new MvImageModel, MvModuleItem::TypeImage);
+            image->setObjectName("image-1");
+            image->setSize(QSizeF(100, 100));
+            QImage pixels(4, 4, QImage::Format_ARGB32);
+            pixels.fill(Qt::red);
+            const QString photo = folder + QStringLiteral("/Photo.PNG");
+            pixels.save(photo, "PNG");
+            image->setUrl(QUrl::fromLocalFile(photo));
+            MvMemoModel *memo = addMemo(f);
+            memo->setIsRichText(true);
+            memo->setText(QStringLiteral("<p>plain <b>bold</b></p>"));
+            addPolyline(f, "line-1")->setLinkUrl(QUrl(QStringLiteral("https://example.org/b")));
+        });
+        QVERIFY2(first.errors.isEmpty(), qPrintable(first.errors.join('\n')));
+
+        for (int cycle = 1; cycle <= 2; ++cycle) {
+            QmlRegistry registry(Models);
+            MvMvlReader reader;
+            reader.setModule(registry.module.get());
+            DocumentJobSpy<MvDocumentReader> spy(&reader);
+            const QString archive = cycle == 1 ? first.archive : m_root.filePath("cycle1.mirvale");
+            reader.start(QUrl::fromLocalFile(archive), &m_context);
+            QVERIFY(QTest::qWaitFor([&] { return spy.stopped.count() > 0; }, 60000));
+            QVERIFY2(spy.scene(), qPrintable(spy.errors().join('\n')));
+            MvPageModel *page = spy.scene()->page(0);
+            QVERIFY(page);
+            QMap<QString, MvItemModel *> items;
+            for (int i = 0; i < page->items()->count(); ++i)
+                items.insert(page->items()->at(i)->objectName(), page->items()->at(i));
+
+            auto *drawing = qobject_cast<MvVectorImageModel *>(items.value("drawing-1"));
+            QVERIFY2(drawing, qPrintable(QStringList(items.keys()).join(' ')));
+            QVERIFY(drawing->url().isLocalFile());
+            QVERIFY(readAll(drawing->url().toLocalFile()).contains("#123456"));
+            auto *image = qobject_cast<MvImageModel *>(items.value("image-1"));
+            QVERIFY(image);
+            QVERIFY2(QFileInfo::exists(image->url().toLocalFile()), qPrintable(image->url().toString()));
+            QVERIFY(image->url().toLocalFile().endsWith("Photo.PNG"));
+            auto *memo = qobject_cast<MvMemoModel *>(items.value("memo-1"));
+            QVERIFY(memo);
+            QVERIFY(memo->isRichText());
+            QVERIFY2(memo->text().contains("font-weight:700"), qPrintable(memo->text()));
+            QVERIFY(items.value("line-1"));
+            QCOMPARE(items.value("line-1")->linkUrl(), QUrl("https://example.org/b"));
+
+            if (cycle == 2)
+                break;
+            // Saved again from the scene the reader made.
+            MvMvlWriter writer;
+            WriterSpy writerSpy(&writer);
+            writer.start(spy.scene(), QUrl::fromLocalFile(m_root.filePath("cycle1.mirvale")));
+            QVERIFY(QTest::qWaitFor([&] { return writerSpy.stopped.count() > 0; }, 20000));
+            QVERIFY2(writerSpy.failed.isEmpty(), qPrintable(writerSpy.errors().join('\n')));
+        }
     }
 
     void builtInFigureNames_data()
