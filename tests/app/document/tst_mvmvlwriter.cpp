@@ -14,6 +14,8 @@
 #include "MvImageModel.h"
 #include "MvImageSlidesModel.h"
 #include "MvMemoModel.h"
+#include "MvOvalModel.h"
+#include "MvTextModel.h"
 #include "MvMvlReader.h"
 #include "MvMvlWriter.h"
 #include "MvPolylineModel.h"
@@ -35,6 +37,8 @@ using SceneSetup = std::function<void(SceneFixture &fixture, const QString &fold
 const std::map<int, QString> Models = {
     {MvModuleItem::TypePolyline, QStringLiteral("MVLPolylineModel")},
     {MvModuleItem::TypeRect, QStringLiteral("MVLRectModel")},
+    {MvModuleItem::TypeOval, QStringLiteral("MVLOvalModel")},
+    {MvModuleItem::TypeText, QStringLiteral("MVLTextModel")},
     {MvModuleItem::TypeImage, QStringLiteral("MVLImageModel")},
     {MvModuleItem::TypeVectorImage, QStringLiteral("MVLVectorImageModel")},
     {MvModuleItem::TypeMemo, QStringLiteral("MVLMemoModel")},
@@ -215,6 +219,26 @@ private Q_SLOTS:
                })
             << QStringList{"<rect id=\"rect-1\" x=\"10\" y=\"20\" width=\"100\" height=\"50\" rotate=\"270,60,45\""}
             << QStringList{"transform="} << QStringList{};
+
+        QTest::newRow("opacity-on-texts-only")
+            << SceneSetup([](SceneFixture &f, const QString &) {
+                   auto *text = f.add(new MvTextModel, MvModuleItem::TypeText);
+                   text->setObjectName("text-1");
+                   text->setText(QStringLiteral("hi"));
+                   text->setOpacity(0.5);
+                   addPolyline(f, "line-1")->setOpacity(0.5);
+               })
+            << QStringList{"<textarea id=\"text-1\"[^>]* opacity=\"0.5\"[^>]*><tspan>hi</tspan></textarea>"}
+            << QStringList{"<polyline[^>]*opacity="} << QStringList{};
+
+        QTest::newRow("ellipse-never-circle")
+            << SceneSetup([](SceneFixture &f, const QString &) {
+                   auto *oval = f.add(new MvOvalModel, MvModuleItem::TypeOval);
+                   oval->setObjectName("oval-1");
+                   oval->setSize(QSizeF(100, 100));
+               })
+            << QStringList{"<ellipse id=\"oval-1\" cx=\"50\" cy=\"50\" rx=\"50\" ry=\"50\" stroke="}
+            << QStringList{"<circle"} << QStringList{};
 
         QTest::newRow("memo-plain")
             << SceneSetup([](SceneFixture &f, const QString &) {
