@@ -11,6 +11,7 @@
 #include "MvArchive.h"
 #include "MvAudioModel.h"
 #include "MvBookmarkModel.h"
+#include "MvCalligraphyModel.h"
 #include "MvImageModel.h"
 #include "MvImageSlidesModel.h"
 #include "MvMemoModel.h"
@@ -20,8 +21,10 @@
 #include "MvMvlWriter.h"
 #include "MvPolylineModel.h"
 #include "MvRectModel.h"
+#include "MvRevealerModel.h"
 #include "MvTableModel.h"
 #include "MvVectorImageModel.h"
+#include "MvYoutubeModel.h"
 #include "XEnvironment.h"
 #include "ZipFixture.h"
 
@@ -39,6 +42,9 @@ const std::map<int, QString> Models = {
     {MvModuleItem::TypeRect, QStringLiteral("MVLRectModel")},
     {MvModuleItem::TypeOval, QStringLiteral("MVLOvalModel")},
     {MvModuleItem::TypeText, QStringLiteral("MVLTextModel")},
+    {MvModuleItem::TypeCalligraphy, QStringLiteral("MVLCalligraphyModel")},
+    {MvModuleItem::TypeRevealer, QStringLiteral("MVLRevealerModel")},
+    {MvModuleItem::TypeYoutube, QStringLiteral("MVLYoutubeModel")},
     {MvModuleItem::TypeImage, QStringLiteral("MVLImageModel")},
     {MvModuleItem::TypeVectorImage, QStringLiteral("MVLVectorImageModel")},
     {MvModuleItem::TypeMemo, QStringLiteral("MVLMemoModel")},
@@ -239,6 +245,28 @@ private Q_SLOTS:
                })
             << QStringList{"<ellipse id=\"oval-1\" cx=\"50\" cy=\"50\" rx=\"50\" ry=\"50\" stroke="}
             << QStringList{"<circle"} << QStringList{};
+
+        QTest::newRow("own-kinds")
+            << SceneSetup([](SceneFixture &f, const QString &) {
+                   auto *brush = f.add(new MvCalligraphyModel, MvModuleItem::TypeCalligraphy);
+                   brush->setObjectName("brush-1");
+                   brush->setLineColor(QColor(255, 0, 0, 128));
+                   brush->setPolygon(QPolygonF({{0, 0}, {4, 2}}));
+                   brush->setRadiuses({1.5, 2});
+                   auto *revealer = f.add(new MvRevealerModel, MvModuleItem::TypeRevealer);
+                   revealer->setObjectName("revealer-1");
+                   revealer->setSize(QSizeF(300, 200));
+                   revealer->setFillColor(Qt::black);
+                   auto *video = f.add(new MvYoutubeModel, MvModuleItem::TypeYoutube);
+                   video->setObjectName("youtube-1");
+                   video->setSize(QSizeF(320, 180));
+                   video->setTitle(QStringLiteral("Clip"));
+                   video->setThumbnailUrl(QUrl(QStringLiteral("https://img.example.org/t.jpg")));
+               })
+            << QStringList{"<brush id=\"brush-1\" stroke=\"rgba\\(255,0,0,0.50\\)\" points=\"0,0 4,2\" radii=\"1.5 2\"/>",
+                           "<revealer id=\"revealer-1\" x=\"0\" y=\"0\" width=\"300\" height=\"200\" fill=\"rgba\\(0,0,0,1.00\\)\"/>",
+                           "<youtube id=\"youtube-1\"[^>]* title=\"Clip\" thumbnail=\"https://img.example.org/t.jpg\"/>"}
+            << QStringList{"unsupported"} << QStringList{};
 
         QTest::newRow("memo-plain")
             << SceneSetup([](SceneFixture &f, const QString &) {
