@@ -154,7 +154,7 @@ void MvIwbWriter::onStart()
     m_xml = std::make_unique<XXmlWriter>();
     m_xml->setAutoFormatting(true);
     writeDocument();
-    const bool complete = m_xml->commit();
+    const bool complete = !m_xml->hasError();
     const QByteArray text = m_xml->data();
     m_xml.reset();
 
@@ -743,12 +743,11 @@ bool MvIwbWriter::writePlainText(MvTextModel *item, const QTextBlockFormat &bloc
     const QStringList lines = text.split(QLatin1Char('\n'));
     bool ok = true;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const bool last = i + 1 == lines.size();
-        // A text ending in a line feed ends with the break, not with an empty line.
-        if (last && lines.at(i).isEmpty() && i > 0)
-            break;
         if (i > 0)
             writeEmptyElement(QStringLiteral("tbreak"));
+        // A text ending in a line feed ends with the break, not with an empty line.
+        if (i > 0 && i + 1 == lines.size() && lines.at(i).isEmpty())
+            break;
         if (spans)
             writeStartElement(QStringLiteral("tspan"));
         ok = writeCharacters(lines.at(i)) && ok;
