@@ -690,6 +690,22 @@ private Q_SLOTS:
         QCOMPARE(page.childrenNamed(QStringLiteral("svg:rect")).size(), 1);
     }
 
+    // A target named content.xml is the document itself; its media go beside it.
+    void bareDocumentTarget()
+    {
+        const QString media = makeFile(QStringLiteral("m/photo.png"), "photo");
+        auto *image = m_f->add<MvImageModel>(MvModuleItem::TypeImage, QStringLiteral("i"));
+        image->setUrl(QUrl::fromLocalFile(media));
+        const QString folder = m_f->newFolder() + QLatin1Char('/');
+        QVERIFY(m_f->save(QUrl::fromLocalFile(folder + QStringLiteral("content.xml"))));
+        QCOMPARE(m_f->spy->errors(), QStringList());
+        QVERIFY(QFileInfo(folder + QStringLiteral("content.xml")).isFile());
+        QCOMPARE(readAll(folder + QStringLiteral("images/photo.png")), QByteArray("photo"));
+        const XmlNode root = parseXml(QString::fromUtf8(readAll(folder + QStringLiteral("content.xml"))));
+        QCOMPARE(root.findById(QStringLiteral("i"))->attributes.value(QStringLiteral("xlink:href")),
+                 QStringLiteral("images/photo.png"));
+    }
+
     // A document that could not be stored fails the save, and nothing else is copied.
     void unwritableDocumentFails()
     {
