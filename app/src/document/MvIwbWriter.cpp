@@ -179,6 +179,8 @@ void MvIwbWriter::onReset()
     m_linkRecords.clear();
     m_mediaSources.clear();
     m_mediaEntries.clear();
+    m_itemIds.clear();
+    m_usedItemIds.clear();
     onRecordsCleared();
 }
 
@@ -545,7 +547,7 @@ bool MvIwbWriter::writeImage(MvItemModel *item)
 bool MvIwbWriter::writeCommonAttributes(MvItemModel *item, bool withGeometry, bool withTransform)
 {
     XXmlWriter *out = m_xml.get();
-    writeAttribute(out, QStringLiteral("id"), item->objectName());
+    writeAttribute(out, QStringLiteral("id"), itemId(item));
     if (withGeometry) {
         writeAttribute(out, QStringLiteral("x"), item->x());
         writeAttribute(out, QStringLiteral("y"), item->y());
@@ -900,7 +902,7 @@ void MvIwbWriter::addRecord(const QString &key, const RecordWriter &writer)
 
 void MvIwbWriter::addItemRecord(MvItemModel *item, const RecordWriter &writer)
 {
-    addRecord(item->objectName(), writer);
+    addRecord(itemId(item), writer);
 }
 
 void MvIwbWriter::addSpanRecord(const RecordWriter &writer)
@@ -941,9 +943,10 @@ void MvIwbWriter::writeGroupRecords()
             if (members.size() < 2)
                 continue;
             m_xml->writeStartElement(QStringLiteral("group"));
-            for (MvItemModel *member : members)
-                writeRecordElement(QStringLiteral("element"), member->objectName(),
-                                   m_elementRecords.take(member->objectName()));
+            for (MvItemModel *member : members) {
+                const QString id = itemId(member);
+                writeRecordElement(QStringLiteral("element"), id, m_elementRecords.take(id));
+            }
             m_xml->writeEndElement();
         }
     }
@@ -1084,6 +1087,19 @@ QTextFormat MvIwbWriter::formatDifference(const QTextFormat &a, const QTextForma
             difference.clearProperty(it.key());
     }
     return difference;
+}
+
+QString MvIwbWriter::itemId(MvItemModel *item)
+{
+    const auto known = m_itemIds.constFind(item);
+    if (known != m_itemIds.cend())
+        return known.value();
+    QString id = item->objectName();
+    if (id.isEmpty() || m_usedItemIds.contains(id))
+        id = XS::makeUniqueName(true);
+    m_itemIds.insert(item, id);
+    m_usedItemIds.insert(id);
+    return id;
 }
 
 // ---- media ----------------------------------------------------------------------------------

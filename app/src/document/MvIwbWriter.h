@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QPolygonF>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QTextFormat>
 #include <QUrl>
@@ -159,6 +160,9 @@ protected:
     // "<folder>/<name>", or the name as it stands when it already starts with "<folder>/"; an
     // empty name stands for the URL's file name.
     static QString mediaPath(const QString &folder, const QString &name, const QUrl &url);
+    // The id the document knows the item by: its name, or a fresh one when the name is empty or
+    // another item of this document already has it (records name items by id).
+    QString itemId(MvItemModel *item);
     // Registers the local file `url` for copying and gives the entry name the document must
     // reference: mediaPath() cleaned, or a safe name when the cleaned form is refused, renamed
     // when another file already holds that entry ("photo_2.png"). The same file asked for under
@@ -187,4 +191,6 @@ private:
     // source file it holds, and (source file, asked path) to the entry given out.
     QHash<QString, QString> m_mediaSources;
     QHash<QString, QString> m_mediaEntries;
+    QHash<const MvItemModel *, QString> m_itemIds;
+    QSet<QString> m_usedItemIds;
 };

@@ -240,6 +240,36 @@ private Q_SLOTS:
         QCOMPARE(refs, QStringList({QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("zeta")}));
     }
 
+    // Items that share a name (or have none) still get ids of their own, so that each record
+    // names the one item it belongs to.
+    void repeatedNamesGetDistinctIds()
+    {
+        MvPageModel *second = m_f->scene.scene.insertPage();
+        for (MvPageModel *page : {m_f->scene.page, second, second}) {
+            auto *rect = m_f->add<MvRectModel>(MvModuleItem::TypeRect, QStringLiteral("same"), page);
+            rect->setSize(QSizeF(10, 10));
+            rect->setIsLocked(true);
+        }
+        auto *unnamed = m_f->add<MvRectModel>(MvModuleItem::TypeRect, QString());
+        unnamed->setSize(QSizeF(10, 10));
+        unnamed->setIsReplicable(true);
+        const XmlNode root = parseXml(m_f->saveToFolder());
+        QStringList ids;
+        for (const XmlNode &page : root.children.first().children.first().children) {
+            for (const XmlNode *rect : page.childrenNamed(QStringLiteral("svg:rect")))
+                ids.append(rect->attributes.value(QStringLiteral("id")));
+        }
+        QCOMPARE(ids.size(), 4);
+        QCOMPARE(ids.first(), QStringLiteral("same"));
+        QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), 4);
+        QStringList refs;
+        for (const XmlNode *record : root.childrenNamed(QStringLiteral("element")))
+            refs.append(record->attributes.value(QStringLiteral("ref")));
+        std::sort(ids.begin(), ids.end());
+        std::sort(refs.begin(), refs.end());
+        QCOMPARE(refs, ids);
+    }
+
     void attributeTexts_data()
     {
         QTest::addColumn<ItemMaker>("make");
