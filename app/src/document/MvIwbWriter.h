@@ -15,6 +15,7 @@
 #include <memory>     // for unique_ptr
 
 #include "MvDocumentWriter.h"
+#include "MvIwbFormat.h"
 
 class MvItemModel;
 class MvPageModel;
@@ -54,7 +55,7 @@ public:
     ~MvIwbWriter() override;
 
     // Every page is written in this frame, whatever the scene's viewport.
-    static QRectF pageFrame() { return QRectF(0, 0, 1920, 1080); }
+    static QRectF pageFrame() { return MvIwbFormat::PageFrame; }
 
 protected:
     // ---- virtual operations, in slot order --------------------------------------------------
