@@ -238,8 +238,8 @@ void MvIwbWriter::writeMeta(const QString &name, const QString &content)
     if (content.isEmpty())
         return;
     m_xml->writeStartElement(MvIwbFormat::MetaElement);
-    m_xml->writeAttribute(MvIwbFormat::NameAttr, name);
-    m_xml->writeAttribute(MvIwbFormat::ContentAttr, content);
+    writeAttribute(m_xml.get(), MvIwbFormat::NameAttr, name);
+    writeAttribute(m_xml.get(), MvIwbFormat::ContentAttr, content);
     m_xml->writeEndElement();
 }
 
@@ -633,7 +633,7 @@ bool MvIwbWriter::writePointsAttribute(MvItemModel *item, const QPolygonF &point
 
 void MvIwbWriter::writeHref(const QString &reference)
 {
-    m_xml->writeAttribute(XlinkHref, reference);
+    writeAttribute(m_xml.get(), XlinkHref, reference);
 }
 
 QString MvIwbWriter::colorText(const QColor &color) const
@@ -996,7 +996,8 @@ void MvIwbWriter::writeAttribute(QXmlStreamWriter *xml, const QString &name, dou
 
 void MvIwbWriter::writeAttribute(QXmlStreamWriter *xml, const QString &name, const QString &value)
 {
-    xml->writeAttribute(name, value);
+    // Names, titles and links come from documents and peers; XML cannot carry every character.
+    xml->writeAttribute(name, cleanText(value));
 }
 
 void MvIwbWriter::writeAttribute(QXmlStreamWriter *xml, const QString &name, const QUrl &value)
@@ -1055,6 +1056,13 @@ QString MvIwbWriter::rotateText(double angle, const QRectF &rect)
 
 QString MvIwbWriter::cleanText(const QString &text)
 {
+    const auto unfit = [](char16_t u) {
+        return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF
+               || QChar::isSurrogate(u);
+    };
+    // Most texts are fine as they are and are shared, not copied.
+    if (std::none_of(text.cbegin(), text.cend(), [&](QChar c) { return unfit(c.unicode()); }))
+        return text;
     QString clean;
     clean.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -1094,7 +1102,7 @@ QString MvIwbWriter::itemId(MvItemModel *item)
     const auto known = m_itemIds.constFind(item);
     if (known != m_itemIds.cend())
         return known.value();
-    QString id = item->objectName();
+    QString id = cleanText(item->objectName());
     if (id.isEmpty() || m_usedItemIds.contains(id))
         id = XS::makeUniqueName(true);
     m_itemIds.insert(item, id);

@@ -270,6 +270,26 @@ private Q_SLOTS:
         QCOMPARE(refs, ids);
     }
 
+    // Texts that XML cannot carry lose those characters in attributes too, and the document
+    // stays readable; an item's records still find it.
+    void controlCharactersInAttributes()
+    {
+        m_f->scene.scene.setAuthor(QStringLiteral("A\u0001B\tC"));
+        m_f->scene.page->setObjectName(QStringLiteral("p\u0002g"));
+        auto *rect = m_f->add<MvRectModel>(MvModuleItem::TypeRect, QStringLiteral("it\u0003em"));
+        rect->setSize(QSizeF(10, 10));
+        rect->setIsLocked(true);
+        rect->setLinkUrl(QUrl(QStringLiteral("https://example.org/\u0004x")));
+        const XmlNode root = parseXml(m_f->saveToFolder());
+        QVERIFY(!root.name.isEmpty());
+        QCOMPARE(root.childrenNamed(QStringLiteral("meta")).first()->attributes.value(QStringLiteral("content")),
+                 QStringLiteral("AB\tC"));
+        QVERIFY(root.findById(QStringLiteral("pg")));
+        QVERIFY(root.findById(QStringLiteral("item")));
+        QCOMPARE(root.childrenNamed(QStringLiteral("element")).first()->attributes.value(QStringLiteral("ref")),
+                 QStringLiteral("item"));
+    }
+
     void attributeTexts_data()
     {
         QTest::addColumn<ItemMaker>("make");
