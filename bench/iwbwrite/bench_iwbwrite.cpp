@@ -1,4 +1,5 @@
-// Saving a synthetic scene of 50 pages x 200 polylines x 200 points as an IWB document, the way
+// Saving a synthetic scene of 50 pages x 200 polylines x 200 points (the strokes that the reading
+// benchmark bench_iwbread reads) as an IWB document, the way
 // the editor saves: start() takes the snapshot on the main thread, the writer's queue builds
 // content.xml and stores it. Measured in wall-clock time from start() to the end of the job,
 // into a zip archive and into a folder; the size of content.xml is reported as a counter.
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QRandomGenerator>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -53,7 +53,6 @@ MVLModule {
 
 QQmlEngine *engine = nullptr;
 
-// Pen strokes with the fractional coordinates a real pen gives.
 class Scene
 {
 public:
@@ -67,24 +66,20 @@ public:
         scene.setViewport(QSizeF(1920, 1080));
         scene.setCommandStack(&stack);
         scene.setModule(module.get());
-        QRandomGenerator random(7);
         for (int p = 0; p < Pages; ++p) {
             MvPageModel *page = scene.insertPage();
-            page->setObjectName(QStringLiteral("page-%1").arg(p));
+            page->setObjectName(QStringLiteral("page%1").arg(p));
             for (int l = 0; l < LinesPerPage; ++l) {
                 auto *line = new MvPolylineModel;
                 line->setType(MvModuleItem::TypePolyline);
-                line->setObjectName(QStringLiteral("line-%1-%2").arg(p).arg(l));
+                line->setObjectName(QStringLiteral("p%1_%2").arg(p).arg(l));
+                // The strokes of the reading benchmark, so that the two times compare.
                 QPolygonF points;
-                QPointF at(random.bounded(1500.0), random.bounded(800.0));
-                for (int i = 0; i < PointsPerLine; ++i) {
-                    at += QPointF(random.bounded(4.0) - 1.0, random.bounded(4.0) - 2.0);
-                    points.append(at);
-                }
-                line->setLineColor(QColor(20, 40, 200));
-                line->setLineWidth(3);
+                for (int i = 0; i < PointsPerLine; ++i)
+                    points.append(QPointF(100 + i * 7.25 + l, 50 + (i % 17) * 3.5 + l * 4));
+                line->setLineColor(QColor(255, 0, 0));
+                line->setLineWidth(4);
                 line->fitToPoints(points, QPointF(0, 0));
-                line->setIsFreehand(true);
                 line->setZ(l);
                 page->items()->append(line);
             }
