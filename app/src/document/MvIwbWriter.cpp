@@ -627,7 +627,8 @@ bool MvIwbWriter::writeFillAttributes(MvSolidShapeModel *shape, bool withGeometr
 
 bool MvIwbWriter::writePointsAttribute(MvItemModel *item, const QPolygonF &points)
 {
-    writeAttribute(m_xml.get(), MvIwbFormat::PointsAttr, MvSvgValues::toSvgPoints(points, item->position()));
+    // Numbers only: nothing to clean.
+    m_xml->writeAttribute(MvIwbFormat::PointsAttr, MvSvgValues::toSvgPoints(points, item->position()));
     return true;
 }
 
