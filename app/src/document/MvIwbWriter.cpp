@@ -313,6 +313,8 @@ void MvIwbWriter::writeBackgroundImage(MvPageModel *page)
     image.setSize(pageFrame().size(), false);
     image.setPosition(QPointF(0, 0));
     writeImage(&image);
+    // The next page's stand-in may live at the same address; its id stays taken.
+    m_itemIds.remove(&image);
 }
 
 bool MvIwbWriter::writeItem(MvItemModel *item)

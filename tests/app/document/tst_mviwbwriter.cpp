@@ -704,6 +704,28 @@ private Q_SLOTS:
         QCOMPARE(backgroundImage.attributes.value(QStringLiteral("width")), QStringLiteral("1920"));
     }
 
+    // Every page shows its background picture through an image of its own; one picture file
+    // is stored once.
+    void backgroundImagesOnEveryPage()
+    {
+        const QString paper = makeFile(QStringLiteral("bg/paper.png"), "paper");
+        m_f->scene.page->setBackgroundImage(QUrl::fromLocalFile(paper));
+        m_f->scene.scene.insertPage()->setBackgroundImage(QUrl::fromLocalFile(paper));
+        const XmlNode root = parseXml(m_f->saveToFolder());
+        QCOMPARE(m_f->spy->completed.count(), 1);
+        QStringList ids;
+        for (const XmlNode &page : root.children.first().children.first().children) {
+            const QList<const XmlNode *> images = page.childrenNamed(QStringLiteral("svg:image"));
+            QCOMPARE(images.size(), 1);
+            QCOMPARE(images.first()->attributes.value(QStringLiteral("xlink:href")), QStringLiteral("images/paper.png"));
+            ids.append(images.first()->attributes.value(QStringLiteral("id")));
+        }
+        QCOMPARE(ids.size(), 2);
+        QVERIFY(ids.first() != ids.last());
+        QCOMPARE(QDir(m_f->folder + QStringLiteral("images")).entryList(QDir::Files),
+                 QStringList({QStringLiteral("paper.png")}));
+    }
+
     // Links: local files are made relative to the document, links without a scheme are kept
     // as typed, and only links with a scheme get a record.
     void linkReferences()
