@@ -608,6 +608,29 @@ private Q_SLOTS:
                  QStringLiteral("#0000ff"));
     }
 
+    // Rich text the editor never makes (tables, nested lists, pictures, frames, broken markup)
+    // still gives a well-formed document with its words in it.
+    void unusualRichText()
+    {
+        const QStringList sources = {
+            QStringLiteral("<table><tr><td>cell<b>one</b></td><td>two</td></tr></table>"),
+            QStringLiteral("<ol><li>a<ul><li>b</li></ul></li><li>c</li></ol>"),
+            QStringLiteral("<p>x<img src=\"file:///dev/zero\" width=\"9\">y</p>"),
+            QStringLiteral("<p><span style=\"font-size:0px; font-weight:1000\">z\u0001</span></p>"),
+            QStringLiteral("<p>unclosed <b><i>tags &amp; &bogus; <"),
+            QString(QChar(0xD800)) + QStringLiteral("<p>\u2028\uFFFF</p>")};
+        for (qsizetype i = 0; i < sources.size(); ++i)
+            addText(*m_f, QStringLiteral("t%1").arg(i), sources.at(i), true)->setZ(double(i));
+        const QString written = m_f->saveToFolder();
+        QCOMPARE(m_f->spy->completed.count(), 1);
+        const XmlNode root = parseXml(written);
+        QVERIFY2(!root.name.isEmpty(), qPrintable(written));
+        for (qsizetype i = 0; i < sources.size(); ++i)
+            QVERIFY(root.findById(QStringLiteral("t%1").arg(i)));
+        QVERIFY(innerXml(written, QStringLiteral("t0")).contains(QStringLiteral("cell")));
+        QVERIFY(innerXml(written, QStringLiteral("t1")).contains(QStringLiteral("c")));
+    }
+
     // Rich text may name style sheets and images; writing it must not read them.
     void richTextLoadsNothing()
     {
