@@ -166,9 +166,12 @@ void MvIwbWriter::onStart()
         addError(QStringLiteral("can't write target file: ") + m_documentName);
         return;
     }
-    // writeFile() records its own error; a document that was not stored must fail the save.
-    if (!writeFile(m_documentName, text))
+    // A document that was not stored fails the save (writeFile() mostly says why itself).
+    if (!writeFile(m_documentName, text)) {
+        if (!shouldStop())
+            addError(QStringLiteral("can't write target file: ") + m_documentName);
         return;
+    }
     copyFiles();
 }
 
