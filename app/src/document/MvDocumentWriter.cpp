@@ -122,7 +122,9 @@ void MvDocumentWriter::runJob(const QPointer<MvSceneModel> &scene, const Snapsho
         const QString path = url.toLocalFile();
         m_isFolderTarget = QFileInfo(path).isDir()
                            || url.path(QUrl::FullyDecoded).endsWith(QLatin1Char('/'));
-        m_targetFolder = XS::baseUrl(url, m_isFolderTarget);
+        // Entries of a file target that is not an archive (a bare content.xml) go beside it.
+        m_targetFolder = m_isFolderTarget ? XS::baseUrl(url, true)
+                                          : XS::baseUrl(url.adjusted(QUrl::RemoveFilename), true);
         for (const QString &problem : problems)
             addError(problem);
         if (!m_scene)

@@ -240,6 +240,56 @@ private Q_SLOTS:
         QCOMPARE(refs, QStringList({QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("zeta")}));
     }
 
+    // Items that share a name (or have none) still get ids of their own, so that each record
+    // names the one item it belongs to.
+    void repeatedNamesGetDistinctIds()
+    {
+        MvPageModel *second = m_f->scene.scene.insertPage();
+        for (MvPageModel *page : {m_f->scene.page, second, second}) {
+            auto *rect = m_f->add<MvRectModel>(MvModuleItem::TypeRect, QStringLiteral("same"), page);
+            rect->setSize(QSizeF(10, 10));
+            rect->setIsLocked(true);
+        }
+        auto *unnamed = m_f->add<MvRectModel>(MvModuleItem::TypeRect, QString());
+        unnamed->setSize(QSizeF(10, 10));
+        unnamed->setIsReplicable(true);
+        const XmlNode root = parseXml(m_f->saveToFolder());
+        QStringList ids;
+        for (const XmlNode &page : root.children.first().children.first().children) {
+            for (const XmlNode *rect : page.childrenNamed(QStringLiteral("svg:rect")))
+                ids.append(rect->attributes.value(QStringLiteral("id")));
+        }
+        QCOMPARE(ids.size(), 4);
+        QCOMPARE(ids.first(), QStringLiteral("same"));
+        QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), 4);
+        QStringList refs;
+        for (const XmlNode *record : root.childrenNamed(QStringLiteral("element")))
+            refs.append(record->attributes.value(QStringLiteral("ref")));
+        std::sort(ids.begin(), ids.end());
+        std::sort(refs.begin(), refs.end());
+        QCOMPARE(refs, ids);
+    }
+
+    // Texts that XML cannot carry lose those characters in attributes too, and the document
+    // stays readable; an item's records still find it.
+    void controlCharactersInAttributes()
+    {
+        m_f->scene.scene.setAuthor(QStringLiteral("A\u0001B\tC"));
+        m_f->scene.page->setObjectName(QStringLiteral("p\u0002g"));
+        auto *rect = m_f->add<MvRectModel>(MvModuleItem::TypeRect, QStringLiteral("it\u0003em"));
+        rect->setSize(QSizeF(10, 10));
+        rect->setIsLocked(true);
+        rect->setLinkUrl(QUrl(QStringLiteral("https://example.org/\u0004x")));
+        const XmlNode root = parseXml(m_f->saveToFolder());
+        QVERIFY(!root.name.isEmpty());
+        QCOMPARE(root.childrenNamed(QStringLiteral("meta")).first()->attributes.value(QStringLiteral("content")),
+                 QStringLiteral("AB\tC"));
+        QVERIFY(root.findById(QStringLiteral("pg")));
+        QVERIFY(root.findById(QStringLiteral("item")));
+        QCOMPARE(root.childrenNamed(QStringLiteral("element")).first()->attributes.value(QStringLiteral("ref")),
+                 QStringLiteral("item"));
+    }
+
     void attributeTexts_data()
     {
         QTest::addColumn<ItemMaker>("make");
@@ -558,6 +608,29 @@ private Q_SLOTS:
                  QStringLiteral("#0000ff"));
     }
 
+    // Rich text the editor never makes (tables, nested lists, pictures, frames, broken markup)
+    // still gives a well-formed document with its words in it.
+    void unusualRichText()
+    {
+        const QStringList sources = {
+            QStringLiteral("<table><tr><td>cell<b>one</b></td><td>two</td></tr></table>"),
+            QStringLiteral("<ol><li>a<ul><li>b</li></ul></li><li>c</li></ol>"),
+            QStringLiteral("<p>x<img src=\"file:///dev/zero\" width=\"9\">y</p>"),
+            QStringLiteral("<p><span style=\"font-size:0px; font-weight:1000\">z\u0001</span></p>"),
+            QStringLiteral("<p>unclosed <b><i>tags &amp; &bogus; <"),
+            QString(QChar(0xD800)) + QStringLiteral("<p>\u2028\uFFFF</p>")};
+        for (qsizetype i = 0; i < sources.size(); ++i)
+            addText(*m_f, QStringLiteral("t%1").arg(i), sources.at(i), true)->setZ(double(i));
+        const QString written = m_f->saveToFolder();
+        QCOMPARE(m_f->spy->completed.count(), 1);
+        const XmlNode root = parseXml(written);
+        QVERIFY2(!root.name.isEmpty(), qPrintable(written));
+        for (qsizetype i = 0; i < sources.size(); ++i)
+            QVERIFY(root.findById(QStringLiteral("t%1").arg(i)));
+        QVERIFY(innerXml(written, QStringLiteral("t0")).contains(QStringLiteral("cell")));
+        QVERIFY(innerXml(written, QStringLiteral("t1")).contains(QStringLiteral("c")));
+    }
+
     // Rich text may name style sheets and images; writing it must not read them.
     void richTextLoadsNothing()
     {
@@ -654,6 +727,28 @@ private Q_SLOTS:
         QCOMPARE(backgroundImage.attributes.value(QStringLiteral("width")), QStringLiteral("1920"));
     }
 
+    // Every page shows its background picture through an image of its own; one picture file
+    // is stored once.
+    void backgroundImagesOnEveryPage()
+    {
+        const QString paper = makeFile(QStringLiteral("bg/paper.png"), "paper");
+        m_f->scene.page->setBackgroundImage(QUrl::fromLocalFile(paper));
+        m_f->scene.scene.insertPage()->setBackgroundImage(QUrl::fromLocalFile(paper));
+        const XmlNode root = parseXml(m_f->saveToFolder());
+        QCOMPARE(m_f->spy->completed.count(), 1);
+        QStringList ids;
+        for (const XmlNode &page : root.children.first().children.first().children) {
+            const QList<const XmlNode *> images = page.childrenNamed(QStringLiteral("svg:image"));
+            QCOMPARE(images.size(), 1);
+            QCOMPARE(images.first()->attributes.value(QStringLiteral("xlink:href")), QStringLiteral("images/paper.png"));
+            ids.append(images.first()->attributes.value(QStringLiteral("id")));
+        }
+        QCOMPARE(ids.size(), 2);
+        QVERIFY(ids.first() != ids.last());
+        QCOMPARE(QDir(m_f->folder + QStringLiteral("images")).entryList(QDir::Files),
+                 QStringList({QStringLiteral("paper.png")}));
+    }
+
     // Links: local files are made relative to the document, links without a scheme are kept
     // as typed, and only links with a scheme get a record.
     void linkReferences()
@@ -688,6 +783,22 @@ private Q_SLOTS:
                  anchors.at(0)->attributes.value(QStringLiteral("id")));
         QCOMPARE(records.first()->attributes.value(QStringLiteral("file")), QStringLiteral("external"));
         QCOMPARE(page.childrenNamed(QStringLiteral("svg:rect")).size(), 1);
+    }
+
+    // A target named content.xml is the document itself; its media go beside it.
+    void bareDocumentTarget()
+    {
+        const QString media = makeFile(QStringLiteral("m/photo.png"), "photo");
+        auto *image = m_f->add<MvImageModel>(MvModuleItem::TypeImage, QStringLiteral("i"));
+        image->setUrl(QUrl::fromLocalFile(media));
+        const QString folder = m_f->newFolder() + QLatin1Char('/');
+        QVERIFY(m_f->save(QUrl::fromLocalFile(folder + QStringLiteral("content.xml"))));
+        QCOMPARE(m_f->spy->errors(), QStringList());
+        QVERIFY(QFileInfo(folder + QStringLiteral("content.xml")).isFile());
+        QCOMPARE(readAll(folder + QStringLiteral("images/photo.png")), QByteArray("photo"));
+        const XmlNode root = parseXml(QString::fromUtf8(readAll(folder + QStringLiteral("content.xml"))));
+        QCOMPARE(root.findById(QStringLiteral("i"))->attributes.value(QStringLiteral("xlink:href")),
+                 QStringLiteral("images/photo.png"));
     }
 
     // A document that could not be stored fails the save, and nothing else is copied.
