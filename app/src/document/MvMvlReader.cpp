@@ -236,6 +236,7 @@ void MvMvlReader::readMvlDocument()
             ++m_pageCount;
             if (!readMvlPage(page))
                 return;
+            reportProgress(m_pageCount, -1);
         } else if (name == MvMvlFormat::MetaElement) {
             if (!readMetaRecord())
                 return;

@@ -98,7 +98,13 @@ QByteArray MvMvlRepair::prepare(QByteArray &&data)
     QBuffer device(&input);
     device.open(QIODevice::ReadOnly);
     QXmlStreamReader reader(&device);
-    XXmlWriter writer;
+    // The copy is about as long as the input: reserving it up front spares the doubling
+    // growth, which would briefly hold twice the text.
+    QByteArray output;
+    output.reserve(input.size() + input.size() / 16 + GrowthSlack);
+    QBuffer outputDevice(&output);
+    outputDevice.open(QIODevice::WriteOnly);
+    XXmlWriter writer(&outputDevice);
     // Escaping grows a text at most sixfold ('"' in an attribute becomes "&quot;"). Beyond that
     // the copy is declaring namespaces over and over for elements moved out of their scope.
     const qint64 limit = MaxGrowth * input.size() + GrowthSlack;
@@ -139,5 +145,6 @@ QByteArray MvMvlRepair::prepare(QByteArray &&data)
     }
     if (reader.hasError() || !writer.commit())
         return {};
-    return writer.data();
+    outputDevice.close();
+    return output;
 }
