@@ -2,6 +2,10 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -27,6 +31,7 @@
 #include "MvRectModel.h"
 #include "MvSafePath.h"
 #include "MvSceneModel.h"
+#include "MvModule.h"
 #include "MvStrokeShapeModel.h"
 #include "MvSvgParser.h"
 #include "MvSvgValues.h"
@@ -47,6 +52,12 @@ constexpr int MaxNesting = 64;
 constexpr double MaxCoordinate = 1e9;
 // Items whose z renumbering runs in one main-thread hand-off.
 constexpr int RenumberBatch = 2000;
+// The most items made in one hand-off to the main thread, and the longest such a hand-off
+// may keep it, well inside one frame.
+constexpr int MaxPoolBatch = 64;
+constexpr qint64 HandOffMs = 4;
+// Strokes whose points are read on worker threads at once, at most.
+constexpr qsizetype PointsBatchSize = 512;
 
 // A plain decimal number; 0 when it is not one (a unit suffix included) or not finite.
 double plainNumber(QStringView text)
@@ -126,6 +137,7 @@ MvIwbReader::MvIwbReader(QObject *parent)
 MvIwbReader::~MvIwbReader()
 {
     stopAndWait();
+    waitForDeferredPoints();
     delete xmlReader;
     qDeleteAll(textDocuments);
 }
@@ -195,11 +207,13 @@ QString findFileNoCase(const QString &folder, const QString &name)
 bool MvIwbReader::openDocument(QString *path)
 {
     const QFileInfo info(sourceUrl().toLocalFile());
+    m_documentUrl = sourceUrl();
     if (info.isDir()) {
         const QUrl folder = XS::baseUrl(QUrl::fromLocalFile(info.absoluteFilePath()), true);
         setDataFolder(folder);
         scene()->setDataFolder(folder);
         *path = findFileNoCase(info.absoluteFilePath(), F::ContentFile);
+        m_documentUrl = QUrl::fromLocalFile(*path);
         return true;
     }
     if (info.fileName().compare(F::ContentFile, Qt::CaseInsensitive) == 0) {
@@ -227,6 +241,11 @@ QString MvIwbReader::locationText() const
 
 void MvIwbReader::onReset()
 {
+    // No worker may still be fitting an item of the scene about to be dropped.
+    waitForDeferredPoints();
+    m_collectedPoints.clear();
+    // Only this class's own point reading may run on worker threads.
+    m_parallelPoints = metaObject() == &MvIwbReader::staticMetaObject;
     delete xmlReader;
     xmlReader = nullptr;
     qDeleteAll(textDocuments);
@@ -238,6 +257,11 @@ void MvIwbReader::onReset()
     inheritedAttributes.clear();
     iwbNamespace.clear();
     m_depth = 0;
+    dropItemPool();
+    m_pendingItems.clear();
+    m_itemPages.clear();
+    m_pendingGroups.clear();
+    m_groupedItems.clear();
 }
 
 // ---- document walk ------------------------------------------------------------------------------
@@ -269,6 +293,8 @@ void MvIwbReader::readDocument()
             addWarning(QStringLiteral("unsupported top-level svg tag"));
             skipElement();
         } else if (ns == iwbNamespace) {
+            // Records may read what the items' points made of them.
+            finishDeferredPoints();
             bool goOn = true;
             if (name == F::MetaElement)
                 goOn = readMetaRecord();
@@ -338,10 +364,9 @@ bool MvIwbReader::readPageSet(const QRectF &visibleRect)
         }
         if (!acceptsPage())
             return false;
-        MvPageModel *page = createPageModel(scene());
+        MvPageModel *page = createPage(visibleRect, xmlReader->attributes().value(F::IdAttr).toString());
         if (!page || !readPage(page))
             return false;
-        runOnMainQueue([page, visibleRect] { page->setVisibleRect(visibleRect); });
         reportProgress(scene()->pageCount(), -1);
     }
     // Whatever follows the page set in its container is not read.
@@ -355,26 +380,40 @@ bool MvIwbReader::readContainerItems(const QRectF &visibleRect)
     // containers would otherwise grow without bound.
     if (!acceptsPage())
         return false;
-    MvPageModel *page = createPageModel(scene());
+    MvPageModel *page = createPage(visibleRect, QString());
     if (!page)
         return false;
-    runOnMainQueue([page, visibleRect] { page->setVisibleRect(visibleRect); });
     do {
         if (shouldStop() || !readElement(page))
             return false;
     } while (xmlReader->readNextStartElement());
+    startDeferredPoints();
     return !shouldStop();
+}
+
+MvPageModel *MvIwbReader::createPage(const QRectF &visibleRect, const QString &name)
+{
+    // One hand-off for the page and its settings.
+    MvPageModel *page = nullptr;
+    MvSceneModel *target = scene();
+    runOnMainQueue([&] {
+        page = target->insertPage(-1, {});
+        if (!page)
+            return;
+        if (!name.isEmpty())
+            page->setObjectName(name);
+        page->setVisibleRect(visibleRect);
+    });
+    return page;
 }
 
 bool MvIwbReader::readPage(MvPageModel *page)
 {
-    const QString id = xmlReader->attributes().value(F::IdAttr).toString();
-    if (!id.isEmpty())
-        runOnMainQueue([page, id] { page->setObjectName(id); });
     while (xmlReader->readNextStartElement()) {
         if (shouldStop() || !readElement(page))
             return false;
     }
+    startDeferredPoints();
     return !shouldStop();
 }
 
@@ -456,7 +495,7 @@ bool MvIwbReader::readMediaElement(MvPageModel *page, MvModuleItem::Type type)
     }
     if (type == MvModuleItem::TypeAudio)
         return createItem<MvAudioModel>(page, type, &MvIwbReader::readAudio);
-    if (file.isEmpty()) {
+    if (!QFileInfo(file.toLocalFile()).isFile()) {
         addWarning((type == MvModuleItem::TypeImage ? QStringLiteral("image not exist: %1")
                                                     : QStringLiteral("video not exist: %1"))
                        .arg(fileName));
@@ -479,14 +518,96 @@ bool MvIwbReader::acceptsRequiredExtension(const QSet<QString> &ids) const
 bool MvIwbReader::createItemOfType(MvPageModel *page, MvModuleItem::Type type,
                                    const std::function<bool(MvItemModel *)> &elementReader)
 {
-    MvItemModel *item = createItemModel(page, type);
+    MvItemModel *item = takeItem(type, page);
     if (!item && shouldStop())
         return false;
     if (!elementReader(item))
         return false;
-    if (item)
+    if (item) {
         itemsById.insert(item->objectName(), item);
+        m_pendingItems.append({page, item});
+        m_itemPages.insert(item, page);
+    }
     return true;
+}
+
+MvItemModel *MvIwbReader::takeItem(MvModuleItem::Type type, MvPageModel *page)
+{
+    QList<MvItemModel *> &pool = m_itemPool[type];
+    if (pool.isEmpty()) {
+        // Runs of one kind are made in growing batches: one hand-off to the main thread then
+        // serves many elements.
+        int &batch = m_poolBatch[type];
+        batch = qBound(1, batch * 2, MaxPoolBatch);
+        const int wanted = batch;
+        const QPointer<MvModule> maker = module();
+        // Made as children of the page being read, where most of them will stay: moving an
+        // object between parents costs a search among the old parent's children.
+        MvPageModel *owner = page;
+        QList<MvItemModel *> made;
+        runOnMainQueue([&] {
+            QElapsedTimer clock;
+            clock.start();
+            while (made.size() < wanted && maker) {
+                MvItemModel *item = maker->createItemModel(type, owner, {});
+                if (!item)
+                    break;
+                made.append(item);
+                if (clock.elapsed() >= HandOffMs)
+                    break;
+            }
+        });
+        pool = made;
+        if (pool.isEmpty())
+            return nullptr;
+    }
+    return pool.takeFirst();
+}
+
+void MvIwbReader::dropItemPool()
+{
+    for (const QList<MvItemModel *> &pool : std::as_const(m_itemPool)) {
+        for (MvItemModel *item : pool)
+            item->deleteLater();
+    }
+    m_itemPool.clear();
+    m_poolBatch.clear();
+}
+
+MvPageModel *MvIwbReader::pageOf(MvItemModel *item) const
+{
+    return m_itemPages.value(item);
+}
+
+void MvIwbReader::joinPendingItems()
+{
+    qsizetype next = 0;
+    while (next < m_pendingItems.size()) {
+        const bool ran = runOnMainQueue([&] {
+            QElapsedTimer clock;
+            clock.start();
+            do {
+                const PendingItem &pending = m_pendingItems.at(next++);
+                if (pending.item->parent() != pending.page)
+                    pending.item->setParent(pending.page);
+                pending.item->setZ(pending.page->items()->nextZOrder());
+                pending.page->items()->append(pending.item);
+            } while (next < m_pendingItems.size() && clock.elapsed() < HandOffMs);
+        });
+        if (!ran)
+            return;
+    }
+    m_pendingItems.clear();
+}
+
+void MvIwbReader::createPendingGroups()
+{
+    for (const QList<MvItemModel *> &members : std::as_const(m_pendingGroups)) {
+        MvPageModel *page = pageOf(members.first());
+        if (!runOnMainQueue([page, members] { page->createGroup(members, QString()); }))
+            return;
+    }
+    m_pendingGroups.clear();
 }
 
 // ---- element readers ----------------------------------------------------------------------------
@@ -499,7 +620,7 @@ bool MvIwbReader::readPolyline(MvPolylineModel *item)
     }
     const QXmlStreamAttributes attributes = readAttributes();
     if (readStrokeAttributes(attributes, item, false))
-        item->fitToPoints(readPoints(attributes), QPointF());
+        readShapePoints(attributes, item);
     else
         skipElement();
     return !shouldStop();
@@ -513,10 +634,89 @@ bool MvIwbReader::readPolygon(MvPolygonModel *item)
     }
     const QXmlStreamAttributes attributes = readAttributes();
     if (readFillAttributes(attributes, item, false))
-        item->fitToPoints(readPoints(attributes), QPointF());
+        readShapePoints(attributes, item);
     else
         skipElement();
     return !shouldStop();
+}
+
+namespace {
+
+template<class Shape>
+void fitShape(MvItemModel *item, const QPolygonF &points)
+{
+    if (auto *shape = qobject_cast<Shape *>(item))
+        shape->fitToPoints(points, QPointF());
+}
+
+void fitToPoints(MvItemModel *item, const QPolygonF &points)
+{
+    if (item->type() == MvModuleItem::TypePolygon)
+        fitShape<MvPolygonModel>(item, points);
+    else
+        fitShape<MvPolylineModel>(item, points);
+}
+
+} // namespace
+
+// Points and fitting are most of the work of a drawing, and every stroke is independent of the
+// others: while the document walk goes on, worker threads do them a batch at a time. Only this
+// class's own point reading runs there; a derived reader that reads points its own way reads
+// them in order, through readPoints().
+struct MvIwbReader::PointsBatch
+{
+    QList<DeferredPoints> work;
+    QSemaphore done;
+    int parts = 0;
+};
+
+void MvIwbReader::readShapePoints(const QXmlStreamAttributes &attributes, MvItemModel *item)
+{
+    if (!m_parallelPoints) {
+        fitToPoints(item, readPoints(attributes));
+        return;
+    }
+    m_collectedPoints.append({item, attributes.value(F::PointsAttr).toString()});
+    skipElement();
+    if (m_collectedPoints.size() >= PointsBatchSize)
+        startDeferredPoints();
+}
+
+void MvIwbReader::startDeferredPoints()
+{
+    if (m_collectedPoints.isEmpty())
+        return;
+    waitForDeferredPoints();
+    auto batch = std::make_shared<PointsBatch>();
+    batch->work = std::move(m_collectedPoints);
+    m_collectedPoints.clear();
+    const qsizetype count = batch->work.size();
+    const qsizetype threads = qMax(1, QThread::idealThreadCount());
+    batch->parts = int(qBound(qsizetype(1), count / 16, threads));
+    for (int part = 0; part < batch->parts; ++part) {
+        QThreadPool::globalInstance()->start([batch, part] {
+            for (qsizetype i = part; i < batch->work.size(); i += batch->parts) {
+                const DeferredPoints &shape = batch->work.at(i);
+                fitToPoints(shape.item, MvSvgParser::parsePoints(shape.text));
+            }
+            batch->done.release();
+        });
+    }
+    m_runningPoints = batch;
+}
+
+void MvIwbReader::waitForDeferredPoints()
+{
+    if (!m_runningPoints)
+        return;
+    m_runningPoints->done.acquire(m_runningPoints->parts);
+    m_runningPoints.reset();
+}
+
+void MvIwbReader::finishDeferredPoints()
+{
+    startDeferredPoints();
+    waitForDeferredPoints();
 }
 
 bool MvIwbReader::readLine(MvLineModel *item)
@@ -663,13 +863,15 @@ bool MvIwbReader::readAnchor(MvPageModel *page)
     const QXmlStreamAttributes attributes = xmlReader->attributes();
     const QString id = attributes.value(F::IdAttr).toString();
     const QUrl url(readHref(attributes));
-    const qsizetype before = page->items()->count();
+    const qsizetype before = m_pendingItems.size();
     while (xmlReader->readNextStartElement()) {
         if (shouldStop() || !readElement(page))
             return false;
     }
-    const QList<MvItemModel *> items = page->items()->mid(int(before));
-    for (MvItemModel *item : items) {
+    // Some of the anchor's strokes may be on worker threads already.
+    waitForDeferredPoints();
+    for (qsizetype i = before; i < m_pendingItems.size(); ++i) {
+        MvItemModel *item = m_pendingItems.at(i).item;
         item->setLinkUrl(url);
         if (!id.isEmpty())
             linkTargets[id].append(item);
@@ -778,9 +980,9 @@ QUrl MvIwbReader::resolveMediaReference(const QString &reference, bool *refused)
     if (QFileInfo(path).isFile())
         return QUrl::fromLocalFile(path);
     const QString found = findPathNoCase(base, MvSafePath::cleanName(name));
-    if (found.isEmpty() || !QFileInfo(found).isFile() || !MvSafePath::isInside(base, found))
-        return {};
-    return QUrl::fromLocalFile(found);
+    if (!found.isEmpty() && QFileInfo(found).isFile() && MvSafePath::isInside(base, found))
+        return QUrl::fromLocalFile(found);
+    return QUrl::fromLocalFile(path);
 }
 
 // ---- attribute operations -----------------------------------------------------------------------
@@ -1188,14 +1390,12 @@ void MvIwbReader::removeBackgroundRect(const QString &ref, MvRectModel *rect)
     itemTransforms.remove(rect);
     for (QList<MvItemModel *> &targets : linkTargets)
         targets.removeAll(rect);
-    runOnMainQueue([rect] {
-        MvPageModel *page = rect->page();
-        if (page) {
-            page->items()->removeOne(rect);
-            page->setBackgroundColor(rect->fillColor());
-        }
-        rect->deleteLater();
-    });
+    m_pendingItems.removeIf([rect](const PendingItem &pending) { return pending.item == rect; });
+    MvPageModel *page = m_itemPages.take(rect);
+    const QColor colour = rect->fillColor();
+    if (page)
+        runOnMainQueue([page, colour] { page->setBackgroundColor(colour); });
+    rect->deleteLater();
 }
 
 void MvIwbReader::applyWholeTextList(QTextDocument *document, const QXmlStreamAttributes &attributes)
@@ -1240,19 +1440,23 @@ bool MvIwbReader::readGroupRecord()
     }
     if (members.isEmpty())
         return true;
-    MvPageModel *page = members.first()->page();
+    MvPageModel *page = pageOf(members.first());
     for (MvItemModel *member : std::as_const(members)) {
-        if (member->page() != page) {
+        if (pageOf(member) != page) {
             addWarning(QStringLiteral("grouped items must be in the same page"));
             return true;
         }
-        if (!member->groupName().isEmpty()) {
+        if (m_groupedItems.contains(member) || !member->groupName().isEmpty()) {
             addWarning(QStringLiteral("item can't be in multiple groups"));
             return true;
         }
     }
-    if (page)
-        runOnMainQueue([page, members] { page->createGroup(members, QString()); });
+    // Groups are made once the items have joined their pages.
+    if (page) {
+        m_pendingGroups.append(members);
+        for (MvItemModel *member : std::as_const(members))
+            m_groupedItems.insert(member);
+    }
     return true;
 }
 
@@ -1263,7 +1467,7 @@ bool MvIwbReader::readLinkRecord()
         const QList<MvItemModel *> items = linkTargets.value(attributes.value(F::RefAttr).toString());
         for (MvItemModel *item : items) {
             if (item->linkUrl().isRelative())
-                item->setLinkUrl(sourceUrl().resolved(item->linkUrl()));
+                item->setLinkUrl(m_documentUrl.resolved(item->linkUrl()));
         }
     }
     skipElement();
@@ -1315,8 +1519,14 @@ void MvIwbReader::joinList(QTextCursor cursor, const QTextListFormat &listFormat
 
 void MvIwbReader::onBeforeCompleted()
 {
+    // Items are filled while no page holds them, so no list or undo step sees a change from
+    // this thread; they join their pages here, in document order.
+    finishDeferredPoints();
     applyTextDocuments();
     applyTransforms();
+    dropItemPool();
+    joinPendingItems();
+    createPendingGroups();
     renumberItems();
 }
 

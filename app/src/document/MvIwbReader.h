@@ -14,6 +14,7 @@
 #include <QXmlStreamAttributes>
 
 #include <functional> // for function
+#include <memory>     // for shared_ptr
 
 #include "MvDocumentReader.h"
 #include "MvModuleItem.h"
@@ -50,8 +51,9 @@ class XXmlReader;
 // MvIwbFormat::MaxPages for every kind of container, and media references resolve only inside
 // the document's data folder.
 //
-// Threads: every operation runs on the reader's queue; pages and items are made, and a
-// background rectangle removed, on the main thread through the base.
+// Threads: every operation runs on the reader's queue. Pages and items are made on the main
+// thread (items in batches), filled here while no page holds them, and join their pages on
+// the main thread once the read has succeeded.
 class MvIwbReader : public MvDocumentReader
 {
     Q_OBJECT
@@ -179,14 +181,17 @@ protected:
     template<class T>
     bool createItem(MvPageModel *page, MvModuleItem::Type type,
                     bool (MvIwbReader::*elementReader)(T *));
+    // The page an item of this read belongs to. Items join their pages only when the read
+    // has succeeded, so until then MvItemModel::page() is null.
+    MvPageModel *pageOf(MvItemModel *item) const;
     // Whether the current element's "requiredExtension" is absent, empty or in `ids`.
     bool acceptsRequiredExtension(const QSet<QString> &ids) const;
     // The current element's attributes followed by the inherited ones, innermost first.
     QXmlStreamAttributes readAttributes() const;
-    // A media reference of the document as a local file URL inside the data folder: the exact
-    // name first, then a case-insensitive match of each segment. An empty URL when the
-    // reference is absolute, climbs out of the folder or names no file; `refused` then tells
-    // whether it was refused as unsafe (a warning is recorded) rather than just missing.
+    // A media reference of the document as a local file URL inside the data folder: the file
+    // of the exact name, else one whose name differs only in letter case (documents made on
+    // Windows), else the exact name's path even though no file is there. An empty URL, a
+    // warning and `refused` set when the reference is absolute or climbs out of the folder.
     QUrl resolveMediaReference(const QString &reference, bool *refused = nullptr);
     // Whether the reference names a file of the document (a relative reference) rather than
     // an outside address.
@@ -208,6 +213,7 @@ protected:
 private:
     bool openDocument(QString *path);
     bool readPageSet(const QRectF &visibleRect);
+    MvPageModel *createPage(const QRectF &visibleRect, const QString &name);
     bool readContainerItems(const QRectF &visibleRect);
     bool readMediaElement(MvPageModel *page, MvModuleItem::Type type);
     bool acceptsPage();
@@ -225,9 +231,45 @@ private:
     void renumberItems();
     bool createItemOfType(MvPageModel *page, MvModuleItem::Type type,
                           const std::function<bool(MvItemModel *)> &elementReader);
+    MvItemModel *takeItem(MvModuleItem::Type type, MvPageModel *page);
+    // The points of a polyline or polygon, fitted now or handed to worker threads.
+    void readShapePoints(const QXmlStreamAttributes &attributes, MvItemModel *item);
+    void startDeferredPoints();
+    void waitForDeferredPoints();
+    void finishDeferredPoints();
+    void dropItemPool();
+    void joinPendingItems();
+    void createPendingGroups();
+
+    struct DeferredPoints
+    {
+        MvItemModel *item = nullptr;
+        QString text;
+    };
+    struct PointsBatch;
+
+    struct PendingItem
+    {
+        MvPageModel *page = nullptr;
+        MvItemModel *item = nullptr;
+    };
 
     QString m_defaultFontFamily;
+    // What relative links of the document are relative to: the document file, or content.xml
+    // of a document folder.
+    QUrl m_documentUrl;
     int m_depth = 0; // elements open in the recursive readers
+    // Items read, in document order, waiting to join their pages.
+    QList<PendingItem> m_pendingItems;
+    QHash<MvItemModel *, MvPageModel *> m_itemPages;
+    // Items made ahead on the main thread, by kind, and the size of the next batch.
+    QHash<MvModuleItem::Type, QList<MvItemModel *>> m_itemPool;
+    QHash<MvModuleItem::Type, int> m_poolBatch;
+    QList<QList<MvItemModel *>> m_pendingGroups;
+    bool m_parallelPoints = false;
+    QList<DeferredPoints> m_collectedPoints;
+    std::shared_ptr<PointsBatch> m_runningPoints;
+    QSet<MvItemModel *> m_groupedItems;
 };
 
 template<class T>
