@@ -354,9 +354,9 @@ bool MvMvlReader::readMvlImage(MvPageModel *page)
         skipElement();
         return true;
     }
-    bool refused = false;
-    const QUrl file = reference.isEmpty() ? QUrl() : resolveMediaReference(reference, &refused);
-    if (file.isEmpty()) {
+    // Images are shown only from files of the document itself.
+    const QUrl file = reference.isEmpty() ? QUrl() : mediaUrl(reference, Remote::Refused);
+    if (file.isEmpty() || !QFileInfo(file.toLocalFile()).isFile()) {
         addWarning(QStringLiteral("image not exist: %1").arg(fileName));
         skipElement();
         return true;
@@ -490,8 +490,9 @@ bool MvMvlReader::readBrush(MvCalligraphyModel *item)
         item->setLineColor(parseColor(attributes.value(MvMvlFormat::StrokeAttribute)));
     const QPolygonF points = readPoints(attributes);
     const QList<qreal> radii = parseLengthList(attributes.value(MvMvlFormat::RadiiAttribute), 1);
-    // Fitting records the stroke's geometry, which only the main thread may do.
-    return runOnMainQueue([item, points, radii] { item->fitToPoints(points, radii); }) && !shouldStop();
+    // The item joins its page only after the read, so it may be fitted here.
+    item->fitToPoints(points, radii);
+    return !shouldStop();
 }
 
 bool MvMvlReader::readMvlLine(MvLineModel *item)
@@ -713,13 +714,9 @@ QUrl MvMvlReader::mediaUrl(const QString &reference, Remote remote)
         addWarning(QStringLiteral("media reference refused: %1").arg(url.fileName()));
         return {};
     }
-    bool refused = false;
-    const QUrl found = resolveMediaReference(reference, &refused);
-    if (!found.isEmpty() || refused)
-        return found;
     // A missing file keeps its place in the folder, so the item shows as missing rather than
-    // losing its reference; resolveDataFile refuses names that could leave the folder.
-    return resolveDataFile(reference);
+    // losing its reference.
+    return resolveMediaReference(reference);
 }
 
 void MvMvlReader::skipElement()
