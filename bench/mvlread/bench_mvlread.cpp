@@ -1,12 +1,14 @@
-// Opening an own-format document whose main.xml is 20 MB: 40 pages of pen strokes, shapes and
-// sticky notes, made at start in a temporary folder. Measured:
-//  - the repair pass alone (load, merge split characters, re-serialise);
+// Opening an own-format document whose main.xml is 20 MB: 40 pages of pen strokes and shapes
+// with a few sticky notes each, made at start in a temporary folder. Measured:
+//  - the repair pass alone (load, merge split characters, re-serialise into memory) and its
+//    peak memory;
 //  - the whole read: repair, parse and the models built on the main thread;
 //  - the peak memory the whole read adds to the process, as a multiple of the file's size.
 // Prints the goal after the runs: the read's peak memory stays under 4x the file size.
 //
-// Peak memory is the process's high-water mark (VmHWM), reset before each read through
-// /proc/self/clear_refs, so it is measured per read in one process.
+// Peak memory is the process's high-water mark (VmHWM), reset before each run through
+// /proc/self/clear_refs, so it is measured per run in one process. The first read counts: later
+// ones reuse heap the first one left behind.
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +20,10 @@
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -35,6 +39,7 @@ namespace {
 
 constexpr qsizetype TargetSize = 20 << 20;
 constexpr int PagesInDocument = 40;
+constexpr int MemosPerPage = 5;
 
 const char RegistryQml[] = R"(
 import QtQuick
@@ -49,7 +54,7 @@ MVLModule {
 }
 )";
 
-// One pen stroke of 100 points, a rectangle and a sticky note, as the editor writes them.
+// One pen stroke of 100 points and a rectangle, as the editor writes them.
 QByteArray itemGroup(int serial)
 {
     QByteArray points;
@@ -62,9 +67,15 @@ QByteArray itemGroup(int serial)
     return "<polyline id=\"s" + id + "\" points=\"" + points.trimmed()
            + "\" stroke=\"rgba(20,40,200,1.00)\" stroke-width=\"4\"/>\n"
              "<rect id=\"r" + id + "\" x=\"10\" y=\"20\" width=\"200\" height=\"100\" "
-             "stroke=\"rgba(0,0,0,1.00)\" stroke-width=\"2\" fill=\"rgba(255,255,0,1.00)\"/>\n"
-             "<memo id=\"m" + id + "\" x=\"300\" y=\"200\" background=\"stickynote_03\" font-size=\"20\">"
-             "<tspan>Note &#55357;&#56832; number " + id + "</tspan></memo>\n";
+             "stroke=\"rgba(0,0,0,1.00)\" stroke-width=\"2\" fill=\"rgba(255,255,0,1.00)\"/>\n";
+}
+
+// A sticky note whose text holds an emoji split into two references, as old writers left it.
+QByteArray memo(int serial)
+{
+    const QByteArray id = QByteArray::number(serial);
+    return "<memo id=\"m" + id + "\" x=\"300\" y=\"200\" background=\"stickynote_03\" font-size=\"20\">"
+           "<tspan>Note &#55357;&#56832; number " + id + "</tspan></memo>\n";
 }
 
 QByteArray makeDocument()
@@ -82,6 +93,8 @@ QByteArray makeDocument()
                + "\" fill=\"rgba(255,255,255,1.00)\" viewbox=\"0 0 1920 1080\">\n";
         for (int i = 0; i < groupsPerPage; ++i)
             xml += itemGroup(serial++);
+        for (int i = 0; i < MemosPerPage; ++i)
+            xml += memo(serial++);
         xml += "</page>\n";
     }
     xml += "</mvl>\n";
@@ -114,7 +127,18 @@ struct Fixture
 };
 
 Fixture *fixture = nullptr;
-double lastPeakRatio = 0;
+// The largest peak of the reads, and the fastest repair and read, in milliseconds.
+double worstPeakRatio = 0;
+double worstRepairPeakRatio = 0;
+double bestRepairMs = 0;
+double bestReadMs = 0;
+
+void keepBest(double &best, qint64 nanoseconds)
+{
+    const double ms = double(nanoseconds) / 1e6;
+    if (best == 0 || ms < best)
+        best = ms;
+}
 
 // The process's peak resident size in bytes since the last reset.
 qint64 peakResident()
@@ -152,7 +176,14 @@ void BM_Repair(benchmark::State &state)
 {
     const QString path = fixture->folder + QStringLiteral("/main.xml");
     for (auto _ : state) {
+        const qint64 before = currentResident();
+        resetPeak();
+        QElapsedTimer timer;
+        timer.start();
         QByteArray repaired = MvMvlRepair::prepareFile(path, MvMvlFormat::MaxMainFileSize);
+        keepBest(bestRepairMs, timer.nsecsElapsed());
+        worstRepairPeakRatio = std::max(worstRepairPeakRatio,
+                                        double(peakResident() - before) / double(fixture->fileSize));
         if (repaired.isEmpty())
             state.SkipWithError("repair failed");
         benchmark::DoNotOptimize(repaired);
@@ -176,16 +207,20 @@ void BM_Read(benchmark::State &state)
         // A real event loop, as in the application: hand-offs to the main thread run at once.
         QEventLoop loop;
         QObject::connect(reader.get(), &MvMvlReader::stopped, &loop, &QEventLoop::quit);
+        QElapsedTimer timer;
+        timer.start();
         reader->start(url, &context);
         loop.exec();
+        keepBest(bestReadMs, timer.nsecsElapsed());
         if (completed.isEmpty()) {
             state.SkipWithError("read failed");
             break;
         }
 
         state.PauseTiming();
-        lastPeakRatio = double(peakResident() - before) / double(fixture->fileSize);
-        state.counters["peak_x_file"] = lastPeakRatio;
+        const double ratio = double(peakResident() - before) / double(fixture->fileSize);
+        worstPeakRatio = std::max(worstPeakRatio, ratio);
+        state.counters["peak_x_file"] = ratio;
         delete completed.first().at(0).value<MvSceneModel *>();
         reader.reset();
         state.ResumeTiming();
@@ -208,6 +243,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("peak memory of a read / file size: %.2f (goal: under 4)\n", lastPeakRatio);
+    std::printf("repair %.0f ms, parse and build %.0f ms, whole read %.0f ms\n", bestRepairMs,
+                bestReadMs - bestRepairMs, bestReadMs);
+    std::printf("peak memory of the repair pass in memory / file size: %.2f\n", worstRepairPeakRatio);
+    std::printf("peak memory of a read / file size: %.2f (goal: under 4)\n", worstPeakRatio);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -188,15 +189,30 @@ void MvMvlReader::onStart()
     const QString documentPath = locateDocument();
     if (shouldStop() || documentPath.isEmpty())
         return;
-    QByteArray bytes = MvMvlRepair::prepareFile(documentPath, MvMvlFormat::MaxMainFileSize);
-    if (bytes.isEmpty()) {
-        addError(MvMvlFormat::NotValidFile);
-        return;
+    // The repaired copy goes to a scratch file rather than memory: the models built from it
+    // are several times its size already, and the text need not sit beside them.
+    QTemporaryFile scratch(QDir(workingFolder().toLocalFile()).filePath(QStringLiteral("main-XXXXXX.xml")));
+    if (!scratch.open()) {
+        scratch.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("mirvale-main-XXXXXX.xml")));
+        scratch.open();
     }
-    xmlReader = new XXmlReader(bytes);
-    bytes.clear();
+    if (scratch.isOpen()) {
+        if (!MvMvlRepair::prepareFile(documentPath, MvMvlFormat::MaxMainFileSize, &scratch)
+            || !scratch.flush()) {
+            addError(MvMvlFormat::NotValidFile);
+            return;
+        }
+        xmlReader = new XXmlReader(scratch.fileName(), QString());
+    } else {
+        QByteArray bytes = MvMvlRepair::prepareFile(documentPath, MvMvlFormat::MaxMainFileSize);
+        if (bytes.isEmpty()) {
+            addError(MvMvlFormat::NotValidFile);
+            return;
+        }
+        xmlReader = new XXmlReader(bytes);
+    }
     readMvlDocument();
-    if (xmlReader->hasError() && !shouldStop())
+    if (xmlReader->hasError() && errors().isEmpty())
         addError(xmlReader->errorString());
     delete xmlReader;
     xmlReader = nullptr;
