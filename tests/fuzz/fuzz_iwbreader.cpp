@@ -14,8 +14,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "MvIwbFormat.h"
 #include "MvIwbReader.h"
@@ -34,15 +36,15 @@ MVLModule {
     sceneModel: Component { MVLSceneModel {} }
     pageModel: Component { MVLPageModel {} }
     pageView: Component { Item {} }
-    MVLModuleItem { type: MVLModuleItem.TypePolyline; model: Component { MVLPolylineModel {} }; view: Component { Item {} } }
-    MVLModuleItem { type: MVLModuleItem.TypePolygon; model: Component { MVLPolygonModel {} }; view: Component { Item {} } }
-    MVLModuleItem { type: MVLModuleItem.TypeLine; model: Component { MVLLineModel {} }; view: Component { Item {} } }
-    MVLModuleItem { type: MVLModuleItem.TypeRect; model: Component { MVLRectModel {} }; view: Component { Item {} } }
-    MVLModuleItem { type: MVLModuleItem.TypeOval; model: Component { MVLOvalModel {} }; view: Component { Item {} } }
-    MVLModuleItem { type: MVLModuleItem.TypeText; model: Component { MVLTextModel {} }; view: Component { Item {} } }
-    MVLModuleItem { type: MVLModuleItem.TypeVideo; model: Component { MVLVideoModel {} }; view: Component { Item {} } }
-    MVLModuleItem { type: MVLModuleItem.TypeImage; model: Component { MVLImageModel {} }; view: Component { Item {} } }
-    MVLModuleItem { type: MVLModuleItem.TypeAudio; model: Component { MVLAudioModel {} }; view: Component { Item {} } }
+    MVLModuleItem { type: MVLModuleItem.TypePolyline; model: Component { MVLPolylineModel {} } view: Component { Item {} } }
+    MVLModuleItem { type: MVLModuleItem.TypePolygon; model: Component { MVLPolygonModel {} } view: Component { Item {} } }
+    MVLModuleItem { type: MVLModuleItem.TypeLine; model: Component { MVLLineModel {} } view: Component { Item {} } }
+    MVLModuleItem { type: MVLModuleItem.TypeRect; model: Component { MVLRectModel {} } view: Component { Item {} } }
+    MVLModuleItem { type: MVLModuleItem.TypeOval; model: Component { MVLOvalModel {} } view: Component { Item {} } }
+    MVLModuleItem { type: MVLModuleItem.TypeText; model: Component { MVLTextModel {} } view: Component { Item {} } }
+    MVLModuleItem { type: MVLModuleItem.TypeVideo; model: Component { MVLVideoModel {} } view: Component { Item {} } }
+    MVLModuleItem { type: MVLModuleItem.TypeImage; model: Component { MVLImageModel {} } view: Component { Item {} } }
+    MVLModuleItem { type: MVLModuleItem.TypeAudio; model: Component { MVLAudioModel {} } view: Component { Item {} } }
 }
 )";
 
@@ -74,6 +76,8 @@ struct Harness
         QQmlComponent component(engine.get());
         component.setData(RegistryQml, QUrl(QStringLiteral("qrc:/FuzzIwbReader.qml")));
         module.reset(qobject_cast<MvModule *>(component.create()));
+        if (!module)
+            std::fprintf(stderr, "registry: %s\n", qPrintable(component.errorString()));
         FuzzInput::require(module != nullptr, "the registry is made");
         folder = home.filePath(QStringLiteral("document"));
         QDir().mkpath(folder + QStringLiteral("/images"));
@@ -83,13 +87,46 @@ struct Harness
     }
 };
 
+Harness *instance = nullptr;
+
 Harness &harness()
 {
-    static Harness instance;
-    return instance;
+    if (!instance)
+        instance = new Harness;
+    return *instance;
+}
+
+// The application must go before the framework's process-wide queues, as it does when main()
+// owns it: registered after the queues exist, this runs before their destructors.
+void tearDown()
+{
+    delete instance;
+    instance = nullptr;
 }
 
 } // namespace
+
+// Text is laid out on the reader's thread, whose font engine cache (Qt's font database over
+// fontconfig, FreeType and HarfBuzz) stays until the process ends: not ours to free.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libQt6Gui.so\nleak:libfreetype.so\nleak:libharfbuzz.so\nleak:libfontconfig.so\n";
+}
+
+// libFuzzer's check for leaks after single inputs is off: the QML engine that makes the items
+// keeps what they refer to in its own garbage-collected heap, which LeakSanitizer cannot scan,
+// so every input would look leaky. The check at exit stays on, once the engine is gone, and the
+// reader's tests run under LeakSanitizer with the engine torn down.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static std::vector<char *> args(*argv, *argv + *argc);
+    static char noLeakCheck[] = "-detect_leaks=0";
+    args.insert(args.begin() + 1, noLeakCheck);
+    args.push_back(nullptr);
+    *argc = int(args.size()) - 1;
+    *argv = args.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -100,6 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     content.close();
 
     MvIwbReader reader;
+    static const bool tearDownRegistered = std::atexit(tearDown) == 0;
+    FuzzInput::require(tearDownRegistered, "the tear-down is registered");
     reader.setModule(h.module.get());
     QObject context;
     QEventLoop loop;
