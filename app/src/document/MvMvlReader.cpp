@@ -191,8 +191,9 @@ void MvMvlReader::onStart()
         return;
     // The repaired copy goes to a scratch file rather than memory: the models built from it
     // are several times its size already, and the text need not sit beside them.
-    QTemporaryFile scratch(QDir(workingFolder().toLocalFile()).filePath(QStringLiteral("main-XXXXXX.xml")));
-    if (!scratch.open()) {
+    const QString workFolder = workingFolder().toLocalFile();
+    QTemporaryFile scratch(QDir(workFolder).filePath(QStringLiteral("main-XXXXXX.xml")));
+    if (!QDir::isAbsolutePath(workFolder) || !scratch.open()) {
         scratch.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("mirvale-main-XXXXXX.xml")));
         scratch.open();
     }
