@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -188,15 +189,31 @@ void MvMvlReader::onStart()
     const QString documentPath = locateDocument();
     if (shouldStop() || documentPath.isEmpty())
         return;
-    QByteArray bytes = MvMvlRepair::prepareFile(documentPath, MvMvlFormat::MaxMainFileSize);
-    if (bytes.isEmpty()) {
-        addError(MvMvlFormat::NotValidFile);
-        return;
+    // The repaired copy goes to a scratch file rather than memory: the models built from it
+    // are several times its size already, and the text need not sit beside them.
+    const QString workFolder = workingFolder().toLocalFile();
+    QTemporaryFile scratch(QDir(workFolder).filePath(QStringLiteral("main-XXXXXX.xml")));
+    if (!QDir::isAbsolutePath(workFolder) || !scratch.open()) {
+        scratch.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("mirvale-main-XXXXXX.xml")));
+        scratch.open();
     }
-    xmlReader = new XXmlReader(bytes);
-    bytes.clear();
+    if (scratch.isOpen()) {
+        if (!MvMvlRepair::prepareFile(documentPath, MvMvlFormat::MaxMainFileSize, &scratch)
+            || !scratch.flush()) {
+            addError(MvMvlFormat::NotValidFile);
+            return;
+        }
+        xmlReader = new XXmlReader(scratch.fileName(), QString());
+    } else {
+        QByteArray bytes = MvMvlRepair::prepareFile(documentPath, MvMvlFormat::MaxMainFileSize);
+        if (bytes.isEmpty()) {
+            addError(MvMvlFormat::NotValidFile);
+            return;
+        }
+        xmlReader = new XXmlReader(bytes);
+    }
     readMvlDocument();
-    if (xmlReader->hasError() && !shouldStop())
+    if (xmlReader->hasError() && errors().isEmpty())
         addError(xmlReader->errorString());
     delete xmlReader;
     xmlReader = nullptr;
@@ -236,6 +253,7 @@ void MvMvlReader::readMvlDocument()
             ++m_pageCount;
             if (!readMvlPage(page))
                 return;
+            reportProgress(m_pageCount, -1);
         } else if (name == MvMvlFormat::MetaElement) {
             if (!readMetaRecord())
                 return;
@@ -353,9 +371,9 @@ bool MvMvlReader::readMvlImage(MvPageModel *page)
         skipElement();
         return true;
     }
-    bool refused = false;
-    const QUrl file = reference.isEmpty() ? QUrl() : resolveMediaReference(reference, &refused);
-    if (file.isEmpty()) {
+    // Images are shown only from files of the document itself.
+    const QUrl file = reference.isEmpty() ? QUrl() : mediaUrl(reference, Remote::Refused);
+    if (file.isEmpty() || !QFileInfo(file.toLocalFile()).isFile()) {
         addWarning(QStringLiteral("image not exist: %1").arg(fileName));
         skipElement();
         return true;
@@ -489,8 +507,9 @@ bool MvMvlReader::readBrush(MvCalligraphyModel *item)
         item->setLineColor(parseColor(attributes.value(MvMvlFormat::StrokeAttribute)));
     const QPolygonF points = readPoints(attributes);
     const QList<qreal> radii = parseLengthList(attributes.value(MvMvlFormat::RadiiAttribute), 1);
-    // Fitting records the stroke's geometry, which only the main thread may do.
-    return runOnMainQueue([item, points, radii] { item->fitToPoints(points, radii); }) && !shouldStop();
+    // The item joins its page only after the read, so it may be fitted here.
+    item->fitToPoints(points, radii);
+    return !shouldStop();
 }
 
 bool MvMvlReader::readMvlLine(MvLineModel *item)
@@ -712,13 +731,9 @@ QUrl MvMvlReader::mediaUrl(const QString &reference, Remote remote)
         addWarning(QStringLiteral("media reference refused: %1").arg(url.fileName()));
         return {};
     }
-    bool refused = false;
-    const QUrl found = resolveMediaReference(reference, &refused);
-    if (!found.isEmpty() || refused)
-        return found;
     // A missing file keeps its place in the folder, so the item shows as missing rather than
-    // losing its reference; resolveDataFile refuses names that could leave the folder.
-    return resolveDataFile(reference);
+    // losing its reference.
+    return resolveMediaReference(reference);
 }
 
 void MvMvlReader::skipElement()

@@ -45,14 +45,39 @@ void writeUtf8(char32_t codePoint, char *out)
 
 } // namespace
 
-QByteArray MvMvlRepair::prepareFile(const QString &path, qint64 maxSize)
+bool MvMvlRepair::prepareFile(const QString &path, qint64 maxSize, QIODevice *output)
 {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > maxSize) {
         qWarning().noquote() << "[FAIL] can not read document:" << path << "size" << info.size();
-        return {};
+        return false;
     }
-    return prepare(XS::loadData(path));
+    return prepare(XS::loadData(path), output);
+}
+
+QByteArray MvMvlRepair::prepareFile(const QString &path, qint64 maxSize)
+{
+    const QFileInfo info(path);
+    QByteArray output;
+    // The copy is about as long as the input: reserving it up front spares the doubling
+    // growth, which would briefly hold twice the text.
+    output.reserve(info.size() + info.size() / 16 + GrowthSlack);
+    QBuffer device(&output);
+    device.open(QIODevice::WriteOnly);
+    if (!prepareFile(path, maxSize, &device))
+        return {};
+    return output;
+}
+
+QByteArray MvMvlRepair::prepare(QByteArray &&data)
+{
+    QByteArray output;
+    output.reserve(data.size() + data.size() / 16 + GrowthSlack);
+    QBuffer device(&output);
+    device.open(QIODevice::WriteOnly);
+    if (!prepare(std::move(data), &device))
+        return {};
+    return output;
 }
 
 void MvMvlRepair::mergeSplitCharacters(QByteArray &data)
@@ -85,11 +110,11 @@ void MvMvlRepair::mergeSplitCharacters(QByteArray &data)
     data.truncate(write);
 }
 
-QByteArray MvMvlRepair::prepare(QByteArray &&data)
+bool MvMvlRepair::prepare(QByteArray &&data, QIODevice *output)
 {
     QByteArray input = std::move(data);
     if (input.isEmpty())
-        return {};
+        return false;
     // Bytes that are not UTF-8 become replacement characters, as any text reader would show.
     if (!input.isValidUtf8())
         input = QString::fromUtf8(input).toUtf8();
@@ -98,26 +123,27 @@ QByteArray MvMvlRepair::prepare(QByteArray &&data)
     QBuffer device(&input);
     device.open(QIODevice::ReadOnly);
     QXmlStreamReader reader(&device);
-    XXmlWriter writer;
+    XXmlWriter writer(output);
     // Escaping grows a text at most sixfold ('"' in an attribute becomes "&quot;"). Beyond that
     // the copy is declaring namespaces over and over for elements moved out of their scope.
+    const qint64 start = output->pos();
     const qint64 limit = MaxGrowth * input.size() + GrowthSlack;
     int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::Invalid:
-            return {};
+            return false;
         case QXmlStreamReader::DTD:
             // Our documents never declare anything. A declared entity may expand to thousands
             // of characters at each reference, and a declared default attribute lands on every
             // element, so a small file could grow without bound here.
             if (reader.text().contains(u'['))
-                return {};
+                return false;
             writer.writeCurrentToken(reader);
             break;
         case QXmlStreamReader::StartElement:
-            if (writer.device()->pos() > limit)
-                return {};
+            if (output->pos() - start > limit)
+                return false;
             if (depth > 1 && reader.name() == MvMvlFormat::PageElement) {
                 writer.writeEndElement();
                 --depth;
@@ -137,7 +163,5 @@ QByteArray MvMvlRepair::prepare(QByteArray &&data)
             break;
         }
     }
-    if (reader.hasError() || !writer.commit())
-        return {};
-    return writer.data();
+    return !reader.hasError() && writer.commit();
 }

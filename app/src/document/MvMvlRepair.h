@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 // Mends the damage that older writers left in "main.xml" so that the document parses, and
 // gives the bytes to parse:
 //  - a character outside the Basic Multilingual Plane written as two decimal references, one
@@ -13,18 +15,23 @@
 //  - "audio" is always written empty: whatever sits inside one moves behind it.
 // Everything else is copied token by token. A document with declarations (a DTD subset) is
 // refused: ours never have one, and entities or default attributes would let a small file grow
-// without bound; so is a copy that grows far beyond what escaping explains. The work is one linear scan and one
-// re-serialisation, on private buffers, so it may run on any thread.
+// without bound; so is a copy that grows far beyond what escaping explains. The work is one
+// linear scan and one re-serialisation, on private buffers, so it may run on any thread.
 class MvMvlRepair
 {
 public:
     MvMvlRepair() = delete;
 
-    // The repaired bytes of the file at path, or empty bytes when the file is empty, cannot be
-    // read, is larger than maxSize, or is not well-formed XML.
+    // Repairs the file at path into output (open for writing); false when the file is empty,
+    // cannot be read, is larger than maxSize, or is not well-formed XML, or output failed.
+    // Writing to a file keeps only the input in memory while the copy is made.
+    static bool prepareFile(const QString &path, qint64 maxSize, QIODevice *output);
+    // The repaired bytes of the file at path, or empty bytes when prepareFile() fails.
     static QByteArray prepareFile(const QString &path, qint64 maxSize);
-    // The repaired bytes of a document held in memory (UTF-8), or empty bytes when it is empty
-    // or not well-formed. Consumes the input to keep the peak memory low.
+    // Repairs a document held in memory (UTF-8) into output; false when it is empty or not
+    // well-formed. Consumes the input to keep the peak memory low.
+    static bool prepare(QByteArray &&data, QIODevice *output);
+    // The repaired bytes of a document held in memory, or empty bytes when prepare() fails.
     static QByteArray prepare(QByteArray &&data);
 
     // Only the surrogate merge, in place on UTF-8 bytes.

@@ -630,6 +630,17 @@ private Q_SLOTS:
         QCOMPARE(plain.itemCount(0), 1);
     }
 
+    void leavesNoScratchFiles()
+    {
+        const Read done = readXml(document("<rect/>"));
+        QVERIFY(done.scene());
+        const Read broken = readXml(QByteArray("<mvl><page>"));
+        QVERIFY(!broken.scene());
+        const QDir docs(m_home.path() + QStringLiteral("/temp/docs"));
+        QVERIFY(docs.exists());
+        QCOMPARE(docs.entryList({QStringLiteral("main-*")}, QDir::Files), QStringList());
+    }
+
     void readsTheVersionAsSinglePrecision()
     {
         QVERIFY(MvMvlReader::versionError(u"1.3").isEmpty());
