@@ -1237,12 +1237,14 @@ bool MvIwbReader::readTextContent(const QXmlStreamAttributes &attributes, MvText
     item->setAlignment(MvTextModel::Alignment(int(blockFormat.alignment() & 0x1f)));
 
     PendingBlockFormats pending;
+    startPendingLists();
     if (!readTextRuns(cursor, pending, normalize)) {
         delete document;
         return false;
     }
     for (auto it = pending.crbegin(); it != pending.crend(); ++it)
         it->run(cursor);
+    applyPendingLists(document);
     delete textDocuments.take(item->objectName());
     textDocuments.insert(item->objectName(), document);
     return true;
@@ -1320,6 +1322,10 @@ bool MvIwbReader::readTextSpan(QTextCursor &cursor, PendingBlockFormats &pending
     cursor.setCharFormat(kept);
     if (blockFormat.propertyCount() > 0)
         pendingBlockFormats.append({start, end, blockFormat});
+    // The own format carries a paragraph's list flags on its run rather than in a record, so a
+    // list saved there comes back as a list.
+    if (attributes.value(F::TypeAttr) == F::ListType)
+        m_pendingLists.append({start, end, parseListFormat(attributes)});
     const QString id = attributes.value(F::IdAttr).toString();
     if (!id.isEmpty())
         tspanRanges.insert(id, {end, start, cursor.document()});
@@ -1540,6 +1546,18 @@ bool MvIwbReader::readTspanRecord()
         joinList(cursor, parseListFormat(attributes));
     skipElement();
     return true;
+}
+
+void MvIwbReader::applyPendingLists(QTextDocument *document)
+{
+    // Only once the whole text exists: a paragraph started inside a list would join it.
+    for (const PendingList &pending : std::as_const(m_pendingLists)) {
+        QTextCursor paragraphs(document);
+        paragraphs.setPosition(pending.start);
+        paragraphs.setPosition(pending.end, QTextCursor::KeepAnchor);
+        joinList(paragraphs, pending.format);
+    }
+    m_pendingLists.clear();
 }
 
 void MvIwbReader::joinList(QTextCursor cursor, const QTextListFormat &listFormat)

@@ -94,6 +94,10 @@ protected:
         void run(QTextCursor &cursor) const;
     };
     using PendingBlockFormats = QList<PendingBlockFormat>;
+    // Makes the lists that runs of the text just read asked for, in document order; call
+    // startPendingLists() before reading the runs.
+    void startPendingLists() { m_pendingLists.clear(); }
+    void applyPendingLists(QTextDocument *document);
 
     // ---- Base operations ----
     void onStart() override;
@@ -272,6 +276,14 @@ private:
     QHash<MvModuleItem::Type, QList<MvItemModel *>> m_itemPool;
     QHash<MvModuleItem::Type, int> m_poolBatch;
     QList<QList<MvItemModel *>> m_pendingGroups;
+    // Paragraphs [start, end) of the text being read that runs put into a list.
+    struct PendingList
+    {
+        int start = 0;
+        int end = 0;
+        QTextListFormat format;
+    };
+    QList<PendingList> m_pendingLists;
     // Items made for this read that no page holds yet; they belong to the reader's thread.
     QSet<MvItemModel *> m_detachedItems;
     bool m_parallelPoints = false;

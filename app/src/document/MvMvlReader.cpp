@@ -608,12 +608,14 @@ bool MvMvlReader::readMemoContent(const QXmlStreamAttributes &attributes, MvMemo
     item->setAlignment(MvTextModel::Alignment(int(blockFormat.alignment() & Qt::AlignHorizontal_Mask)));
 
     PendingBlockFormats pendingBlockFormats;
+    startPendingLists();
     if (!readTextRuns(cursor, pendingBlockFormats, true)) {
         delete document;
         return false;
     }
     for (auto pending = pendingBlockFormats.crbegin(); pending != pendingBlockFormats.crend(); ++pending)
         pending->run(cursor);
+    applyPendingLists(document);
     item->setMemoStyle(memoStyleFor(attributes.value(MvMvlFormat::BackgroundAttribute)));
 
     const QString name = item->objectName();
