@@ -1217,6 +1217,12 @@ QTextCharFormat MvIwbReader::runCharFormat(const QXmlStreamAttributes &attribute
 bool MvIwbReader::readTextContent(const QXmlStreamAttributes &attributes, MvTextModel *item,
                                   bool normalize)
 {
+    return readTextDocument(attributes, item, normalize, TextBaseFormat::CursorAndFirstBlock);
+}
+
+bool MvIwbReader::readTextDocument(const QXmlStreamAttributes &attributes, MvTextModel *item,
+                                   bool normalize, TextBaseFormat baseFormat)
+{
     auto *document = new QTextDocument;
     document->setUndoRedoEnabled(false);
     if (item->isAreaStyle())
@@ -1226,15 +1232,17 @@ bool MvIwbReader::readTextContent(const QXmlStreamAttributes &attributes, MvText
     blockFormat.setAlignment(Qt::AlignLeft);
     blockFormat.merge(parseBlockFormat(attributes));
     cursor.setBlockFormat(blockFormat);
-    QTextCharFormat charFormat = cursor.charFormat();
+    const bool firstBlockOnly = baseFormat == TextBaseFormat::FirstBlockOnly;
+    QTextCharFormat charFormat = firstBlockOnly ? cursor.blockCharFormat() : cursor.charFormat();
     charFormat.setForeground(QBrush(Qt::black));
     charFormat.merge(parseCharFormat(attributes));
-    cursor.setCharFormat(charFormat);
+    if (!firstBlockOnly)
+        cursor.setCharFormat(charFormat);
     cursor.setBlockCharFormat(charFormat);
 
     item->setFont(charFormat.font());
     item->setTextColor(charFormat.foreground().color());
-    item->setAlignment(MvTextModel::Alignment(int(blockFormat.alignment() & 0x1f)));
+    item->setAlignment(MvTextModel::Alignment(int(blockFormat.alignment() & Qt::AlignHorizontal_Mask)));
 
     PendingBlockFormats pending;
     startPendingLists();

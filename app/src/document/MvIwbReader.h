@@ -122,6 +122,15 @@ protected:
     // after the element.
     virtual bool readTextContent(const QXmlStreamAttributes &attributes, MvTextModel *item,
                                  bool normalize);
+    // Where the base character format of a text document goes: onto the cursor and the first
+    // block, or onto the first block only (where views that take their font from the first
+    // paragraph look for it).
+    enum class TextBaseFormat { CursorAndFirstBlock, FirstBlockOnly };
+    // The content of the current text element as a text document filed in textDocuments under
+    // the item's name; the item takes the base font, colour and alignment. The stream ends
+    // after the element.
+    bool readTextDocument(const QXmlStreamAttributes &attributes, MvTextModel *item,
+                          bool normalize, TextBaseFormat baseFormat);
     // "points" as a polygon; skips the rest of the current element.
     virtual QPolygonF readPoints(const QXmlStreamAttributes &attributes);
     // The media or link reference ("href" in xlinkNamespace).

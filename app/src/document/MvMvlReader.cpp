@@ -587,40 +587,9 @@ bool MvMvlReader::readMemo(MvMemoModel *item)
 // first paragraph: a memo's views take the note's font from there.
 bool MvMvlReader::readMemoContent(const QXmlStreamAttributes &attributes, MvMemoModel *item)
 {
-    auto *document = new QTextDocument;
-    document->setUndoRedoEnabled(false);
-    if (item->isAreaStyle())
-        document->setTextWidth(item->width());
-    QTextCursor cursor(document);
-
-    QTextBlockFormat blockFormat = cursor.blockFormat();
-    blockFormat.setAlignment(Qt::AlignLeft);
-    blockFormat.merge(parseBlockFormat(attributes));
-    cursor.setBlockFormat(blockFormat);
-
-    QTextCharFormat charFormat = cursor.blockCharFormat();
-    charFormat.setForeground(QColor(Qt::black));
-    charFormat.merge(parseCharFormat(attributes));
-    cursor.setBlockCharFormat(charFormat);
-
-    item->setFont(charFormat.font());
-    item->setTextColor(charFormat.foreground().color());
-    item->setAlignment(MvTextModel::Alignment(int(blockFormat.alignment() & Qt::AlignHorizontal_Mask)));
-
-    PendingBlockFormats pendingBlockFormats;
-    startPendingLists();
-    if (!readTextRuns(cursor, pendingBlockFormats, true)) {
-        delete document;
+    if (!readTextDocument(attributes, item, true, TextBaseFormat::FirstBlockOnly))
         return false;
-    }
-    for (auto pending = pendingBlockFormats.crbegin(); pending != pendingBlockFormats.crend(); ++pending)
-        pending->run(cursor);
-    applyPendingLists(document);
     item->setMemoStyle(memoStyleFor(attributes.value(MvMvlFormat::BackgroundAttribute)));
-
-    const QString name = item->objectName();
-    delete textDocuments.take(name);
-    textDocuments.insert(name, document);
     return true;
 }
 
