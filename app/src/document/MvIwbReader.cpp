@@ -825,6 +825,18 @@ bool MvIwbReader::readText(MvTextModel *item)
     return readTextContent(attributes, item, true);
 }
 
+template<class T>
+void MvIwbReader::setMediaReference(T *item, const QString &reference)
+{
+    const QUrl url(reference);
+    if (isDocumentReference(url)) {
+        item->setFileName(reference);
+        item->setUrl(resolveMediaReference(reference));
+    } else {
+        item->setUrl(url);
+    }
+}
+
 bool MvIwbReader::readImage(MvImageModel *item)
 {
     if (!item) {
@@ -834,14 +846,7 @@ bool MvIwbReader::readImage(MvImageModel *item)
     const QXmlStreamAttributes attributes = readAttributes();
     if (attributes.hasAttribute(F::FillOpacityAttr))
         item->setOpacity(qBound(0.0, parseLength(attributes.value(F::FillOpacityAttr), 1), 1.0));
-    const QString reference = readHref(attributes);
-    const QUrl url(reference);
-    if (isDocumentReference(url)) {
-        item->setFileName(reference);
-        item->setUrl(resolveMediaReference(reference));
-    } else {
-        item->setUrl(url);
-    }
+    setMediaReference(item, readHref(attributes));
     const bool ok = readItemAttributes(attributes, item, true);
     skipElement();
     return ok;
@@ -854,14 +859,7 @@ bool MvIwbReader::readVideo(MvVideoModel *item)
         return false;
     }
     const QXmlStreamAttributes attributes = readAttributes();
-    const QString reference = readHref(attributes);
-    const QUrl url(reference);
-    if (isDocumentReference(url)) {
-        item->setFileName(reference);
-        item->setUrl(resolveMediaReference(reference));
-    } else {
-        item->setUrl(url);
-    }
+    setMediaReference(item, readHref(attributes));
     const bool ok = readItemAttributes(attributes, item, true);
     skipElement();
     return ok;
@@ -875,14 +873,7 @@ bool MvIwbReader::readAudio(MvAudioModel *item)
     }
     const QXmlStreamAttributes attributes = readAttributes();
     const bool ok = readItemAttributes(attributes, item, true);
-    const QString reference = readHref(attributes);
-    const QUrl url(reference);
-    if (isDocumentReference(url)) {
-        item->setFileName(reference);
-        item->setUrl(resolveMediaReference(reference));
-    } else {
-        item->setUrl(url);
-    }
+    setMediaReference(item, readHref(attributes));
     QString title = attributes.value(F::TitleAttr).toString();
     if (title.isEmpty())
         title = item->url().fileName();

@@ -233,6 +233,10 @@ private:
     void reportReadProgress();
     bool readContainerItems(const QRectF &visibleRect);
     bool readMediaElement(MvPageModel *page, MvModuleItem::Type type);
+    // A media item's reference: a document file keeps its name and resolves inside the data
+    // folder, an outside address is used as it is.
+    template<class T>
+    void setMediaReference(T *item, const QString &reference);
     bool acceptsPage();
     void skipElement();
     // parseCharFormat for a run or a record: without "font-family" the family is left unset,
