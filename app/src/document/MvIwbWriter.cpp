@@ -89,20 +89,6 @@ QString listStyleText(int style)
     }
 }
 
-QString flipText(int flip)
-{
-    switch (flip) {
-    case MvImageModel::FlipHorizontal:
-        return QStringLiteral("horizontal");
-    case MvImageModel::FlipVertical:
-        return QStringLiteral("vertical");
-    case MvImageModel::FlipBoth:
-        return QStringLiteral("both");
-    default:
-        return {};
-    }
-}
-
 // Rounded half away from zero; sizes beyond the int range are clamped, non-finite ones are 0.
 int roundedSize(double value)
 {
@@ -361,6 +347,20 @@ bool MvIwbWriter::isWrittenType(int type) const
         return true;
     default:
         return false;
+    }
+}
+
+QString MvIwbWriter::flipText(int flip)
+{
+    switch (flip) {
+    case MvImageModel::FlipHorizontal:
+        return QStringLiteral("horizontal");
+    case MvImageModel::FlipVertical:
+        return QStringLiteral("vertical");
+    case MvImageModel::FlipBoth:
+        return QStringLiteral("both");
+    default:
+        return {};
     }
 }
 

@@ -118,6 +118,8 @@ protected:
     virtual bool isWrittenType(int type) const;
 
     // ---- services for the writers ------------------------------------------------------------
+    // An image's flip mode as written ("horizontal", "vertical", "both"), empty when unflipped.
+    static QString flipText(int flip);
     // The output of the running document; null outside writeDocument().
     XXmlWriter *xml() const { return m_xml.get(); }
     // Put before the name of every page-content element ("svg:" here).

@@ -76,26 +76,6 @@ QString audioSizeName(int size)
     }
 }
 
-QString flipName(int flip)
-{
-    switch (flip) {
-    case MvImageModel::FlipHorizontal:
-        return QStringLiteral("horizontal");
-    case MvImageModel::FlipVertical:
-        return QStringLiteral("vertical");
-    case MvImageModel::FlipBoth:
-        return QStringLiteral("both");
-    default:
-        return {};
-    }
-}
-
-QString typeKey(int type)
-{
-    const char *key = QMetaEnum::fromType<MvModuleItem::Type>().valueToKey(type);
-    return key ? QString::fromLatin1(key) : QString::number(type);
-}
-
 bool isSolidShape(QStringView figure)
 {
     for (const QLatin1StringView shape : MvMvlFormat::SolidShapes) {
@@ -225,25 +205,13 @@ bool MvMvlWriter::writeItem(MvItemModel *item)
 {
     if (!item->isContentValid())
         return true;
+    // The kinds only this format stores, and text, which is always an area with spans here;
+    // the kinds both formats share go the base writer's way.
     switch (item->type()) {
-    case MvModuleItem::TypePolyline:
-        return writePolyline(item);
     case MvModuleItem::TypeCalligraphy:
         return writeBrush(item);
-    case MvModuleItem::TypePolygon:
-        return writePolygon(item);
-    case MvModuleItem::TypeLine:
-        return writeLine(item);
-    case MvModuleItem::TypeRect:
-        return writeRect(item);
-    case MvModuleItem::TypeOval:
-        return writeOval(item);
     case MvModuleItem::TypeText:
         return writeText(item, true, true);
-    case MvModuleItem::TypeVideo:
-        return writeVideo(item);
-    case MvModuleItem::TypeImage:
-        return writeImage(item);
     case MvModuleItem::TypeVectorImage:
         return writeVectorImage(item);
     case MvModuleItem::TypeMemo:
@@ -259,8 +227,7 @@ bool MvMvlWriter::writeItem(MvItemModel *item)
     case MvModuleItem::TypeRevealer:
         return writeRevealer(item);
     default:
-        addWarning(QStringLiteral("unsupported item type: %1").arg(typeKey(item->type())));
-        return true;
+        return MvIwbWriter::writeItem(item);
     }
 }
 
@@ -516,7 +483,7 @@ bool MvMvlWriter::writeDrawing(MvVectorImageModel *image)
     }
     if (!qFuzzyCompare(image->opacity(), 1.0))
         writeAttribute(out, name(MvMvlFormat::FillOpacityAttribute), image->opacity());
-    const QString flip = flipName(image->flipMode());
+    const QString flip = flipText(image->flipMode());
     if (!flip.isEmpty())
         writeAttribute(out, name(MvMvlFormat::FlipAttribute), flip);
 
