@@ -10,6 +10,7 @@
 #include <memory> // for unique_ptr
 
 #include "DocumentJobSpy.h"
+#include "DocumentModels.h"
 #include "ModelFixture.h"
 #include "MvIwbWriter.h"
 #include "ZipFixture.h"
@@ -27,18 +28,12 @@ public:
 
     static std::map<int, QString> kinds()
     {
-        return {{MvModuleItem::TypePolyline, QStringLiteral("MVLPolylineModel")},
-                {MvModuleItem::TypeCalligraphy, QStringLiteral("MVLCalligraphyModel")},
-                {MvModuleItem::TypePolygon, QStringLiteral("MVLPolygonModel")},
-                {MvModuleItem::TypeLine, QStringLiteral("MVLLineModel")},
-                {MvModuleItem::TypeRect, QStringLiteral("MVLRectModel")},
-                {MvModuleItem::TypeOval, QStringLiteral("MVLOvalModel")},
-                {MvModuleItem::TypeText, QStringLiteral("MVLTextModel")},
-                {MvModuleItem::TypeVideo, QStringLiteral("MVLVideoModel")},
-                {MvModuleItem::TypeImage, QStringLiteral("MVLImageModel")},
-                {MvModuleItem::TypeVectorImage, QStringLiteral("MVLVectorImageModel")},
-                {MvModuleItem::TypeMemo, QStringLiteral("MVLMemoModel")},
-                {MvModuleItem::TypeAudio, QStringLiteral("MVLAudioModel")}};
+        return DocumentModels::of({MvModuleItem::TypePolyline, MvModuleItem::TypeCalligraphy,
+                                   MvModuleItem::TypePolygon, MvModuleItem::TypeLine,
+                                   MvModuleItem::TypeRect, MvModuleItem::TypeOval,
+                                   MvModuleItem::TypeText, MvModuleItem::TypeVideo,
+                                   MvModuleItem::TypeImage, MvModuleItem::TypeVectorImage,
+                                   MvModuleItem::TypeMemo, MvModuleItem::TypeAudio});
     }
 
     // Puts a new model of class T on `page` (default: the first) as kind `type`.

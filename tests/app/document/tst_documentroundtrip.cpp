@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "DocumentJobSpy.h"
+#include "DocumentModels.h"
 #include "ModelFixture.h"
 #include "MvAudioModel.h"
 #include "MvCalligraphyModel.h"
@@ -41,17 +42,12 @@ using WriterSpy = DocumentJobSpy<MvDocumentWriter>;
 
 std::map<int, QString> realModels()
 {
-    return {{MvModuleItem::TypePolyline, QStringLiteral("MVLPolylineModel")},
-            {MvModuleItem::TypeCalligraphy, QStringLiteral("MVLCalligraphyModel")},
-            {MvModuleItem::TypePolygon, QStringLiteral("MVLPolygonModel")},
-            {MvModuleItem::TypeLine, QStringLiteral("MVLLineModel")},
-            {MvModuleItem::TypeRect, QStringLiteral("MVLRectModel")},
-            {MvModuleItem::TypeOval, QStringLiteral("MVLOvalModel")},
-            {MvModuleItem::TypeText, QStringLiteral("MVLTextModel")},
-            {MvModuleItem::TypeVideo, QStringLiteral("MVLVideoModel")},
-            {MvModuleItem::TypeImage, QStringLiteral("MVLImageModel")},
-            {MvModuleItem::TypeMemo, QStringLiteral("MVLMemoModel")},
-            {MvModuleItem::TypeAudio, QStringLiteral("MVLAudioModel")}};
+    return DocumentModels::of({MvModuleItem::TypePolyline, MvModuleItem::TypeCalligraphy,
+                               MvModuleItem::TypePolygon, MvModuleItem::TypeLine,
+                               MvModuleItem::TypeRect, MvModuleItem::TypeOval,
+                               MvModuleItem::TypeText, MvModuleItem::TypeVideo,
+                               MvModuleItem::TypeImage, MvModuleItem::TypeMemo,
+                               MvModuleItem::TypeAudio});
 }
 
 bool near(double a, double b) { return std::abs(a - b) <= 1e-6 * std::max(1.0, std::abs(a)); }

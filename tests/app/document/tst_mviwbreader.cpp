@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "DocumentJobSpy.h"
+#include "DocumentModels.h"
 #include "ModelFixture.h"
 #include "MvAudioModel.h"
 #include "MvImageModel.h"
@@ -155,18 +156,11 @@ private Q_SLOTS:
     {
         QVERIFY(m_home.isValid() && m_files.isValid());
         qputenv("MIRVALE_HOME", m_home.path().toUtf8());
-        m_registry = std::make_unique<QmlRegistry>(std::map<int, QString>{
-            {MvModuleItem::TypePolyline, QStringLiteral("MVLPolylineModel")},
-            {MvModuleItem::TypePolygon, QStringLiteral("MVLPolygonModel")},
-            {MvModuleItem::TypeLine, QStringLiteral("MVLLineModel")},
-            {MvModuleItem::TypeRect, QStringLiteral("MVLRectModel")},
-            {MvModuleItem::TypeOval, QStringLiteral("MVLOvalModel")},
-            {MvModuleItem::TypeText, QStringLiteral("MVLTextModel")},
-            {MvModuleItem::TypeVideo, QStringLiteral("MVLVideoModel")},
-            {MvModuleItem::TypeImage, QStringLiteral("MVLImageModel")},
-            {MvModuleItem::TypeVectorImage, QStringLiteral("MVLVectorImageModel")},
-            {MvModuleItem::TypeAudio, QStringLiteral("MVLAudioModel")},
-        });
+        m_registry = std::make_unique<QmlRegistry>(DocumentModels::of(
+            {MvModuleItem::TypePolyline, MvModuleItem::TypePolygon, MvModuleItem::TypeLine,
+             MvModuleItem::TypeRect, MvModuleItem::TypeOval, MvModuleItem::TypeText,
+             MvModuleItem::TypeVideo, MvModuleItem::TypeImage, MvModuleItem::TypeVectorImage,
+             MvModuleItem::TypeAudio}));
     }
 
     // ---- containers ----

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "DocumentJobSpy.h"
+#include "DocumentModels.h"
 #include "ModelFixture.h"
 #include "MvAudioModel.h"
 #include "MvBookmarkModel.h"
@@ -35,24 +36,14 @@ using ReaderSpy = DocumentJobSpy<MvDocumentReader>;
 // The QML model type of every item kind the format has.
 std::map<int, QString> realModels()
 {
-    return {
-        {MvModuleItem::TypePolyline, QStringLiteral("MVLPolylineModel")},
-        {MvModuleItem::TypeCalligraphy, QStringLiteral("MVLCalligraphyModel")},
-        {MvModuleItem::TypePolygon, QStringLiteral("MVLPolygonModel")},
-        {MvModuleItem::TypeLine, QStringLiteral("MVLLineModel")},
-        {MvModuleItem::TypeRect, QStringLiteral("MVLRectModel")},
-        {MvModuleItem::TypeOval, QStringLiteral("MVLOvalModel")},
-        {MvModuleItem::TypeText, QStringLiteral("MVLTextModel")},
-        {MvModuleItem::TypeVideo, QStringLiteral("MVLVideoModel")},
-        {MvModuleItem::TypeImage, QStringLiteral("MVLImageModel")},
-        {MvModuleItem::TypeVectorImage, QStringLiteral("MVLVectorImageModel")},
-        {MvModuleItem::TypeMemo, QStringLiteral("MVLMemoModel")},
-        {MvModuleItem::TypeAudio, QStringLiteral("MVLAudioModel")},
-        {MvModuleItem::TypeBookmark, QStringLiteral("MVLBookmarkModel")},
-        {MvModuleItem::TypeYoutube, QStringLiteral("MVLYoutubeModel")},
-        {MvModuleItem::TypeSlides, QStringLiteral("MVLImageSlidesModel")},
-        {MvModuleItem::TypeRevealer, QStringLiteral("MVLRevealerModel")},
-    };
+    return DocumentModels::of({MvModuleItem::TypePolyline, MvModuleItem::TypeCalligraphy,
+                               MvModuleItem::TypePolygon, MvModuleItem::TypeLine,
+                               MvModuleItem::TypeRect, MvModuleItem::TypeOval,
+                               MvModuleItem::TypeText, MvModuleItem::TypeVideo,
+                               MvModuleItem::TypeImage, MvModuleItem::TypeVectorImage,
+                               MvModuleItem::TypeMemo, MvModuleItem::TypeAudio,
+                               MvModuleItem::TypeBookmark, MvModuleItem::TypeYoutube,
+                               MvModuleItem::TypeSlides, MvModuleItem::TypeRevealer});
 }
 
 QByteArray document(const QByteArray &pageBody, const QByteArray &pageAttributes = {},

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "DocumentJobSpy.h"
+#include "DocumentModels.h"
 #include "ModelFixture.h"
 #include "MvArchive.h"
 #include "MvAudioModel.h"
@@ -37,22 +38,12 @@ using WriterSpy = DocumentJobSpy<MvDocumentWriter>;
 // Builds the scene of one case; `folder` is a scratch folder for media files.
 using SceneSetup = std::function<void(SceneFixture &fixture, const QString &folder)>;
 
-const std::map<int, QString> Models = {
-    {MvModuleItem::TypePolyline, QStringLiteral("MVLPolylineModel")},
-    {MvModuleItem::TypeRect, QStringLiteral("MVLRectModel")},
-    {MvModuleItem::TypeOval, QStringLiteral("MVLOvalModel")},
-    {MvModuleItem::TypeText, QStringLiteral("MVLTextModel")},
-    {MvModuleItem::TypeCalligraphy, QStringLiteral("MVLCalligraphyModel")},
-    {MvModuleItem::TypeRevealer, QStringLiteral("MVLRevealerModel")},
-    {MvModuleItem::TypeYoutube, QStringLiteral("MVLYoutubeModel")},
-    {MvModuleItem::TypeImage, QStringLiteral("MVLImageModel")},
-    {MvModuleItem::TypeVectorImage, QStringLiteral("MVLVectorImageModel")},
-    {MvModuleItem::TypeMemo, QStringLiteral("MVLMemoModel")},
-    {MvModuleItem::TypeAudio, QStringLiteral("MVLAudioModel")},
-    {MvModuleItem::TypeBookmark, QStringLiteral("MVLBookmarkModel")},
-    {MvModuleItem::TypeSlides, QStringLiteral("MVLImageSlidesModel")},
-    {MvModuleItem::TypeTable, QStringLiteral("MVLTableModel")},
-};
+const std::map<int, QString> Models = DocumentModels::of(
+    {MvModuleItem::TypePolyline, MvModuleItem::TypeRect, MvModuleItem::TypeOval,
+     MvModuleItem::TypeText, MvModuleItem::TypeCalligraphy, MvModuleItem::TypeRevealer,
+     MvModuleItem::TypeYoutube, MvModuleItem::TypeImage, MvModuleItem::TypeVectorImage,
+     MvModuleItem::TypeMemo, MvModuleItem::TypeAudio, MvModuleItem::TypeBookmark,
+     MvModuleItem::TypeSlides, MvModuleItem::TypeTable});
 
 // A small drawing with one fill and one stroke, as users insert them.
 const QByteArray StarSvg =
