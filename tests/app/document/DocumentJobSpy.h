@@ -23,6 +23,17 @@ public:
     {
         return completed.isEmpty() ? nullptr : completed.first().at(0).value<MvSceneModel *>();
     }
+    // The warnings of the first completion or failure, or none. Both signals put them just
+    // before their last argument (the warnings themselves on completion, the errors on failure).
+    QStringList warnings() const
+    {
+        if (!completed.isEmpty())
+            return completed.first().at(2).toStringList();
+        if (failed.isEmpty())
+            return {};
+        const QList<QVariant> &arguments = failed.first();
+        return arguments.at(arguments.size() - 2).toStringList();
+    }
     // The errors of the first failure, or none.
     QStringList errors() const
     {

@@ -128,12 +128,8 @@ private:
             return result;
         }
         result.scene = spy.scene();
-        if (!spy.completed.isEmpty())
-            result.warnings = spy.completed.first().at(2).toStringList();
-        if (!spy.failed.isEmpty()) {
-            result.warnings = spy.failed.first().at(1).toStringList();
-            result.errors = spy.errors();
-        }
+        result.warnings = spy.warnings();
+        result.errors = spy.errors();
         return result;
     }
 

@@ -67,12 +67,7 @@ struct Read
     QString folder;
 
     MvSceneModel *scene() const { return spy->scene(); }
-    QStringList warnings() const
-    {
-        if (!spy->completed.isEmpty())
-            return spy->completed.first().at(2).toStringList();
-        return spy->failed.isEmpty() ? QStringList() : spy->failed.first().at(1).toStringList();
-    }
+    QStringList warnings() const { return spy->warnings(); }
     QStringList errors() const { return spy->errors(); }
     MvPageModel *page(int at) const { return scene() ? scene()->page(at) : nullptr; }
     MvItemModel *item(int page, int at) const
