@@ -13,7 +13,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QTemporaryDir>
@@ -25,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchRegistry.h"
 #include "MvIwbReader.h"
 #include "MvModule.h"
 #include "MvSceneModel.h"
@@ -36,21 +36,6 @@ namespace {
 constexpr int Pages = 50;
 constexpr int PolylinesPerPage = 200;
 constexpr int PointsPerPolyline = 200;
-
-const char RegistryQml[] = R"(
-import QtQuick
-import Mirvale.Models
-MVLModule {
-    sceneModel: Component { MVLSceneModel {} }
-    pageModel: Component { MVLPageModel {} }
-    pageView: Component { Item {} }
-    MVLModuleItem {
-        type: MVLModuleItem.TypePolyline
-        model: Component { MVLPolylineModel {} }
-        view: Component { Item {} }
-    }
-}
-)";
 
 MvModule *registry = nullptr;
 QString documentFolder;
@@ -170,11 +155,11 @@ int main(int argc, char **argv)
     qputenv("MIRVALE_HOME", home.path().toUtf8());
     QGuiApplication app(argc, argv);
     QQmlEngine qmlEngine;
-    QQmlComponent component(&qmlEngine);
-    component.setData(RegistryQml, QUrl(QStringLiteral("qrc:/BenchIwbRead.qml")));
-    std::unique_ptr<MvModule> module(qobject_cast<MvModule *>(component.create()));
+    QString error;
+    const std::unique_ptr<MvModule> module =
+        BenchRegistry::make(&qmlEngine, {{"TypePolyline", "MVLPolylineModel"}}, &error);
     if (!module) {
-        std::fprintf(stderr, "registry: %s\n", qPrintable(component.errorString()));
+        std::fprintf(stderr, "registry: %s\n", qPrintable(error));
         return 1;
     }
     registry = module.get();

@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -20,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "BenchRegistry.h"
 #include "MvIwbWriter.h"
 #include "MvModule.h"
 #include "MvPageModel.h"
@@ -35,22 +35,6 @@ constexpr int Pages = 50;
 constexpr int LinesPerPage = 200;
 constexpr int PointsPerLine = 200;
 
-const char *const RegistryQml = R"QML(
-import QtQuick
-import Mirvale.Models
-
-MVLModule {
-    sceneModel: Component { MVLSceneModel {} }
-    pageModel: Component { MVLPageModel {} }
-    pageView: Component { Item {} }
-    MVLModuleItem {
-        type: MVLModuleItem.TypePolyline
-        model: Component { MVLPolylineModel {} }
-        view: Component { Item {} }
-    }
-}
-)QML";
-
 QQmlEngine *engine = nullptr;
 
 class Scene
@@ -58,11 +42,10 @@ class Scene
 public:
     Scene()
     {
-        QQmlComponent component(engine);
-        component.setData(RegistryQml, QUrl(QStringLiteral("qrc:/BenchIwbWrite.qml")));
-        module.reset(qobject_cast<MvModule *>(component.create()));
+        QString error;
+        module = BenchRegistry::make(engine, {{"TypePolyline", "MVLPolylineModel"}}, &error);
         if (!module)
-            qFatal("registry: %s", qPrintable(component.errorString()));
+            qFatal("registry: %s", qPrintable(error));
         scene.setViewport(QSizeF(1920, 1080));
         scene.setCommandStack(&stack);
         scene.setModule(module.get());

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
@@ -27,6 +26,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "BenchRegistry.h"
 #include "MvModule.h"
 #include "MvMvlFormat.h"
 #include "MvMvlReader.h"
@@ -40,19 +40,6 @@ namespace {
 constexpr qsizetype TargetSize = 20 << 20;
 constexpr int PagesInDocument = 40;
 constexpr int MemosPerPage = 5;
-
-const char RegistryQml[] = R"(
-import QtQuick
-import Mirvale.Models
-MVLModule {
-    sceneModel: Component { MVLSceneModel {} }
-    pageModel: Component { MVLPageModel {} }
-    pageView: Component { Item {} }
-    MVLModuleItem { type: MVLModuleItem.TypePolyline; model: Component { MVLPolylineModel {} } view: Component { Item {} } }
-    MVLModuleItem { type: MVLModuleItem.TypeRect; model: Component { MVLRectModel {} } view: Component { Item {} } }
-    MVLModuleItem { type: MVLModuleItem.TypeMemo; model: Component { MVLMemoModel {} } view: Component { Item {} } }
-}
-)";
 
 // One pen stroke of 100 points and a rectangle, as the editor writes them.
 QByteArray itemGroup(int serial)
@@ -118,11 +105,14 @@ struct Fixture
         if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
             qFatal("can not write the document");
         fileSize = xml.size();
-        QQmlComponent component(&engine);
-        component.setData(RegistryQml, QUrl(QStringLiteral("qrc:/BenchRegistry.qml")));
-        module.reset(qobject_cast<MvModule *>(component.create()));
+        QString error;
+        module = BenchRegistry::make(&engine,
+                                     {{"TypePolyline", "MVLPolylineModel"},
+                                      {"TypeRect", "MVLRectModel"},
+                                      {"TypeMemo", "MVLMemoModel"}},
+                                     &error);
         if (!module)
-            qFatal("registry: %s", qPrintable(component.errorString()));
+            qFatal("registry: %s", qPrintable(error));
     }
 };
 
