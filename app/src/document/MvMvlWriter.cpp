@@ -376,15 +376,20 @@ bool MvMvlWriter::writePolygon(MvItemModel *item)
         addError(QStringLiteral("invalid polygon model"));
         return false;
     }
-    XXmlWriter *out = xml();
     writeStartElement(name(MvMvlFormat::PolygonElement));
     writeCommonAttributes(model, false, true);
-    writeAttribute(out, name(MvMvlFormat::StrokeAttribute), colorText(model->lineColor()));
-    writeAttribute(out, name(MvMvlFormat::StrokeWidthAttribute), model->lineWidth());
-    writeAttribute(out, name(MvMvlFormat::FillAttribute), colorText(model->fillColor()));
+    writeShapeColors(model);
     writePointsAttribute(model, model->points()->polygon());
     writeEndElement();
     return true;
+}
+
+void MvMvlWriter::writeShapeColors(MvSolidShapeModel *shape)
+{
+    XXmlWriter *out = xml();
+    writeAttribute(out, name(MvMvlFormat::StrokeAttribute), colorText(shape->lineColor()));
+    writeAttribute(out, name(MvMvlFormat::StrokeWidthAttribute), shape->lineWidth());
+    writeAttribute(out, name(MvMvlFormat::FillAttribute), colorText(shape->fillColor()));
 }
 
 bool MvMvlWriter::writeRect(MvItemModel *item)
@@ -394,12 +399,9 @@ bool MvMvlWriter::writeRect(MvItemModel *item)
         addError(QStringLiteral("invalid rect model"));
         return false;
     }
-    XXmlWriter *out = xml();
     writeStartElement(name(MvMvlFormat::RectElement));
     writeCommonAttributes(model, true, true);
-    writeAttribute(out, name(MvMvlFormat::StrokeAttribute), colorText(model->lineColor()));
-    writeAttribute(out, name(MvMvlFormat::StrokeWidthAttribute), model->lineWidth());
-    writeAttribute(out, name(MvMvlFormat::FillAttribute), colorText(model->fillColor()));
+    writeShapeColors(model);
     writeEndElement();
     return true;
 }
@@ -434,9 +436,7 @@ bool MvMvlWriter::writeOval(MvItemModel *item)
     writeAttribute(out, QStringLiteral("cy"), model->y() + b);
     writeAttribute(out, QStringLiteral("rx"), a);
     writeAttribute(out, QStringLiteral("ry"), b);
-    writeAttribute(out, name(MvMvlFormat::StrokeAttribute), colorText(model->lineColor()));
-    writeAttribute(out, name(MvMvlFormat::StrokeWidthAttribute), model->lineWidth());
-    writeAttribute(out, name(MvMvlFormat::FillAttribute), colorText(model->fillColor()));
+    writeShapeColors(model);
     writeEndElement();
     return true;
 }

@@ -65,6 +65,8 @@ protected:
     void writeFileAttribute(const QString &name, const QString &path);
 
 private:
+    // "stroke", "stroke-width" and "fill" of a filled shape.
+    void writeShapeColors(MvSolidShapeModel *shape);
     bool writePolygon3d(MvVectorImageModel *image, const QString &figure);
     bool writeDrawing(MvVectorImageModel *image);
     // The drawing of a vector image as shown, in a file of this save's scratch folder; an empty
