@@ -58,6 +58,32 @@ private Q_SLOTS:
         QCOMPARE(window->property("pendingProject").toUrl(), project);
         QVERIFY(QMetaObject::invokeMethod(window, "release"));
     }
+
+    void missingProjectLeavesEmptySceneAndSaysWhy()
+    {
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:///qml"));
+        engine.load(QUrl(QStringLiteral("qrc:///qml/Mirvale/main.qml")));
+        QCOMPARE(engine.rootObjects().size(), 1);
+        QObject *window = engine.rootObjects().constFirst();
+        QObject *board = window->property("board").value<QObject *>();
+        QVERIFY(board);
+        QObject *loader = board->property("sceneLoader").value<QObject *>();
+        QVERIFY(loader);
+        QObject *scene = loader->property("scene").value<QObject *>();
+        QVERIFY(scene);
+        QCOMPARE(scene->property("pageCount").toInt(), 1);
+
+        const QString missing = m_home.filePath(QStringLiteral("missing.mirvale"));
+        QVERIFY(QMetaObject::invokeMethod(window, "openProject",
+                                          Q_ARG(QVariant, QVariant(QUrl::fromLocalFile(missing)))));
+        const QString problem = window->property("openProblem").toString();
+        QVERIFY2(problem.contains(missing), qPrintable(problem));
+        QVERIFY2(problem.contains(QStringLiteral("file is not readable")), qPrintable(problem));
+        QCOMPARE(loader->property("scene").value<QObject *>(), scene);
+        QCOMPARE(scene->property("pageCount").toInt(), 1);
+        QVERIFY(QMetaObject::invokeMethod(window, "release"));
+    }
 };
 
 QTEST_MAIN(TestQmlModules)
