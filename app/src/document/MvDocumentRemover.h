@@ -7,8 +7,8 @@
 //
 // An archive (or any other single file) is removed alone. A bare document file ("content.xml"
 // of IWB, "main.xml" of the own format) shares its folder with whatever else lives there, so it
-// is removed together with the media it names inside its media folders ("images", "videos",
-// "audios"), never anything it merely links to. Only a data folder that this program unpacked
+// is removed together with the media it names inside its media folders (MvDocumentMedia), never
+// anything it merely links to. Only a data folder that this program unpacked
 // ("*.dir" in the readers' working folder) is removed as a whole.
 class MvDocumentRemover
 {
@@ -34,10 +34,4 @@ public:
 
     // Whether `folder` is a data folder that the document readers unpacked.
     static bool isOwnedDataFolder(const QString &folder);
-
-    // The media names found in the bare document at `path`, cleaned and relative to its folder,
-    // each inside one of the media folders; at most MaxMedia of them.
-    static QStringList namedMedia(const QString &path);
-
-    static constexpr int MaxMedia = 100000;
 };

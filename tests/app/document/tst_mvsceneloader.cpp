@@ -281,6 +281,22 @@ private Q_SLOTS:
         QCOMPARE(events(loader.get()), QStringList{QStringLiteral("newCompleted")});
     }
 
+    void moduleChangeRenewsScene()
+    {
+        auto loader = newLoader();
+        QVERIFY(loader);
+        QPointer<MvSceneModel> first = loader->scene();
+        makeEdit(loader.get());
+        loader->setModule(nullptr);
+        QCOMPARE(loader->scene(), nullptr);
+        QCOMPARE(m_stack.count(), 0);
+        QTRY_VERIFY(first.isNull());
+        loader->setModule(m_registry->module.get());
+        QVERIFY(loader->scene());
+        QCOMPARE(loader->scene()->viewport(), QSizeF(1920, 1080));
+        QCOMPARE(events(loader.get()), (QStringList{"newCompleted", "newCompleted"}));
+    }
+
     void argumentErrors_data()
     {
         QTest::addColumn<QString>("operation");
@@ -463,6 +479,22 @@ private Q_SLOTS:
         QCOMPARE(loader->scene()->pageCount(), 1);
         QCOMPARE(events(loader.get()),
                  (QStringList{"newCompleted", "loadStarted", "loadStarted", "loadCompleted", "loadStopped"}));
+    }
+
+    void loaderGoneDuringLoadStopsTheRead()
+    {
+        auto loader = newLoader();
+        QVERIFY(loader);
+        QObject *raw = loader.get();
+        QSignalSpy destroyed(raw, &QObject::destroyed);
+        const QString path = writeFile(QStringLiteral("abandoned.iwb"), "item\nwait\nitem\n");
+        call(raw, "loadUrl", QUrl::fromLocalFile(path));
+        QTRY_VERIFY(ScriptReader::waiting);
+        loader.reset(); // stops the read; its scene and callback go with it
+        QCOMPARE(destroyed.count(), 1);
+        QTRY_VERIFY(!ScriptReader::waiting);
+        QTest::qWait(50);
+        QCOMPARE(ScriptReader::gate.available(), 0);
     }
 
     void loadReportsProgress()
