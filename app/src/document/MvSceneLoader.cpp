@@ -12,6 +12,7 @@
 #include "MvModule.h"
 #include "MvPageModel.h"
 #include "MvSceneModel.h"
+#include "XCommand.h"
 #include "XCommandStack.h"
 #include "XEnvironment.h"
 
@@ -344,6 +345,10 @@ void MvSceneLoader::startWriter(MvDocumentWriter *writer, const QUrl &url, const
             setSaveProgress(shareDone(done, total));
     });
     m_saveCallback = callback;
+    m_savedScene = m_scene;
+    m_savedIndex = m_commandStack ? m_commandStack->index() : 0;
+    m_savedCount = m_commandStack ? m_commandStack->count() : 0;
+    m_savedTop = m_commandStack ? m_commandStack->command(m_savedIndex - 1) : nullptr;
     setSaveProgress(0);
     Q_EMIT savingChanged();
     writer->start(m_scene, url);
@@ -381,7 +386,8 @@ void MvSceneLoader::onSaveFinished(const XQmlCallback &callback, const QUrl &url
                              << errors.join(QLatin1Char('\n'));
         Q_EMIT saveFailed(url, warnings, errors);
     } else {
-        clearCommandStack();
+        if (historyIsAsSaved())
+            clearCommandStack();
         Q_EMIT saveCompleted(m_scene, url, warnings);
     }
     Q_EMIT saveStopped();
@@ -389,6 +395,14 @@ void MvSceneLoader::onSaveFinished(const XQmlCallback &callback, const QUrl &url
         callback.call({true, url, warnings});
     else
         callback.call({false, url, warnings, errors});
+}
+
+bool MvSceneLoader::historyIsAsSaved() const
+{
+    if (!m_commandStack || m_savedScene != m_scene)
+        return false;
+    return m_commandStack->index() == m_savedIndex && m_commandStack->count() == m_savedCount
+           && m_commandStack->command(m_savedIndex - 1) == m_savedTop.data();
 }
 
 void MvSceneLoader::failSave(const XQmlCallback &callback, const QUrl &url, const QString &error)

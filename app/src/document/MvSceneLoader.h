@@ -15,6 +15,7 @@ class MvDocumentReader;
 class MvDocumentWriter;
 class MvModule;
 class MvSceneModel;
+class XCommand;
 class XCommandStack;
 
 Q_MOC_INCLUDE("MvModule.h")
@@ -33,7 +34,9 @@ Q_MOC_INCLUDE("XCommandStack.h")
 //
 // One reader and one writer run at a time: a second load or save stops the first, whose
 // callback is then never called, so two documents never mix. A load replaces the scene only on
-// success; a failed save leaves the file on disk and the undo history as they were.
+// success; a failed save leaves the file on disk and the undo history as they were. A save
+// empties the undo history only while it still is what was saved: edits made while the file was
+// being written, or another scene taken up meanwhile, keep theirs.
 //
 // Main thread only.
 class MvSceneLoader : public QObject, public QQmlParserStatus
@@ -131,6 +134,7 @@ private:
     void onReaderCompleted(quint64 job, MvSceneModel *scene, const QUrl &url, const QStringList &warnings);
     void onReaderFailed(quint64 job, const QUrl &url, const QStringList &warnings, const QStringList &errors);
     void onWriterFinished(quint64 job, const QUrl &url, const QStringList &warnings, const QStringList &errors);
+    bool historyIsAsSaved() const;
     void onLoadFinished(const XQmlCallback &callback, const QUrl &url, const QStringList &warnings,
                         const QStringList &errors);
     void onSaveFinished(const XQmlCallback &callback, const QUrl &url, const QStringList &warnings,
@@ -157,6 +161,11 @@ private:
     // Each started read and write gets a number; outcomes of an earlier one are ignored.
     quint64 m_loadJob = 0;
     quint64 m_saveJob = 0;
+    // What the running save writes: the scene and its history at the start.
+    QPointer<MvSceneModel> m_savedScene;
+    QPointer<XCommand> m_savedTop;
+    int m_savedIndex = 0;
+    int m_savedCount = 0;
     qreal m_loadProgress = 0;
     qreal m_saveProgress = 0;
     bool m_componentCompleted = false;

@@ -96,7 +96,8 @@ private:
 };
 
 // A stand-in writer through the real writer base: writes the page count as "main.xml" into a
-// zip at the target, then fails when the test asks it to.
+// zip at the target, then fails when the test asks it to; while `holding`, it waits for the
+// gate first.
 class ScriptWriter : public MvDocumentWriter
 {
 public:
@@ -107,10 +108,19 @@ public:
     ~ScriptWriter() override { stopAndWait(); }
 
     static inline std::atomic<bool> failing{false};
+    static inline std::atomic<bool> holding{false};
+    static inline std::atomic<bool> waiting{false};
+    static inline QSemaphore gate{0};
 
 protected:
     void onStart() override
     {
+        if (holding) {
+            waiting = true;
+            while (!gate.tryAcquire(1, 5) && !shouldStop()) {
+            }
+            waiting = false;
+        }
         if (!openZip(targetUrl().toLocalFile()))
             return;
         writeFile(QStringLiteral("main.xml"), QByteArray::number(scene()->pageCount()));
@@ -265,6 +275,7 @@ private Q_SLOTS:
     void init()
     {
         ScriptWriter::failing = false;
+        ScriptWriter::holding = false;
         m_stack.clear();
     }
 
@@ -574,6 +585,23 @@ private Q_SLOTS:
         QCOMPARE(events(loader.get()),
                  (QStringList{"newCompleted", "saveStarted", "saveFailed", "saveStopped", "saveStarted",
                               "saveCompleted", "saveStopped"}));
+    }
+
+    void editsDuringSaveKeepTheirHistory()
+    {
+        auto loader = newLoader();
+        QVERIFY(loader);
+        makeEdit(loader.get());
+        const QString path = m_files.filePath(QStringLiteral("busy.iwb"));
+        ScriptWriter::holding = true;
+        call(loader.get(), "saveUrl", QUrl::fromLocalFile(path));
+        QTRY_VERIFY(ScriptWriter::waiting);
+        makeEdit(loader.get()); // not in the file being written
+        ScriptWriter::gate.release();
+        QVERIFY(waitForOutcomes(loader.get(), 1));
+        QVERIFY(outcomes(loader.get()).first().ok);
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(m_stack.count(), 2);
     }
 
     void takeSceneHandsItOut()
