@@ -113,6 +113,8 @@ protected:
     void reportProgress(int done, int total);
 
     QUrl dataFolder() const { return m_dataFolder; }
+    // For documents read in place (a folder, a bare file): their own folder holds the media.
+    void setDataFolder(const QUrl &folder) { m_dataFolder = folder; }
     QUrl sourceUrl() const { return m_sourceUrl; }
     MvSceneModel *scene() const { return m_scene; }
 

@@ -64,12 +64,17 @@ MvDocumentWriter::Snapshot MvDocumentWriter::takeSnapshot(MvSceneModel *scene, Q
     copy->setViewport(scene->viewport());
     for (int i = 0; i < scene->pageCount(); ++i) {
         MvPageModel *page = scene->page(i);
-        MvPageModel *pageCopy = page->clone(copy.get());
+        QList<MvPageModel::ItemPair> pairs;
+        MvPageModel *pageCopy = page->clone(copy.get(), &pairs);
         if (!pageCopy) {
             problems->append(QStringLiteral("can't copy page %1 for saving").arg(page->objectName()));
             continue;
         }
         pageCopy->setObjectName(page->objectName());
+        // The document names items as the scene does: records, groups and links refer to
+        // them by these names, and a reopened document keeps them.
+        for (const MvPageModel::ItemPair &pair : pairs)
+            pair.second->setObjectName(pair.first->objectName());
         copy->pages()->append(pageCopy);
     }
     return copy;

@@ -1,0 +1,1157 @@
+#include "MvIwbWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextList>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "MvImageModel.h"
+#include "MvItemModelList.h"
+#include "MvLineModel.h"
+#include "MvModuleItem.h"
+#include "MvOvalModel.h"
+#include "MvPageModel.h"
+#include "MvPolygonModel.h"
+#include "MvPolylineModel.h"
+#include "MvRectModel.h"
+#include "MvSafePath.h"
+#include "MvSceneModel.h"
+#include "MvSvgValues.h"
+#include "MvTextModel.h"
+#include "MvVideoModel.h"
+#include "XS.h"
+#include "XXmlWriter.h"
+
+namespace {
+
+const QString IwbNamespace = QStringLiteral("http://www.imsglobal.org/xsd/iwb_v1p0");
+const QString SvgNamespace = QStringLiteral("http://www.w3.org/2000/svg");
+const QString XLinkNamespace = QStringLiteral("http://www.w3.org/1999/xlink");
+
+const QString ImagesFolder = QStringLiteral("images");
+const QString VideosFolder = QStringLiteral("videos");
+
+// Rotations and radii this close to 0 are not written.
+constexpr double NegligibleValue = 1e-12;
+// Renaming a clashing media entry gives up after this many tries and takes a unique name.
+constexpr int MaxEntryRenames = 10000;
+
+// Rich text from documents and peers must not make the writer read files or the network: a
+// style sheet link to a device or a huge file would hang the save.
+class ResourceFreeDocument : public QTextDocument
+{
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+// The properties of `common` that `other` does not hold with the same value are dropped:
+// a property stays common only when every format has it, and has it equally.
+void keepCommonProperties(QTextFormat &common, const QTextFormat &other)
+{
+    const QMap<int, QVariant> properties = common.properties();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        if (!other.hasProperty(it.key()) || other.property(it.key()) != it.value())
+            common.clearProperty(it.key());
+    }
+}
+
+QString listStyleText(int style)
+{
+    switch (style) {
+    case QTextListFormat::ListDisc:
+        return QStringLiteral("disc");
+    case QTextListFormat::ListCircle:
+        return QStringLiteral("circle");
+    case QTextListFormat::ListSquare:
+        return QStringLiteral("square");
+    case QTextListFormat::ListDecimal:
+        return QStringLiteral("decimal");
+    case QTextListFormat::ListLowerAlpha:
+        return QStringLiteral("lower-alpha");
+    case QTextListFormat::ListUpperAlpha:
+        return QStringLiteral("upper-alpha");
+    case QTextListFormat::ListLowerRoman:
+        return QStringLiteral("lower-roman");
+    case QTextListFormat::ListUpperRoman:
+        return QStringLiteral("upper-roman");
+    default:
+        return {};
+    }
+}
+
+QString flipText(int flip)
+{
+    switch (flip) {
+    case MvImageModel::FlipHorizontal:
+        return QStringLiteral("horizontal");
+    case MvImageModel::FlipVertical:
+        return QStringLiteral("vertical");
+    case MvImageModel::FlipBoth:
+        return QStringLiteral("both");
+    default:
+        return {};
+    }
+}
+
+// Rounded half away from zero; sizes beyond the int range are clamped, non-finite ones are 0.
+int roundedSize(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double clamped = std::clamp(value, double(std::numeric_limits<int>::min()),
+                                      double(std::numeric_limits<int>::max()));
+    return int(std::round(clamped));
+}
+
+QString typeKey(int type)
+{
+    const char *key = QMetaEnum::fromType<MvModuleItem::Type>().valueToKey(type);
+    return key ? QString::fromLatin1(key) : QString::number(type);
+}
+
+// The file a local URL names, for telling two media files apart.
+QString sourceIdentity(const QUrl &url)
+{
+    const QString path = url.toLocalFile();
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+MvIwbWriter::MvIwbWriter(QObject *parent)
+    : MvDocumentWriter(parent)
+    , m_formatSuffix(QStringLiteral("iwb"))
+    , m_elementPrefix(QStringLiteral("svg:"))
+    , m_documentName(QStringLiteral("content.xml"))
+{
+}
+
+MvIwbWriter::~MvIwbWriter()
+{
+    stopAndWait();
+}
+
+// ---- the job --------------------------------------------------------------------------------
+
+void MvIwbWriter::onStart()
+{
+    const QString path = targetUrl().toLocalFile();
+    const QFileInfo target(path);
+    if (!isFolderTarget() && target.suffix().toLower() == m_formatSuffix)
+        openZip(target.absoluteFilePath());
+
+    m_xml = std::make_unique<XXmlWriter>();
+    m_xml->setAutoFormatting(true);
+    writeDocument();
+    const bool complete = m_xml->commit();
+    const QByteArray text = m_xml->data();
+    m_xml.reset();
+
+    // The document is produced in full even when an error or a stop came in meanwhile; then
+    // nothing is stored.
+    if (shouldStop())
+        return;
+    if (!complete) {
+        addError(QStringLiteral("can't write target file: ") + m_documentName);
+        return;
+    }
+    // writeFile() records its own error; a document that was not stored must fail the save.
+    if (!writeFile(m_documentName, text))
+        return;
+    copyFiles();
+}
+
+void MvIwbWriter::onReset()
+{
+    m_elementRecords.clear();
+    m_spanRecords.clear();
+    m_linkRecords.clear();
+    m_mediaSources.clear();
+    m_mediaEntries.clear();
+    onRecordsCleared();
+}
+
+void MvIwbWriter::onDocumentStarted()
+{
+}
+
+bool MvIwbWriter::onPagesWritten()
+{
+    return true;
+}
+
+void MvIwbWriter::onRecordsCleared()
+{
+}
+
+// ---- document and pages ---------------------------------------------------------------------
+
+void MvIwbWriter::writeDocument()
+{
+    XXmlWriter *out = m_xml.get();
+    out->writeStartDocument();
+    // Declared before the root so that they land on it.
+    out->writeDefaultNamespace(IwbNamespace);
+    out->writeNamespace(SvgNamespace, QStringLiteral("svg"));
+    out->writeNamespace(XLinkNamespace, QStringLiteral("xlink"));
+    out->writeStartElement(QStringLiteral("iwb"));
+    onDocumentStarted();
+    out->writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+
+    MvSceneModel *model = scene();
+    writeMeta(QStringLiteral("owner"), model->author());
+    writeMeta(QStringLiteral("description"), model->description());
+    writeMeta(QStringLiteral("creator"), model->creator());
+
+    writeStartElement(QStringLiteral("svg"));
+    writeAttribute(out, QStringLiteral("width"), roundedSize(model->viewport().width()));
+    writeAttribute(out, QStringLiteral("height"), roundedSize(model->viewport().height()));
+    writeAttribute(out, QStringLiteral("viewbox"), rectText(pageFrame()));
+    writeStartElement(QStringLiteral("pageset"));
+    for (int i = 0; i < model->pageCount(); ++i)
+        writePage(model->page(i));
+    writeEndElement();
+    writeEndElement();
+    onPagesWritten();
+
+    writeRecords();
+
+    out->writeEndElement();
+    out->writeEndDocument();
+}
+
+void MvIwbWriter::writeMeta(const QString &name, const QString &content)
+{
+    if (content.isEmpty())
+        return;
+    m_xml->writeStartElement(QStringLiteral("meta"));
+    m_xml->writeAttribute(QStringLiteral("name"), name);
+    m_xml->writeAttribute(QStringLiteral("content"), content);
+    m_xml->writeEndElement();
+}
+
+bool MvIwbWriter::writePage(MvPageModel *page)
+{
+    writeStartElement(QStringLiteral("page"));
+    writeAttribute(m_xml.get(), QStringLiteral("id"), page->objectName());
+    writeBackgroundRect(page);
+    writeBackgroundImage(page);
+
+    // Consecutive items with one link share one anchor.
+    QUrl currentLink;
+    for (MvItemModel *item : page->items()->toZOrderList(false)) {
+        if (item->linkUrl() != currentLink) {
+            if (!currentLink.isEmpty())
+                writeEndElement();
+            currentLink = item->linkUrl();
+            if (!currentLink.isEmpty()) {
+                writeStartElement(QStringLiteral("a"));
+                if (!currentLink.isRelative()) {
+                    const QUrl link = currentLink.isLocalFile()
+                                          ? XS::relativeUrl(currentLink, targetUrl())
+                                          : currentLink;
+                    const QString id = XS::makeUniqueName(true);
+                    m_linkRecords.insert(id, link);
+                    writeAttribute(m_xml.get(), QStringLiteral("id"), id);
+                    writeHref(link.toString());
+                } else {
+                    // A link typed without a scheme is kept as the user wrote it.
+                    writeHref(currentLink.toString());
+                }
+            }
+        }
+        writeItem(item);
+    }
+    if (!currentLink.isEmpty())
+        writeEndElement();
+    writeEndElement();
+    return true;
+}
+
+void MvIwbWriter::writeBackgroundRect(MvPageModel *page)
+{
+    const QColor color = page->backgroundColor();
+    if (color.alpha() <= 0)
+        return;
+    const QString id = XS::makeUniqueName(true);
+    const QRectF frame = pageFrame();
+    writeStartElement(QStringLiteral("rect"));
+    writeAttribute(m_xml.get(), QStringLiteral("id"), id);
+    writeAttribute(m_xml.get(), QStringLiteral("x"), frame.x());
+    writeAttribute(m_xml.get(), QStringLiteral("y"), frame.y());
+    writeAttribute(m_xml.get(), QStringLiteral("width"), frame.width());
+    writeAttribute(m_xml.get(), QStringLiteral("height"), frame.height());
+    writeAttribute(m_xml.get(), QStringLiteral("fill"), colorText(color));
+    writeEndElement();
+    addRecord(id, [this] { writeAttribute(m_xml.get(), QStringLiteral("background"), true); });
+}
+
+void MvIwbWriter::writeBackgroundImage(MvPageModel *page)
+{
+    const QUrl url = page->backgroundImage();
+    if (!url.isValid() || url.isEmpty())
+        return;
+    // A stand-in item that only lives while it is written.
+    MvImageModel image;
+    image.setType(MvModuleItem::TypeImage);
+    image.setObjectName(XS::makeUniqueName(true));
+    image.setUrl(url);
+    image.setFileName(mediaPath(ImagesFolder, QString(), url));
+    image.setSize(pageFrame().size(), false);
+    image.setPosition(QPointF(0, 0));
+    writeImage(&image);
+}
+
+bool MvIwbWriter::writeItem(MvItemModel *item)
+{
+    if (!item->isContentValid())
+        return true;
+    switch (item->type()) {
+    case MvModuleItem::TypePolyline:
+        return writePolyline(item);
+    case MvModuleItem::TypePolygon:
+        return writePolygon(item);
+    case MvModuleItem::TypeLine:
+        return writeLine(item);
+    case MvModuleItem::TypeRect:
+        return writeRect(item);
+    case MvModuleItem::TypeOval:
+        return writeOval(item);
+    case MvModuleItem::TypeText:
+        return writeText(item, false, false);
+    case MvModuleItem::TypeVideo:
+        return writeVideo(item);
+    case MvModuleItem::TypeImage:
+        return writeImage(item);
+    default:
+        addWarning(QStringLiteral("unsupported item type: %1").arg(typeKey(item->type())));
+        return true;
+    }
+}
+
+bool MvIwbWriter::isWrittenType(int type) const
+{
+    switch (type) {
+    case MvModuleItem::TypePolyline:
+    case MvModuleItem::TypePolygon:
+    case MvModuleItem::TypeLine:
+    case MvModuleItem::TypeRect:
+    case MvModuleItem::TypeOval:
+    case MvModuleItem::TypeText:
+    case MvModuleItem::TypeVideo:
+    case MvModuleItem::TypeImage:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- item writers ---------------------------------------------------------------------------
+
+bool MvIwbWriter::writePolyline(MvItemModel *item)
+{
+    auto *model = qobject_cast<MvPolylineModel *>(item);
+    if (!model) {
+        addError(QStringLiteral("invalid polyline model"));
+        return false;
+    }
+    writeStartElement(QStringLiteral("polyline"));
+    writeStrokeShapeAttributes(model, true);
+    writePointsAttribute(model, model->points()->polygon());
+    if (model->isFreehand())
+        addItemRecord(model, [this] { writeAttribute(m_xml.get(), QStringLiteral("freehand"), true); });
+    if (model->isMarker())
+        addItemRecord(model, [this] { writeAttribute(m_xml.get(), QStringLiteral("highlight"), true); });
+    writeEndElement();
+    return true;
+}
+
+bool MvIwbWriter::writePolygon(MvItemModel *item)
+{
+    auto *model = qobject_cast<MvPolygonModel *>(item);
+    if (!model) {
+        addError(QStringLiteral("invalid polygon model"));
+        return false;
+    }
+    writeStartElement(QStringLiteral("polygon"));
+    writeFillAttributes(model, false);
+    writePointsAttribute(model, model->points()->polygon());
+    writeEndElement();
+    return true;
+}
+
+bool MvIwbWriter::writeLine(MvItemModel *item)
+{
+    auto *model = qobject_cast<MvLineModel *>(item);
+    if (!model) {
+        addError(QStringLiteral("invalid line model"));
+        return false;
+    }
+    writeStartElement(QStringLiteral("line"));
+    writeStrokeShapeAttributes(model, false);
+    writeAttribute(m_xml.get(), QStringLiteral("x1"), model->startPoint().x());
+    writeAttribute(m_xml.get(), QStringLiteral("y1"), model->startPoint().y());
+    writeAttribute(m_xml.get(), QStringLiteral("x2"), model->endPoint().x());
+    writeAttribute(m_xml.get(), QStringLiteral("y2"), model->endPoint().y());
+    writeEndElement();
+    return true;
+}
+
+bool MvIwbWriter::writeRect(MvItemModel *item)
+{
+    auto *model = qobject_cast<MvRectModel *>(item);
+    if (!model) {
+        addError(QStringLiteral("invalid rect model"));
+        return false;
+    }
+    writeStartElement(QStringLiteral("rect"));
+    writeFillAttributes(model, true);
+    if (std::abs(model->cornerRadius()) > NegligibleValue)
+        writeAttribute(m_xml.get(), QStringLiteral("rx"), model->cornerRadius());
+    if (model->isRevealer())
+        addItemRecord(model, [this] { writeAttribute(m_xml.get(), QStringLiteral("revealer"), true); });
+    writeEndElement();
+    return true;
+}
+
+bool MvIwbWriter::writeOval(MvItemModel *item)
+{
+    auto *model = qobject_cast<MvOvalModel *>(item);
+    if (!model) {
+        addError(QStringLiteral("invalid oval model"));
+        return false;
+    }
+    const double a = model->width() / 2;
+    const double b = model->height() / 2;
+    const bool circle = qFuzzyCompare(a, b);
+    writeStartElement(circle ? QStringLiteral("circle") : QStringLiteral("ellipse"));
+    writeFillAttributes(model, false);
+    writeAttribute(m_xml.get(), QStringLiteral("cx"), model->x() + a);
+    writeAttribute(m_xml.get(), QStringLiteral("cy"), model->y() + b);
+    if (circle) {
+        writeAttribute(m_xml.get(), QStringLiteral("r"), a);
+    } else {
+        writeAttribute(m_xml.get(), QStringLiteral("rx"), a);
+        writeAttribute(m_xml.get(), QStringLiteral("ry"), b);
+    }
+    writeEndElement();
+    return true;
+}
+
+bool MvIwbWriter::writeText(MvItemModel *item, bool forceArea, bool spans)
+{
+    auto *model = qobject_cast<MvTextModel *>(item);
+    if (!model) {
+        addError(QStringLiteral("invalid text model"));
+        return false;
+    }
+    const bool area = forceArea || model->isAreaStyle() || model->alignment() != MvTextModel::AlignLeft;
+    writeStartElement(area ? QStringLiteral("textarea") : QStringLiteral("text"));
+    writeCommonAttributes(model, area, true);
+
+    const QColor highlight = model->highlightColor();
+    if (highlight.alpha() > 0) {
+        const QString text = colorText(highlight);
+        addItemRecord(model, [this, text] {
+            writeAttribute(m_xml.get(), QStringLiteral("highlight-fill"), text);
+        });
+    }
+    if (!model->isEditable())
+        addItemRecord(model, [this] { writeAttribute(m_xml.get(), QStringLiteral("editable"), false); });
+
+    QTextBlockFormat blockFormat;
+    if (area) {
+        blockFormat.setAlignment(Qt::Alignment(QFlag(int(model->alignment()))));
+    } else {
+        writeAttribute(m_xml.get(), QStringLiteral("x"), model->x());
+        writeAttribute(m_xml.get(), QStringLiteral("y"), model->y());
+    }
+    QTextCharFormat charFormat;
+    charFormat.setForeground(model->textColor());
+    if (model->backgroundColor().alpha() > 0)
+        charFormat.setBackground(model->backgroundColor());
+    charFormat.setFont(model->font(), QTextCharFormat::FontPropertiesAll);
+
+    // No white space may be added inside the text.
+    m_xml->setAutoFormatting(false);
+    const bool ok = model->isRichText() ? writeRichText(model, blockFormat, charFormat, spans)
+                                        : writePlainText(model, blockFormat, charFormat, spans);
+    writeEndElement();
+    m_xml->setAutoFormatting(true);
+    return ok;
+}
+
+bool MvIwbWriter::writeVideo(MvItemModel *item)
+{
+    auto *model = qobject_cast<MvVideoModel *>(item);
+    if (!model) {
+        addError(QStringLiteral("invalid video model"));
+        return false;
+    }
+    writeStartElement(QStringLiteral("video"));
+    writeCommonAttributes(model, true, true);
+    if (m_elementPrefix.isEmpty())
+        writeAttribute(m_xml.get(), QStringLiteral("title"), model->title());
+    writeMediaReference(VideosFolder, model->fileName(), model->url());
+    writeEndElement();
+    return true;
+}
+
+bool MvIwbWriter::writeImage(MvItemModel *item)
+{
+    auto *model = qobject_cast<MvImageModel *>(item);
+    if (!model) {
+        addError(QStringLiteral("invalid image model"));
+        return false;
+    }
+    writeStartElement(QStringLiteral("image"));
+    const bool byPosition = model->postureMode() == MvImageModel::PostureByPosition;
+    writeCommonAttributes(model, byPosition, true);
+    if (!byPosition) {
+        // Scaled from the viewport into the page frame; a viewport without a usable width
+        // leaves the geometry as it is.
+        const double viewportWidth = scene() ? scene()->viewport().width() : 0.0;
+        const double k = (std::isfinite(viewportWidth) && viewportWidth > 0)
+                             ? pageFrame().width() / viewportWidth
+                             : 1.0;
+        writeAttribute(m_xml.get(), QStringLiteral("x"), k * model->x());
+        writeAttribute(m_xml.get(), QStringLiteral("y"), k * model->y());
+        writeAttribute(m_xml.get(), QStringLiteral("width"), k * model->width());
+        writeAttribute(m_xml.get(), QStringLiteral("height"), k * model->height());
+    }
+    if (!qFuzzyCompare(model->opacity(), 1.0))
+        writeAttribute(m_xml.get(), QStringLiteral("fill-opacity"), model->opacity());
+    const QString flip = flipText(model->flipMode());
+    if (!flip.isEmpty())
+        addItemRecord(model, [this, flip] { writeAttribute(m_xml.get(), QStringLiteral("flip"), flip); });
+    writeMediaReference(ImagesFolder, model->fileName(), model->url());
+    writeEndElement();
+    return true;
+}
+
+// ---- attributes -----------------------------------------------------------------------------
+
+bool MvIwbWriter::writeCommonAttributes(MvItemModel *item, bool withGeometry, bool withTransform)
+{
+    XXmlWriter *out = m_xml.get();
+    writeAttribute(out, QStringLiteral("id"), item->objectName());
+    if (withGeometry) {
+        writeAttribute(out, QStringLiteral("x"), item->x());
+        writeAttribute(out, QStringLiteral("y"), item->y());
+        writeAttribute(out, QStringLiteral("width"), item->width());
+        writeAttribute(out, QStringLiteral("height"), item->height());
+    }
+    if (withTransform && std::abs(item->rotation()) > NegligibleValue)
+        writeAttribute(out, QStringLiteral("transform"),
+                       rotateText(item->rotation(), item->boundingRect()));
+    if (item->isLocked())
+        addItemRecord(item, [this] { writeAttribute(m_xml.get(), QStringLiteral("locked"), true); });
+    if (item->isReplicable())
+        addItemRecord(item, [this] { writeAttribute(m_xml.get(), QStringLiteral("replicate"), true); });
+    return true;
+}
+
+bool MvIwbWriter::writeStrokeAttributes(MvShapeModel *shape, bool withGeometry, bool withTransform)
+{
+    if (!writeCommonAttributes(shape, withGeometry, withTransform))
+        return false;
+    const QColor color = shape->lineColor();
+    const double width = shape->lineWidth();
+    if (!(width > 0) || color.alpha() <= 0)
+        return true;
+    XXmlWriter *out = m_xml.get();
+    writeAttribute(out, QStringLiteral("stroke"), colorText(color));
+    writeAttribute(out, QStringLiteral("stroke-width"), width);
+    if (color.alpha() != 255)
+        writeAttribute(out, QStringLiteral("stroke-opacity"), percentText(color.alphaF()));
+    if (shape->lineCap() != MvShapeModel::LineCapFlat)
+        writeAttribute(out, QStringLiteral("stroke-linecap"), MvSvgValues::toSvgLineCap(shape->lineCap()));
+    if (shape->lineJoin() != MvShapeModel::LineJoinMiter)
+        writeAttribute(out, QStringLiteral("stroke-linejoin"),
+                       MvSvgValues::toSvgLineJoin(shape->lineJoin()));
+    const QList<qreal> pattern = shape->dashPattern();
+    if (!pattern.isEmpty()) {
+        QList<qreal> dashes;
+        dashes.reserve(pattern.size());
+        for (const qreal entry : pattern)
+            dashes.append(entry * width);
+        writeAttribute(out, QStringLiteral("stroke-dasharray"), numberListText(dashes, QStringLiteral(",")));
+    }
+    return true;
+}
+
+bool MvIwbWriter::writeStrokeShapeAttributes(MvStrokeShapeModel *shape, bool withTransform)
+{
+    if (!writeStrokeAttributes(shape, false, withTransform))
+        return false;
+    const QString start = lineTipText(shape->startTip());
+    if (!start.isEmpty())
+        addItemRecord(shape, [this, start] {
+            writeAttribute(m_xml.get(), QStringLiteral("stroke-lineshape-start"), start);
+        });
+    const QString end = lineTipText(shape->endTip());
+    if (!end.isEmpty())
+        addItemRecord(shape, [this, end] {
+            writeAttribute(m_xml.get(), QStringLiteral("stroke-lineshape-end"), end);
+        });
+    return true;
+}
+
+bool MvIwbWriter::writeFillAttributes(MvSolidShapeModel *shape, bool withGeometry)
+{
+    if (!writeStrokeAttributes(shape, withGeometry, true))
+        return false;
+    const QColor fill = shape->fillColor();
+    if (fill.alpha() < 1) {
+        writeAttribute(m_xml.get(), QStringLiteral("fill"), "none");
+        return true;
+    }
+    writeAttribute(m_xml.get(), QStringLiteral("fill"), colorText(fill));
+    if (fill.alpha() != 255)
+        writeAttribute(m_xml.get(), QStringLiteral("fill-opacity"), percentText(fill.alphaF()));
+    return true;
+}
+
+bool MvIwbWriter::writePointsAttribute(MvItemModel *item, const QPolygonF &points)
+{
+    writeAttribute(m_xml.get(), QStringLiteral("points"), MvSvgValues::toSvgPoints(points, item->position()));
+    return true;
+}
+
+void MvIwbWriter::writeHref(const QString &reference)
+{
+    m_xml->writeAttribute(QStringLiteral("xlink:href"), reference);
+}
+
+QString MvIwbWriter::colorText(const QColor &color) const
+{
+    return MvSvgValues::toSvgColor(color, true);
+}
+
+// ---- text attributes ------------------------------------------------------------------------
+
+bool MvIwbWriter::writeCharAttributes(const QTextFormat &format, bool elementLevel)
+{
+    XXmlWriter *out = m_xml.get();
+    if (format.hasProperty(QTextFormat::ForegroundBrush))
+        writeAttribute(out, QStringLiteral("fill"), colorText(format.brushProperty(QTextFormat::ForegroundBrush).color()));
+
+    QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
+    if (families.isEmpty() && format.hasProperty(QTextFormat::FontFamily))
+        families.append(format.stringProperty(QTextFormat::FontFamily));
+    if (!families.isEmpty() && !families.first().isEmpty())
+        writeAttribute(out, QStringLiteral("font-family"), families.first());
+
+    // The pixel size itself: a size that went through a division could read back one less.
+    if (format.hasProperty(QTextFormat::FontPixelSize))
+        writeAttribute(out, QStringLiteral("font-size"), format.intProperty(QTextFormat::FontPixelSize));
+
+    if (format.hasProperty(QTextFormat::FontStretch)) {
+        const int stretch = format.intProperty(QTextFormat::FontStretch);
+        if (!elementLevel || (stretch != 100 && stretch != 0))
+            writeAttribute(out, QStringLiteral("font-stretch"), MvSvgValues::toSvgFontStretch(stretch));
+    }
+    if (format.hasProperty(QTextFormat::FontItalic)) {
+        if (format.boolProperty(QTextFormat::FontItalic))
+            writeAttribute(out, QStringLiteral("font-style"), "italic");
+        else if (!elementLevel)
+            writeAttribute(out, QStringLiteral("font-style"), "normal");
+    }
+    if (format.hasProperty(QTextFormat::FontWeight)) {
+        const int weight = format.intProperty(QTextFormat::FontWeight);
+        if (!elementLevel || weight != 400)
+            writeAttribute(out, QStringLiteral("font-weight"), MvSvgValues::toSvgFontWeight(weight));
+    }
+
+    const QTextCharFormat charFormat = format.toCharFormat();
+    QStringList decorations;
+    if (charFormat.fontUnderline())
+        decorations.append(QStringLiteral("underline"));
+    if (charFormat.fontOverline())
+        decorations.append(QStringLiteral("overline"));
+    if (charFormat.fontStrikeOut())
+        decorations.append(QStringLiteral("line-through"));
+    if (!decorations.isEmpty())
+        writeAttribute(out, QStringLiteral("text-decoration"), decorations.join(QLatin1Char(' ')));
+    return true;
+}
+
+bool MvIwbWriter::writeBlockAttributes(const QTextFormat &format, bool elementLevel)
+{
+    if (!format.hasProperty(QTextFormat::BlockAlignment))
+        return true;
+    const int alignment = format.intProperty(QTextFormat::BlockAlignment) & 0x1f;
+    if (!elementLevel || alignment != Qt::AlignLeft)
+        writeAttribute(m_xml.get(), QStringLiteral("text-align"), MvSvgValues::toSvgTextAlign(alignment));
+    return true;
+}
+
+bool MvIwbWriter::hasBackground(const QTextFormat &format)
+{
+    return format.hasProperty(QTextFormat::BackgroundBrush);
+}
+
+bool MvIwbWriter::writeBackgroundAttribute(const QTextFormat &format)
+{
+    if (hasBackground(format))
+        writeAttribute(m_xml.get(), QStringLiteral("background-fill"),
+                       colorText(format.brushProperty(QTextFormat::BackgroundBrush).color()));
+    return true;
+}
+
+bool MvIwbWriter::writeListAttributes(const QTextFormat &format)
+{
+    const int style = format.intProperty(QTextFormat::ListStyle);
+    if (!format.hasProperty(QTextFormat::ListStyle) || style == 0)
+        return true;
+    XXmlWriter *out = m_xml.get();
+    writeAttribute(out, QStringLiteral("type"), "list");
+    const QString name = listStyleText(style);
+    if (!name.isEmpty())
+        writeAttribute(out, QStringLiteral("list-style-type"), name);
+    if (format.hasProperty(QTextFormat::ForegroundBrush))
+        writeAttribute(out, QStringLiteral("list-style-type-fill"),
+                       colorText(format.brushProperty(QTextFormat::ForegroundBrush).color()));
+    return true;
+}
+
+// ---- text content ---------------------------------------------------------------------------
+
+bool MvIwbWriter::writePlainText(MvTextModel *item, const QTextBlockFormat &blockFormat,
+                                 const QTextCharFormat &charFormat, bool spans)
+{
+    writeCharAttributes(charFormat, true);
+    writeBlockAttributes(blockFormat, true);
+    if (hasBackground(charFormat)) {
+        const QTextFormat copy = charFormat;
+        addItemRecord(item, [this, copy] { writeBackgroundAttribute(copy); });
+    }
+    const QString text = item->text();
+    if (text.isEmpty())
+        return true;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    bool ok = true;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const bool last = i + 1 == lines.size();
+        // A text ending in a line feed ends with the break, not with an empty line.
+        if (last && lines.at(i).isEmpty() && i > 0)
+            break;
+        if (i > 0)
+            writeEmptyElement(QStringLiteral("tbreak"));
+        if (spans)
+            writeStartElement(QStringLiteral("tspan"));
+        ok = writeCharacters(lines.at(i)) && ok;
+        if (spans)
+            writeEndElement();
+    }
+    return ok;
+}
+
+bool MvIwbWriter::writeRichText(MvTextModel *item, const QTextBlockFormat &blockFormat,
+                                const QTextCharFormat &charFormat, bool spans)
+{
+    ResourceFreeDocument document;
+    document.setHtml(item->text());
+
+    // What every block and every fragment has, equally, is said once on the element; a
+    // fragment without a property keeps it from being common, so nothing that only some of
+    // the text has spreads to the rest on reading.
+    QTextFormat commonBlock;
+    QTextFormat commonChar;
+    bool firstBlock = true;
+    bool firstFragment = true;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (firstBlock) {
+            commonBlock = block.blockFormat();
+            firstBlock = false;
+        } else {
+            keepCommonProperties(commonBlock, block.blockFormat());
+        }
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            if (firstFragment) {
+                commonChar = fragment.charFormat();
+                firstFragment = false;
+            } else {
+                keepCommonProperties(commonChar, fragment.charFormat());
+            }
+        }
+    }
+
+    QTextBlockFormat elementBlock = blockFormat;
+    elementBlock.merge(commonBlock);
+    QTextCharFormat elementChar = charFormat;
+    elementChar.merge(commonChar);
+
+    writeCharAttributes(elementChar, true);
+    writeBlockAttributes(elementBlock, true);
+    if (hasBackground(elementChar)) {
+        const QTextFormat copy = elementChar;
+        addItemRecord(item, [this, copy] { writeBackgroundAttribute(copy); });
+    }
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            writeEmptyElement(QStringLiteral("tbreak"));
+        writeTextBlock(block, elementBlock, elementChar, spans);
+    }
+    return !shouldStop();
+}
+
+bool MvIwbWriter::writeTextBlock(const QTextBlock &block, const QTextBlockFormat &blockFormat,
+                                 const QTextCharFormat &charFormat, bool spans)
+{
+    const QList<QTextLayout::FormatRange> ranges = block.textFormats();
+    if (ranges.isEmpty())
+        return true;
+
+    // As for the whole text: common to the block only when every run has it equally.
+    QTextFormat commonChar = ranges.first().format;
+    for (qsizetype i = 1; i < ranges.size(); ++i)
+        keepCommonProperties(commonChar, ranges.at(i).format);
+
+    QTextListFormat listFormat;
+    if (QTextList *list = block.textList())
+        listFormat = list->format();
+    else
+        listFormat.clearProperty(QTextFormat::ListIndent);
+
+    const QTextFormat ownBlock = formatDifference(block.blockFormat(), blockFormat);
+    const QTextFormat ownChar = formatDifference(commonChar, charFormat);
+
+    const bool blockSpan = !ownBlock.properties().isEmpty() || !ownChar.properties().isEmpty()
+                           || !listFormat.properties().isEmpty();
+    if (blockSpan) {
+        writeStartElement(QStringLiteral("tspan"));
+        if (!listFormat.properties().isEmpty() || hasBackground(ownChar)) {
+            const QTextFormat charCopy = ownChar;
+            const QTextFormat listCopy = listFormat;
+            addSpanRecord([this, charCopy, listCopy] {
+                writeBackgroundAttribute(charCopy);
+                writeListAttributes(listCopy);
+            });
+        }
+        writeCharAttributes(ownChar, false);
+        writeBlockAttributes(ownBlock, false);
+    }
+
+    QTextCharFormat runBase = charFormat;
+    runBase.merge(ownChar);
+    const QString text = block.text();
+    for (const QTextLayout::FormatRange &range : ranges) {
+        if (range.length <= 0)
+            continue;
+        const QTextFormat own = formatDifference(range.format, runBase);
+        bool runSpan = false;
+        if (!own.properties().isEmpty()) {
+            writeStartElement(QStringLiteral("tspan"));
+            runSpan = true;
+            if (hasBackground(own)) {
+                const QTextFormat copy = own;
+                addSpanRecord([this, copy] { writeBackgroundAttribute(copy); });
+            }
+            writeCharAttributes(own, false);
+        } else if (!blockSpan && spans) {
+            writeStartElement(QStringLiteral("tspan"));
+            runSpan = true;
+        }
+        writeCharacters(text.mid(range.start, range.length));
+        if (runSpan)
+            writeEndElement();
+    }
+    if (blockSpan)
+        writeEndElement();
+    return !shouldStop();
+}
+
+bool MvIwbWriter::writeCharacters(const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    const QString clean = cleanText(text);
+    bool doubleSpace = false;
+    for (qsizetype i = 1; i < clean.size() && !doubleSpace; ++i)
+        doubleSpace = clean.at(i).isSpace() && clean.at(i - 1).isSpace();
+    // The reader collapses white space in character data but keeps CDATA as it is.
+    if (doubleSpace)
+        m_xml->writeCDATA(clean);
+    else
+        m_xml->writeCharacters(clean);
+    return !shouldStop();
+}
+
+// ---- records --------------------------------------------------------------------------------
+
+void MvIwbWriter::addRecord(const QString &key, const RecordWriter &writer)
+{
+    m_elementRecords[key].append(writer);
+}
+
+void MvIwbWriter::addItemRecord(MvItemModel *item, const RecordWriter &writer)
+{
+    addRecord(item->objectName(), writer);
+}
+
+void MvIwbWriter::addSpanRecord(const RecordWriter &writer)
+{
+    const QString id = XS::makeUniqueName(true);
+    writeAttribute(m_xml.get(), QStringLiteral("id"), id);
+    m_spanRecords[id].append(writer);
+}
+
+void MvIwbWriter::writeRecords()
+{
+    writeGroupRecords();
+    for (auto it = m_elementRecords.cbegin(); it != m_elementRecords.cend(); ++it)
+        writeRecordElement(QStringLiteral("element"), it.key(), it.value());
+    for (auto it = m_spanRecords.cbegin(); it != m_spanRecords.cend(); ++it)
+        writeRecordElement(QStringLiteral("tspan"), it.key(), it.value());
+    for (auto it = m_linkRecords.cbegin(); it != m_linkRecords.cend(); ++it) {
+        m_xml->writeStartElement(QStringLiteral("link"));
+        m_xml->writeAttribute(QStringLiteral("ref"), it.key());
+        m_xml->writeAttribute(QStringLiteral("file"), QStringLiteral("external"));
+        m_xml->writeEndElement();
+    }
+}
+
+void MvIwbWriter::writeGroupRecords()
+{
+    MvSceneModel *model = scene();
+    for (int i = 0; i < model->pageCount(); ++i) {
+        const QMap<QString, QList<MvItemModel *>> groups = model->page(i)->groupsByName();
+        for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+            // Only members that are in the document: a reference to an item that no page
+            // holds would name nothing on reading.
+            QList<MvItemModel *> members;
+            for (MvItemModel *item : group.value()) {
+                if (item->isContentValid() && isWrittenType(item->type()))
+                    members.append(item);
+            }
+            if (members.size() < 2)
+                continue;
+            m_xml->writeStartElement(QStringLiteral("group"));
+            for (MvItemModel *member : members)
+                writeRecordElement(QStringLiteral("element"), member->objectName(),
+                                   m_elementRecords.take(member->objectName()));
+            m_xml->writeEndElement();
+        }
+    }
+}
+
+void MvIwbWriter::writeRecordElement(const QString &element, const QString &ref,
+                                     const QList<RecordWriter> &writers)
+{
+    m_xml->writeStartElement(element);
+    m_xml->writeAttribute(QStringLiteral("ref"), ref);
+    for (const RecordWriter &writer : writers)
+        writer();
+    m_xml->writeEndElement();
+}
+
+// ---- elements and values --------------------------------------------------------------------
+
+void MvIwbWriter::writeStartElement(const QString &name)
+{
+    m_xml->writeStartElement(m_elementPrefix + name);
+}
+
+void MvIwbWriter::writeEmptyElement(const QString &name)
+{
+    m_xml->writeEmptyElement(m_elementPrefix + name);
+}
+
+void MvIwbWriter::writeEndElement()
+{
+    m_xml->writeEndElement();
+}
+
+void MvIwbWriter::writeAttribute(QXmlStreamWriter *xml, const QString &name, const char *value)
+{
+    xml->writeAttribute(name, QString::fromUtf8(value));
+}
+
+void MvIwbWriter::writeAttribute(QXmlStreamWriter *xml, const QString &name, int value)
+{
+    xml->writeAttribute(name, QString::number(value));
+}
+
+void MvIwbWriter::writeAttribute(QXmlStreamWriter *xml, const QString &name, double value)
+{
+    xml->writeAttribute(name, XS::toString(value));
+}
+
+void MvIwbWriter::writeAttribute(QXmlStreamWriter *xml, const QString &name, const QString &value)
+{
+    xml->writeAttribute(name, value);
+}
+
+void MvIwbWriter::writeAttribute(QXmlStreamWriter *xml, const QString &name, const QUrl &value)
+{
+    xml->writeAttribute(name, XS::toString(QVariant(value)));
+}
+
+void MvIwbWriter::writeAttribute(QXmlStreamWriter *xml, const QString &name, bool value)
+{
+    xml->writeAttribute(name, XS::toString(QVariant(value)));
+}
+
+QString MvIwbWriter::percentText(double fraction)
+{
+    return MvSvgValues::toSvgPercent(fraction);
+}
+
+QString MvIwbWriter::pointsText(const QPolygonF &points)
+{
+    return MvSvgValues::toSvgPoints(points);
+}
+
+QString MvIwbWriter::numberListText(const QList<qreal> &numbers, const QString &separator)
+{
+    return MvSvgValues::toSvgNumberList(numbers, separator);
+}
+
+QString MvIwbWriter::rectText(const QRectF &rect)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(XS::toString(rect.x()), XS::toString(rect.y()), XS::toString(rect.width()),
+             XS::toString(rect.height()));
+}
+
+QString MvIwbWriter::lineTipText(int tip)
+{
+    switch (tip) {
+    case MvStrokeShapeModel::LineTipArrow:
+        return QStringLiteral("arrow");
+    case MvStrokeShapeModel::LineTipCircle:
+        return QStringLiteral("circle");
+    case MvStrokeShapeModel::LineTipBar:
+        return QStringLiteral("line");
+    default:
+        return {};
+    }
+}
+
+QString MvIwbWriter::rotateText(double angle, const QRectF &rect)
+{
+    return QStringLiteral("rotate(%1, %2, %3)")
+        .arg(angle)
+        .arg(rect.x() + rect.width() / 2)
+        .arg(rect.y() + rect.height() / 2);
+}
+
+QString MvIwbWriter::cleanText(const QString &text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')
+            continue;
+        if (u == 0xFFFE || u == 0xFFFF)
+            continue;
+        if (c.isHighSurrogate()) {
+            if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                clean.append(c);
+                clean.append(text.at(++i));
+            }
+            continue;
+        }
+        if (c.isLowSurrogate())
+            continue;
+        clean.append(c);
+    }
+    return clean;
+}
+
+QTextFormat MvIwbWriter::formatDifference(const QTextFormat &a, const QTextFormat &b)
+{
+    QTextFormat difference = a;
+    const QMap<int, QVariant> properties = a.properties();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        if (b.hasProperty(it.key()) && b.property(it.key()) == it.value())
+            difference.clearProperty(it.key());
+    }
+    return difference;
+}
+
+// ---- media ----------------------------------------------------------------------------------
+
+QString MvIwbWriter::mediaPath(const QString &folder, const QString &name, const QUrl &url)
+{
+    const QString file = name.isEmpty() ? url.fileName(QUrl::FullyDecoded) : name;
+    const QString prefix = folder + QLatin1Char('/');
+    return file.startsWith(prefix) ? file : prefix + file;
+}
+
+QString MvIwbWriter::addMedia(const QString &folder, const QString &name, const QUrl &url)
+{
+    const QString source = sourceIdentity(url);
+    const QString asked = mediaPath(folder, name, url);
+    const QString key = source + QLatin1Char('\n') + asked;
+    const auto known = m_mediaEntries.constFind(key);
+    if (known != m_mediaEntries.cend())
+        return known.value();
+
+    QString entry = MvSafePath::cleanName(asked);
+    if (entry.isEmpty()) {
+        // A name that climbs out of the folder or is otherwise unusable: keep its last
+        // segment, or else the source's own file name, or else make one up.
+        const QString last = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
+        for (const QString &candidate : {last, url.fileName(QUrl::FullyDecoded)}) {
+            if (candidate.isEmpty() || candidate == QLatin1String(".") || candidate == QLatin1String(".."))
+                continue;
+            entry = MvSafePath::cleanName(QString(folder + QLatin1Char('/') + candidate));
+            if (!entry.isEmpty())
+                break;
+        }
+        if (entry.isEmpty()) {
+            const QString suffix = QFileInfo(url.fileName(QUrl::FullyDecoded)).suffix();
+            entry = folder + QLatin1Char('/') + XS::makeUniqueName(true)
+                    + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+        }
+    }
+    entry = freeMediaEntry(entry, source);
+    m_mediaSources.insert(entry.toLower(), source);
+    m_mediaEntries.insert(key, entry);
+    addFile(entry, url);
+    return entry;
+}
+
+QString MvIwbWriter::freeMediaEntry(const QString &entry, const QString &source) const
+{
+    const auto holder = m_mediaSources.constFind(entry.toLower());
+    if (holder == m_mediaSources.cend() || holder.value() == source)
+        return entry;
+    const QFileInfo info(entry);
+    const QString folder = info.path() == QLatin1String(".") ? QString() : info.path() + QLatin1Char('/');
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 2; n < MaxEntryRenames; ++n) {
+        const QString candidate = QStringLiteral("%1%2_%3%4").arg(folder, base).arg(n).arg(suffix);
+        const auto taken = m_mediaSources.constFind(candidate.toLower());
+        if (taken == m_mediaSources.cend() || taken.value() == source)
+            return candidate;
+    }
+    return folder + XS::makeUniqueName(true) + suffix;
+}
+
+void MvIwbWriter::writeMediaReference(const QString &folder, const QString &name, const QUrl &url)
+{
+    if (url.isLocalFile())
+        writeHref(addMedia(folder, name, url));
+    else
+        writeHref(url.toString());
+}

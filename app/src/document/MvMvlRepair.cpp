@@ -1,0 +1,143 @@
+#include "MvMvlRepair.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+#include "MvMvlFormat.h"
+#include "XS.h"
+#include "XXmlWriter.h"
+
+#include <utility> // for move
+
+namespace {
+
+// "&#55357;" and "&#56832;" back to back: two references of exactly five digits each.
+constexpr qsizetype ReferenceLength = 8;
+constexpr qsizetype PairLength = 2 * ReferenceLength;
+constexpr qint64 MaxGrowth = 6;
+constexpr qint64 GrowthSlack = 4096;
+
+// The five-digit number of a reference "&#5xdddd;" at data[at], whose second digit lies in
+// [low, high], or -1.
+int referenceAt(const char *data, char low, char high)
+{
+    if (data[0] != '&' || data[1] != '#' || data[2] != '5' || data[3] < low || data[3] > high
+        || data[7] != ';')
+        return -1;
+    int value = 0;
+    for (int i = 2; i < 7; ++i) {
+        if (data[i] < '0' || data[i] > '9')
+            return -1;
+        value = value * 10 + (data[i] - '0');
+    }
+    return value;
+}
+
+// Writes the code point as four UTF-8 bytes at out.
+void writeUtf8(char32_t codePoint, char *out)
+{
+    out[0] = char(0xF0 | (codePoint >> 18));
+    out[1] = char(0x80 | ((codePoint >> 12) & 0x3F));
+    out[2] = char(0x80 | ((codePoint >> 6) & 0x3F));
+    out[3] = char(0x80 | (codePoint & 0x3F));
+}
+
+} // namespace
+
+QByteArray MvMvlRepair::prepareFile(const QString &path, qint64 maxSize)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > maxSize) {
+        qWarning().noquote() << "[FAIL] can not read document:" << path << "size" << info.size();
+        return {};
+    }
+    return prepare(XS::loadData(path));
+}
+
+void MvMvlRepair::mergeSplitCharacters(QByteArray &data)
+{
+    const qsizetype size = data.size();
+    if (size < PairLength || !data.contains("&#5"))
+        return;
+    char *bytes = data.data();
+    qsizetype write = 0;
+    qsizetype read = 0;
+    while (read < size) {
+        if (bytes[read] == '&' && size - read >= PairLength) {
+            const int high = referenceAt(bytes + read, '5', '6');
+            const int low = high < 0 ? -1 : referenceAt(bytes + read + ReferenceLength, '6', '7');
+            if (low >= 0) {
+                if (QChar::isHighSurrogate(char32_t(high)) && QChar::isLowSurrogate(char32_t(low))) {
+                    writeUtf8(QChar::surrogateToUcs4(char16_t(high), char16_t(low)), bytes + write);
+                    write += 4;
+                } else {
+                    // Not a pair: kept as written, and its second half is not tried again.
+                    memmove(bytes + write, bytes + read, PairLength);
+                    write += PairLength;
+                }
+                read += PairLength;
+                continue;
+            }
+        }
+        bytes[write++] = bytes[read++];
+    }
+    data.truncate(write);
+}
+
+QByteArray MvMvlRepair::prepare(QByteArray &&data)
+{
+    QByteArray input = std::move(data);
+    if (input.isEmpty())
+        return {};
+    // Bytes that are not UTF-8 become replacement characters, as any text reader would show.
+    if (!input.isValidUtf8())
+        input = QString::fromUtf8(input).toUtf8();
+    mergeSplitCharacters(input);
+
+    QBuffer device(&input);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&device);
+    XXmlWriter writer;
+    // Escaping grows a text at most sixfold ('"' in an attribute becomes "&quot;"). Beyond that
+    // the copy is declaring namespaces over and over for elements moved out of their scope.
+    const qint64 limit = MaxGrowth * input.size() + GrowthSlack;
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::Invalid:
+            return {};
+        case QXmlStreamReader::DTD:
+            // Our documents never declare anything. A declared entity may expand to thousands
+            // of characters at each reference, and a declared default attribute lands on every
+            // element, so a small file could grow without bound here.
+            if (reader.text().contains(u'['))
+                return {};
+            writer.writeCurrentToken(reader);
+            break;
+        case QXmlStreamReader::StartElement:
+            if (writer.device()->pos() > limit)
+                return {};
+            if (depth > 1 && reader.name() == MvMvlFormat::PageElement) {
+                writer.writeEndElement();
+                --depth;
+            }
+            writer.writeCurrentToken(reader);
+            if (reader.name() == MvMvlFormat::AudioElement)
+                writer.writeEndElement();
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (reader.name() != MvMvlFormat::AudioElement)
+                writer.writeEndElement();
+            --depth;
+            break;
+        default:
+            writer.writeCurrentToken(reader);
+            break;
+        }
+    }
+    if (reader.hasError() || !writer.commit())
+        return {};
+    return writer.data();
+}
