@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -159,14 +160,31 @@ QString XS::toString(const QJsonValue &value, bool indented)
 
 QString XS::toString(double value)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    if (value == 0.0)
-        return QStringLiteral("0");  // also for -0
+    QString text;
+    appendNumber(text, value);
+    return text;
+}
+
+void XS::appendNumber(QString &text, double value)
+{
+    if (!std::isfinite(value) || value == 0.0) {
+        text += u'0';  // also for -0
+        return;
+    }
     // Plain notation for ordinary magnitudes; the shortest text that reads back exactly.
     const double magnitude = std::abs(value);
-    const char format = (magnitude >= 1e-6 && magnitude < 1e15) ? 'f' : 'g';
-    return QString::number(value, format, QLocale::FloatingPointShortest);
+    if (magnitude >= 1e-6 && magnitude < 1e15) {
+        // At most 15 integer digits, the point and 23 fraction digits (1e-6 has 17 significant
+        // digits beyond its 6 leading zeros), and the sign.
+        char digits[48];
+        const std::to_chars_result end =
+            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+        if (end.ec == std::errc()) {
+            text += QLatin1String(digits, end.ptr);
+            return;
+        }
+    }
+    text += QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 bool XS::toBool(const QVariant &value)

@@ -51,6 +51,9 @@ public:
     // The shortest text that reads back as the same double, without exponent for ordinary
     // magnitudes; "0" for NaN and infinities (documents cannot hold them).
     static QString toString(double value);
+    // Appends toString(value) to text without making a string of its own: long number lists
+    // (stroke points) are written one number at a time.
+    static void appendNumber(QString &text, double value);
     // false for invalid, false booleans, zero numbers and the texts "", "0", "false" (any case,
     // surrounding blanks ignored); true otherwise.
     static bool toBool(const QVariant &value);

@@ -20,6 +20,9 @@ namespace {
 constexpr qint64 ChunkSize = 256 * 1024;
 constexpr quint32 FolderMode = 040755;
 constexpr quint32 FileMode = 0100644;
+// The fastest deflate level: document texts of many regular numbers make the default level
+// search long match chains, about six times slower for a fifth less size.
+constexpr zip_uint32_t DeflateLevel = 1;
 
 QString zipErrorText(zip_error_t *error)
 {
@@ -436,7 +439,7 @@ bool MvArchive::addEntry(const QString &name, zip_source *source, Compression co
     }
     const zip_uint64_t at = zip_uint64_t(index);
     const zip_int32_t method = compression == Store ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-    if (zip_set_file_compression(m_zip, at, method, 0) < 0
+    if (zip_set_file_compression(m_zip, at, method, method == ZIP_CM_DEFLATE ? DeflateLevel : 0) < 0
         || zip_file_set_external_attributes(m_zip, at, 0, ZIP_OPSYS_UNIX, mode << 16) < 0
         || (mtime >= 0 && zip_file_set_mtime(m_zip, at, time_t(mtime), 0) < 0))
         return failZip();

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "MvArchive.h"
+#include "MvItemModel.h"
 #include "MvDocumentSaveFile.h"
 #include "MvPageModel.h"
 #include "MvPageModelList.h"
@@ -17,6 +18,19 @@ namespace {
 
 const QString JobName = QStringLiteral("write");
 constexpr qint64 CopyChunk = 1024 * 1024;
+
+// A copy for saving is the item as the document holds it: the same name (records, groups and
+// links refer to items by it, and a reopened document keeps it) and the behaviour flags that
+// an ordinary copy leaves at their defaults.
+void keepIdentity(const MvItemModel *item, MvItemModel *copy)
+{
+    copy->setObjectName(item->objectName());
+    copy->setIsReplicable(item->isReplicable());
+    copy->setIsReadOnly(item->isReadOnly());
+    copy->setIsResizable(item->isResizable());
+    copy->setIsRotatable(item->isRotatable());
+    copy->setIsFixedAspectRatio(item->isFixedAspectRatio());
+}
 
 } // namespace
 
@@ -71,10 +85,8 @@ MvDocumentWriter::Snapshot MvDocumentWriter::takeSnapshot(MvSceneModel *scene, Q
             continue;
         }
         pageCopy->setObjectName(page->objectName());
-        // The document names items as the scene does: records, groups and links refer to
-        // them by these names, and a reopened document keeps them.
         for (const MvPageModel::ItemPair &pair : pairs)
-            pair.second->setObjectName(pair.first->objectName());
+            keepIdentity(pair.first, pair.second);
         copy->pages()->append(pageCopy);
     }
     return copy;
@@ -110,7 +122,9 @@ void MvDocumentWriter::runJob(const QPointer<MvSceneModel> &scene, const Snapsho
         const QString path = url.toLocalFile();
         m_isFolderTarget = QFileInfo(path).isDir()
                            || url.path(QUrl::FullyDecoded).endsWith(QLatin1Char('/'));
-        m_targetFolder = XS::baseUrl(url, m_isFolderTarget);
+        // Entries of a file target that is not an archive (a bare content.xml) go beside it.
+        m_targetFolder = m_isFolderTarget ? XS::baseUrl(url, true)
+                                          : XS::baseUrl(url.adjusted(QUrl::RemoveFilename), true);
         for (const QString &problem : problems)
             addError(problem);
         if (!m_scene)

@@ -25,7 +25,8 @@ Q_MOC_INCLUDE("MvSceneModel.h")
 // on the queue's thread and carry the scene given to start().
 //
 // The target is a folder when the URL names an existing folder or ends with "/"; otherwise a
-// zip archive that the subclass opens with openZip(). A zip target is replaced atomically: the
+// zip archive that the subclass opens with openZip(), or, when it opens none, a file whose
+// entries are written into the folder that holds it (a bare content.xml). A zip target is replaced atomically: the
 // old file stays as it was, and no partial file appears, unless the whole archive was written
 // and committed. A commit that fails is an error. Into a folder, each file is replaced
 // atomically, and media that already lie at their place are left as they are.

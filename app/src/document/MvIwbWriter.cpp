@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "MvImageModel.h"
+#include "MvIwbFormat.h"
 #include "MvItemModelList.h"
 #include "MvLineModel.h"
 #include "MvModuleItem.h"
@@ -31,15 +32,14 @@
 
 namespace {
 
-const QString IwbNamespace = QStringLiteral("http://www.imsglobal.org/xsd/iwb_v1p0");
-const QString SvgNamespace = QStringLiteral("http://www.w3.org/2000/svg");
-const QString XLinkNamespace = QStringLiteral("http://www.w3.org/1999/xlink");
-
-const QString ImagesFolder = QStringLiteral("images");
-const QString VideosFolder = QStringLiteral("videos");
+const QString ImagesFolder = MvIwbFormat::ImagesFolder;
+const QString VideosFolder = MvIwbFormat::VideosFolder;
+// Page content is written in the SVG namespace, references in the XLink one.
+const QString SvgElementPrefix = QString(MvIwbFormat::SvgPrefix) + QLatin1Char(':');
+const QString XlinkHref = QString(MvIwbFormat::XlinkPrefix) + QLatin1Char(':') + MvIwbFormat::HrefAttr;
 
 // Rotations and radii this close to 0 are not written.
-constexpr double NegligibleValue = 1e-12;
+constexpr double NegligibleValue = MvIwbFormat::Epsilon;
 // Renaming a clashing media entry gives up after this many tries and takes a unique name.
 constexpr int MaxEntryRenames = 10000;
 
@@ -131,9 +131,9 @@ QString sourceIdentity(const QUrl &url)
 
 MvIwbWriter::MvIwbWriter(QObject *parent)
     : MvDocumentWriter(parent)
-    , m_formatSuffix(QStringLiteral("iwb"))
-    , m_elementPrefix(QStringLiteral("svg:"))
-    , m_documentName(QStringLiteral("content.xml"))
+    , m_formatSuffix(MvIwbFormat::FileSuffix)
+    , m_elementPrefix(SvgElementPrefix)
+    , m_documentName(MvIwbFormat::ContentFile)
 {
 }
 
@@ -154,7 +154,7 @@ void MvIwbWriter::onStart()
     m_xml = std::make_unique<XXmlWriter>();
     m_xml->setAutoFormatting(true);
     writeDocument();
-    const bool complete = m_xml->commit();
+    const bool complete = !m_xml->hasError();
     const QByteArray text = m_xml->data();
     m_xml.reset();
 
@@ -166,9 +166,12 @@ void MvIwbWriter::onStart()
         addError(QStringLiteral("can't write target file: ") + m_documentName);
         return;
     }
-    // writeFile() records its own error; a document that was not stored must fail the save.
-    if (!writeFile(m_documentName, text))
+    // A document that was not stored fails the save (writeFile() mostly says why itself).
+    if (!writeFile(m_documentName, text)) {
+        if (!shouldStop())
+            addError(QStringLiteral("can't write target file: ") + m_documentName);
         return;
+    }
     copyFiles();
 }
 
@@ -179,6 +182,8 @@ void MvIwbWriter::onReset()
     m_linkRecords.clear();
     m_mediaSources.clear();
     m_mediaEntries.clear();
+    m_itemIds.clear();
+    m_usedItemIds.clear();
     onRecordsCleared();
 }
 
@@ -202,23 +207,23 @@ void MvIwbWriter::writeDocument()
     XXmlWriter *out = m_xml.get();
     out->writeStartDocument();
     // Declared before the root so that they land on it.
-    out->writeDefaultNamespace(IwbNamespace);
-    out->writeNamespace(SvgNamespace, QStringLiteral("svg"));
-    out->writeNamespace(XLinkNamespace, QStringLiteral("xlink"));
-    out->writeStartElement(QStringLiteral("iwb"));
+    out->writeDefaultNamespace(MvIwbFormat::Namespace);
+    out->writeNamespace(MvIwbFormat::SvgNamespace, MvIwbFormat::SvgPrefix);
+    out->writeNamespace(MvIwbFormat::XlinkNamespace, MvIwbFormat::XlinkPrefix);
+    out->writeStartElement(MvIwbFormat::RootElement);
     onDocumentStarted();
-    out->writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    out->writeAttribute(MvIwbFormat::VersionAttr, MvIwbFormat::Version);
 
     MvSceneModel *model = scene();
-    writeMeta(QStringLiteral("owner"), model->author());
-    writeMeta(QStringLiteral("description"), model->description());
-    writeMeta(QStringLiteral("creator"), model->creator());
+    writeMeta(MvIwbFormat::MetaOwner, model->author());
+    writeMeta(MvIwbFormat::MetaDescription, model->description());
+    writeMeta(MvIwbFormat::MetaCreator, model->creator());
 
-    writeStartElement(QStringLiteral("svg"));
-    writeAttribute(out, QStringLiteral("width"), roundedSize(model->viewport().width()));
-    writeAttribute(out, QStringLiteral("height"), roundedSize(model->viewport().height()));
-    writeAttribute(out, QStringLiteral("viewbox"), rectText(pageFrame()));
-    writeStartElement(QStringLiteral("pageset"));
+    writeStartElement(MvIwbFormat::SvgElement);
+    writeAttribute(out, MvIwbFormat::WidthAttr, roundedSize(model->viewport().width()));
+    writeAttribute(out, MvIwbFormat::HeightAttr, roundedSize(model->viewport().height()));
+    writeAttribute(out, MvIwbFormat::ViewBoxAttr, rectText(pageFrame()));
+    writeStartElement(MvIwbFormat::PageSetElement);
     for (int i = 0; i < model->pageCount(); ++i)
         writePage(model->page(i));
     writeEndElement();
@@ -235,16 +240,16 @@ void MvIwbWriter::writeMeta(const QString &name, const QString &content)
 {
     if (content.isEmpty())
         return;
-    m_xml->writeStartElement(QStringLiteral("meta"));
-    m_xml->writeAttribute(QStringLiteral("name"), name);
-    m_xml->writeAttribute(QStringLiteral("content"), content);
+    m_xml->writeStartElement(MvIwbFormat::MetaElement);
+    writeAttribute(m_xml.get(), MvIwbFormat::NameAttr, name);
+    writeAttribute(m_xml.get(), MvIwbFormat::ContentAttr, content);
     m_xml->writeEndElement();
 }
 
 bool MvIwbWriter::writePage(MvPageModel *page)
 {
-    writeStartElement(QStringLiteral("page"));
-    writeAttribute(m_xml.get(), QStringLiteral("id"), page->objectName());
+    writeStartElement(MvIwbFormat::PageElement);
+    writeAttribute(m_xml.get(), MvIwbFormat::IdAttr, page->objectName());
     writeBackgroundRect(page);
     writeBackgroundImage(page);
 
@@ -256,14 +261,14 @@ bool MvIwbWriter::writePage(MvPageModel *page)
                 writeEndElement();
             currentLink = item->linkUrl();
             if (!currentLink.isEmpty()) {
-                writeStartElement(QStringLiteral("a"));
+                writeStartElement(MvIwbFormat::AnchorElement);
                 if (!currentLink.isRelative()) {
                     const QUrl link = currentLink.isLocalFile()
                                           ? XS::relativeUrl(currentLink, targetUrl())
                                           : currentLink;
                     const QString id = XS::makeUniqueName(true);
                     m_linkRecords.insert(id, link);
-                    writeAttribute(m_xml.get(), QStringLiteral("id"), id);
+                    writeAttribute(m_xml.get(), MvIwbFormat::IdAttr, id);
                     writeHref(link.toString());
                 } else {
                     // A link typed without a scheme is kept as the user wrote it.
@@ -286,15 +291,15 @@ void MvIwbWriter::writeBackgroundRect(MvPageModel *page)
         return;
     const QString id = XS::makeUniqueName(true);
     const QRectF frame = pageFrame();
-    writeStartElement(QStringLiteral("rect"));
-    writeAttribute(m_xml.get(), QStringLiteral("id"), id);
-    writeAttribute(m_xml.get(), QStringLiteral("x"), frame.x());
-    writeAttribute(m_xml.get(), QStringLiteral("y"), frame.y());
-    writeAttribute(m_xml.get(), QStringLiteral("width"), frame.width());
-    writeAttribute(m_xml.get(), QStringLiteral("height"), frame.height());
-    writeAttribute(m_xml.get(), QStringLiteral("fill"), colorText(color));
+    writeStartElement(MvIwbFormat::RectElement);
+    writeAttribute(m_xml.get(), MvIwbFormat::IdAttr, id);
+    writeAttribute(m_xml.get(), MvIwbFormat::XAttr, frame.x());
+    writeAttribute(m_xml.get(), MvIwbFormat::YAttr, frame.y());
+    writeAttribute(m_xml.get(), MvIwbFormat::WidthAttr, frame.width());
+    writeAttribute(m_xml.get(), MvIwbFormat::HeightAttr, frame.height());
+    writeAttribute(m_xml.get(), MvIwbFormat::FillAttr, colorText(color));
     writeEndElement();
-    addRecord(id, [this] { writeAttribute(m_xml.get(), QStringLiteral("background"), true); });
+    addRecord(id, [this] { writeAttribute(m_xml.get(), MvIwbFormat::BackgroundAttr, true); });
 }
 
 void MvIwbWriter::writeBackgroundImage(MvPageModel *page)
@@ -311,6 +316,8 @@ void MvIwbWriter::writeBackgroundImage(MvPageModel *page)
     image.setSize(pageFrame().size(), false);
     image.setPosition(QPointF(0, 0));
     writeImage(&image);
+    // The next page's stand-in may live at the same address; its id stays taken.
+    m_itemIds.remove(&image);
 }
 
 bool MvIwbWriter::writeItem(MvItemModel *item)
@@ -366,13 +373,13 @@ bool MvIwbWriter::writePolyline(MvItemModel *item)
         addError(QStringLiteral("invalid polyline model"));
         return false;
     }
-    writeStartElement(QStringLiteral("polyline"));
+    writeStartElement(MvIwbFormat::PolylineElement);
     writeStrokeShapeAttributes(model, true);
     writePointsAttribute(model, model->points()->polygon());
     if (model->isFreehand())
-        addItemRecord(model, [this] { writeAttribute(m_xml.get(), QStringLiteral("freehand"), true); });
+        addItemRecord(model, [this] { writeAttribute(m_xml.get(), MvIwbFormat::FreehandAttr, true); });
     if (model->isMarker())
-        addItemRecord(model, [this] { writeAttribute(m_xml.get(), QStringLiteral("highlight"), true); });
+        addItemRecord(model, [this] { writeAttribute(m_xml.get(), MvIwbFormat::HighlightAttr, true); });
     writeEndElement();
     return true;
 }
@@ -384,7 +391,7 @@ bool MvIwbWriter::writePolygon(MvItemModel *item)
         addError(QStringLiteral("invalid polygon model"));
         return false;
     }
-    writeStartElement(QStringLiteral("polygon"));
+    writeStartElement(MvIwbFormat::PolygonElement);
     writeFillAttributes(model, false);
     writePointsAttribute(model, model->points()->polygon());
     writeEndElement();
@@ -398,12 +405,12 @@ bool MvIwbWriter::writeLine(MvItemModel *item)
         addError(QStringLiteral("invalid line model"));
         return false;
     }
-    writeStartElement(QStringLiteral("line"));
+    writeStartElement(MvIwbFormat::LineElement);
     writeStrokeShapeAttributes(model, false);
-    writeAttribute(m_xml.get(), QStringLiteral("x1"), model->startPoint().x());
-    writeAttribute(m_xml.get(), QStringLiteral("y1"), model->startPoint().y());
-    writeAttribute(m_xml.get(), QStringLiteral("x2"), model->endPoint().x());
-    writeAttribute(m_xml.get(), QStringLiteral("y2"), model->endPoint().y());
+    writeAttribute(m_xml.get(), MvIwbFormat::X1Attr, model->startPoint().x());
+    writeAttribute(m_xml.get(), MvIwbFormat::Y1Attr, model->startPoint().y());
+    writeAttribute(m_xml.get(), MvIwbFormat::X2Attr, model->endPoint().x());
+    writeAttribute(m_xml.get(), MvIwbFormat::Y2Attr, model->endPoint().y());
     writeEndElement();
     return true;
 }
@@ -415,12 +422,12 @@ bool MvIwbWriter::writeRect(MvItemModel *item)
         addError(QStringLiteral("invalid rect model"));
         return false;
     }
-    writeStartElement(QStringLiteral("rect"));
+    writeStartElement(MvIwbFormat::RectElement);
     writeFillAttributes(model, true);
     if (std::abs(model->cornerRadius()) > NegligibleValue)
-        writeAttribute(m_xml.get(), QStringLiteral("rx"), model->cornerRadius());
+        writeAttribute(m_xml.get(), MvIwbFormat::RxAttr, model->cornerRadius());
     if (model->isRevealer())
-        addItemRecord(model, [this] { writeAttribute(m_xml.get(), QStringLiteral("revealer"), true); });
+        addItemRecord(model, [this] { writeAttribute(m_xml.get(), MvIwbFormat::RevealerAttr, true); });
     writeEndElement();
     return true;
 }
@@ -435,15 +442,15 @@ bool MvIwbWriter::writeOval(MvItemModel *item)
     const double a = model->width() / 2;
     const double b = model->height() / 2;
     const bool circle = qFuzzyCompare(a, b);
-    writeStartElement(circle ? QStringLiteral("circle") : QStringLiteral("ellipse"));
+    writeStartElement(circle ? MvIwbFormat::CircleElement : MvIwbFormat::EllipseElement);
     writeFillAttributes(model, false);
-    writeAttribute(m_xml.get(), QStringLiteral("cx"), model->x() + a);
-    writeAttribute(m_xml.get(), QStringLiteral("cy"), model->y() + b);
+    writeAttribute(m_xml.get(), MvIwbFormat::CxAttr, model->x() + a);
+    writeAttribute(m_xml.get(), MvIwbFormat::CyAttr, model->y() + b);
     if (circle) {
-        writeAttribute(m_xml.get(), QStringLiteral("r"), a);
+        writeAttribute(m_xml.get(), MvIwbFormat::RAttr, a);
     } else {
-        writeAttribute(m_xml.get(), QStringLiteral("rx"), a);
-        writeAttribute(m_xml.get(), QStringLiteral("ry"), b);
+        writeAttribute(m_xml.get(), MvIwbFormat::RxAttr, a);
+        writeAttribute(m_xml.get(), MvIwbFormat::RyAttr, b);
     }
     writeEndElement();
     return true;
@@ -457,25 +464,25 @@ bool MvIwbWriter::writeText(MvItemModel *item, bool forceArea, bool spans)
         return false;
     }
     const bool area = forceArea || model->isAreaStyle() || model->alignment() != MvTextModel::AlignLeft;
-    writeStartElement(area ? QStringLiteral("textarea") : QStringLiteral("text"));
+    writeStartElement(area ? MvIwbFormat::TextAreaElement : MvIwbFormat::TextElement);
     writeCommonAttributes(model, area, true);
 
     const QColor highlight = model->highlightColor();
     if (highlight.alpha() > 0) {
         const QString text = colorText(highlight);
         addItemRecord(model, [this, text] {
-            writeAttribute(m_xml.get(), QStringLiteral("highlight-fill"), text);
+            writeAttribute(m_xml.get(), MvIwbFormat::HighlightFillAttr, text);
         });
     }
     if (!model->isEditable())
-        addItemRecord(model, [this] { writeAttribute(m_xml.get(), QStringLiteral("editable"), false); });
+        addItemRecord(model, [this] { writeAttribute(m_xml.get(), MvIwbFormat::EditableAttr, false); });
 
     QTextBlockFormat blockFormat;
     if (area) {
         blockFormat.setAlignment(Qt::Alignment(QFlag(int(model->alignment()))));
     } else {
-        writeAttribute(m_xml.get(), QStringLiteral("x"), model->x());
-        writeAttribute(m_xml.get(), QStringLiteral("y"), model->y());
+        writeAttribute(m_xml.get(), MvIwbFormat::XAttr, model->x());
+        writeAttribute(m_xml.get(), MvIwbFormat::YAttr, model->y());
     }
     QTextCharFormat charFormat;
     charFormat.setForeground(model->textColor());
@@ -499,10 +506,10 @@ bool MvIwbWriter::writeVideo(MvItemModel *item)
         addError(QStringLiteral("invalid video model"));
         return false;
     }
-    writeStartElement(QStringLiteral("video"));
+    writeStartElement(MvIwbFormat::VideoElement);
     writeCommonAttributes(model, true, true);
     if (m_elementPrefix.isEmpty())
-        writeAttribute(m_xml.get(), QStringLiteral("title"), model->title());
+        writeAttribute(m_xml.get(), MvIwbFormat::TitleAttr, model->title());
     writeMediaReference(VideosFolder, model->fileName(), model->url());
     writeEndElement();
     return true;
@@ -515,7 +522,7 @@ bool MvIwbWriter::writeImage(MvItemModel *item)
         addError(QStringLiteral("invalid image model"));
         return false;
     }
-    writeStartElement(QStringLiteral("image"));
+    writeStartElement(MvIwbFormat::ImageElement);
     const bool byPosition = model->postureMode() == MvImageModel::PostureByPosition;
     writeCommonAttributes(model, byPosition, true);
     if (!byPosition) {
@@ -525,16 +532,16 @@ bool MvIwbWriter::writeImage(MvItemModel *item)
         const double k = (std::isfinite(viewportWidth) && viewportWidth > 0)
                              ? pageFrame().width() / viewportWidth
                              : 1.0;
-        writeAttribute(m_xml.get(), QStringLiteral("x"), k * model->x());
-        writeAttribute(m_xml.get(), QStringLiteral("y"), k * model->y());
-        writeAttribute(m_xml.get(), QStringLiteral("width"), k * model->width());
-        writeAttribute(m_xml.get(), QStringLiteral("height"), k * model->height());
+        writeAttribute(m_xml.get(), MvIwbFormat::XAttr, k * model->x());
+        writeAttribute(m_xml.get(), MvIwbFormat::YAttr, k * model->y());
+        writeAttribute(m_xml.get(), MvIwbFormat::WidthAttr, k * model->width());
+        writeAttribute(m_xml.get(), MvIwbFormat::HeightAttr, k * model->height());
     }
     if (!qFuzzyCompare(model->opacity(), 1.0))
-        writeAttribute(m_xml.get(), QStringLiteral("fill-opacity"), model->opacity());
+        writeAttribute(m_xml.get(), MvIwbFormat::FillOpacityAttr, model->opacity());
     const QString flip = flipText(model->flipMode());
     if (!flip.isEmpty())
-        addItemRecord(model, [this, flip] { writeAttribute(m_xml.get(), QStringLiteral("flip"), flip); });
+        addItemRecord(model, [this, flip] { writeAttribute(m_xml.get(), MvIwbFormat::FlipAttr, flip); });
     writeMediaReference(ImagesFolder, model->fileName(), model->url());
     writeEndElement();
     return true;
@@ -545,20 +552,20 @@ bool MvIwbWriter::writeImage(MvItemModel *item)
 bool MvIwbWriter::writeCommonAttributes(MvItemModel *item, bool withGeometry, bool withTransform)
 {
     XXmlWriter *out = m_xml.get();
-    writeAttribute(out, QStringLiteral("id"), item->objectName());
+    writeAttribute(out, MvIwbFormat::IdAttr, itemId(item));
     if (withGeometry) {
-        writeAttribute(out, QStringLiteral("x"), item->x());
-        writeAttribute(out, QStringLiteral("y"), item->y());
-        writeAttribute(out, QStringLiteral("width"), item->width());
-        writeAttribute(out, QStringLiteral("height"), item->height());
+        writeAttribute(out, MvIwbFormat::XAttr, item->x());
+        writeAttribute(out, MvIwbFormat::YAttr, item->y());
+        writeAttribute(out, MvIwbFormat::WidthAttr, item->width());
+        writeAttribute(out, MvIwbFormat::HeightAttr, item->height());
     }
     if (withTransform && std::abs(item->rotation()) > NegligibleValue)
-        writeAttribute(out, QStringLiteral("transform"),
+        writeAttribute(out, MvIwbFormat::TransformAttr,
                        rotateText(item->rotation(), item->boundingRect()));
     if (item->isLocked())
-        addItemRecord(item, [this] { writeAttribute(m_xml.get(), QStringLiteral("locked"), true); });
+        addItemRecord(item, [this] { writeAttribute(m_xml.get(), MvIwbFormat::LockedAttr, true); });
     if (item->isReplicable())
-        addItemRecord(item, [this] { writeAttribute(m_xml.get(), QStringLiteral("replicate"), true); });
+        addItemRecord(item, [this] { writeAttribute(m_xml.get(), MvIwbFormat::ReplicateAttr, true); });
     return true;
 }
 
@@ -571,14 +578,14 @@ bool MvIwbWriter::writeStrokeAttributes(MvShapeModel *shape, bool withGeometry, 
     if (!(width > 0) || color.alpha() <= 0)
         return true;
     XXmlWriter *out = m_xml.get();
-    writeAttribute(out, QStringLiteral("stroke"), colorText(color));
-    writeAttribute(out, QStringLiteral("stroke-width"), width);
+    writeAttribute(out, MvIwbFormat::StrokeAttr, colorText(color));
+    writeAttribute(out, MvIwbFormat::StrokeWidthAttr, width);
     if (color.alpha() != 255)
-        writeAttribute(out, QStringLiteral("stroke-opacity"), percentText(color.alphaF()));
+        writeAttribute(out, MvIwbFormat::StrokeOpacityAttr, percentText(color.alphaF()));
     if (shape->lineCap() != MvShapeModel::LineCapFlat)
-        writeAttribute(out, QStringLiteral("stroke-linecap"), MvSvgValues::toSvgLineCap(shape->lineCap()));
+        writeAttribute(out, MvIwbFormat::StrokeLineCapAttr, MvSvgValues::toSvgLineCap(shape->lineCap()));
     if (shape->lineJoin() != MvShapeModel::LineJoinMiter)
-        writeAttribute(out, QStringLiteral("stroke-linejoin"),
+        writeAttribute(out, MvIwbFormat::StrokeLineJoinAttr,
                        MvSvgValues::toSvgLineJoin(shape->lineJoin()));
     const QList<qreal> pattern = shape->dashPattern();
     if (!pattern.isEmpty()) {
@@ -586,7 +593,7 @@ bool MvIwbWriter::writeStrokeAttributes(MvShapeModel *shape, bool withGeometry, 
         dashes.reserve(pattern.size());
         for (const qreal entry : pattern)
             dashes.append(entry * width);
-        writeAttribute(out, QStringLiteral("stroke-dasharray"), numberListText(dashes, QStringLiteral(",")));
+        writeAttribute(out, MvIwbFormat::StrokeDashArrayAttr, numberListText(dashes, QStringLiteral(",")));
     }
     return true;
 }
@@ -598,12 +605,12 @@ bool MvIwbWriter::writeStrokeShapeAttributes(MvStrokeShapeModel *shape, bool wit
     const QString start = lineTipText(shape->startTip());
     if (!start.isEmpty())
         addItemRecord(shape, [this, start] {
-            writeAttribute(m_xml.get(), QStringLiteral("stroke-lineshape-start"), start);
+            writeAttribute(m_xml.get(), MvIwbFormat::LineShapeStartAttr, start);
         });
     const QString end = lineTipText(shape->endTip());
     if (!end.isEmpty())
         addItemRecord(shape, [this, end] {
-            writeAttribute(m_xml.get(), QStringLiteral("stroke-lineshape-end"), end);
+            writeAttribute(m_xml.get(), MvIwbFormat::LineShapeEndAttr, end);
         });
     return true;
 }
@@ -614,24 +621,25 @@ bool MvIwbWriter::writeFillAttributes(MvSolidShapeModel *shape, bool withGeometr
         return false;
     const QColor fill = shape->fillColor();
     if (fill.alpha() < 1) {
-        writeAttribute(m_xml.get(), QStringLiteral("fill"), "none");
+        writeAttribute(m_xml.get(), MvIwbFormat::FillAttr, "none");
         return true;
     }
-    writeAttribute(m_xml.get(), QStringLiteral("fill"), colorText(fill));
+    writeAttribute(m_xml.get(), MvIwbFormat::FillAttr, colorText(fill));
     if (fill.alpha() != 255)
-        writeAttribute(m_xml.get(), QStringLiteral("fill-opacity"), percentText(fill.alphaF()));
+        writeAttribute(m_xml.get(), MvIwbFormat::FillOpacityAttr, percentText(fill.alphaF()));
     return true;
 }
 
 bool MvIwbWriter::writePointsAttribute(MvItemModel *item, const QPolygonF &points)
 {
-    writeAttribute(m_xml.get(), QStringLiteral("points"), MvSvgValues::toSvgPoints(points, item->position()));
+    // Numbers only: nothing to clean.
+    m_xml->writeAttribute(MvIwbFormat::PointsAttr, MvSvgValues::toSvgPoints(points, item->position()));
     return true;
 }
 
 void MvIwbWriter::writeHref(const QString &reference)
 {
-    m_xml->writeAttribute(QStringLiteral("xlink:href"), reference);
+    writeAttribute(m_xml.get(), XlinkHref, reference);
 }
 
 QString MvIwbWriter::colorText(const QColor &color) const
@@ -645,33 +653,33 @@ bool MvIwbWriter::writeCharAttributes(const QTextFormat &format, bool elementLev
 {
     XXmlWriter *out = m_xml.get();
     if (format.hasProperty(QTextFormat::ForegroundBrush))
-        writeAttribute(out, QStringLiteral("fill"), colorText(format.brushProperty(QTextFormat::ForegroundBrush).color()));
+        writeAttribute(out, MvIwbFormat::FillAttr, colorText(format.brushProperty(QTextFormat::ForegroundBrush).color()));
 
     QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
     if (families.isEmpty() && format.hasProperty(QTextFormat::FontFamily))
         families.append(format.stringProperty(QTextFormat::FontFamily));
     if (!families.isEmpty() && !families.first().isEmpty())
-        writeAttribute(out, QStringLiteral("font-family"), families.first());
+        writeAttribute(out, MvIwbFormat::FontFamilyAttr, families.first());
 
     // The pixel size itself: a size that went through a division could read back one less.
     if (format.hasProperty(QTextFormat::FontPixelSize))
-        writeAttribute(out, QStringLiteral("font-size"), format.intProperty(QTextFormat::FontPixelSize));
+        writeAttribute(out, MvIwbFormat::FontSizeAttr, format.intProperty(QTextFormat::FontPixelSize));
 
     if (format.hasProperty(QTextFormat::FontStretch)) {
         const int stretch = format.intProperty(QTextFormat::FontStretch);
         if (!elementLevel || (stretch != 100 && stretch != 0))
-            writeAttribute(out, QStringLiteral("font-stretch"), MvSvgValues::toSvgFontStretch(stretch));
+            writeAttribute(out, MvIwbFormat::FontStretchAttr, MvSvgValues::toSvgFontStretch(stretch));
     }
     if (format.hasProperty(QTextFormat::FontItalic)) {
         if (format.boolProperty(QTextFormat::FontItalic))
-            writeAttribute(out, QStringLiteral("font-style"), "italic");
+            writeAttribute(out, MvIwbFormat::FontStyleAttr, "italic");
         else if (!elementLevel)
-            writeAttribute(out, QStringLiteral("font-style"), "normal");
+            writeAttribute(out, MvIwbFormat::FontStyleAttr, "normal");
     }
     if (format.hasProperty(QTextFormat::FontWeight)) {
         const int weight = format.intProperty(QTextFormat::FontWeight);
         if (!elementLevel || weight != 400)
-            writeAttribute(out, QStringLiteral("font-weight"), MvSvgValues::toSvgFontWeight(weight));
+            writeAttribute(out, MvIwbFormat::FontWeightAttr, MvSvgValues::toSvgFontWeight(weight));
     }
 
     const QTextCharFormat charFormat = format.toCharFormat();
@@ -683,7 +691,7 @@ bool MvIwbWriter::writeCharAttributes(const QTextFormat &format, bool elementLev
     if (charFormat.fontStrikeOut())
         decorations.append(QStringLiteral("line-through"));
     if (!decorations.isEmpty())
-        writeAttribute(out, QStringLiteral("text-decoration"), decorations.join(QLatin1Char(' ')));
+        writeAttribute(out, MvIwbFormat::TextDecorationAttr, decorations.join(QLatin1Char(' ')));
     return true;
 }
 
@@ -693,7 +701,7 @@ bool MvIwbWriter::writeBlockAttributes(const QTextFormat &format, bool elementLe
         return true;
     const int alignment = format.intProperty(QTextFormat::BlockAlignment) & 0x1f;
     if (!elementLevel || alignment != Qt::AlignLeft)
-        writeAttribute(m_xml.get(), QStringLiteral("text-align"), MvSvgValues::toSvgTextAlign(alignment));
+        writeAttribute(m_xml.get(), MvIwbFormat::TextAlignAttr, MvSvgValues::toSvgTextAlign(alignment));
     return true;
 }
 
@@ -705,7 +713,7 @@ bool MvIwbWriter::hasBackground(const QTextFormat &format)
 bool MvIwbWriter::writeBackgroundAttribute(const QTextFormat &format)
 {
     if (hasBackground(format))
-        writeAttribute(m_xml.get(), QStringLiteral("background-fill"),
+        writeAttribute(m_xml.get(), MvIwbFormat::BackgroundFillAttr,
                        colorText(format.brushProperty(QTextFormat::BackgroundBrush).color()));
     return true;
 }
@@ -716,12 +724,12 @@ bool MvIwbWriter::writeListAttributes(const QTextFormat &format)
     if (!format.hasProperty(QTextFormat::ListStyle) || style == 0)
         return true;
     XXmlWriter *out = m_xml.get();
-    writeAttribute(out, QStringLiteral("type"), "list");
+    writeAttribute(out, MvIwbFormat::TypeAttr, QString(MvIwbFormat::ListType));
     const QString name = listStyleText(style);
     if (!name.isEmpty())
-        writeAttribute(out, QStringLiteral("list-style-type"), name);
+        writeAttribute(out, MvIwbFormat::ListStyleTypeAttr, name);
     if (format.hasProperty(QTextFormat::ForegroundBrush))
-        writeAttribute(out, QStringLiteral("list-style-type-fill"),
+        writeAttribute(out, MvIwbFormat::ListStyleTypeFillAttr,
                        colorText(format.brushProperty(QTextFormat::ForegroundBrush).color()));
     return true;
 }
@@ -743,14 +751,13 @@ bool MvIwbWriter::writePlainText(MvTextModel *item, const QTextBlockFormat &bloc
     const QStringList lines = text.split(QLatin1Char('\n'));
     bool ok = true;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const bool last = i + 1 == lines.size();
-        // A text ending in a line feed ends with the break, not with an empty line.
-        if (last && lines.at(i).isEmpty() && i > 0)
-            break;
         if (i > 0)
-            writeEmptyElement(QStringLiteral("tbreak"));
+            writeEmptyElement(MvIwbFormat::BreakElement);
+        // A text ending in a line feed ends with the break, not with an empty line.
+        if (i > 0 && i + 1 == lines.size() && lines.at(i).isEmpty())
+            break;
         if (spans)
-            writeStartElement(QStringLiteral("tspan"));
+            writeStartElement(MvIwbFormat::SpanElement);
         ok = writeCharacters(lines.at(i)) && ok;
         if (spans)
             writeEndElement();
@@ -804,7 +811,7 @@ bool MvIwbWriter::writeRichText(MvTextModel *item, const QTextBlockFormat &block
     }
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block != document.begin())
-            writeEmptyElement(QStringLiteral("tbreak"));
+            writeEmptyElement(MvIwbFormat::BreakElement);
         writeTextBlock(block, elementBlock, elementChar, spans);
     }
     return !shouldStop();
@@ -834,7 +841,7 @@ bool MvIwbWriter::writeTextBlock(const QTextBlock &block, const QTextBlockFormat
     const bool blockSpan = !ownBlock.properties().isEmpty() || !ownChar.properties().isEmpty()
                            || !listFormat.properties().isEmpty();
     if (blockSpan) {
-        writeStartElement(QStringLiteral("tspan"));
+        writeStartElement(MvIwbFormat::SpanElement);
         if (!listFormat.properties().isEmpty() || hasBackground(ownChar)) {
             const QTextFormat charCopy = ownChar;
             const QTextFormat listCopy = listFormat;
@@ -856,7 +863,7 @@ bool MvIwbWriter::writeTextBlock(const QTextBlock &block, const QTextBlockFormat
         const QTextFormat own = formatDifference(range.format, runBase);
         bool runSpan = false;
         if (!own.properties().isEmpty()) {
-            writeStartElement(QStringLiteral("tspan"));
+            writeStartElement(MvIwbFormat::SpanElement);
             runSpan = true;
             if (hasBackground(own)) {
                 const QTextFormat copy = own;
@@ -864,7 +871,7 @@ bool MvIwbWriter::writeTextBlock(const QTextBlock &block, const QTextBlockFormat
             }
             writeCharAttributes(own, false);
         } else if (!blockSpan && spans) {
-            writeStartElement(QStringLiteral("tspan"));
+            writeStartElement(MvIwbFormat::SpanElement);
             runSpan = true;
         }
         writeCharacters(text.mid(range.start, range.length));
@@ -901,13 +908,13 @@ void MvIwbWriter::addRecord(const QString &key, const RecordWriter &writer)
 
 void MvIwbWriter::addItemRecord(MvItemModel *item, const RecordWriter &writer)
 {
-    addRecord(item->objectName(), writer);
+    addRecord(itemId(item), writer);
 }
 
 void MvIwbWriter::addSpanRecord(const RecordWriter &writer)
 {
     const QString id = XS::makeUniqueName(true);
-    writeAttribute(m_xml.get(), QStringLiteral("id"), id);
+    writeAttribute(m_xml.get(), MvIwbFormat::IdAttr, id);
     m_spanRecords[id].append(writer);
 }
 
@@ -915,13 +922,13 @@ void MvIwbWriter::writeRecords()
 {
     writeGroupRecords();
     for (auto it = m_elementRecords.cbegin(); it != m_elementRecords.cend(); ++it)
-        writeRecordElement(QStringLiteral("element"), it.key(), it.value());
+        writeRecordElement(MvIwbFormat::ElementRecord, it.key(), it.value());
     for (auto it = m_spanRecords.cbegin(); it != m_spanRecords.cend(); ++it)
-        writeRecordElement(QStringLiteral("tspan"), it.key(), it.value());
+        writeRecordElement(MvIwbFormat::TspanRecord, it.key(), it.value());
     for (auto it = m_linkRecords.cbegin(); it != m_linkRecords.cend(); ++it) {
-        m_xml->writeStartElement(QStringLiteral("link"));
-        m_xml->writeAttribute(QStringLiteral("ref"), it.key());
-        m_xml->writeAttribute(QStringLiteral("file"), QStringLiteral("external"));
+        m_xml->writeStartElement(MvIwbFormat::LinkRecord);
+        m_xml->writeAttribute(MvIwbFormat::RefAttr, it.key());
+        m_xml->writeAttribute(MvIwbFormat::FileAttr, MvIwbFormat::ExternalFile);
         m_xml->writeEndElement();
     }
 }
@@ -941,10 +948,11 @@ void MvIwbWriter::writeGroupRecords()
             }
             if (members.size() < 2)
                 continue;
-            m_xml->writeStartElement(QStringLiteral("group"));
-            for (MvItemModel *member : members)
-                writeRecordElement(QStringLiteral("element"), member->objectName(),
-                                   m_elementRecords.take(member->objectName()));
+            m_xml->writeStartElement(MvIwbFormat::GroupRecord);
+            for (MvItemModel *member : members) {
+                const QString id = itemId(member);
+                writeRecordElement(MvIwbFormat::ElementRecord, id, m_elementRecords.take(id));
+            }
             m_xml->writeEndElement();
         }
     }
@@ -954,7 +962,7 @@ void MvIwbWriter::writeRecordElement(const QString &element, const QString &ref,
                                      const QList<RecordWriter> &writers)
 {
     m_xml->writeStartElement(element);
-    m_xml->writeAttribute(QStringLiteral("ref"), ref);
+    m_xml->writeAttribute(MvIwbFormat::RefAttr, ref);
     for (const RecordWriter &writer : writers)
         writer();
     m_xml->writeEndElement();
@@ -994,7 +1002,8 @@ void MvIwbWriter::writeAttribute(QXmlStreamWriter *xml, const QString &name, dou
 
 void MvIwbWriter::writeAttribute(QXmlStreamWriter *xml, const QString &name, const QString &value)
 {
-    xml->writeAttribute(name, value);
+    // Names, titles and links come from documents and peers; XML cannot carry every character.
+    xml->writeAttribute(name, cleanText(value));
 }
 
 void MvIwbWriter::writeAttribute(QXmlStreamWriter *xml, const QString &name, const QUrl &value)
@@ -1053,6 +1062,13 @@ QString MvIwbWriter::rotateText(double angle, const QRectF &rect)
 
 QString MvIwbWriter::cleanText(const QString &text)
 {
+    const auto unfit = [](char16_t u) {
+        return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF
+               || QChar::isSurrogate(u);
+    };
+    // Most texts are fine as they are and are shared, not copied.
+    if (std::none_of(text.cbegin(), text.cend(), [&](QChar c) { return unfit(c.unicode()); }))
+        return text;
     QString clean;
     clean.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -1085,6 +1101,19 @@ QTextFormat MvIwbWriter::formatDifference(const QTextFormat &a, const QTextForma
             difference.clearProperty(it.key());
     }
     return difference;
+}
+
+QString MvIwbWriter::itemId(MvItemModel *item)
+{
+    const auto known = m_itemIds.constFind(item);
+    if (known != m_itemIds.cend())
+        return known.value();
+    QString id = cleanText(item->objectName());
+    if (id.isEmpty() || m_usedItemIds.contains(id))
+        id = XS::makeUniqueName(true);
+    m_itemIds.insert(item, id);
+    m_usedItemIds.insert(id);
+    return id;
 }
 
 // ---- media ----------------------------------------------------------------------------------

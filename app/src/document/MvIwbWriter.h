@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QPolygonF>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QTextFormat>
 #include <QUrl>
@@ -14,6 +15,7 @@
 #include <memory>     // for unique_ptr
 
 #include "MvDocumentWriter.h"
+#include "MvIwbFormat.h"
 
 class MvItemModel;
 class MvPageModel;
@@ -53,7 +55,7 @@ public:
     ~MvIwbWriter() override;
 
     // Every page is written in this frame, whatever the scene's viewport.
-    static QRectF pageFrame() { return QRectF(0, 0, 1920, 1080); }
+    static QRectF pageFrame() { return MvIwbFormat::PageFrame; }
 
 protected:
     // ---- virtual operations, in slot order --------------------------------------------------
@@ -159,6 +161,9 @@ protected:
     // "<folder>/<name>", or the name as it stands when it already starts with "<folder>/"; an
     // empty name stands for the URL's file name.
     static QString mediaPath(const QString &folder, const QString &name, const QUrl &url);
+    // The id the document knows the item by: its name, or a fresh one when the name is empty or
+    // another item of this document already has it (records name items by id).
+    QString itemId(MvItemModel *item);
     // Registers the local file `url` for copying and gives the entry name the document must
     // reference: mediaPath() cleaned, or a safe name when the cleaned form is refused, renamed
     // when another file already holds that entry ("photo_2.png"). The same file asked for under
@@ -187,4 +192,6 @@ private:
     // source file it holds, and (source file, asked path) to the entry given out.
     QHash<QString, QString> m_mediaSources;
     QHash<QString, QString> m_mediaEntries;
+    QHash<const MvItemModel *, QString> m_itemIds;
+    QSet<QString> m_usedItemIds;
 };

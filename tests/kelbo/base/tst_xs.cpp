@@ -1,5 +1,9 @@
 #include <QtTest>
 
+#include <QRandomGenerator>
+
+#include <cmath>
+
 #include "XS.h"
 
 #include <QJsonArray>
@@ -146,6 +150,36 @@ private Q_SLOTS:
             bool ok = false;
             QCOMPARE(XS::toString(value).toDouble(&ok), value);
             QVERIFY(ok);
+        }
+    }
+
+    // The fast plain form gives the very text of Qt's shortest formatting, on the magnitudes
+    // and fractions documents hold, and reads back exactly.
+    void toStringOfDoubleMatchesQt()
+    {
+        QRandomGenerator random(20261214);
+        for (int i = 0; i < 200000; ++i) {
+            const double scale = std::pow(10.0, random.bounded(-7, 16));
+            double value = (random.generateDouble() - 0.5) * scale;
+            if (i % 4 == 0)
+                value = std::round(value * 100) / 100;  // pen coordinates with two decimals
+            const double magnitude = std::abs(value);
+            const char format = (magnitude >= 1e-6 && magnitude < 1e15) ? 'f' : 'g';
+            const QString expected = value == 0.0 ? QStringLiteral("0")
+                                                  : QString::number(value, format, QLocale::FloatingPointShortest);
+            const QString text = XS::toString(value);
+            if (text != expected)
+                QFAIL(qPrintable(QStringLiteral("%1 gave %2").arg(expected, text)));
+            QString appended = QStringLiteral("x");
+            XS::appendNumber(appended, value);
+            QCOMPARE(appended, QStringLiteral("x") + expected);
+            QCOMPARE(text.toDouble(), value);
+        }
+        for (const double edge : {1e-6, -1e-6, 9.999999999999999e14, 1e15, 0.30000000000000004,
+                                  5e-324, std::numeric_limits<double>::max()}) {
+            const double magnitude = std::abs(edge);
+            const char format = (magnitude >= 1e-6 && magnitude < 1e15) ? 'f' : 'g';
+            QCOMPARE(XS::toString(edge), QString::number(edge, format, QLocale::FloatingPointShortest));
         }
     }
 

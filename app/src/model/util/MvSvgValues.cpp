@@ -292,7 +292,7 @@ QString MvSvgValues::toSvgNumberList(const QList<qreal> &numbers, QStringView se
     for (qsizetype i = 0; i < numbers.size(); ++i) {
         if (i > 0)
             text += separator;
-        text += XS::toString(numbers.at(i));
+        XS::appendNumber(text, numbers.at(i));
     }
     return text;
 }
@@ -305,9 +305,9 @@ QString MvSvgValues::toSvgPoints(const QPolygonF &polygon, QPointF offset)
         if (i > 0)
             text += u' ';
         const QPointF point = polygon.at(i) + offset;
-        text += XS::toString(point.x());
+        XS::appendNumber(text, point.x());
         text += u',';
-        text += XS::toString(point.y());
+        XS::appendNumber(text, point.y());
     }
     return text;
 }
