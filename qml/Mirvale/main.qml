@@ -38,6 +38,7 @@ ApplicationWindow {
 
     // Called when the application is about to quit: unloads the views before the engine goes.
     function release() {
+        _problem.close()
         _content.active = false
     }
 

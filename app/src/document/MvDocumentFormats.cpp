@@ -4,8 +4,10 @@
 #include <QMutex>
 
 #include "MvDocumentReader.h"
-#include "MvModule.h"
 #include "MvDocumentWriter.h"
+#include "MvIwbReader.h"
+#include "MvIwbWriter.h"
+#include "MvModule.h"
 
 namespace {
 
@@ -16,13 +18,15 @@ struct Makers
     QHash<int, MvDocumentFormats::WriterMaker> writers;
 };
 
-// The readers and writers built into the program. The IWB and own-format classes register
-// here (MvIwbReader, MvMvlReader, MvIwbWriter, MvMvlWriter), and the foreign readers
-// (notebook, PowerPoint, flipchart) once they exist; until then their files are reported as
-// unsupported.
+// The readers and writers built into the program. The own format (MvMvlReader, MvMvlWriter)
+// and the foreign readers (notebook, PowerPoint, flipchart) register here once they exist;
+// until then their files are reported as unsupported.
 void registerBuiltInFormats(Makers &makers)
 {
-    Q_UNUSED(makers);
+    makers.readers.insert(MvDocumentFormats::FormatIwb,
+                          [](QObject *parent) -> MvDocumentReader * { return new MvIwbReader(parent); });
+    makers.writers.insert(MvDocumentFormats::FormatIwb,
+                          [](QObject *parent) -> MvDocumentWriter * { return new MvIwbWriter(parent); });
 }
 
 Makers &makers()
