@@ -3,8 +3,10 @@ import QtQuick.Controls
 import Mirvale.Models
 import Mirvale.Views
 
-// The root window. Until the workspace shell replaces its content it shows one whiteboard on a
-// new scene with the pen selected: Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo.
+// The root window. Until the workspace shell replaces its content it shows one whiteboard with
+// the pen selected: Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo. A document named on the command
+// line or handed over by the system opens into it; one that cannot be read leaves the empty
+// scene and says why.
 ApplicationWindow {
     id: _root
 
@@ -13,15 +15,30 @@ ApplicationWindow {
     visible: true
     title: Qt.application.displayName
 
+    // The project asked for last, and why it could not be opened (empty when it could).
     property url pendingProject
+    property string openProblem
+    // The whiteboard while it is loaded (its canvas, command stack and scene loader).
+    readonly property Item board: _content.item
 
     // Called by the program for a project named on the command line or handed over by the system.
     function openProject(url) {
         pendingProject = url
+        if (_content.item)
+            _content.item.open(url)
+    }
+
+    function reportOpenFailure(url, errors) {
+        openProblem = qsTr("%1 could not be opened.").arg(url.toString().startsWith("file:")
+                                                              ? decodeURIComponent(url.toString().substring(7))
+                                                              : url.toString())
+                      + "\n\n" + errors.join("\n")
+        _problem.open()
     }
 
     // Called when the application is about to quit: unloads the views before the engine goes.
     function release() {
+        _problem.close()
         _content.active = false
     }
 
@@ -34,8 +51,23 @@ ApplicationWindow {
             // Reached by tests and later shells through the loader's item.
             readonly property alias canvas: _canvas
             readonly property alias commandStack: _commands
+            readonly property alias sceneLoader: _loader
+
+            function open(url) {
+                _loader.load(url, function(ok, source, warnings, errors) {
+                    if (!ok)
+                        _root.reportOpenFailure(source, errors)
+                    else
+                        _root.openProblem = ""
+                })
+            }
 
             color: "white"
+
+            Component.onCompleted: {
+                if (_root.pendingProject.toString() !== "")
+                    open(_root.pendingProject)
+            }
 
             MirvaleModule {
                 id: _registry
@@ -43,6 +75,23 @@ ApplicationWindow {
 
             MVLCommandStack {
                 id: _commands
+            }
+
+            // Owns the scene on the canvas: a new one starts with one page, and a document
+            // without pages gets one so that there is always something to draw on.
+            MVLSceneLoader {
+                id: _loader
+
+                module: _registry
+                commandStack: _commands
+                viewport: Qt.size(1920, 1080)
+                canvasSize: Qt.size(_canvas.width, _canvas.height)
+
+                onNewCompleted: (scene) => scene.insertPage(0)
+                onLoadCompleted: (scene) => {
+                    if (scene.pageCount === 0)
+                        scene.insertPage(0)
+                }
             }
 
             MVLCanvasView {
@@ -55,14 +104,16 @@ ApplicationWindow {
                 lineColor: "black"
                 lineWidth: 4
                 defaultBackgroundColor: "white"
+                sceneModel: _loader.scene
+            }
 
-                Component.onCompleted: {
-                    const scene = _registry.createSceneModel(_board)
-                    scene.viewport = Qt.size(1920, 1080)
-                    scene.commandStack = _commands
-                    scene.insertPage(0)
-                    sceneModel = scene
-                }
+            // Long opens and saves show how far they are.
+            ProgressBar {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                visible: _loader.loading || _loader.saving
+                value: _loader.loading ? _loader.loadProgress : _loader.saveProgress
             }
 
             Shortcut {
@@ -79,6 +130,23 @@ ApplicationWindow {
                     _commands.redo()
                 }
             }
+        }
+    }
+
+    Dialog {
+        id: _problem
+
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 40, 640)
+        modal: true
+        title: qsTr("Open document")
+        standardButtons: Dialog.Ok
+
+        Label {
+            width: parent.width
+            text: _root.openProblem
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
         }
     }
 }

@@ -66,6 +66,8 @@ public:
 
     // How many data folders besides the new one survive pruning.
     static constexpr int KeptDataFolders = 5;
+    // "docs" in the application's temporary folder, as a base URL ending in "/".
+    static QUrl defaultWorkingFolder();
 
 Q_SIGNALS:
     void moduleChanged();
@@ -130,7 +132,6 @@ private:
     void pruneWorkingFolder() const;
     QUrl dataFolderFor(const QUrl &url) const;
     bool isStopped(quint64 job) const { return m_jobs.isStopped(job); }
-    static QUrl defaultWorkingFolder();
 
     QUrl m_sourceUrl;
     QUrl m_dataFolder;

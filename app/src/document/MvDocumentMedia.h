@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+
+// The media files a bare document (IWB's "content.xml", the own format's "main.xml") names
+// beside it: every image, video, audio, thumbnail, favicon, page background and slide
+// reference that lies in one of the media folders ("images", "videos", "audios"), as a plain
+// relative name. Links to other documents, absolute and outward references are never part of
+// it. Documents are untrusted: malformed XML ends the scan, and the list is capped.
+class MvDocumentMedia
+{
+public:
+    MvDocumentMedia() = delete;
+
+    static constexpr int MaxNames = 100000;
+
+    // "images", "videos" and "audios".
+    static const QStringList &folders();
+
+    // Each name once, in document order.
+    static QStringList namedMedia(QIODevice *document);
+    static QStringList namedMedia(const QString &path);
+};
