@@ -8,6 +8,8 @@
 #include "MvIwbReader.h"
 #include "MvIwbWriter.h"
 #include "MvModule.h"
+#include "MvMvlReader.h"
+#include "MvMvlWriter.h"
 
 namespace {
 
@@ -18,15 +20,18 @@ struct Makers
     QHash<int, MvDocumentFormats::WriterMaker> writers;
 };
 
-// The readers and writers built into the program. The own format (MvMvlReader, MvMvlWriter)
-// and the foreign readers (notebook, PowerPoint, flipchart) register here once they exist;
-// until then their files are reported as unsupported.
+// The readers and writers built into the program. The foreign readers (notebook, PowerPoint,
+// flipchart) register here once they exist; until then their files are reported as unsupported.
 void registerBuiltInFormats(Makers &makers)
 {
     makers.readers.insert(MvDocumentFormats::FormatIwb,
                           [](QObject *parent) -> MvDocumentReader * { return new MvIwbReader(parent); });
     makers.writers.insert(MvDocumentFormats::FormatIwb,
                           [](QObject *parent) -> MvDocumentWriter * { return new MvIwbWriter(parent); });
+    makers.readers.insert(MvDocumentFormats::FormatMvl,
+                          [](QObject *parent) -> MvDocumentReader * { return new MvMvlReader(parent); });
+    makers.writers.insert(MvDocumentFormats::FormatMvl,
+                          [](QObject *parent) -> MvDocumentWriter * { return new MvMvlWriter(parent); });
 }
 
 Makers &makers()
