@@ -528,7 +528,17 @@ bool MvIwbReader::readMediaElement(MvPageModel *page, MvModuleItem::Type type)
 bool MvIwbReader::acceptsRequiredExtension(const QSet<QString> &ids) const
 {
     const QStringView extension = xmlReader->attributes().value(F::RequiredExtensionAttr);
-    return extension.isEmpty() || ids.contains(extension.toString());
+    if (extension.isEmpty() || ids.contains(extension.toString()))
+        return true;
+    // Other programs may spell the identifier's prefix differently: an identifier whose last
+    // segment names a type we read ("…/image/png") is accepted, an unknown type is not.
+    const QStringView type = extension.mid(extension.lastIndexOf(QLatin1Char('/')) + 1);
+    for (const QString &id : ids) {
+        if (!type.isEmpty() && id.endsWith(type, Qt::CaseInsensitive)
+            && id.at(id.size() - type.size() - 1) == QLatin1Char('/'))
+            return true;
+    }
+    return false;
 }
 
 bool MvIwbReader::createItemOfType(MvPageModel *page, MvModuleItem::Type type,

@@ -554,6 +554,9 @@ private Q_SLOTS:
         QTest::newRow("image with a known type")
             << "<svg:image id=\"x\" xlink:href=\"images/pic.png\" requiredExtension=\"http://www.becta.org.uk/iwb/image/png\"/>"
             << int(MvModuleItem::TypeImage) << QVariantMap{{"fileName", QStringLiteral("images/pic.png")}};
+        QTest::newRow("image with another spelling of a known type")
+            << "<svg:image id=\"x\" xlink:href=\"images/pic.png\" requiredExtension=\"urn:other-board:image/PNG\"/>"
+            << int(MvModuleItem::TypeImage) << QVariantMap{{"fileName", QStringLiteral("images/pic.png")}};
         QTest::newRow("image named without its folder")
             << "<svg:image id=\"x\" xlink:href=\"PIC.png\"/>" << int(MvModuleItem::TypeImage)
             << QVariantMap{{"fileName", QStringLiteral("PIC.png")}};
@@ -618,6 +621,9 @@ private Q_SLOTS:
                                        << "vector image not supported now: star.svg";
         QTest::newRow("unknown image type") << "<svg:image xlink:href=\"images/pic.png\" requiredExtension=\"urn:x\"/>"
                                             << "image not supported: pic.png";
+        QTest::newRow("image type we do not read")
+            << "<svg:image xlink:href=\"images/pic.png\" requiredExtension=\"urn:other-board:image/tiff\"/>"
+            << "image not supported: pic.png";
         QTest::newRow("missing image") << "<svg:image xlink:href=\"images/gone.png\"/>" << "image not exist: gone.png";
         QTest::newRow("unknown media type") << "<svg:video xlink:href=\"videos/clip.mp4\" requiredExtension=\"urn:x\"/>"
                                             << "media not supported: clip.mp4";
