@@ -107,13 +107,20 @@ ApplicationWindow {
                 sceneModel: _loader.scene
             }
 
-            // Long opens and saves show how far they are.
-            ProgressBar {
+            // Long opens and saves show how far they are: a thin bar along the bottom edge.
+            Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
+                height: 6
+                color: "#dde3ea"
                 visible: _loader.loading || _loader.saving
-                value: _loader.loading ? _loader.loadProgress : _loader.saveProgress
+
+                Rectangle {
+                    height: parent.height
+                    width: parent.width * (_loader.loading ? _loader.loadProgress : _loader.saveProgress)
+                    color: "#2f6fdf"
+                }
             }
 
             Shortcut {

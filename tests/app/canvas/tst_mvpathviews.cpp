@@ -96,8 +96,13 @@ private Q_SLOTS:
 
     void registryMakesScenesPagesAndPageViews()
     {
-        // Each entry under its own kind.
-        const QList<MvModuleItem::Type> kinds{MvModuleItem::TypePolyline, MvModuleItem::TypePolygon};
+        // Each kind has an entry, under its own kind, so that any document opens.
+        QList<MvModuleItem::Type> kinds;
+        const QMetaEnum types = QMetaEnum::fromType<MvModuleItem::Type>();
+        for (int i = 0; i < types.keyCount(); ++i) {
+            if (types.value(i) != MvModuleItem::TypeNone)
+                kinds << MvModuleItem::Type(types.value(i));
+        }
         QCOMPARE(m_module->items()->keys(), kinds);
         std::unique_ptr<MvSceneModel> scene(m_module->createSceneModel(nullptr));
         QVERIFY(scene);
