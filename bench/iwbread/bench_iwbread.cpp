@@ -10,13 +10,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
-#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -24,7 +19,8 @@
 #include <memory>
 #include <vector>
 
-#include "BenchRegistry.h"
+#include "BenchDocumentApp.h"
+#include "BenchStallClock.h"
 #include "MvIwbReader.h"
 #include "MvModule.h"
 #include "MvSceneModel.h"
@@ -106,39 +102,18 @@ void BM_IwbRead(benchmark::State &state)
         reader.setModule(registry);
         MvSceneModel *scene = nullptr;
         QObject context;
-        QEventLoop loop;
-        QObject::connect(&reader, &MvIwbReader::completed, &loop,
-                         [&](MvSceneModel *made) { scene = made; });
-        QObject::connect(&reader, &MvIwbReader::stopped, &loop, &QEventLoop::quit);
-        // A 1 ms precise timer: the longest gap between its ticks, less the interval, is the
-        // longest time the main thread was kept from its event loop. (A zero interval would
-        // measure the same but keep a core busy, slowing the read it measures.)
-        QElapsedTimer tick;
-        qint64 longestGap = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, tick.nsecsElapsed());
-            tick.restart();
+        QObject::connect(&reader, &MvIwbReader::completed, [&](MvSceneModel *made) { scene = made; });
+        const auto [seconds, stall] = BenchStallClock::run(&reader, &MvIwbReader::stopped, [&] {
+            reader.start(QUrl::fromLocalFile(documentFolder), &context);
         });
-        QElapsedTimer clock;
-        clock.start();
-        tick.start();
-        ticker.start();
-        reader.start(QUrl::fromLocalFile(documentFolder), &context);
-        loop.exec();
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        ticker.stop();
         if (!scene || scene->pageCount() != Pages) {
             state.SkipWithError("read failed");
             return;
         }
-        longestGap = std::max<qint64>(0, longestGap - 1000000);
         readSeconds.push_back(seconds);
-        stallSeconds.push_back(longestGap / 1e9);
+        stallSeconds.push_back(stall);
         state.SetIterationTime(seconds);
-        state.counters["stall_ms"] = longestGap / 1e6;
+        state.counters["stall_ms"] = stall * 1e3;
         delete scene;
     }
 }
@@ -150,21 +125,12 @@ BENCHMARK(BM_IwbRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("MIRVALE_HOME", home.path().toUtf8());
-    QGuiApplication app(argc, argv);
-    QQmlEngine qmlEngine;
-    QString error;
-    const std::unique_ptr<MvModule> module =
-        BenchRegistry::make(&qmlEngine, {{"TypePolyline", "MVLPolylineModel"}}, &error);
-    if (!module) {
-        std::fprintf(stderr, "registry: %s\n", qPrintable(error));
+    const BenchDocumentApp process(argc, argv, {{"TypePolyline", "MVLPolylineModel"}});
+    registry = process.registry();
+    if (!registry)
         return 1;
-    }
-    registry = module.get();
 
-    documentFolder = home.filePath(QStringLiteral("document"));
+    documentFolder = process.homeFilePath(QStringLiteral("document"));
     QDir().mkpath(documentFolder);
     QFile content(documentFolder + QStringLiteral("/content.xml"));
     const QByteArray xml = makeContent();

@@ -8,13 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchRegistry.h"
+#include "BenchDocumentApp.h"
+#include "BenchStallClock.h"
 #include "MvDocumentFormats.h"
 #include "MvDocumentReader.h"
 #include "MvDocumentWriter.h"
@@ -79,32 +74,6 @@ MvSceneModel *makeScene()
     return scene;
 }
 
-// Runs `job` with the main thread's longest stall measured by a 1 ms precise timer, until
-// `done` is emitted; gives the wall-clock seconds and the stall.
-template <typename Sender, typename Signal, typename Job>
-std::pair<double, double> timed(Sender *sender, Signal done, Job job)
-{
-    QEventLoop loop;
-    QObject::connect(sender, done, &loop, &QEventLoop::quit);
-    QElapsedTimer tick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, tick.nsecsElapsed());
-        tick.restart();
-    });
-    QElapsedTimer clock;
-    clock.start();
-    tick.start();
-    ticker.start();
-    job();
-    loop.exec();
-    ticker.stop();
-    return {clock.nsecsElapsed() / 1e9, std::max<qint64>(0, longestGap - 1000000) / 1e9};
-}
-
 QString pathFor(const std::string &format, const char *name)
 {
     return folder + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('.')
@@ -121,7 +90,7 @@ void BM_ReaderAndWriterAlone(benchmark::State &state, const std::string &format)
     const QUrl url = QUrl::fromLocalFile(pathFor(format, "alone"));
     for (auto _ : state) {
         std::unique_ptr<MvDocumentWriter> writer(MvDocumentFormats::createWriter(formatOf(format), nullptr));
-        const auto write = timed(writer.get(), &MvDocumentWriter::stopped,
+        const auto write = BenchStallClock::run(writer.get(), &MvDocumentWriter::stopped,
                                  [&] { writer->start(source, url); });
         std::unique_ptr<MvDocumentReader> reader(MvDocumentFormats::createReader(formatOf(format), nullptr));
         reader->setModule(registry);
@@ -129,7 +98,7 @@ void BM_ReaderAndWriterAlone(benchmark::State &state, const std::string &format)
         QObject::connect(reader.get(), &MvDocumentReader::completed,
                          [&](MvSceneModel *made) { scene = made; });
         QObject context;
-        const auto read = timed(reader.get(), &MvDocumentReader::stopped,
+        const auto read = BenchStallClock::run(reader.get(), &MvDocumentReader::stopped,
                                 [&] { reader->start(url, &context); });
         if (!scene || scene->pageCount() != Pages) {
             state.SkipWithError("read failed");
@@ -149,17 +118,17 @@ void BM_LoaderOpenThenSave(benchmark::State &state, const std::string &format)
     {
         // The document to open, written once outside the measure.
         std::unique_ptr<MvDocumentWriter> writer(MvDocumentFormats::createWriter(formatOf(format), nullptr));
-        timed(writer.get(), &MvDocumentWriter::stopped, [&] { writer->start(source, first); });
+        BenchStallClock::run(writer.get(), &MvDocumentWriter::stopped, [&] { writer->start(source, first); });
     }
     for (auto _ : state) {
         MvSceneLoader loader;
         loader.setModule(registry);
-        const auto open = timed(&loader, &MvSceneLoader::loadStopped, [&] { loader.load(first); });
+        const auto open = BenchStallClock::run(&loader, &MvSceneLoader::loadStopped, [&] { loader.load(first); });
         if (!loader.scene() || loader.scene()->pageCount() != Pages) {
             state.SkipWithError("open failed");
             return;
         }
-        const auto save = timed(&loader, &MvSceneLoader::saveStopped, [&] { loader.save(second); });
+        const auto save = BenchStallClock::run(&loader, &MvSceneLoader::saveStopped, [&] { loader.save(second); });
         seconds[format + " open"].push_back(open.first);
         seconds[format + " stall"].push_back(open.second);
         seconds[format + " save"].push_back(save.first);
@@ -189,24 +158,15 @@ void report(const std::string &format)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("MIRVALE_HOME", home.path().toUtf8());
-    QGuiApplication app(argc, argv);
-    QQmlEngine qmlEngine;
-    QString error;
-    const std::unique_ptr<MvModule> module =
-        BenchRegistry::make(&qmlEngine, {{"TypePolyline", "MVLPolylineModel"}}, &error);
-    if (!module) {
-        std::fprintf(stderr, "registry: %s\n", qPrintable(error));
+    const BenchDocumentApp process(argc, argv, {{"TypePolyline", "MVLPolylineModel"}});
+    registry = process.registry();
+    if (!registry)
         return 1;
-    }
-    registry = module.get();
     const std::unique_ptr<MvSceneModel> scene(makeScene());
     if (!scene)
         return 1;
     source = scene.get();
-    folder = home.path();
+    folder = process.homePath();
 
     for (const std::string format : {"iwb", "mirvale"}) {
         benchmark::RegisterBenchmark(("ReaderAndWriterAlone/" + format).c_str(), BM_ReaderAndWriterAlone, format)
