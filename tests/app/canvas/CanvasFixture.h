@@ -20,7 +20,7 @@
 
 // The real registry with small item views: every view has a `model` property, frame margins
 // and the apply functions the item models call. Polylines are drawn on the real MVLPathShape;
-// tables (no path shape) on a plain item.
+// every other kind on a plain item, so operations on any kind run with real models.
 inline const char *const kCanvasRegistry = R"QML(
 import QtQuick
 import Mirvale.Models
@@ -38,21 +38,6 @@ MVLModule {
     pageModel: Component { MVLPageModel {} }
     pageView: Component { MVLPageView {} }
     MVLModuleItem {
-        type: MVLModuleItem.TypeRect
-        model: Component { MVLRectModel {} }
-        view: Component { PlainView {} }
-    }
-    MVLModuleItem {
-        type: MVLModuleItem.TypeOval
-        model: Component { MVLOvalModel {} }
-        view: Component { PlainView {} }
-    }
-    MVLModuleItem {
-        type: MVLModuleItem.TypeLine
-        model: Component { MVLLineModel {} }
-        view: Component { PlainView {} }
-    }
-    MVLModuleItem {
         type: MVLModuleItem.TypePolyline
         model: Component { MVLPolylineModel {} }
         view: Component {
@@ -65,13 +50,88 @@ MVLModule {
         }
     }
     MVLModuleItem {
-        type: MVLModuleItem.TypeTable
-        model: Component { MVLTableModel {} }
+        type: MVLModuleItem.TypePolygon
+        model: Component { MVLPolygonModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeCalligraphy
+        model: Component { MVLCalligraphyModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeLine
+        model: Component { MVLLineModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeRect
+        model: Component { MVLRectModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeOval
+        model: Component { MVLOvalModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeText
+        model: Component { MVLTextModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeVideo
+        model: Component { MVLVideoModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeImage
+        model: Component { MVLImageModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeVectorImage
+        model: Component { MVLVectorImageModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeMemo
+        model: Component { MVLMemoModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeAudio
+        model: Component { MVLAudioModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeBookmark
+        model: Component { MVLBookmarkModel {} }
         view: Component { PlainView {} }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeYoutube
         model: Component { MVLYoutubeModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeSlides
+        model: Component { MVLImageSlidesModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeRevealer
+        model: Component { MVLRevealerModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeTable
+        model: Component { MVLTableModel {} }
+        view: Component { PlainView {} }
+    }
+    MVLModuleItem {
+        type: MVLModuleItem.TypeThreeD
+        model: Component { MVLThreeDModel {} }
         view: Component { PlainView {} }
     }
 }
