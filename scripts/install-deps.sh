@@ -22,6 +22,9 @@ PACKAGES=(
   libzip-dev zlib1g-dev
   # benchmarks
   libbenchmark-dev
+  # system clipboard tests (another program owning the clipboard); opening folders and links
+  xclip
+  xdg-utils
   # running the window without a display
   xvfb xauth
   # rendering tests: OpenGL through Mesa on the virtual X server

@@ -1,5 +1,6 @@
 #include "KelboContext.h"
 
+#include "XClipboardContent.h"
 #include "XDispatch.h"
 #include "XEnvironment.h"
 #include "XPlatform.h"
@@ -85,6 +86,13 @@ QClipboard *clipboard()
 KelboContext::KelboContext(QObject *parent)
     : QObject(parent)
 {
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
+                [this](QClipboard::Mode mode) {
+                    if (mode == QClipboard::Clipboard)
+                        Q_EMIT clipboardChanged();
+                });
+    }
 }
 
 KelboContext::~KelboContext()
@@ -413,20 +421,45 @@ bool KelboContext::hasClipboardContent() const
     const QClipboard *board = clipboard();
     if (!board)
         return false;
-    const QMimeData *data = board->mimeData();
-    return data && !data->formats().isEmpty();
+    return XClipboardContent::isUsable(board->mimeData(QClipboard::Clipboard));
+}
+
+QList<QUrl> KelboContext::clipboardImages() const
+{
+    const QClipboard *board = clipboard();
+    if (!board)
+        return {};
+    const QMimeData *data = board->mimeData(QClipboard::Clipboard);
+    if (XClipboardContent::hasPicture(data)) {
+        const QUrl saved = XClipboardContent::savePicture(data, tempDir().absolutePath());
+        return saved.isEmpty() ? QList<QUrl>() : QList<QUrl>{saved};
+    }
+    return XClipboardContent::imageFiles(data);
+}
+
+bool KelboContext::setClipboardImage(const QImage &image)
+{
+    if (image.isNull()) {
+        qWarning().noquote() << "[FAIL] no picture to put on the clipboard";
+        return false;
+    }
+    QClipboard *board = clipboard();
+    if (!board)
+        return false;
+    board->setImage(image, QClipboard::Clipboard);
+    return true;
 }
 
 QString KelboContext::clipboardText() const
 {
     const QClipboard *board = clipboard();
-    return board ? board->text() : QString();
+    return board ? XClipboardContent::textOf(board->mimeData(QClipboard::Clipboard)) : QString();
 }
 
 void KelboContext::setClipboardText(const QString &text)
 {
     if (QClipboard *board = clipboard())
-        board->setText(text);
+        board->setText(text, QClipboard::Clipboard);
 }
 
 void KelboContext::clearClipboard()

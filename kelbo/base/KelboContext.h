@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
@@ -107,7 +108,17 @@ public:
     // an invalid colour when none.
     Q_INVOKABLE QColor asColor(const QVariant &value) const;
 
+    // Only the CLIPBOARD selection counts: X11's PRIMARY selection changes whenever text is
+    // selected anywhere and is never what a paste takes.
+    // Whether a paste can take something: a picture, a local image file copied in a file
+    // manager, or non-empty text. Other formats are nothing to paste.
     Q_INVOKABLE bool hasClipboardContent() const;
+    // The clipboard's picture saved as a PNG with a unique name in tempDir(), else the local
+    // image files of a copied file list; empty when there is neither.
+    Q_INVOKABLE QList<QUrl> clipboardImages() const;
+    // Offers the picture to other programs (as "image/png" among others); false for a null one.
+    Q_INVOKABLE bool setClipboardImage(const QImage &image);
+    // The offered text; a file list alone is no text.
     Q_INVOKABLE QString clipboardText() const;
     Q_INVOKABLE void setClipboardText(const QString &text);
     Q_INVOKABLE void clearClipboard();
@@ -132,6 +143,9 @@ public:
 
 Q_SIGNALS:
     void preferredScreenChanged();
+    // The CLIPBOARD selection changed (in this program or another); PRIMARY changes are not
+    // reported.
+    void clipboardChanged();
 
 private:
     QPointer<QQmlEngine> m_engine;
