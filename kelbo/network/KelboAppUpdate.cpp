@@ -160,6 +160,8 @@ bool KelboAppUpdate::startDownload()
     // Redirects may not leave https (nor loopback http for local services).
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A stalled transfer ends as a failed download instead of waiting for ever.
+    request.setTransferTimeout(StallTimeoutMs);
     m_hash.reset();
     m_reply = m_network->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &KelboAppUpdate::onDownloadReadyRead);

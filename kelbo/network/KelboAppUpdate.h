@@ -67,6 +67,9 @@ public:
     };
     Q_ENUM(DownloadError)
 
+    // A download that receives nothing for this long fails.
+    static constexpr int StallTimeoutMs = 60000;
+
     using AvailableCallback = std::function<void(const QString &versionName,
                                                  const QUrl &downloadUrl, const QString &fileMd5)>;
     using StateCallback = std::function<void(int state)>;

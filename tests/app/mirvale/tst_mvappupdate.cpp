@@ -9,6 +9,8 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -273,6 +275,26 @@ private Q_SLOTS:
         QVERIFY(!later.installUpdate());
         QVERIFY(!QFile::exists(installer));
         QCOMPARE(later.status(), KelboAppUpdate::StatusNewVersionAvailable);
+    }
+
+    void qmlChecksAndReadsStatuses()
+    {
+        m_server->setDefaultResponse(QStringLiteral("/api"), Response::json({{"result_code", 1}}));
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Mirvale 1.0\n"
+                          "MVLAppUpdate {\n"
+                          "  property bool upToDate: status === MVLAppUpdate.StatusUpToDate\n"
+                          "  property int available: MVLAppUpdate.StatusNewVersionAvailable\n"
+                          "  Component.onCompleted: checkUpdate()\n"
+                          "}",
+                          QUrl());
+        std::unique_ptr<QObject> updater(component.create());
+        QVERIFY2(updater, qPrintable(component.errorString()));
+        QVERIFY(qobject_cast<MvAppUpdate *>(updater.get()));
+        QCOMPARE(updater->property("available").toInt(),
+                 int(KelboAppUpdate::StatusNewVersionAvailable));
+        QTRY_VERIFY(updater->property("upToDate").toBool());
     }
 
     void failedDownloads_data()
