@@ -22,6 +22,8 @@ PACKAGES=(
   libzip-dev zlib1g-dev
   # benchmarks
   libbenchmark-dev
+  # image helpers: JPEG decoded shrunk while reading (libjpeg-turbo)
+  libjpeg62-turbo-dev
   # running the window without a display
   xvfb xauth
   # rendering tests: OpenGL through Mesa on the virtual X server
