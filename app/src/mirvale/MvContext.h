@@ -7,6 +7,8 @@
 #include <QJSValue>
 #include <QPoint>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QRectF>
 #include <QSizeF>
 #include <QScreen>
@@ -16,8 +18,6 @@
 
 class QQmlEngine;
 class QJSEngine;
-class QQuickItem;
-class QQuickTextDocument;
 
 // The application context of Mirvale: the one object through which QML and the program reach
 // user settings, environment options, the working folders under the home folder and the helpers

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJSEngine>
+#include <QQmlEngine>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTextStream>
@@ -271,6 +272,7 @@ void MvSceneImport::importDocument(const QList<QUrl> &pageUrls, const QString &f
     m_canvas->finishEditing(true);
     MvSceneModel *scene = m_canvas->sceneModel();
     m_documentScene = scene;
+    m_startPageIndex = m_canvas->pageIndex();
     m_documentTransaction = scene->createTransaction(QStringLiteral("Import document"));
     m_firstPageIndex = -1;
     m_importedPages.clear();
@@ -302,6 +304,9 @@ void MvSceneImport::abandonDocumentImport()
     if (m_documentTransaction && m_documentTransaction->isOpen()) {
         qInfo() << "[SKIP] document import abandoned";
         m_documentTransaction->abandon();
+        // The pages it showed are gone again: show the page shown before it began.
+        if (m_canvas && m_documentScene && m_canvas->sceneModel() == m_documentScene)
+            m_canvas->setPageIndex(m_startPageIndex);
     }
     m_documentTransaction = nullptr;
     m_documentScene = nullptr;
@@ -316,16 +321,17 @@ void MvSceneImport::importDocumentPage(const QUrl &url, const QVariantMap &hints
         abandonDocumentImport();
         return;
     }
-    MvItemModel *item = nullptr;
-    QMetaObject::invokeMethod(m_canvas, "insertPageImage", Q_RETURN_ARG(MvItemModel *, item),
-                              Q_ARG(QUrl, url), Q_ARG(QVariantMap, hints));
-    if (!item) {
+    MvImageModel *image = m_canvas->insertPageImage(url, hints);
+    if (!image) {
         qWarning() << "[SKIP] document page not imported:" << url;
         return;
     }
-    if (auto *image = qobject_cast<MvImageModel *>(item))
-        image->setFileName(folderName + QLatin1Char('/') + url.fileName());
-    MvPageModel *page = item->page();
+    // Whatever ran while the page went in (a handler of its signals) may have ended the import.
+    if (!documentImportIsCurrent())
+        return;
+    image->setFileName(folderName.isEmpty() ? url.fileName()
+                                            : folderName + QLatin1Char('/') + url.fileName());
+    MvPageModel *page = image->page();
     if (m_firstPageIndex < 0 && page)
         m_firstPageIndex = m_documentScene->indexOfPage(page);
     if (page)
@@ -338,9 +344,18 @@ void MvSceneImport::commitDocumentImport(const QJSValue &callback)
         abandonDocumentImport();
         return;
     }
-    if (m_firstPageIndex >= 0)
-        m_canvas->setPageIndex(m_firstPageIndex);
     XTransaction *transaction = m_documentTransaction;
+    if (m_firstPageIndex >= 0) {
+        m_canvas->setPageIndex(m_firstPageIndex);
+        // The pages' own steps show the page each was inserted after when they run at commit and
+        // redo; this one, recorded last, runs after them and shows the first imported page.
+        const QPointer<MvCanvasView> canvas = m_canvas;
+        const QPointer<MvPageModel> first = m_documentScene->page(m_firstPageIndex);
+        transaction->trackDone(canvas, [canvas, first] {
+            if (canvas && first && canvas->indexOfPage(first) >= 0)
+                canvas->setPageIndex(canvas->indexOfPage(first));
+        });
+    }
     m_documentTransaction = nullptr;
     m_documentScene = nullptr;
     transaction->commit();
@@ -352,7 +367,9 @@ void MvSceneImport::commitDocumentImport(const QJSValue &callback)
     }
     m_importedPages.clear();
     m_firstPageIndex = -1;
-    XQmlCallback(callback, XQml::engine(this)).call({QVariant::fromValue(pages)});
+    // The canvas is made by QML, so its engine converts the list; the singleton may have none.
+    QQmlEngine *engine = m_canvas ? XQml::engine(m_canvas) : XQml::engine(this);
+    XQmlCallback(callback, engine).call({QVariant::fromValue(pages)});
 }
 
 // ---- CSV --------------------------------------------------------------------------------------

@@ -9,13 +9,13 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include "MvCanvasView.h"
+#include "MvPageModel.h"
 #include "XDispatch.h"
 
 #include <functional>  // for std::function
 
-class MvCanvasView;
 class MvImageModel;
-class MvPageModel;
 class MvSceneModel;
 class QJSEngine;
 class QQmlEngine;
@@ -90,6 +90,7 @@ private:
     XDispatchPtr m_queue;
     QList<QPointer<MvPageModel>> m_importedPages;
     int m_firstPageIndex = -1;
+    int m_startPageIndex = -1;
     QPointer<XTransaction> m_documentTransaction;
     QPointer<MvSceneModel> m_documentScene;
 };

@@ -5,6 +5,7 @@
 #include "MvSceneImport.h"
 #include "XEnvironment.h"
 
+#include <QImageReader>
 #include <QImageWriter>
 #include <QtEndian>
 #include <QJSEngine>

@@ -73,6 +73,32 @@ private:
         return f.engine.globalObject().property(QStringLiteral("__imported")).toInt();
     }
 
+    // importDocument with a callback that keeps the pages it gets and counts its calls.
+    static void startDocument(CanvasFixture &f, const QList<QUrl> &urls, const QString &folder)
+    {
+        f.engine.globalObject().setProperty(QStringLiteral("__documentCalls"), 0);
+        QJSValue keep = f.engine.evaluate(
+            QStringLiteral("(function(pages) { __documentCalls += 1; __documentPages = pages; })"));
+        MvSceneImport *import = MvSceneImport::instance();
+        import->setCanvas(f.canvas);
+        import->importDocument(urls, folder, true, false, true, keep);
+    }
+
+    static int documentCalls(CanvasFixture &f)
+    {
+        return f.engine.globalObject().property(QStringLiteral("__documentCalls")).toInt();
+    }
+
+    static QList<MvPageModel *> documentPages(CanvasFixture &f)
+    {
+        const QJSValue array = f.engine.globalObject().property(QStringLiteral("__documentPages"));
+        QList<MvPageModel *> pages;
+        const int length = array.property(QStringLiteral("length")).toInt();
+        for (int i = 0; i < length; ++i)
+            pages.append(qobject_cast<MvPageModel *>(array.property(quint32(i)).toQObject()));
+        return pages;
+    }
+
     MvImageModel *addImage(CanvasFixture &f, MvPageModel *page, const QUrl &url)
     {
         auto *image = qobject_cast<MvImageModel *>(
@@ -214,6 +240,33 @@ private Q_SLOTS:
         QCOMPARE(image->url(), copy);
     }
 
+    void qmlImportsThroughTheSingleton()
+    {
+        CanvasFixture f(1);
+        f.addItem(f.page(0), MvModuleItem::TypeRect, QRectF(0, 0, 10, 10));
+        std::unique_ptr<MvSceneModel> source(sourceScene(f, {"q1", "q2"}));
+        QQmlComponent component(&f.engine);
+        component.setData("import QtQml\nimport Mirvale 1.0\n"
+                          "QtObject {\n"
+                          "  property var canvas\n  property var pages\n  property int done: 0\n"
+                          "  property var singleton: MVLSceneImport\n"
+                          "  function run() {\n"
+                          "    MVLSceneImport.canvas = canvas\n"
+                          "    MVLSceneImport.importPages(pages, true, function() { done += 1 })\n"
+                          "  }\n"
+                          "}\n",
+                          QUrl(QStringLiteral("qrc:/sceneimporttest/run.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("singleton").value<QObject *>(), MvSceneImport::instance());
+        object->setProperty("canvas", QVariant::fromValue<QObject *>(f.canvas));
+        object->setProperty("pages", QVariant::fromValue(QList<QObject *>{source->page(0), source->page(1)}));
+        QVERIFY(QMetaObject::invokeMethod(object.get(), "run"));
+        QCOMPARE(object->property("done").toInt(), 1);
+        QCOMPARE(f.scene->pageCount(), 3);
+        QCOMPARE(f.canvas->pageIndex(), 1);
+    }
+
     void importNeedsCanvasSceneAndCallback()
     {
         CanvasFixture f(1);
@@ -225,6 +278,91 @@ private Q_SLOTS:
         f.canvas->setSceneModel(nullptr);
         QCOMPARE(importPages(f, pagesOf(source.get())), 0);
         QCOMPARE(source->pageCount(), 1);
+    }
+
+    void documentPagesInOneStep()
+    {
+        CanvasFixture f(1);
+        MvPageModel *empty = f.page(0);
+        QList<QUrl> urls;
+        for (int i = 1; i <= 4; ++i)
+            urls.append(QUrl::fromLocalFile(writePng(QStringLiteral("p%1.png").arg(i, 6, 10, QLatin1Char('0')))));
+
+        startDocument(f, urls, QStringLiteral("doc"));
+        QTRY_VERIFY(documentCalls(f) == 1);
+        const QList<MvPageModel *> pages = documentPages(f);
+        QCOMPARE(pages.size(), 4);
+        QCOMPARE(f.scene->pageCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(pages.at(i), f.scene->page(i));
+            QCOMPARE(pages.at(i)->items()->count(), 1);
+            auto *image = qobject_cast<MvImageModel *>(pages.at(i)->items()->at(0));
+            QVERIFY(image);
+            QCOMPARE(image->url(), urls.at(i));
+            QCOMPARE(image->fileName(), QStringLiteral("doc/") + urls.at(i).fileName());
+            QVERIFY(image->isLocked());
+        }
+        QCOMPARE(pages.at(0), empty);  // the empty page took the first image
+        QCOMPARE(f.canvas->pageIndex(), 0);
+        QCOMPARE(f.stack.count(), 1);
+        QCOMPARE(f.stack.undoTitle(), QStringLiteral("Import document"));
+
+        f.stack.undo();
+        QCOMPARE(f.scene->pageCount(), 1);
+        QCOMPARE(f.scene->page(0)->items()->count(), 0);
+        f.stack.redo();
+        QCOMPARE(f.scene->pageCount(), 4);
+        QCOMPARE(f.canvas->pageIndex(), 0);
+    }
+
+    void secondDocumentReplacesRunningOne()
+    {
+        CanvasFixture f(1);
+        f.addItem(f.page(0), MvModuleItem::TypeRect, QRectF(0, 0, 10, 10));
+        const QList<QUrl> first = {QUrl::fromLocalFile(writePng("a1.png")), QUrl::fromLocalFile(writePng("a2.png")),
+                                   QUrl::fromLocalFile(writePng("a3.png"))};
+        const QList<QUrl> second = {QUrl::fromLocalFile(writePng("b1.png", Qt::blue))};
+        // The second call comes while the first one's edit is open and its pages are queued.
+        startDocument(f, first, QStringLiteral("a"));
+        QVERIFY(f.scene->transaction());
+        QJSValue recordSecond = f.engine.evaluate(QStringLiteral("(function(p) { __second = p.length; })"));
+        MvSceneImport::instance()->importDocument(second, QStringLiteral("b"), false, false, false, recordSecond);
+        QTRY_VERIFY(f.engine.globalObject().property(QStringLiteral("__second")).toInt() == 1);
+        QTest::qWait(50);
+        QCOMPARE(documentCalls(f), 0);  // the first import never calls back
+        QCOMPARE(f.scene->pageCount(), 2);
+        auto *image = qobject_cast<MvImageModel *>(f.scene->page(1)->items()->at(0));
+        QCOMPARE(image->url(), second.at(0));
+        QCOMPARE(f.stack.count(), 1);
+        QVERIFY(!f.scene->transaction());
+        f.stack.undo();
+        QCOMPARE(f.scene->pageCount(), 1);
+    }
+
+    void documentImportAbandonedOnSceneChangeOrShutDown()
+    {
+        CanvasFixture f(1);
+        const QList<QUrl> urls = {QUrl::fromLocalFile(writePng("c1.png")), QUrl::fromLocalFile(writePng("c2.png"))};
+        startDocument(f, urls, QStringLiteral("c"));
+        std::unique_ptr<MvSceneModel> other(f.module->createSceneModel(nullptr, {}));
+        other->insertPage(0);
+        f.canvas->setSceneModel(other.get());
+        QTest::qWait(100);
+        QCOMPARE(documentCalls(f), 0);
+        QCOMPARE(f.scene->pageCount(), 1);
+        QCOMPARE(f.page(0)->items()->count(), 0);
+        QVERIFY(!f.scene->transaction());
+        QCOMPARE(other->page(0)->items()->count(), 0);
+
+        // The singleton's end leaves no edit open either.
+        f.canvas->setSceneModel(f.scene);
+        startDocument(f, urls, QStringLiteral("c"));
+        delete MvSceneImport::instance();
+        QVERIFY(!f.scene->transaction());
+        QTest::qWait(100);
+        QCOMPARE(documentCalls(f), 0);
+        QCOMPARE(f.scene->pageCount(), 1);
+        QCOMPARE(f.stack.count(), 0);
     }
 
     void csvRoundTrip_data()
