@@ -224,6 +224,17 @@ void MvSceneImport::applyImageCopy(MvImageModel *image, const QUrl &oldUrl, cons
     MvSceneModel *scene = image->scene();
     if (!scene)
         return;
+    // An edit open right now (a gesture, a document import) would take these changes into its
+    // own step: wait until it is over.
+    if (scene->transaction() && retries < CopyRetries) {
+        const QPointer<MvImageModel> target(image);
+        m_queue->postLater(this, QStringLiteral("import-image-retry"), CopyRetryMs,
+                           [this, target, oldUrl, copy, command, retries] {
+                               if (target)
+                                   applyImageCopy(target, oldUrl, copy, command, retries + 1);
+                           });
+        return;
+    }
     const QString fileName = QStringLiteral("images/") + QFileInfo(copy.toLocalFile()).fileName();
     XCommandStack *stack = command->stack();
     const bool latest = stack && stack->index() > 0 && stack->command(stack->index() - 1) == command;
@@ -235,18 +246,8 @@ void MvSceneImport::applyImageCopy(MvImageModel *image, const QUrl &oldUrl, cons
         update->commit();
         return;
     }
-    // Later edits came on top: a command of its own would undo to the outside file. The working
-    // copy shows the same picture, so it goes in unrecorded, once no other edit is open (an open
-    // one would record it).
-    if (scene->transaction() && retries < CopyRetries) {
-        const QPointer<MvImageModel> target(image);
-        m_queue->postLater(this, QStringLiteral("import-image-retry"), CopyRetryMs,
-                           [this, target, oldUrl, copy, command, retries] {
-                               if (target)
-                                   applyImageCopy(target, oldUrl, copy, command, retries + 1);
-                           });
-        return;
-    }
+    // Later edits came on top: a step of its own would undo to the outside file. The working
+    // copy shows the same picture, so it goes in unrecorded.
     image->setUrl(copy);
     image->setFileName(fileName);
 }

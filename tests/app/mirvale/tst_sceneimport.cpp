@@ -227,8 +227,11 @@ private Q_SLOTS:
         MvImageModel *image = addImage(f, source->page(0), good);
 
         importPages(f, pagesOf(source.get()));
+        // A gesture is under way when the copy comes back: the copy waits for it to end.
         XTransaction *move = f.scene->createTransaction(QStringLiteral("Move"));
         image->setX(200);
+        QTest::qWait(300);
+        QCOMPARE(image->url(), good);
         move->commit();
         QTRY_VERIFY(image->url() != good);
         const QUrl copy = image->url();
