@@ -178,6 +178,20 @@ private Q_SLOTS:
         QCOMPARE(f.canvas->pageModel(), current);
     }
 
+    void pageOfNoSceneIsImported()
+    {
+        CanvasFixture f(1);
+        f.addItem(f.page(0), MvModuleItem::TypeRect, QRectF(0, 0, 10, 10));
+        MvPageModel *loose = f.module->createPageModel(nullptr);
+        loose->setObjectName(QStringLiteral("loose"));
+        QCOMPARE(importPages(f, {loose}), 1);
+        QCOMPARE(f.scene->pageCount(), 2);
+        QCOMPARE(f.scene->page(1), loose);
+        QCOMPARE(loose->scene(), f.scene.data());
+        f.stack.undo();
+        QCOMPARE(f.scene->pageCount(), 1);
+    }
+
     void importedImagesGetWorkingCopies()
     {
         CanvasFixture f(1);
