@@ -1,6 +1,8 @@
 // Shrinking a 20-megapixel photograph for import: time, and the peak memory of one shrink
 // against one full decode of the same file. The peaks are measured in child processes (each
 // does one operation and exits; its maximum resident size minus that of a child doing nothing).
+// With an X display (run it under xvfb-run), also the colour picker's 1 x 1 grab against a
+// full-screen grab.
 #include "BenchRatioReporter.h"
 #include "MvImageHelpers.h"
 
@@ -10,6 +12,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -83,12 +86,31 @@ void BM_CompressImageToFullHd(benchmark::State &state)
 }
 BENCHMARK(BM_CompressImageToFullHd)->Unit(benchmark::kMillisecond);
 
+void BM_GrabOnePixel(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MvImageHelpers::grabScreenColor(QPoint(10, 10)));
+}
+
+void BM_GrabFullScreen(benchmark::State &state)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MvImageHelpers::grabScreen(screen, screen->geometry()));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (!display)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (display) {
+        benchmark::RegisterBenchmark("BM_GrabOnePixel", BM_GrabOnePixel)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_GrabFullScreen", BM_GrabFullScreen)->Unit(benchmark::kMicrosecond);
+    }
     QTemporaryDir dir;
     workDir = &dir;
     photoPath = dir.filePath(QStringLiteral("photo.jpg"));
@@ -99,11 +121,17 @@ int main(int argc, char **argv)
     const long compress = childPeakKb(compressToFullHd) - idle;
 
     const auto times = BenchRatioReporter::runWithMedians(argc, argv);
-    (void)times;
     const double ratio = decode > 0 ? double(compress) / double(decode) : 0.0;
     std::printf("\npeak memory over an idle process: full decode %ld kB, compressImage to 1920 x 1080 %ld kB\n",
                 decode, compress);
     std::printf("compressImage peak / full decode peak: %.3f (goal < 0.25) %s\n", ratio,
                 ratio < 0.25 ? "MET" : "MISSED");
+    if (display && times.count("BM_GrabOnePixel") && times.count("BM_GrabFullScreen")) {
+        const double grab = times.at("BM_GrabOnePixel") / times.at("BM_GrabFullScreen");
+        std::printf("1 x 1 grab / full-screen grab: %.4f (goal < 0.05) %s\n", grab,
+                    grab < 0.05 ? "MET" : "MISSED");
+    } else {
+        std::printf("grab ratio: no X display (run under xvfb-run -a -s \"-screen 0 1920x1080x24\")\n");
+    }
     return 0;
 }
