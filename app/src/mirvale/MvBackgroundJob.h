@@ -6,7 +6,7 @@
 
 class QObject;
 
-// Runs a piece of file work off the main thread and hands its text result back on the main
+// Runs file work off the main thread and hands its text result back on the main
 // thread. The completion stays on the main thread from start to end (JavaScript callbacks must
 // never be copied or released elsewhere): only the result text crosses threads. The completion
 // is dropped, unrun, when the owner is destroyed first.
