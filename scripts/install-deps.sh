@@ -25,6 +25,8 @@ PACKAGES=(
   # system clipboard tests (another program owning the clipboard); opening folders and links
   xclip
   xdg-utils
+  # image helpers: JPEG decoded shrunk while reading (libjpeg-turbo)
+  libjpeg62-turbo-dev
   # running the window without a display
   xvfb xauth
   # rendering tests: OpenGL through Mesa on the virtual X server

@@ -37,6 +37,7 @@
 #include "MvVectorImageModel.h"
 #include "XQmlCallback.h"
 #include "XTransaction.h"
+#include "ops/MvCanvasPageOps.h"
 
 namespace {
 
@@ -771,6 +772,53 @@ void MvCanvasView::adoptCurrentPageView()
     fitStagingLayer();
     updatePageVisibility();
     emit pageIndexChanged();
+}
+
+// ---- page operations ----
+
+MvPageModel *MvCanvasView::insertPage(int at, const QVariantMap &props)
+{
+    return MvCanvasPageOps(this).insertPage(at, props);
+}
+
+MvImageModel *MvCanvasView::insertPageImage(const QUrl &imageUrl, const QVariantMap &props)
+{
+    return MvCanvasPageOps(this).insertPageImage(imageUrl, props);
+}
+
+bool MvCanvasView::duplicatePage(int from, int to, const QVariantMap &props)
+{
+    return MvCanvasPageOps(this).duplicatePage(from, to, props);
+}
+
+bool MvCanvasView::movePage(int from, int to)
+{
+    return MvCanvasPageOps(this).movePage(from, to);
+}
+
+bool MvCanvasView::deletePage(int at)
+{
+    return MvCanvasPageOps(this).deletePage(at);
+}
+
+bool MvCanvasView::updatePage(MvPageModel *page, const QVariantMap &props)
+{
+    return MvCanvasPageOps(this).updatePage(page, props);
+}
+
+bool MvCanvasView::updateBackgroundColor(const QColor &color)
+{
+    return MvCanvasPageOps(this).updateBackgroundColor(color);
+}
+
+bool MvCanvasView::updateBackgroundStyle(int style)
+{
+    return MvCanvasPageOps(this).updateBackgroundStyle(style);
+}
+
+bool MvCanvasView::updateBackgroundImage(const QUrl &url)
+{
+    return MvCanvasPageOps(this).updateBackgroundImage(url);
 }
 
 // ---- selection wiring ----

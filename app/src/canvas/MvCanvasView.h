@@ -22,7 +22,9 @@
 #include "MvStrokeShapeModel.h"
 
 class MvCanvasPointerHandler;
+class MvCanvasPageOps;
 class MvDrawingTool;
+class MvImageModel;
 class MvItemModel;
 class MvModule;
 class MvPageModel;
@@ -41,6 +43,7 @@ Q_MOC_INCLUDE("MvPathShape.h")
 Q_MOC_INCLUDE("MvSceneModel.h")
 Q_MOC_INCLUDE("MvSelectionView.h")
 Q_MOC_INCLUDE("MvItemModel.h")
+Q_MOC_INCLUDE("MvImageModel.h")
 
 // The whiteboard: shows the current page of a scene through one page view per page, stages the
 // views that tool handlers draw before they become items, and routes pointer, wheel, hover and
@@ -233,6 +236,18 @@ public:
     // Makes sure the page has a view (only the current one is visible) and refreshes it.
     Q_INVOKABLE void refreshPage(MvPageModel *page);
 
+    // ---- page operations ----
+    // Each is one undo step whose do, undo and redo reach the coordinator (MvCanvasPageOps).
+    Q_INVOKABLE MvPageModel *insertPage(int at = -1, const QVariantMap &props = {});
+    Q_INVOKABLE MvImageModel *insertPageImage(const QUrl &imageUrl, const QVariantMap &props = {});
+    Q_INVOKABLE bool duplicatePage(int from, int to = -1, const QVariantMap &props = {});
+    Q_INVOKABLE bool movePage(int from, int to);
+    Q_INVOKABLE bool deletePage(int at);
+    Q_INVOKABLE bool updatePage(MvPageModel *page, const QVariantMap &props);
+    Q_INVOKABLE bool updateBackgroundColor(const QColor &color);
+    Q_INVOKABLE bool updateBackgroundStyle(int style);
+    Q_INVOKABLE bool updateBackgroundImage(const QUrl &url);
+
     // ---- coordinated edits ----
     // Each asks the coordinator first and acts on its answer, which may come later; objects
     // gone by then count as a refusal. Confirm callbacks get (granted); edit callbacks get the
@@ -343,6 +358,10 @@ protected:
     void hoverMoveEvent(QHoverEvent *event) override;
 
 private:
+    // ---- page operations ----
+    // They switch pages in their undo and redo steps.
+    friend class MvCanvasPageOps;
+
     // ---- state shared with the pointer pipeline ----
     void setMouseWheelActive(bool active);
     // The handler that receives the points now: the navigate handler while navigating.

@@ -2,15 +2,25 @@
 
 #include "MvCanvasView.h"
 #include "MvDataCollection.h"
+#include "MvBackgroundJob.h"
+#include "MvGeometry.h"
+#include "MvImageHelpers.h"
+#include "MvSceneImport.h"
 
 #include "XEnvironment.h"
 #include "XPlatform.h"
+#include "XQml.h"
+#include "XQmlCallback.h"
 #include "XS.h"
 
 #include <QHash>
 #include <QJSEngine>
 #include <QLocale>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickTextDocument>
+#include <QQuickWindow>
+#include <QTextDocumentFragment>
 
 namespace {
 
@@ -203,4 +213,138 @@ void MvContext::onQmlFeatures(QStringList &selectors)
     if (!XEnvironment::varDeviceChoice(QStringLiteral("using.pdf-tool"), false).toBool())
         selectors.append(QStringLiteral("no_importor"));
     KelboContext::onQmlFeatures(selectors);
+}
+
+// ---- image helpers ----
+
+bool MvContext::isLightColor(const QColor &color) const
+{
+    return MvImageHelpers::isLightColor(color);
+}
+
+QUrl MvContext::screenshot(double x, double y, double width, double height, const QUrl &url)
+{
+    QScreen *screen = window() && window()->screen() ? window()->screen() : XPlatform::preferredScreen();
+    const QImage shot = MvImageHelpers::grabScreen(screen, QRect(int(x), int(y), int(width), int(height)));
+    if (shot.isNull()) {
+        qWarning() << "[FAIL] can not take screenshot";
+        return {};
+    }
+    const QString path = url.isLocalFile()
+        ? url.toLocalFile()
+        : MvImageHelpers::reserveFile(m_tempDir, MvImageHelpers::timedStem(QStringLiteral("screenshot")),
+                                      QStringLiteral("png"));
+    if (path.isEmpty() || !MvImageHelpers::saveImage(shot, path)) {
+        qWarning() << "[FAIL] can not save screenshot to:" << path;
+        return {};
+    }
+    return QUrl::fromLocalFile(path);
+}
+
+QUrl MvContext::screenshot(double x, double y, double width, double height)
+{
+    return screenshot(x, y, width, height, QUrl());
+}
+
+QColor MvContext::grabScreenColor(const QPoint &pos) const
+{
+    return MvImageHelpers::grabScreenColor(pos);
+}
+
+QUrl MvContext::cropImage(const QUrl &image, double x, double y, double width, double height) const
+{
+    return MvImageHelpers::cropImageUrl(image, QRectF(x, y, width, height), m_tempDir);
+}
+
+void MvContext::cropImage(const QUrl &image, double x, double y, double width, double height,
+                          const QJSValue &callback)
+{
+    const XQmlCallback done(callback);
+    MvBackgroundJob::run(this, [image, rect = QRectF(x, y, width, height), dir = m_tempDir] {
+        return MvImageHelpers::cropImageUrl(image, rect, dir).toString();
+    }, [done](const QString &url) { done.call({url}); });
+}
+
+void MvContext::compressImage(const QUrl &url, const QSizeF &maxSize, const QJSValue &callback)
+{
+    const XQmlCallback done(callback);
+    const QString path = XS::resolveLocalFile(url);
+    const qint64 limit = imageSizeLimit();
+    MvBackgroundJob::run(this, [path, maxSize, limit, dir = m_tempDir] {
+        const QString out = MvImageHelpers::compressImage(path, maxSize, limit, dir);
+        return out.isEmpty() ? QString() : QUrl::fromLocalFile(out).toString();
+    }, [done](const QString &out) { done.call({out}); });
+}
+
+bool MvContext::isCompressImageRequired(const QUrl &url) const
+{
+    return MvImageHelpers::isCompressImageRequired(XS::resolveLocalFile(url), imageSizeLimit(),
+                                                   importSizeLimit());
+}
+
+void MvContext::imageFileClone(const QUrl &url, const QSizeF &size, const QJSValue &callback, bool force)
+{
+    if (!callback.isCallable())
+        return;
+    const XQmlCallback done(callback, XQml::engine(this));
+    MvSceneImport::instance()->cloneFile(url, size, true, force, [done](const QUrl &copy) { done.call({copy}); });
+}
+
+void MvContext::urlFileClone(const QUrl &url, const QJSValue &callback, bool force)
+{
+    if (!callback.isCallable())
+        return;
+    const XQmlCallback done(callback, XQml::engine(this));
+    MvSceneImport::instance()->cloneFile(url, {}, false, force, [done](const QUrl &copy) { done.call({copy}); });
+}
+
+bool MvContext::hasEnoughMemory() const
+{
+    return MvImageHelpers::hasEnoughMemory(MvImageHelpers::hardwareUsage());
+}
+
+void MvContext::checkDiskAvailableSpace(const QJSValue &callback) const
+{
+    if (!callback.isCallable())
+        return;
+    const qint64 limit = XEnvironment::varDeviceChoice(QStringLiteral("warning.disk-available-size"), qint64(0)).toLongLong();
+    XQmlCallback(callback).call({MvImageHelpers::hasEnoughDisk(MvImageHelpers::hardwareUsage(), limit)});
+}
+
+QRectF MvContext::mapItemGeometry(QQuickItem *toContainer, QQuickItem *fromItem) const
+{
+    return itemGeometryIn(toContainer, fromItem);
+}
+
+QRectF MvContext::mapItemGeometry(QQuickItem *toContainer, QQuickItem *fromItem, const QRectF &fromRect) const
+{
+    return rectGeometryIn(toContainer, fromItem, fromRect);
+}
+
+QString MvContext::parseYoutubeId(const QUrl &url) const
+{
+    return MvImageHelpers::parseYoutubeId(url);
+}
+
+QString MvContext::updateTextStyle(QQuickTextDocument *textDoc, int posStart, int posEnd,
+                                   TextStyle style, const QVariant &newValue) const
+{
+    return MvImageHelpers::updateTextStyle(textDoc ? textDoc->textDocument() : nullptr, posStart, posEnd,
+                                           MvImageHelpers::TextStyle(style), newValue);
+}
+
+QString MvContext::htmlToPlainText(const QString &str) const
+{
+    return QTextDocumentFragment::fromHtml(str).toPlainText();
+}
+
+qint64 MvContext::imageSizeLimit() const
+{
+    return XEnvironment::varDeviceChoice(QStringLiteral("warning.image-size"), qint64(0)).toLongLong();
+}
+
+QSize MvContext::importSizeLimit() const
+{
+    return setting(QStringLiteral("importQuality"), FileQualityFHD).toInt() == 1 ? QSize(3840, 2160)
+                                                                                : QSize(1920, 1080);
 }

@@ -2,8 +2,15 @@
 
 #include "KelboContext.h"
 
+#include <QColor>
 #include <QDir>
+#include <QJSValue>
+#include <QPoint>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickTextDocument>
+#include <QRectF>
+#include <QSizeF>
 #include <QScreen>
 #include <QStringList>
 #include <QUrl>
@@ -69,6 +76,33 @@ public:
 
     QDir tempDir() const override;
     void onQmlFeatures(QStringList &selectors) override;
+
+    // ---- image helpers ----
+    // Files go into the temporary folder; background work calls back on the main thread.
+    Q_INVOKABLE bool isLightColor(const QColor &color) const;
+    Q_INVOKABLE QUrl screenshot(double x, double y, double width, double height, const QUrl &url);
+    Q_INVOKABLE QUrl screenshot(double x, double y, double width, double height);
+    Q_INVOKABLE QColor grabScreenColor(const QPoint &pos) const;
+    Q_INVOKABLE QUrl cropImage(const QUrl &image, double x, double y, double width, double height) const;
+    Q_INVOKABLE void cropImage(const QUrl &image, double x, double y, double width, double height,
+                               const QJSValue &callback);
+    Q_INVOKABLE void compressImage(const QUrl &url, const QSizeF &maxSize, const QJSValue &callback);
+    Q_INVOKABLE bool isCompressImageRequired(const QUrl &url) const;
+    Q_INVOKABLE void imageFileClone(const QUrl &url, const QSizeF &size, const QJSValue &callback,
+                                    bool force = false);
+    Q_INVOKABLE void urlFileClone(const QUrl &url, const QJSValue &callback, bool force = false);
+    Q_INVOKABLE bool hasEnoughMemory() const;
+    Q_INVOKABLE void checkDiskAvailableSpace(const QJSValue &callback) const;
+    Q_INVOKABLE QRectF mapItemGeometry(QQuickItem *toContainer, QQuickItem *fromItem) const;
+    Q_INVOKABLE QRectF mapItemGeometry(QQuickItem *toContainer, QQuickItem *fromItem,
+                                       const QRectF &fromRect) const;
+    Q_INVOKABLE QString parseYoutubeId(const QUrl &url) const;
+    Q_INVOKABLE QString updateTextStyle(QQuickTextDocument *textDoc, int posStart, int posEnd,
+                                        TextStyle style, const QVariant &newValue) const;
+    Q_INVOKABLE QString htmlToPlainText(const QString &str) const;
+    // The option "warning.image-size" (bytes; 0: no limit) and the import size of "importQuality".
+    qint64 imageSizeLimit() const;
+    QSize importSizeLimit() const;
 
 Q_SIGNALS:
     void screenDpiChanged();
