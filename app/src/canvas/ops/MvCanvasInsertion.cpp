@@ -279,12 +279,16 @@ MvItemModel *MvCanvasInsertion::insertItem(int itemType, const QVariantMap &give
     const QPointer<MvItemModel> item(model);
     const QPointer<MvPageModel> guardedPage(target);
     if (model->isContentValid()) {
-        transaction->trackDone(target, [canvas, item, select]() {
+        transaction->trackDone(target, [canvas, item, guardedPage, select]() {
             if (!canvas || !item)
                 return;
             canvas->coordinator()->notifyInsertItems({item.data()});
-            if (select)
+            if (select) {
+                // On redo the item is back in the list but its view is not made yet, and the
+                // selection selects views.
+                canvas->refreshPage(guardedPage);
                 canvas->trySelectItems({item.data()});
+            }
         });
         transaction->trackUndo(target, [canvas, item, guardedPage, select]() {
             if (!canvas)
@@ -296,9 +300,11 @@ MvItemModel *MvCanvasInsertion::insertItem(int itemType, const QVariantMap &give
         });
     } else if (select) {
         // Not announced yet (media still being prepared): selected without asking anyone.
-        transaction->trackDone(target, [canvas, item]() {
-            if (canvas && item && canvas->selection())
-                canvas->selection()->selectModels({item.data()}, false);
+        transaction->trackDone(target, [canvas, item, guardedPage]() {
+            if (!canvas || !item || !canvas->selection())
+                return;
+            canvas->refreshPage(guardedPage);
+            canvas->selection()->selectModels({item.data()}, false);
         });
         transaction->trackUndo(target, [canvas]() {
             if (canvas && canvas->selection())
