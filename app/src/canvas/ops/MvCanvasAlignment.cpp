@@ -50,9 +50,24 @@ MvCanvasAlignment::MvCanvasAlignment(MvCanvasView *canvas)
 {
 }
 
+void MvCanvasAlignment::collectViews()
+{
+    m_views.clear();
+    QQuickItem *layer = m_canvas->pageContentLayer();
+    if (!layer)
+        return;
+    const QList<QQuickItem *> children = layer->childItems();
+    m_views.reserve(children.size());
+    for (QQuickItem *child : children) {
+        // The first view of a model, as the page view's own lookup finds it.
+        if (MvItemModel *model = MvItemModel::modelOfView(child); model && !m_views.contains(model))
+            m_views.insert(model, child);
+    }
+}
+
 QRectF MvCanvasAlignment::frameOf(MvItemModel *model) const
 {
-    if (QQuickItem *view = m_canvas->findItemView(model))
+    if (QQuickItem *view = m_views.value(model, nullptr))
         return view->mapRectToItem(view->parentItem(), itemRect(view, true));
     // No view (not shown yet): the item's own rectangle on the page.
     return m_canvas->itemsBoundingRect({model});
@@ -99,6 +114,7 @@ bool MvCanvasAlignment::align(int rule)
     if (models.size() < 2)
         return false;
 
+    collectViews();
     QList<Unit> units = unitsOf(models);
     if (units.size() <= 1)
         return true;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QRectF>
 
 class MvCanvasView;
 class MvItemModel;
+class QQuickItem;
 
 // Lines up or spreads the canvas's selected items along one axis. Items of one group move as
 // one block (a unit): its frame is the union of the members' frames and its z the smallest
@@ -36,9 +38,13 @@ private:
         int z = 0;
     };
 
+    // The views of the shown page's items, looked up once per call: asking the page view per
+    // item would scan its children for each one.
+    void collectViews();
     QRectF frameOf(MvItemModel *model) const;
     QList<Unit> unitsOf(const QList<MvItemModel *> &models) const;
     static void sortByCentre(QList<Unit> &units, bool horizontal);
 
     QPointer<MvCanvasView> m_canvas;
+    QHash<MvItemModel *, QQuickItem *> m_views;
 };
