@@ -16,7 +16,10 @@
 #include <cmath>     // for abs, round, floor, ceil
 
 #include "MvCalligraphyModel.h"
+#include "MvCanvasAlignment.h"
+#include "MvCanvasInsertion.h"
 #include "MvCanvasPointerHandler.h"
+#include "MvCanvasRecognition.h"
 #include "MvCanvasTouchHandler.h"
 #include "MvCreatePathHandler.h"
 #include "MvDrawingToolView.h"
@@ -1425,6 +1428,115 @@ void MvCanvasView::tryUpdateSelection(const QString &title, const QJSValue &call
         if (self->runEdit(callback, transaction))
             transaction->commit();
     });
+}
+
+// ---- insertion, alignment and recognition ----
+
+MvItemModel *MvCanvasView::insertItem(int itemType, const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertItem(itemType, props);
+}
+
+MvItemModel *MvCanvasView::insertPolygon(const QVariant &data, const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertPolygon(data, props);
+}
+
+MvItemModel *MvCanvasView::insertPolyline(const QVariant &data, const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertPolyline(data, props);
+}
+
+MvItemModel *MvCanvasView::insertLine(const QPointF &start, const QPointF &end,
+                                      const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertLine(start, end, props);
+}
+
+MvItemModel *MvCanvasView::insertRect(const QRectF &rect, const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertRect(rect, props);
+}
+
+MvItemModel *MvCanvasView::insertOval(const QRectF &box, const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertOval(box, props);
+}
+
+MvItemModel *MvCanvasView::insertText(const QString &text, const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertText(text, props);
+}
+
+MvItemModel *MvCanvasView::insertMemo(const QString &text, const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertMemo(text, props);
+}
+
+MvItemModel *MvCanvasView::insertVideo(const QUrl &url, const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertVideo(url, props);
+}
+
+MvItemModel *MvCanvasView::insertAudio(const QUrl &url, const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertAudio(url, props);
+}
+
+MvItemModel *MvCanvasView::insertImage(const QUrl &url, const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertImage(url, props);
+}
+
+MvItemModel *MvCanvasView::insertVectorImage(const QUrl &url, const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertVectorImage(url, props);
+}
+
+MvItemModel *MvCanvasView::insertYoutube(const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertYoutube(props);
+}
+
+MvItemModel *MvCanvasView::insertBookmark(const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertBookmark(props);
+}
+
+MvItemModel *MvCanvasView::insertTable(int rows, int columns, double minCellHeight,
+                                       double minCellWidth, const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertTable(rows, columns, minCellHeight, minCellWidth, props);
+}
+
+MvItemModel *MvCanvasView::insertThreeDModel(const QUrl &url, const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertThreeDModel(url, props);
+}
+
+MvItemModel *MvCanvasView::insertRevealer(const QVariantMap &props)
+{
+    return MvCanvasInsertion(this).insertRevealer(props);
+}
+
+QPolygonF MvCanvasView::shapePolygon(const QRectF &rect, const QVariant &data) const
+{
+    return MvCanvasInsertion::shapePolygon(rect, data);
+}
+
+bool MvCanvasView::alignSelectedItems(int rule)
+{
+    return MvCanvasAlignment(this).align(rule);
+}
+
+void MvCanvasView::recognizeSelectedItems(MvMyScriptTool *myscriptTool)
+{
+    MvCanvasRecognition(this).recognizeSelection(myscriptTool);
+}
+
+QString MvCanvasView::recognizeFormula(MvMyScriptTool *myscriptTool)
+{
+    return MvCanvasRecognition(this).recognizeFormula(myscriptTool);
 }
 
 // ---- pointer pipeline ----

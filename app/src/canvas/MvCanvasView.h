@@ -11,6 +11,10 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QTimer>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
+#include <QPolygonF>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional> // for function
@@ -27,6 +31,7 @@ class MvDrawingTool;
 class MvImageModel;
 class MvItemModel;
 class MvModule;
+class MvMyScriptTool;
 class MvPageModel;
 class MvPageView;
 class MvPathShape;
@@ -44,6 +49,7 @@ Q_MOC_INCLUDE("MvSceneModel.h")
 Q_MOC_INCLUDE("MvSelectionView.h")
 Q_MOC_INCLUDE("MvItemModel.h")
 Q_MOC_INCLUDE("MvImageModel.h")
+Q_MOC_INCLUDE("MvMyScriptTool.h")
 
 // The whiteboard: shows the current page of a scene through one page view per page, stages the
 // views that tool handlers draw before they become items, and routes pointer, wheel, hover and
@@ -266,6 +272,40 @@ public:
     Q_INVOKABLE void tryUpsertItem(MvItemModel *item, const QString &title,
                                    const QJSValue &callback);
     Q_INVOKABLE void tryUpdateSelection(const QString &title, const QJSValue &callback);
+
+    // ---- insertion, alignment and recognition ----
+    // One new item on the shown page with default geometry, insertion hints ("hint_" keys,
+    // never passed on) and the drawing defaults, recorded as one step (MvCanvasInsertion).
+    // Each returns the new model, or null (no page, registry or item made).
+    Q_INVOKABLE MvItemModel *insertItem(int itemType, const QVariantMap &props = {});
+    Q_INVOKABLE MvItemModel *insertPolygon(const QVariant &data, const QVariantMap &props = {});
+    Q_INVOKABLE MvItemModel *insertPolyline(const QVariant &data, const QVariantMap &props = {});
+    Q_INVOKABLE MvItemModel *insertLine(const QPointF &start, const QPointF &end,
+                                        const QVariantMap &props = {});
+    Q_INVOKABLE MvItemModel *insertRect(const QRectF &rect = QRectF(), const QVariantMap &props = {});
+    Q_INVOKABLE MvItemModel *insertOval(const QRectF &box = QRectF(), const QVariantMap &props = {});
+    Q_INVOKABLE MvItemModel *insertText(const QString &text, const QVariantMap &props = {});
+    Q_INVOKABLE MvItemModel *insertMemo(const QString &text, const QVariantMap &props = {});
+    Q_INVOKABLE MvItemModel *insertVideo(const QUrl &url, const QVariantMap &props = {});
+    Q_INVOKABLE MvItemModel *insertAudio(const QUrl &url, const QVariantMap &props = {});
+    Q_INVOKABLE MvItemModel *insertImage(const QUrl &url, const QVariantMap &props = {});
+    Q_INVOKABLE MvItemModel *insertVectorImage(const QUrl &url, const QVariantMap &props = {});
+    Q_INVOKABLE MvItemModel *insertYoutube(const QVariantMap &props = {});
+    Q_INVOKABLE MvItemModel *insertBookmark(const QVariantMap &props = {});
+    Q_INVOKABLE MvItemModel *insertTable(int rows, int columns, double minCellHeight,
+                                         double minCellWidth, const QVariantMap &props = {});
+    Q_INVOKABLE MvItemModel *insertThreeDModel(const QUrl &url, const QVariantMap &props = {});
+    Q_INVOKABLE MvItemModel *insertRevealer(const QVariantMap &props = {});
+    // The outline of a preset shape name, a number of sides or polygon data in `rect`.
+    Q_INVOKABLE QPolygonF shapePolygon(const QRectF &rect, const QVariant &data) const;
+    // Lines up or spreads the selected items (an Alignment), groups as one block
+    // (MvCanvasAlignment); false without a page, a selection or two selected items.
+    Q_INVOKABLE bool alignSelectedItems(int rule);
+    // Replaces the selected strokes by what the recogniser finds in them, as one
+    // "Recognition" step (MvCanvasRecognition); strokes stay when it finds nothing.
+    Q_INVOKABLE void recognizeSelectedItems(MvMyScriptTool *myscriptTool);
+    // The recogniser's text for the strokes of the shown page; empty when there are none.
+    Q_INVOKABLE QString recognizeFormula(MvMyScriptTool *myscriptTool);
 
     // ---- staging ----
     // A new view and model of `type` in the staging layer, with the drawing defaults and the

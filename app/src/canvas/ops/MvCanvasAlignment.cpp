@@ -1,0 +1,166 @@
+#include "MvCanvasAlignment.h"
+
+#include <QMap>
+#include <QQuickItem>
+
+#include <algorithm> // for stable_sort, min, max
+#include <cmath>     // for abs
+
+#include "MvCanvasView.h"
+#include "MvGeometry.h"
+#include "MvItemModel.h"
+#include "MvSelectionView.h"
+#include "XS.h"
+
+namespace {
+
+// Centres equal within one part in 10^12 (also both zero).
+bool sameCentre(double a, double b)
+{
+    return std::min(std::abs(a), std::abs(b)) >= std::abs(a - b) * 1e12;
+}
+
+bool isHorizontal(int rule)
+{
+    switch (rule) {
+    case MvCanvasView::AlignLeft:
+    case MvCanvasView::AlignHCenter:
+    case MvCanvasView::AlignRight:
+    case MvCanvasView::DistHUniform:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double startOf(const QRectF &frame, bool horizontal)
+{
+    return horizontal ? frame.x() : frame.y();
+}
+
+double sizeOf(const QRectF &frame, bool horizontal)
+{
+    return horizontal ? frame.width() : frame.height();
+}
+
+} // namespace
+
+MvCanvasAlignment::MvCanvasAlignment(MvCanvasView *canvas)
+    : m_canvas(canvas)
+{
+}
+
+QRectF MvCanvasAlignment::frameOf(MvItemModel *model) const
+{
+    if (QQuickItem *view = m_canvas->findItemView(model))
+        return view->mapRectToItem(view->parentItem(), itemRect(view, true));
+    // No view (not shown yet): the item's own rectangle on the page.
+    return m_canvas->itemsBoundingRect({model});
+}
+
+QList<MvCanvasAlignment::Unit> MvCanvasAlignment::unitsOf(const QList<MvItemModel *> &models) const
+{
+    QMap<QString, Unit> units;
+    for (MvItemModel *model : models) {
+        if (!model)
+            continue;
+        const QRectF frame = frameOf(model);
+        const int z = int(model->z());
+        const QString group = model->groupName();
+        auto found = group.isEmpty() ? units.end() : units.find(group);
+        if (found != units.end()) {
+            found->models << model;
+            found->frame = found->frame.united(frame);
+            found->z = std::min(found->z, z);
+            continue;
+        }
+        units.insert(group.isEmpty() ? XS::makeUniqueName(true) : group, Unit{{model}, frame, z});
+    }
+    return units.values();
+}
+
+void MvCanvasAlignment::sortByCentre(QList<Unit> &units, bool horizontal)
+{
+    std::stable_sort(units.begin(), units.end(), [horizontal](const Unit &a, const Unit &b) {
+        const double ca = horizontal ? a.frame.center().x() : a.frame.center().y();
+        const double cb = horizontal ? b.frame.center().x() : b.frame.center().y();
+        if (sameCentre(ca, cb))
+            return a.z < b.z;
+        return ca < cb;
+    });
+}
+
+bool MvCanvasAlignment::align(int rule)
+{
+    MvSelectionView *selection = m_canvas ? m_canvas->selection() : nullptr;
+    if (!m_canvas || !m_canvas->pageModel() || !selection)
+        return false;
+    const QList<MvItemModel *> models = selection->models();
+    if (models.size() < 2)
+        return false;
+
+    QList<Unit> units = unitsOf(models);
+    if (units.size() <= 1)
+        return true;
+
+    const bool horizontal = isHorizontal(rule);
+    const bool distribute =
+        rule == MvCanvasView::DistHUniform || rule == MvCanvasView::DistVUniform;
+    if (distribute)
+        sortByCentre(units, horizontal);
+
+    double start = 0;
+    double end = 0;
+    if (distribute) {
+        start = startOf(units.first().frame, horizontal);
+        end = startOf(units.last().frame, horizontal) + sizeOf(units.last().frame, horizontal);
+    } else {
+        start = startOf(units.first().frame, horizontal);
+        end = start + sizeOf(units.first().frame, horizontal);
+        for (const Unit &unit : std::as_const(units)) {
+            start = std::min(start, startOf(unit.frame, horizontal));
+            end = std::max(end, startOf(unit.frame, horizontal) + sizeOf(unit.frame, horizontal));
+        }
+    }
+    double sizes = 0;
+    for (const Unit &unit : std::as_const(units))
+        sizes += sizeOf(unit.frame, horizontal);
+    const double gap = (end - start - sizes) / double(units.size() - 1);
+
+    double next = start;
+    for (const Unit &unit : std::as_const(units)) {
+        const double s = startOf(unit.frame, horizontal);
+        const double w = sizeOf(unit.frame, horizontal);
+        double offset = 0;
+        switch (rule) {
+        case MvCanvasView::AlignLeft:
+        case MvCanvasView::AlignTop:
+            offset = start - s;
+            break;
+        case MvCanvasView::AlignHCenter:
+        case MvCanvasView::AlignVCenter:
+            offset = (start + end - w) / 2 - s;
+            break;
+        case MvCanvasView::AlignRight:
+        case MvCanvasView::AlignBottom:
+            offset = end - s - w;
+            break;
+        case MvCanvasView::DistHUniform:
+        case MvCanvasView::DistVUniform:
+            offset = next - s;
+            next += w + gap;
+            break;
+        default:
+            break;
+        }
+        for (MvItemModel *model : unit.models) {
+            const QPointF position = model->position();
+            if (horizontal)
+                model->setPosition(position.x() + offset, position.y());
+            else
+                model->setPosition(position.x(), position.y() + offset);
+        }
+    }
+    m_canvas->coordinator()->notifyUpdateItems(models);
+    return true;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QRectF>
+
+class MvCanvasView;
+class MvItemModel;
+
+// Lines up or spreads the canvas's selected items along one axis. Items of one group move as
+// one block (a unit): its frame is the union of the members' frames and its z the smallest
+// member z. Frames are the item views' rectangles with their frame margins, in the page's
+// content layer; an item without a view counts with its rectangle on the page.
+//
+// Alignments (MvCanvasView::Alignment 0 to 5) line the units up at the span of all frames;
+// the two distributions sort the units by their centre (ties: smaller z first) and spread them
+// with equal gaps between the first and the last. Each model moves through its own position
+// setter, so the caller's transaction records the moves; the coordinator hears of all the
+// selected items once.
+//
+// Made on the stack by the canvas for each call. Main thread only.
+class MvCanvasAlignment
+{
+public:
+    explicit MvCanvasAlignment(MvCanvasView *canvas);
+
+    // False without a shown page, a selection or two selected items; true otherwise (also
+    // when everything is one group and nothing moves).
+    bool align(int rule);
+
+private:
+    struct Unit
+    {
+        QList<MvItemModel *> models;
+        QRectF frame;
+        int z = 0;
+    };
+
+    QRectF frameOf(MvItemModel *model) const;
+    QList<Unit> unitsOf(const QList<MvItemModel *> &models) const;
+    static void sortByCentre(QList<Unit> &units, bool horizontal);
+
+    QPointer<MvCanvasView> m_canvas;
+};
