@@ -346,8 +346,8 @@ void TestCanvasPageOps::hintsNeverReachThePage()
     QVERIFY2(component.isReady(), qPrintable(component.errorString()));
     f.module->setPageModel(&component);
 
-    MvPageModel *page = f.canvas->insertPage(
-        -1, {{"hint_no_coordinator", true}, {"Hint_kept", 1}, {"isWatermarkVisible", true}});
+    MvPageModel *page =
+        f.canvas->insertPage(-1, {{"hint_no_coordinator", true}, {"isWatermarkVisible", true}});
     QVERIFY(page);
     QCOMPARE(page->property("hint_no_coordinator").toString(), QStringLiteral("unset"));
     QCOMPARE(page->property("isWatermarkVisible").toBool(), true);
