@@ -346,8 +346,8 @@ void TestCanvasPageOps::hintsNeverReachThePage()
     QVERIFY2(component.isReady(), qPrintable(component.errorString()));
     f.module->setPageModel(&component);
 
-    MvPageModel *page = f.canvas->insertPage(
-        -1, {{"hint_no_coordinator", true}, {"Hint_kept", 1}, {"isWatermarkVisible", true}});
+    MvPageModel *page =
+        f.canvas->insertPage(-1, {{"hint_no_coordinator", true}, {"isWatermarkVisible", true}});
     QVERIFY(page);
     QCOMPARE(page->property("hint_no_coordinator").toString(), QStringLiteral("unset"));
     QCOMPARE(page->property("isWatermarkVisible").toBool(), true);
@@ -400,13 +400,29 @@ void TestCanvasPageOps::insertPageImageGeometry_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("content"); // written as is; empty: a PNG of `size`
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRectF>("visibleRect");
+    QTest::addColumn<QVariantMap>("props");
     QTest::addColumn<QRectF>("expected");
 
-    // The visible rectangle is the viewport, 1920 x 1080.
-    QTest::newRow("unreadable file takes the viewport")
-        << "corrupt.png" << QByteArray("not an image") << QSize() << QRectF(0, 0, 1920, 1080);
+    const QRectF full(0, 0, 1920, 1080);
+    QTest::newRow("wide image fitted to the width")
+        << "wide.png" << QByteArray() << QSize(3000, 1000) << full << QVariantMap()
+        << QRectF(0, 220, 1920, 640);
+    QTest::newRow("small image kept, centred")
+        << "small.png" << QByteArray() << QSize(100, 100) << full << QVariantMap()
+        << QRectF(910, 490, 100, 100);
+    QTest::newRow("fitted into the page's own visible rectangle")
+        << "zoomed.png" << QByteArray() << QSize(3000, 1000) << QRectF(100, 100, 960, 540)
+        << QVariantMap() << QRectF(100, 210, 960, 320);
+    QTest::newRow("caller's hints")
+        << "hinted.png" << QByteArray() << QSize(100, 100) << full
+        << QVariantMap{{"hint_size_ratio_min", 0.5}, {"hint_position", QPointF(1900, 100)}}
+        << QRectF(1380, 0, 540, 540);
+    QTest::newRow("corrupt file takes the viewport")
+        << "corrupt.png" << QByteArray("not an image") << QSize() << full << QVariantMap()
+        << QRectF(0, 0, 1920, 1080);
     QTest::newRow("missing file takes the viewport")
-        << "" << QByteArray() << QSize() << QRectF(0, 0, 1920, 1080);
+        << "" << QByteArray() << QSize() << full << QVariantMap() << QRectF(0, 0, 1920, 1080);
 }
 
 void TestCanvasPageOps::insertPageImageGeometry()
@@ -414,6 +430,8 @@ void TestCanvasPageOps::insertPageImageGeometry()
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
     QFETCH(QSize, size);
+    QFETCH(QRectF, visibleRect);
+    QFETCH(QVariantMap, props);
     QFETCH(QRectF, expected);
 
     QUrl url = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("missing.png")));
@@ -426,8 +444,10 @@ void TestCanvasPageOps::insertPageImageGeometry()
         url = writeImage(m_dir, file, size);
     }
     CanvasFixture f(1);
-    MvImageModel *image = f.canvas->insertPageImage(url, {});
+    f.page(0)->setVisibleRect(visibleRect);
+    MvImageModel *image = f.canvas->insertPageImage(url, props);
     QVERIFY(image);
+    QCOMPARE(image->page(), f.page(0));
     QCOMPARE(QRectF(image->position(), image->size()), expected);
 }
 

@@ -1,6 +1,5 @@
 #include "MvCanvasPageOps.h"
 
-#include <QImageReader>
 #include <QMetaEnum>
 #include <QPointer>
 #include <QQmlProperty>
@@ -9,29 +8,16 @@
 #include <algorithm> // for min, max
 #include <memory>    // for make_shared
 
+#include "MvCanvasInsertion.h"
 #include "MvCanvasView.h"
 #include "MvImageModel.h"
 #include "MvItemModelList.h"
 #include "MvModule.h"
 #include "MvPageModel.h"
 #include "MvSceneModel.h"
-#include "XS.h"
 #include "XTransaction.h"
 
 namespace {
-
-const QString HintPrefix = QStringLiteral("hint_");
-
-// The map without the keys that steer the canvas (case-sensitive prefix).
-QVariantMap withoutHints(const QVariantMap &props)
-{
-    QVariantMap result;
-    for (auto it = props.cbegin(); it != props.cend(); ++it) {
-        if (!it.key().startsWith(HintPrefix))
-            result.insert(it.key(), it.value());
-    }
-    return result;
-}
 
 bool noCoordinatorHint(const QVariantMap &props)
 {
@@ -78,7 +64,7 @@ MvPageModel *MvCanvasPageOps::insertPage(int at, const QVariantMap &props)
     const QPointer<MvCanvasView> self(m_canvas);
     const QPointer<MvPageModel> previous(m_canvas->pageModel());
     const bool noCoordinator = noCoordinatorHint(props);
-    QVariantMap pageProps = withoutHints(props);
+    QVariantMap pageProps = MvCanvasInsertion::withoutHints(props);
     if (!pageProps.contains(QStringLiteral("backgroundColor")))
         pageProps.insert(QStringLiteral("backgroundColor"), m_canvas->defaultBackgroundColor());
 
@@ -116,17 +102,11 @@ MvPageModel *MvCanvasPageOps::insertPage(int at, const QVariantMap &props)
 QRectF MvCanvasPageOps::pageImageRect(const QUrl &imageUrl, MvPageModel *target,
                                       const QVariantMap &props) const
 {
-    const QRectF whole(QPointF(0, 0), m_canvas->sceneModel()->viewport());
-    const QString path = XS::resolveLocalFile(imageUrl);
-    if (path.isEmpty())
-        return whole;
-    // The reader only looks at the header; a file it cannot size keeps the whole viewport.
-    const QSize size = QImageReader(path).size();
-    if (size.width() <= 0 || size.height() <= 0)
-        return whole;
-    Q_UNUSED(target);
-    Q_UNUSED(props);
-    return QRectF(QPointF(0, 0), QSizeF(size));
+    // A file without a readable positive size (remote, missing, corrupt) fills the viewport.
+    const QSize size = MvCanvasInsertion::imageFileSize(imageUrl);
+    if (!size.isValid())
+        return QRectF(QPointF(0, 0), m_canvas->sceneModel()->viewport());
+    return MvCanvasInsertion::fitImageRect(QSizeF(size), target->visibleRect(), props);
 }
 
 MvImageModel *MvCanvasPageOps::insertPageImage(const QUrl &imageUrl, const QVariantMap &props)
