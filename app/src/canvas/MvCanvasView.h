@@ -21,6 +21,8 @@
 #include "MvShapeModel.h"
 #include "MvStrokeShapeModel.h"
 
+class KelboLineShape;
+class MvCalligraphyShape;
 class MvCanvasPointerHandler;
 class MvDrawingTool;
 class MvItemModel;
@@ -277,6 +279,12 @@ public:
     // freehand (isFreehand true).
     std::function<MvPathShape *()> pathViewFactory(MvModuleItem::Type type);
 
+    // ---- creation ----
+    // Like pathViewFactory for lines and brush strokes: a staged view of another class is
+    // unstaged and deleted and the factory returns null.
+    std::function<KelboLineShape *()> lineViewFactory(MvModuleItem::Type type);
+    std::function<MvCalligraphyShape *()> calligraphyViewFactory(MvModuleItem::Type type);
+
     // ---- handlers ----
     // Replaces how handlers are made (tests install recording handlers; a null factory restores
     // the built-in table) and makes the current handler anew for the current mode.
@@ -392,6 +400,9 @@ private:
     void onViewSelected(QQuickItem *view);
     void onViewDeselected(QQuickItem *view);
     void unstage(QQuickItem *view);
+    // ---- creation ----
+    // Stages a view of `type`; null (and nothing left staged) unless it is a `cls`.
+    QQuickItem *stageViewOfClass(MvModuleItem::Type type, const QMetaObject &cls);
 
     // ---- coordinated edits ----
     static bool isSpecialSingleItem(MvItemModel *item);
