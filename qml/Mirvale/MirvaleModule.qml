@@ -35,22 +35,22 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeCalligraphy
         model: Component { MVLCalligraphyModel {} }
-        view: Component { Item {} }
+        view: Component { MVLCalligraphyView {} }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeLine
         model: Component { MVLLineModel {} }
-        view: Component { Item {} }
+        view: Component { MVLLineView {} }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeRect
         model: Component { MVLRectModel {} }
-        view: Component { Item {} }
+        view: Component { MVLRectView {} }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeOval
         model: Component { MVLOvalModel {} }
-        view: Component { Item {} }
+        view: Component { MVLOvalView {} }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeText
@@ -100,7 +100,7 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeRevealer
         model: Component { MVLRevealerModel {} }
-        view: Component { Item {} }
+        view: Component { MVLRevealerView {} }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeTable

@@ -197,8 +197,16 @@ void MvCalligraphyShape::matchRadiusesToPoints()
         m_radiuses.resize(m_points->count());  // pads with radius 0
 }
 
-void MvCalligraphyShape::moveBoxTo(const QRectF &box)
+void MvCalligraphyShape::moveBoxTo(const QRectF &fitted)
 {
+    QRectF box = fitted;
+    if (m_growthReserve && !m_points->isEmpty()) {
+        // Growing left or up shifts every stored point: reserve room, so it happens rarely.
+        if (box.left() < x())
+            box.setLeft(box.left() - std::max(box.width(), MinGrowthReserve));
+        if (box.top() < y())
+            box.setTop(box.top() - std::max(box.height(), MinGrowthReserve));
+    }
     const QPointF shift = position() - box.topLeft();
     if (!shift.isNull()) {
         for (QPointF &p : m_points->editablePolygon())
@@ -235,7 +243,7 @@ void MvCalligraphyShape::addPointFrom(QQuickItem *item, const QPointF &pos, doub
         const QRectF box = KelboPolygon::unitedBounds(old, discBox(p, radius));
         moveBoxTo(box);
         m_radiuses.append(radius);
-        m_points->editablePolygon().append(p - box.topLeft());
+        m_points->editablePolygon().append(p - position());
     }
     markOutlineDirty();
     m_points->endChange();
@@ -309,7 +317,7 @@ void MvCalligraphyShape::replacePolygonFrom(QQuickItem *item, int from, int n,
 
     moveBoxTo(box);
     for (QPointF &p : mapped)
-        p -= box.topLeft();
+        p -= position();  // the box as placed, with any growth reserve
     m_points->replace(from, 0, mapped);
     m_radiuses.insert(from, added, 0.0);
     std::copy(radiuses.cbegin(), radiuses.cbegin() + added, m_radiuses.begin() + from);
@@ -331,6 +339,26 @@ void MvCalligraphyShape::clearPoints()
     }
     m_points->endChange();
     Q_EMIT radiusesChanged();
+}
+
+void MvCalligraphyShape::setGrowthReserve(bool on)
+{
+    if (on == m_growthReserve)
+        return;
+    m_growthReserve = on;
+    if (on || m_points->isEmpty())
+        return;
+    const QPolygonF &points = m_points->polygon();
+    matchRadiusesToPoints();
+    QRectF box = discBox(points[0], m_radiuses[0]);
+    for (int i = 1; i < points.size(); ++i)
+        box = KelboPolygon::unitedBounds(box, discBox(points[i], m_radiuses[i]));
+    box.translate(position());
+    if (box == QRectF(position(), size()))
+        return;
+    m_points->beginChange();
+    moveBoxTo(box);
+    m_points->endChange();
 }
 
 // ---- outline -----------------------------------------------------------------------------------

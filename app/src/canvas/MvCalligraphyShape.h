@@ -97,6 +97,15 @@ public:
     // Empties points and radiuses and sizes the item 0 x 0. Nothing for an empty shape.
     Q_INVOKABLE void clearPoints();
 
+    // While on, a "From" edit that grows the box left or up grows it by a reserve as well (at
+    // least the box's current extent on that axis), so a stroke drawn towards the left or the
+    // top shifts its stored points only a few times in all instead of at every edit. Switching
+    // it off fits the box to the discs again. Off by default.
+    void setGrowthReserve(bool on);
+    bool hasGrowthReserve() const { return m_growthReserve; }
+    // The reserve added on an axis is never below this (item units).
+    static constexpr qreal MinGrowthReserve = 64.0;
+
     // Whether a box or a polygon (item coordinates, or `item`'s) meets the outline.
     Q_INVOKABLE bool intersectsRect(const QRectF &box) const;
     Q_INVOKABLE bool intersectsRectFrom(QQuickItem *item, const QRectF &box) const;
@@ -172,6 +181,7 @@ private:
     QColor m_strokeColor = Qt::black;
     bool m_autoUpdatePoints = false;
     bool m_autoSimplifyPath = true;
+    bool m_growthReserve = false;
 
     mutable QPainterPath m_outline;
     mutable bool m_outlineDirty = true;

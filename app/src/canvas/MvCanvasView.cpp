@@ -22,6 +22,12 @@
 #include "MvCanvasRecognition.h"
 #include "MvCanvasTouchHandler.h"
 #include "MvCreatePathHandler.h"
+#include "KelboLineShape.h"
+#include "MvCalligraphyShape.h"
+#include "MvCreateBoxHandler.h"
+#include "MvCreateCalligraphyHandler.h"
+#include "MvCreateLineHandler.h"
+#include "MvNavigateHandler.h"
 #include "MvDrawingToolView.h"
 #include "MvGeometry.h"
 #include "MvItemModel.h"
@@ -108,8 +114,7 @@ MvCanvasView::MvCanvasView(QQuickItem *parent)
     m_defaultCoordinator = new MvSceneCoordinator(this);
     m_coordinator = m_defaultCoordinator;
 
-    // Until the navigate handler exists, panning input reaches a handler with the base answers.
-    m_navigateHandler = std::make_shared<MvCanvasTouchHandler>(this);
+    m_navigateHandler = std::make_shared<MvNavigateHandler>(this);
     m_currentHandler = createTouchHandler(m_mode);
 
     m_pageLayer = new QQuickItem(this);
@@ -1052,6 +1057,38 @@ std::function<MvPathShape *()> MvCanvasView::pathViewFactory(MvModuleItem::Type 
     };
 }
 
+// ---- creation ----
+
+QQuickItem *MvCanvasView::stageViewOfClass(MvModuleItem::Type type, const QMetaObject &cls)
+{
+    QQuickItem *view = stageItemView(type);
+    if (view && !view->metaObject()->inherits(&cls)) {
+        unstage(view);
+        return nullptr;
+    }
+    return view;
+}
+
+std::function<KelboLineShape *()> MvCanvasView::lineViewFactory(MvModuleItem::Type type)
+{
+    const QPointer<MvCanvasView> canvas(this);
+    return [canvas, type]() -> KelboLineShape * {
+        return canvas ? static_cast<KelboLineShape *>(
+                   canvas->stageViewOfClass(type, KelboLineShape::staticMetaObject))
+                      : nullptr;
+    };
+}
+
+std::function<MvCalligraphyShape *()> MvCanvasView::calligraphyViewFactory(MvModuleItem::Type type)
+{
+    const QPointer<MvCanvasView> canvas(this);
+    return [canvas, type]() -> MvCalligraphyShape * {
+        return canvas ? static_cast<MvCalligraphyShape *>(
+                   canvas->stageViewOfClass(type, MvCalligraphyShape::staticMetaObject))
+                      : nullptr;
+    };
+}
+
 // ---- handlers ----
 
 void MvCanvasView::setTouchHandlerFactory(TouchHandlerFactory factory)
@@ -1083,6 +1120,21 @@ std::shared_ptr<MvTouchHandler> MvCanvasView::createBuiltInTouchHandler(int mode
         // A table's view is no path shape: the factory yields none and the pen draws nothing.
         return std::make_shared<MvCreatePathHandler>(this, false, false,
                                                      pathViewFactory(MvModuleItem::TypeTable));
+    // ---- creation ----
+    case ModeRect:
+        return std::make_shared<MvCreateBoxHandler>(this, viewFactory(MvModuleItem::TypeRect));
+    case ModeOval:
+        return std::make_shared<MvCreateBoxHandler>(this, viewFactory(MvModuleItem::TypeOval));
+    case ModeRevealer:
+        return std::make_shared<MvCreateBoxHandler>(this, viewFactory(MvModuleItem::TypeRevealer));
+    case ModeLine:
+        // One line at a time.
+        return std::make_shared<MvCreateLineHandler>(this, false,
+                                                     lineViewFactory(MvModuleItem::TypeLine));
+    case ModeCalligraphy:
+        // The brush follows the stationery tools and draws one stroke per contact.
+        return std::make_shared<MvCreateCalligraphyHandler>(
+            this, true, true, calligraphyViewFactory(MvModuleItem::TypeCalligraphy));
     default:
         break;
     }

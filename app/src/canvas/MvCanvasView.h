@@ -25,6 +25,8 @@
 #include "MvShapeModel.h"
 #include "MvStrokeShapeModel.h"
 
+class KelboLineShape;
+class MvCalligraphyShape;
 class MvCanvasPointerHandler;
 class MvCanvasPageOps;
 class MvDrawingTool;
@@ -332,6 +334,12 @@ public:
     // freehand (isFreehand true).
     std::function<MvPathShape *()> pathViewFactory(MvModuleItem::Type type);
 
+    // ---- creation ----
+    // Like pathViewFactory for lines and brush strokes: a staged view of another class is
+    // unstaged and deleted and the factory returns null.
+    std::function<KelboLineShape *()> lineViewFactory(MvModuleItem::Type type);
+    std::function<MvCalligraphyShape *()> calligraphyViewFactory(MvModuleItem::Type type);
+
     // ---- handlers ----
     // Replaces how handlers are made (tests install recording handlers; a null factory restores
     // the built-in table) and makes the current handler anew for the current mode.
@@ -451,6 +459,9 @@ private:
     void onViewSelected(QQuickItem *view);
     void onViewDeselected(QQuickItem *view);
     void unstage(QQuickItem *view);
+    // ---- creation ----
+    // Stages a view of `type`; null (and nothing left staged) unless it is a `cls`.
+    QQuickItem *stageViewOfClass(MvModuleItem::Type type, const QMetaObject &cls);
 
     // ---- coordinated edits ----
     static bool isSpecialSingleItem(MvItemModel *item);

@@ -15,13 +15,9 @@
 
 namespace {
 
-// A result code as the handler acts on it: codes outside the tool contract draw nothing.
 int checkedCode(int code)
 {
-    if (code >= MvDrawingTool::ResultSeparate && code <= MvDrawingTool::ResultRefused)
-        return code;
-    qWarning("[FAIL] drawing tool answered the unknown result %d; nothing is drawn", code);
-    return MvDrawingTool::ResultDiscard;
+    return MvHeldDrawingTool::checkedCode(code);
 }
 
 }  // namespace
@@ -61,18 +57,17 @@ QList<MvPathShape *> MvCreatePathHandler::finishedViews() const
 
 MvDrawingTool *MvCreatePathHandler::drawingTool() const
 {
-    return m_drawingToolItem ? m_drawingTool : nullptr;
+    return m_tool.tool();
 }
 
 MvDrawingTool *MvCreatePathHandler::toolFor(int id) const
 {
-    return id == m_drawingToolId ? drawingTool() : nullptr;
+    return m_tool.toolFor(id);
 }
 
 void MvCreatePathHandler::releaseTool()
 {
-    m_drawingTool = nullptr;
-    m_drawingToolItem = nullptr;
+    m_tool.release();
 }
 
 bool MvCreatePathHandler::touchBegin(int id, const QPointF &pos, double width,
@@ -86,12 +81,8 @@ bool MvCreatePathHandler::touchBegin(int id, const QPointF &pos, double width,
         qWarning("[FAIL] pen: press at a non-finite position refused");
         return false;
     }
-    if (!drawingTool() && m_useDrawingTool) {
-        m_drawingToolId = id;
-        // Only tools that are items can be watched for deletion; the canvas hands out no other.
-        m_drawingTool = canvas() ? canvas()->activeDrawingTool() : nullptr;
-        m_drawingToolItem = dynamic_cast<QQuickItem *>(m_drawingTool);
-    }
+    if (m_useDrawingTool)
+        m_tool.pick(canvas(), id);
 
     m_pending.clear();
     int code = MvDrawingTool::ResultNotHandled;

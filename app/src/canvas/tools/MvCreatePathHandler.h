@@ -2,12 +2,13 @@
 
 #include <QList>
 #include <QMap>
-#include <QPointer>  // for the drawing tool's item and the finished views
+#include <QPointer>  // for the finished views
 #include <QPolygonF>
 
 #include <functional>  // for the view factory
 
 #include "MvCanvasTouchHandler.h"
+#include "MvHeldDrawingTool.h"
 #include "MvPathStroke.h"
 
 class MvDrawingTool;
@@ -94,14 +95,11 @@ private:
     QMap<int, MvPathStroke> m_strokes;
     // Each view once; a view the canvas deleted meanwhile reads null and is skipped.
     QList<QPointer<MvPathShape>> m_finishedViews;
-    // The tool and its item: the item guards the tool, which is gone once the item is.
-    MvDrawingTool *m_drawingTool = nullptr;
-    QPointer<QQuickItem> m_drawingToolItem;
+    MvHeldDrawingTool m_tool;
     // Points of the current step not yet given to the view, canvas coordinates.
     QPolygonF m_pending;
     // The step's input, kept to reuse its storage.
     QPolygonF m_input;
-    int m_drawingToolId = -1;
     bool m_useDrawingTool;
     bool m_multiStroke;
     bool m_drawingPoint = true;

@@ -1,0 +1,39 @@
+import QtQuick
+import Mirvale.Models
+import Mirvale.Views
+
+// The view of an oval item: the ellipse inscribed in the item's box with the model's border
+// (line colour and width) and fill, following the model's changes. Edits made on the view reach
+// the model only when the canvas writes the view back.
+MVLOvalShape {
+    id: _self
+
+    property MVLOvalModel model
+    // How far the item's frame reaches beyond the view; the selection grows the item by it.
+    property point frameMargins: Qt.point(0, 0)
+
+    function onApplyFromModel(model) {
+        lineColor = model.lineColor
+        lineWidth = model.lineWidth
+        lineJoin = model.lineJoin
+        dashPattern = model.dashPattern
+        fillColor = model.fillColor
+    }
+
+    function onApplyToModel(model) {
+        model.lineColor = lineColor
+        model.lineWidth = lineWidth
+        model.lineJoin = lineJoin
+        model.dashPattern = dashPattern
+        model.fillColor = fillColor
+    }
+
+    Connections {
+        target: _self.model
+        function onLineColorChanged() { _self.lineColor = _self.model.lineColor }
+        function onLineWidthChanged() { _self.lineWidth = _self.model.lineWidth }
+        function onLineJoinChanged() { _self.lineJoin = _self.model.lineJoin }
+        function onDashPatternChanged() { _self.dashPattern = _self.model.dashPattern }
+        function onFillColorChanged() { _self.fillColor = _self.model.fillColor }
+    }
+}
