@@ -31,6 +31,7 @@ PACKAGES=(
   # export and sharing: QR codes, the on-screen keyboard, the calculator kept above the board,
   # mail through the desktop's client; PDF and QR readers and the calculator for the tests
   libqrencode-dev qml6-module-qtquick-virtualkeyboard qt6-virtualkeyboard-plugin
+  qml6-module-qt-labs-folderlistmodel
   galculator xdotool wmctrl xdg-utils poppler-utils zbar-tools
 )
 

@@ -261,11 +261,13 @@ namespace {
 // "MemTotal:       16318412 kB" -> bytes; -1 when the line is missing.
 qint64 memoryTotalBytes()
 {
+    // /proc files report a size of 0, so read them to their end rather than by size.
     QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (!meminfo.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!meminfo.open(QIODevice::ReadOnly))
         return -1;
-    while (!meminfo.atEnd()) {
-        const QByteArray line = meminfo.readLine(256).simplified();
+    const QList<QByteArray> lines = meminfo.read(64 * 1024).split('\n');
+    for (const QByteArray &raw : lines) {
+        const QByteArray line = raw.simplified();
         if (!line.startsWith("MemTotal:"))
             continue;
         const QList<QByteArray> fields = line.split(' ');

@@ -6,6 +6,7 @@
 
 #include <qrencode.h>
 
+#include <algorithm>
 #include <memory>
 
 KelboQrCode::KelboQrCode(QQuickItem *parent)
@@ -51,12 +52,17 @@ QImage KelboQrCode::encode(const QString &text)
     if (text.isEmpty())
         return {};
     const QByteArray data = text.toUtf8();
+    // Text beyond ASCII is marked as UTF-8 (ECI 26); scanners otherwise read its bytes as
+    // ISO 8859-1 and show mojibake.
+    const bool ascii = std::all_of(data.cbegin(), data.cend(), [](char c) { return uchar(c) < 0x80; });
+    std::unique_ptr<QRinput, decltype(&QRinput_free)> input(QRinput_new2(0, QR_ECLEVEL_M), &QRinput_free);
+    if (!input || (!ascii && QRinput_appendECIheader(input.get(), 26) != 0)
+        || QRinput_append(input.get(), QR_MODE_8, int(data.size()),
+                          reinterpret_cast<const unsigned char *>(data.constData())) != 0)
+        return {};
     // Version 0 lets the library pick the smallest version that holds the data; it answers null
     // when even the largest cannot.
-    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()),
-                          0, QR_ECLEVEL_M),
-        &QRcode_free);
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeInput(input.get()), &QRcode_free);
     if (!code)
         return {};
 

@@ -2,11 +2,38 @@
 
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QInputMethodQueryEvent>
 #include <QtDebug>
+
+namespace {
+
+// Whether the object takes text: a text field or area with input enabled.
+bool takesText(QObject *object)
+{
+    if (!object)
+        return false;
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(object, &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
+
+} // namespace
 
 MvKeyboard::MvKeyboard(QObject *parent)
     : QObject(parent)
 {
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::focusObjectChanged, this, &MvKeyboard::followFocus);
+}
+
+void MvKeyboard::followFocus(QObject *focus)
+{
+    if (!m_enabled || !qGuiApp->inputMethod())
+        return;
+    if (takesText(focus))
+        qGuiApp->inputMethod()->show();
+    else
+        qGuiApp->inputMethod()->hide();
 }
 
 void MvKeyboard::prepareEnvironment()
@@ -29,8 +56,8 @@ void MvKeyboard::open()
     }
     setEnabled(true);
     // A text field that has the focus already gets the keyboard at once.
-    if (QGuiApplication::focusObject() && qGuiApp->inputMethod())
-        qGuiApp->inputMethod()->show();
+    if (qGuiApp)
+        followFocus(QGuiApplication::focusObject());
 }
 
 void MvKeyboard::reset()

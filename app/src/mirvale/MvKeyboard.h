@@ -35,6 +35,7 @@ Q_SIGNALS:
 
 private:
     void setEnabled(bool enabled);
+    void followFocus(QObject *focus);
 
     bool m_enabled = false;
 };

@@ -64,7 +64,7 @@ private:
         const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
                                                                QStringLiteral("-l"), QStringLiteral("100"), pdf});
         QStringList sizes;
-        static const QRegularExpression line(QStringLiteral("Page +\\d+ size: ([\\d.]+) x ([\\d.]+) pts"));
+        static const QRegularExpression line(QStringLiteral("Page +\\d+ size: +([\\d.]+) x ([\\d.]+) pts"));
         for (auto it = line.globalMatch(info); it.hasNext();) {
             const auto match = it.next();
             sizes << QStringLiteral("%1x%2").arg(qRound(match.captured(1).toDouble())).arg(qRound(match.captured(2).toDouble()));
@@ -92,6 +92,13 @@ private:
                 if (before.pixel(x, y) != after.pixel(x, y))
                     box = box.united(QRect(x, y, 1, 1));
         return box;
+    }
+
+    // Rendering rounds colours a little.
+    static bool closeTo(const QColor &actual, const QColor &wanted)
+    {
+        return qAbs(actual.red() - wanted.red()) < 30 && qAbs(actual.green() - wanted.green()) < 30
+               && qAbs(actual.blue() - wanted.blue()) < 30;
     }
 
     static void writeScript(const QString &path, const QByteArray &body)
@@ -193,24 +200,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QUrl>("output");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("logged");  // "[FAIL]" lines, the folder helper's own included
         QTest::newRow("remote") << QUrl(QStringLiteral("https://example.com/a.png"))
-                                << QStringLiteral("incapability of savingng dirs at /a.png");
+                                << QStringLiteral("incapability of savingng dirs at /a.png") << 1;
         QTest::newRow("folder is a file") << QUrl::fromLocalFile(QStringLiteral("/dev/null/a.png"))
-                                          << QStringLiteral("incapability of creating dirs at /dev/null");
+                                          << QStringLiteral("incapability of creating dirs at /dev/null") << 2;
         QTest::newRow("unknown format") << QUrl::fromLocalFile(QStringLiteral("%1/bad/a.nope"))
-                                        << QStringLiteral("incapability of saving image to path at %1/bad");
+                                        << QStringLiteral("incapability of saving image to path at %1/bad") << 1;
     }
 
     void saveAsImageFailures()
     {
         QFETCH(QUrl, output);
         QFETCH(QString, message);
+        QFETCH(int, logged);
         if (output.isLocalFile())
             output = QUrl::fromLocalFile(output.toLocalFile().arg(m_dir.path()));
         message = message.contains(QLatin1String("%1")) ? message.arg(m_dir.path()) : message;
         MvExportService service(m_temp);
         QStringList messages;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[FAIL\\]")));
+        for (int line = 0; line < logged; ++line)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[FAIL\\]")));
         QVERIFY(!service.saveAsImage(output, solid(8, 8, Qt::red), false, QColor(),
                                      [&](const QString &text) { messages << text; }));
         QCOMPARE(messages, QStringList{message});
@@ -232,9 +242,7 @@ private Q_SLOTS:
         for (int page = 1; page <= 3; ++page) {
             const QColor centre = renderPage(pdf, page, 4).pixelColor(50, 30);
             const QColor want = expected.at(page - 1);
-            QVERIFY2(qAbs(centre.red() - want.red()) < 30 && qAbs(centre.green() - want.green()) < 30
-                         && qAbs(centre.blue() - want.blue()) < 30,
-                     qPrintable(QStringLiteral("page %1: %2").arg(page).arg(centre.name())));
+            QVERIFY2(closeTo(centre, want), qPrintable(QStringLiteral("page %1: %2").arg(page).arg(centre.name())));
         }
         QVERIFY(!QFileInfo::exists(folder));
     }
@@ -253,7 +261,7 @@ private Q_SLOTS:
         const QImage second = renderPage(pdf, 2, 36);  // half a pixel per point
         QVERIFY(!second.isNull());
         for (const QPoint corner : {QPoint(1, 1), QPoint(second.width() - 2, second.height() - 2)})
-            QCOMPARE(second.pixelColor(corner).name(), QColor(Qt::blue).name());
+            QVERIFY2(closeTo(second.pixelColor(corner), Qt::blue), qPrintable(second.pixelColor(corner).name()));
     }
 
     void saveAsPdfKeepsFolderOutsideTemporaryFolder()
@@ -565,6 +573,8 @@ private Q_SLOTS:
     void logFolderRotatesAndPacks()
     {
         const QString folder = m_dir.filePath(QStringLiteral("log"));
+        // The test framework's own handler comes back at the end.
+        const QtMessageHandler testHandler = qInstallMessageHandler(nullptr);
         MvMessageLog::install();
         QVERIFY(MvMessageLog::openFolder(folder, 4096, 3));
         for (int line = 0; line < 400; ++line)
@@ -590,13 +600,14 @@ private Q_SLOTS:
         QVERIFY(archive.readEntry(MvMessageLog::fileName(2), 1 << 20, &older));
         QVERIFY(older.contains("of the rotation test"));
 
+        MvMessageLog::closeFolder();
+        qInstallMessageHandler(testHandler);
+
         QList<bool> relative;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[FAIL\\] can not take the log")));
         XPlatform::takeLog(QStringLiteral("log.zip"), this, [&](bool ok) { relative << ok; });
         QTRY_COMPARE(relative.size(), 1);
         QVERIFY(!relative.first());
-        MvMessageLog::closeFolder();
-        qInstallMessageHandler(nullptr);
     }
 
     // ---- QR code ----
