@@ -3,7 +3,8 @@
 // Prints the goal after the runs: the 30-page peak stays within 1.3x the 3-page peak.
 //
 // Peak memory is the process's high-water mark (VmHWM), reset before each run through
-// /proc/self/clear_refs, minus the resident size before the run.
+// /proc/self/clear_refs, minus the resident size before the run. Under AddressSanitizer run it
+// with ASAN_OPTIONS=quarantine_size_mb=0, or freed memory counts as if it were still held.
 
 #include "BenchRatioReporter.h"
 #include "MvExportService.h"
@@ -105,6 +106,12 @@ int main(int argc, char **argv)
     QDir().mkpath(workDir().filePath(QStringLiteral("temp")));
     // Messages about keeping the source folder are expected here.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    // Page folders written and the PDF engine's one-time set-up (fonts, tables) done before any
+    // peak is taken, so that neither counts against the first measured run.
+    MvExportService(workDir().filePath(QStringLiteral("temp")))
+        .saveAsPdf(QUrl::fromLocalFile(workDir().filePath(QStringLiteral("warm.pdf"))),
+                   QUrl::fromLocalFile(pageFolder(workDir(), 3)), true, 2, {}, {});
+    pageFolder(workDir(), 30);
     const std::map<std::string, double> times = BenchRatioReporter::runWithMedians(argc, argv);
     Q_UNUSED(times);
     const double small = worstPeakMb[3];
