@@ -33,6 +33,11 @@ PACKAGES=(
   libgl1-mesa-dri
   # fuzz targets: clang with the libFuzzer and sanitizer run-times, llvm-symbolizer for traces
   clang libclang-rt-14-dev llvm-14
+  # export and sharing: QR codes, the on-screen keyboard, the calculator kept above the board,
+  # mail through the desktop's client; PDF and QR readers and the calculator for the tests
+  libqrencode-dev qml6-module-qtquick-virtualkeyboard qt6-virtualkeyboard-plugin
+  qml6-module-qt-labs-folderlistmodel
+  galculator xdotool wmctrl poppler-utils zbar-tools
 )
 
 missing=()

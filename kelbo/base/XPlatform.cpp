@@ -3,6 +3,7 @@
 #include "KelboContext.h"
 #include "XEnvironment.h"
 #include "XPlatformNotifications.h"
+#include "XDispatch.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -17,6 +18,7 @@
 #include <QQmlFileSelector>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <vector>
@@ -250,4 +252,108 @@ void XPlatform::requestCameraPermission(QObject *context, std::function<void(boo
         return;
     QMetaObject::invokeMethod(receiver, [done = std::move(done)] { done(true); },
                               Qt::QueuedConnection);
+}
+
+// ---- hardware usage and logs ----
+
+namespace {
+
+// "MemTotal:       16318412 kB" -> bytes; -1 when the line is missing.
+qint64 memoryTotalBytes()
+{
+    // /proc files report a size of 0, so read them to their end rather than by size.
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = meminfo.read(64 * 1024).split('\n');
+    for (const QByteArray &raw : lines) {
+        const QByteArray line = raw.simplified();
+        if (!line.startsWith("MemTotal:"))
+            continue;
+        const QList<QByteArray> fields = line.split(' ');
+        bool ok = false;
+        const qint64 kib = fields.value(1).toLongLong(&ok);
+        return ok && kib > 0 ? kib * 1024 : -1;
+    }
+    return -1;
+}
+
+struct LogSettings
+{
+    QMutex mutex;
+    QString folder;
+    XPlatform::LogPacker packer;
+};
+
+LogSettings &logSettings()
+{
+    static LogSettings settings;
+    return settings;
+}
+
+} // namespace
+
+QVariantMap XPlatform::queryHardwareUsage()
+{
+    QVariantMap usage;
+    const qint64 memory = memoryTotalBytes();
+    if (memory > 0)
+        usage.insert(QStringLiteral("memory_total_space"), memory);
+    const QStorageInfo storage(XEnvironment::homeDirPath());
+    if (storage.isValid() && storage.isReady())
+        usage.insert(QStringLiteral("disk_left_space"), storage.bytesAvailable());
+    return usage;
+}
+
+void XPlatform::queryHardwareUsage(const std::function<void(const QVariantMap &usage)> &done)
+{
+    if (done)
+        done(queryHardwareUsage());
+}
+
+void XPlatform::setLogFolder(const QString &folder)
+{
+    QMutexLocker lock(&logSettings().mutex);
+    logSettings().folder = folder;
+}
+
+QString XPlatform::logFolder()
+{
+    QMutexLocker lock(&logSettings().mutex);
+    return logSettings().folder;
+}
+
+void XPlatform::setLogPacker(LogPacker packer)
+{
+    QMutexLocker lock(&logSettings().mutex);
+    logSettings().packer = std::move(packer);
+}
+
+void XPlatform::takeLog(const QString &zipPath, QObject *context, std::function<void(bool ok)> done)
+{
+    QString folder;
+    LogPacker packer;
+    {
+        QMutexLocker lock(&logSettings().mutex);
+        folder = logSettings().folder;
+        packer = logSettings().packer;
+    }
+    QObject *receiver = context ? context : QCoreApplication::instance();
+    const QPointer<QObject> guard(receiver);
+    auto answer = [guard, done](bool ok) {
+        if (!done || !guard)
+            return;
+        QMetaObject::invokeMethod(guard, [done, ok] { done(ok); }, Qt::QueuedConnection);
+    };
+    if (folder.isEmpty() || !packer || zipPath.isEmpty() || !QDir::isAbsolutePath(zipPath)) {
+        qWarning() << "[FAIL] can not take the log: no log folder, packer or absolute target";
+        answer(false);
+        return;
+    }
+    XDispatch::runInBackground(nullptr, [folder, packer, zipPath, answer] {
+        const bool ok = packer(folder, zipPath);
+        if (!ok)
+            qWarning() << "[FAIL] can not pack the log into" << zipPath;
+        answer(ok);
+    });
 }

@@ -66,4 +66,24 @@ public:
     // Linux needs no grant for cameras: answers true, from the event loop of the context's thread
     // (the main thread when context is null); dropped when the context is destroyed first.
     static void requestCameraPermission(QObject *context, std::function<void(bool granted)> done);
+
+    // ---- hardware usage and logs ----
+    // Byte counts: "memory_total_space" (physical memory, from /proc/meminfo) and
+    // "disk_left_space" (free space for the user on the home folder's disk). A key is missing
+    // when its value cannot be read.
+    static QVariantMap queryHardwareUsage();
+    // The same map, handed to done on the calling thread before this returns.
+    static void queryHardwareUsage(const std::function<void(const QVariantMap &usage)> &done);
+
+    // Packs a folder into a zip file; true when the file was written whole.
+    using LogPacker = std::function<bool(const QString &folder, const QString &zipPath)>;
+    // The folder the application writes its logs into, and the packer takeLog uses (the
+    // framework has no archive format of its own; the application gives it one).
+    static void setLogFolder(const QString &folder);
+    static QString logFolder();
+    static void setLogPacker(LogPacker packer);
+    // Packs the log folder into zipPath off the main thread; done(ok) runs on the main thread,
+    // unless context (when given) is destroyed first. False without a log folder or packer, or
+    // for an empty or relative zipPath.
+    static void takeLog(const QString &zipPath, QObject *context, std::function<void(bool ok)> done);
 };

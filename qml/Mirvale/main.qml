@@ -39,6 +39,7 @@ ApplicationWindow {
     // Called when the application is about to quit: unloads the views before the engine goes.
     function release() {
         _problem.close()
+        _keyboard.active = false
         _content.active = false
     }
 
@@ -155,5 +156,15 @@ ApplicationWindow {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
+    }
+
+    // The on-screen keyboard along the bottom, over everything, when it is this run's input method.
+    Loader {
+        id: _keyboard
+
+        anchors.fill: parent
+        z: 1000
+        active: MVLContext.keyboardAvailable
+        sourceComponent: MVLKeyboardPanel {}
     }
 }

@@ -2,6 +2,7 @@
 
 #include "KelboContext.h"
 #include "MvContext.h"
+#include "MvKeyboard.h"
 #include "MvMessageLog.h"
 #include "XDispatch.h"
 #include "XEnvironment.h"
@@ -63,6 +64,7 @@ int MvStartup::run(int argc, char *argv[], const QUrl &rootUrl)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     XPlatform::initializePlatform(argc, argv);
+    MvKeyboard::prepareEnvironment();
     MvContext::installFactory();
 
     QCoreApplication::setOrganizationName(QStringLiteral("Mirvale"));
@@ -70,6 +72,8 @@ int MvStartup::run(int argc, char *argv[], const QUrl &rootUrl)
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Mirvale"));
     auto application = std::make_unique<QApplication>(argc, argv);
     XEnvironment::initialize(QStringLiteral("Mirvale"));
+    // Support receives this folder through takeLog.
+    MvMessageLog::openFolder(QDir(XEnvironment::homeDirPath()).filePath(QStringLiteral("log")));
     QCoreApplication::setApplicationVersion(XEnvironment::versionName());
 
     QVariantMap options;

@@ -1,10 +1,14 @@
 #include "MvContext.h"
 
+#include "MvBackgroundJob.h"
+#include "MvCalculator.h"
 #include "MvCanvasView.h"
 #include "MvDataCollection.h"
-#include "MvBackgroundJob.h"
+#include "MvExportService.h"
 #include "MvGeometry.h"
 #include "MvImageHelpers.h"
+#include "MvKeyboard.h"
+#include "MvMailSender.h"
 #include "MvSceneImport.h"
 
 #include "XEnvironment.h"
@@ -49,6 +53,7 @@ MvContext::MvContext(QObject *parent)
     connect(this, &KelboContext::preferredScreenChanged, this, &MvContext::followPreferredScreen);
 
     m_defaultFont = fontForLocale(QLocale().name());
+    setUpDesktopTools();
 
     // The canvas knows nothing of analytics; its hotkey usage ("spacebar" panning) reaches the
     // collection, and so its consent gate, through this hook.
@@ -300,7 +305,7 @@ void MvContext::urlFileClone(const QUrl &url, const QJSValue &callback, bool for
 
 bool MvContext::hasEnoughMemory() const
 {
-    return MvImageHelpers::hasEnoughMemory(MvImageHelpers::hardwareUsage());
+    return MvImageHelpers::hasEnoughMemory(XPlatform::queryHardwareUsage());
 }
 
 void MvContext::checkDiskAvailableSpace(const QJSValue &callback) const
@@ -308,7 +313,7 @@ void MvContext::checkDiskAvailableSpace(const QJSValue &callback) const
     if (!callback.isCallable())
         return;
     const qint64 limit = XEnvironment::varDeviceChoice(QStringLiteral("warning.disk-available-size"), qint64(0)).toLongLong();
-    XQmlCallback(callback).call({MvImageHelpers::hasEnoughDisk(MvImageHelpers::hardwareUsage(), limit)});
+    XQmlCallback(callback).call({MvImageHelpers::hasEnoughDisk(XPlatform::queryHardwareUsage(), limit)});
 }
 
 QRectF MvContext::mapItemGeometry(QQuickItem *toContainer, QQuickItem *fromItem) const
@@ -347,4 +352,142 @@ QSize MvContext::importSizeLimit() const
 {
     return setting(QStringLiteral("importQuality"), FileQualityFHD).toInt() == 1 ? QSize(3840, 2160)
                                                                                 : QSize(1920, 1080);
+}
+
+// ---- keyboard, calculator, export and sharing ----
+
+void MvContext::setUpDesktopTools()
+{
+    m_keyboard = new MvKeyboard(this);
+    connect(m_keyboard, &MvKeyboard::enabledChanged, this, &MvContext::keyboardEnabledChanged);
+    m_calculator = new MvCalculator(this);
+    m_export = new MvExportService(m_tempDir.absolutePath(), this);
+    m_mail = new MvMailSender(this);
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                &MvContext::closeScientificCalculator);
+    if (XEnvironment::var(QStringLiteral("target")).toString() == QLatin1String("ops"))
+        resetKeyboard();
+}
+
+bool MvContext::keyboardAvailable() const
+{
+    return MvKeyboard::isAvailable();
+}
+
+bool MvContext::keyboardEnabled() const
+{
+    return m_keyboard->isEnabled();
+}
+
+void MvContext::openKeyboard()
+{
+    m_keyboard->open();
+}
+
+void MvContext::resetKeyboard()
+{
+    m_keyboard->reset();
+}
+
+void MvContext::openScientificCalculator()
+{
+    m_calculator->open();
+}
+
+void MvContext::showScientificCalculator()
+{
+    m_calculator->show();
+}
+
+void MvContext::hideScientificCalculator()
+{
+    m_calculator->hide();
+}
+
+void MvContext::closeScientificCalculator()
+{
+    m_calculator->close();
+}
+
+bool MvContext::saveAsImage(const QUrl &output, const QImage &image, bool showTimestamp,
+                            const QColor &bgColor, const QJSValue &callback)
+{
+    const XQmlCallback fail(callback, engine());
+    return m_export->saveAsImage(output, image, showTimestamp, bgColor,
+                                 [fail](const QString &message) { fail.call({message}); });
+}
+
+bool MvContext::saveAsImage(const QUrl &output, const QImage &image, bool showTimestamp,
+                            const QColor &bgColor)
+{
+    return m_export->saveAsImage(output, image, showTimestamp, bgColor, {});
+}
+
+bool MvContext::saveAsImage(const QUrl &output, const QImage &image, bool showTimestamp)
+{
+    return m_export->saveAsImage(output, image, showTimestamp, MvExportService::DefaultBackground, {});
+}
+
+bool MvContext::saveAsPdf(const QUrl &output, const QUrl &sourceFolder, bool showTimestamp,
+                          int resolutionFactor, const QList<QColor> &colorList,
+                          const QJSValue &callback)
+{
+    const XQmlCallback fail(callback, engine());
+    return m_export->saveAsPdf(output, sourceFolder, showTimestamp, resolutionFactor, colorList,
+                               [fail](const QString &message) { fail.call({message}); });
+}
+
+bool MvContext::saveAsPdf(const QUrl &output, const QUrl &sourceFolder, bool showTimestamp,
+                          int resolutionFactor, const QList<QColor> &colorList)
+{
+    return m_export->saveAsPdf(output, sourceFolder, showTimestamp, resolutionFactor, colorList, {});
+}
+
+QUrl MvContext::generateImageListHtml(const QList<QUrl> &urls)
+{
+    return m_export->generateImageListHtml(urls);
+}
+
+void MvContext::uploadFile(const QUrl &url, const QUrl &fileUrl, const QJSValue &callback)
+{
+    const XQmlCallback done(callback, engine());
+    m_export->uploadFile(url, fileUrl, this, [done](bool ok) { done.call({ok}); });
+}
+
+void MvContext::takeLog(const QUrl &zipUrl, const QJSValue &callback)
+{
+    const XQmlCallback done(callback, engine());
+    m_export->takeLog(zipUrl, this, [done](bool ok) { done.call({ok}); });
+}
+
+void MvContext::takeLog(const QUrl &zipUrl)
+{
+    m_export->takeLog(zipUrl, this, {});
+}
+
+void MvContext::sendFilesByMail(const QList<QUrl> &files, const QJSValue &callback)
+{
+    const XQmlCallback done(callback, engine());
+    m_mail->send(tr("Share file from Mirvale 6"), files, [done](bool ok) { done.call({ok}); });
+}
+
+bool MvContext::exportFile(const QUrl &, const QJSValue &)
+{
+    return false;
+}
+
+bool MvContext::shareFiles(const QList<QUrl> &)
+{
+    return false;
+}
+
+bool MvContext::startAccessingSecurityScopedResource(const QUrl &)
+{
+    return false;
+}
+
+bool MvContext::stopAccessingSecurityScopedResource(const QUrl &)
+{
+    return false;
 }

@@ -4,7 +4,9 @@
 
 #include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QJSValue>
+#include <QList>
 #include <QPoint>
 #include <QPointer>
 #include <QQuickItem>
@@ -18,6 +20,10 @@
 
 class QQmlEngine;
 class QJSEngine;
+class MvCalculator;
+class MvExportService;
+class MvKeyboard;
+class MvMailSender;
 
 // The application context of Mirvale: the one object through which QML and the program reach
 // user settings, environment options, the working folders under the home folder and the helpers
@@ -33,6 +39,9 @@ class MvContext : public KelboContext
     Q_PROPERTY(QUrl templateFolder READ templateFolder CONSTANT)
     Q_PROPERTY(QUrl watermarkFolder READ watermarkFolder CONSTANT)
     Q_PROPERTY(QString defaultFont READ defaultFont CONSTANT)
+    // ---- keyboard, calculator, export and sharing ----
+    Q_PROPERTY(bool keyboardAvailable READ keyboardAvailable CONSTANT)
+    Q_PROPERTY(bool keyboardEnabled READ keyboardEnabled NOTIFY keyboardEnabledChanged)
 
 public:
     enum TextStyle {
@@ -103,9 +112,44 @@ public:
     // The option "warning.image-size" (bytes; 0: no limit) and the import size of "importQuality".
     qint64 imageSizeLimit() const;
     QSize importSizeLimit() const;
+    // ---- keyboard, calculator, export and sharing ----
+    // Whether the on-screen keyboard is this process's input method, and whether its panel
+    // follows text focus now (openKeyboard) or stays hidden (resetKeyboard).
+    bool keyboardAvailable() const;
+    bool keyboardEnabled() const;
+    Q_INVOKABLE void openKeyboard();
+    Q_INVOKABLE void resetKeyboard();
+
+    Q_INVOKABLE void openScientificCalculator();
+    Q_INVOKABLE void showScientificCalculator();
+    Q_INVOKABLE void hideScientificCalculator();
+    Q_INVOKABLE void closeScientificCalculator();
+    MvCalculator *calculator() const { return m_calculator; }
+
+    Q_INVOKABLE bool saveAsImage(const QUrl &output, const QImage &image, bool showTimestamp,
+                                 const QColor &bgColor, const QJSValue &callback);
+    Q_INVOKABLE bool saveAsImage(const QUrl &output, const QImage &image, bool showTimestamp,
+                                 const QColor &bgColor);
+    Q_INVOKABLE bool saveAsImage(const QUrl &output, const QImage &image, bool showTimestamp);
+    Q_INVOKABLE bool saveAsPdf(const QUrl &output, const QUrl &sourceFolder, bool showTimestamp,
+                               int resolutionFactor, const QList<QColor> &colorList,
+                               const QJSValue &callback);
+    Q_INVOKABLE bool saveAsPdf(const QUrl &output, const QUrl &sourceFolder, bool showTimestamp,
+                               int resolutionFactor, const QList<QColor> &colorList);
+    Q_INVOKABLE QUrl generateImageListHtml(const QList<QUrl> &urls);
+    Q_INVOKABLE void uploadFile(const QUrl &url, const QUrl &fileUrl, const QJSValue &callback);
+    Q_INVOKABLE void takeLog(const QUrl &zipUrl, const QJSValue &callback);
+    Q_INVOKABLE void takeLog(const QUrl &zipUrl);
+    Q_INVOKABLE void sendFilesByMail(const QList<QUrl> &files, const QJSValue &callback);
+    // Sharing of the mobile builds; nothing to do here.
+    Q_INVOKABLE bool exportFile(const QUrl &url, const QJSValue &callback);
+    Q_INVOKABLE bool shareFiles(const QList<QUrl> &urls);
+    Q_INVOKABLE bool startAccessingSecurityScopedResource(const QUrl &url);
+    Q_INVOKABLE bool stopAccessingSecurityScopedResource(const QUrl &url);
 
 Q_SIGNALS:
     void screenDpiChanged();
+    void keyboardEnabledChanged();
 
 private:
     void prepareFolders();
@@ -116,4 +160,11 @@ private:
     QDir m_watermarkDir;
     QPointer<QScreen> m_preferredScreen;
     QString m_defaultFont;
+
+    // ---- keyboard, calculator, export and sharing ----
+    void setUpDesktopTools();
+    MvKeyboard *m_keyboard = nullptr;
+    MvCalculator *m_calculator = nullptr;
+    MvExportService *m_export = nullptr;
+    MvMailSender *m_mail = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "MvImageHelpers.h"
 
-#include "XEnvironment.h"
 #include "XPlatform.h"
 #include "XS.h"
 
@@ -14,7 +13,6 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QStorageInfo>
 #include <QSvgRenderer>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -456,24 +454,6 @@ QColor MvImageHelpers::grabScreenColor(const QPoint &pos)
 bool MvImageHelpers::isLightColor(const QColor &color)
 {
     return color.hsvSaturation() < 153 && color.value() > 204;
-}
-
-QVariantMap MvImageHelpers::hardwareUsage()
-{
-    QVariantMap usage;
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (meminfo.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        // "MemTotal:       16314260 kB"
-        const QList<QByteArray> fields = meminfo.readLine().simplified().split(' ');
-        bool ok = false;
-        const qint64 kib = fields.size() >= 2 && fields.at(0) == "MemTotal:" ? fields.at(1).toLongLong(&ok) : 0;
-        if (ok)
-            usage.insert(QStringLiteral("memory_total_space"), kib * 1024);
-    }
-    const QStorageInfo disk(XEnvironment::homeDirPath());
-    if (disk.isValid())
-        usage.insert(QStringLiteral("disk_left_space"), disk.bytesAvailable());
-    return usage;
 }
 
 bool MvImageHelpers::hasEnoughMemory(const QVariantMap &usage)

@@ -105,10 +105,7 @@ public:
     // ---- checks and text ----------------------------------------------------------------------
 
     static bool isLightColor(const QColor &color);
-    // "memory_total_space" (physical memory) and "disk_left_space" (free for the user on the
-    // home folder's disk) in bytes; a key is missing when its value cannot be read.
-    static QVariantMap hardwareUsage();
-    // At least 7 GiB of memory in the hardware-usage map; false without "memory_total_space".
+    // At least 7 GiB of memory in a hardware-usage map (XPlatform::queryHardwareUsage); false without "memory_total_space".
     static bool hasEnoughMemory(const QVariantMap &usage);
     // Enough free disk: true without "disk_left_space" or when it is at least limit.
     static bool hasEnoughDisk(const QVariantMap &usage, qint64 limit);

@@ -2,6 +2,7 @@
 
 #include "MvContext.h"
 #include "MvImageHelpers.h"
+#include "XPlatform.h"
 #include "MvSceneImport.h"
 #include "XEnvironment.h"
 
@@ -429,7 +430,7 @@ private Q_SLOTS:
         QFETCH(bool, disk);
         QCOMPARE(MvImageHelpers::hasEnoughMemory(usage), memory);
         QCOMPARE(MvImageHelpers::hasEnoughDisk(usage, 100), disk);
-        QVERIFY(MvImageHelpers::hardwareUsage().value("memory_total_space").toLongLong() > 0);
+        QVERIFY(XPlatform::queryHardwareUsage().value("memory_total_space").toLongLong() > 0);
     }
 };
 
