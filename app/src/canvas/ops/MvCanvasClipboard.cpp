@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <utility> // for exchange
+
 #include <memory> // for make_shared
 
 #include "MvCanvasView.h"
@@ -179,7 +181,8 @@ bool MvCanvasClipboard::copySelectedItemsToClipboard()
         return false;
     const QList<MvItemModel *> sources = sortByZOrder(selection->models());
     double z = page->items()->nextZOrder();
-    clearClipboardItems();
+    // The flag is set once at the end: a copy over a full clipboard does not blink it.
+    dropClipboardCopies();
     const QString mediaFolder = MvClipboardMedia::makeFolder();
     QList<MvItemModel *> copies;
     for (MvItemModel *source : sources) {
@@ -199,12 +202,17 @@ bool MvCanvasClipboard::copySelectedItemsToClipboard()
 
 void MvCanvasClipboard::clearClipboardItems()
 {
+    dropClipboardCopies();
+    setHasClipboardItems(false);
+}
+
+void MvCanvasClipboard::dropClipboardCopies()
+{
     const QList<MvItemModel *> copies = std::exchange(m_canvas.m_clipboardItems, {});
     for (MvItemModel *copy : copies) {
         copy->setParent(nullptr);
         copy->deleteLater();
     }
-    setHasClipboardItems(false);
 }
 
 void MvCanvasClipboard::setHasClipboardItems(bool has)

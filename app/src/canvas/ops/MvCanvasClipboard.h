@@ -42,6 +42,8 @@ public:
 
 private:
     void setHasClipboardItems(bool has);
+    // Deletes the clipboard copies, leaving hasClipboardItems to the caller.
+    void dropClipboardCopies();
     void forgetLastDuplication();
 
     MvCanvasView &m_canvas;
