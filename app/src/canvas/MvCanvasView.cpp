@@ -38,6 +38,12 @@
 #include "XQmlCallback.h"
 #include "XTransaction.h"
 
+// ---- erasers, laser pointer, select ----
+#include "MvDeathrayHandler.h"
+#include "MvEraserHandler.h"
+#include "MvLaserPointerHandler.h"
+#include "MvSelectHandler.h"
+
 namespace {
 
 // The shape of the plain property setters: store and notify only when the value changes.
@@ -1032,6 +1038,15 @@ std::shared_ptr<MvTouchHandler> MvCanvasView::createBuiltInTouchHandler(int mode
         // A table's view is no path shape: the factory yields none and the pen draws nothing.
         return std::make_shared<MvCreatePathHandler>(this, false, false,
                                                      pathViewFactory(MvModuleItem::TypeTable));
+    // ---- erasers, laser pointer, select ----
+    case ModeSelect:
+        return std::make_shared<MvSelectHandler>(this);
+    case ModeEraser:
+        return std::make_shared<MvEraserHandler>(this);
+    case ModeDeathray:
+        return std::make_shared<MvDeathrayHandler>(this);
+    case ModeLaserPointer:
+        return std::make_shared<MvLaserPointerHandler>(this);
     default:
         break;
     }
