@@ -246,21 +246,21 @@ void printRatios(const std::map<std::string, double> &t)
                     ratio <= limit ? "met" : "MISSED");
     };
     std::printf("\nGoals (ratios in this run):\n");
-    const double commitSmall = get("WipeCommit/200");
-    const double commitLarge = get("WipeCommit/2000");
+    const double commitSmall = get("WipeCommit/200/iterations:20");
+    const double commitLarge = get("WipeCommit/2000/iterations:20");
     if (commitSmall > 0 && commitLarge > 0)
         goal("wipe commit, 2,000 vs 200 strokes", commitLarge / commitSmall, 2.0);
-    const double m10s = get("WipeMove/200/10");
-    const double m1000s = get("WipeMove/200/996");
-    const double m10l = get("WipeMove/2000/10");
-    const double m1000l = get("WipeMove/2000/996");
+    const double m10s = get("WipeMove/200/10/iterations:40");
+    const double m1000s = get("WipeMove/200/996/iterations:40");
+    const double m10l = get("WipeMove/2000/10/iterations:40");
+    const double m1000l = get("WipeMove/2000/996/iterations:40");
     if (m10s > 0 && m1000s > 0)
         goal("1,000th vs 10th move, 200 strokes", m1000s / m10s, 1.5);
     if (m10l > 0 && m1000l > 0)
         goal("1,000th vs 10th move, 2,000 strokes", m1000l / m10l, 1.5);
     if (m1000s > 0 && m1000l > 0)
         goal("1,000th move, 2,000 vs 200 strokes", m1000l / m1000s, 2.0);
-    const double ray = get("DeathrayMoves/500");
+    const double ray = get("DeathrayMoves/500/iterations:20");
     if (ray > 0)
         std::printf("  deathray: %.1f us per move on 500 strokes\n", ray / 100 / 1e3);
 }

@@ -102,29 +102,28 @@ bool MvEraserHandler::finish(bool commit)
     QList<MvWipeCommit::Stroke> wiped;
     QList<QPointer<QQuickItem>> touched;
     QList<QPointer<QQuickItem>> calligraphies;
-    for (const Candidate &candidate : std::as_const(m_candidates)) {
+    for (int i : std::as_const(m_touched)) {
+        const Candidate &candidate = m_candidates.at(i);
+        touched << candidate.view;
         if (candidate.isWiped)
             wiped << MvWipeCommit::Stroke{candidate.view, candidate.model, candidate.isCalligraphy};
-        if (candidate.isTouched)
-            touched << candidate.view;
-        if (candidate.isCalligraphy)
-            calligraphies << candidate.view;
     }
-    m_candidates.clear();
-    m_grid.build({});
+    for (int i : std::as_const(m_calligraphies))
+        calligraphies << m_candidates.at(i).view;
+    m_touched.clear();
+    m_calligraphies.clear();
 
     auto wipeCommit = std::make_shared<MvWipeCommit>(canvas(), canvas()->pageModel(), wiped,
                                                      touched, calligraphies);
     if (wipeCommit->isEmpty()) {
-        wipeCommit->release();
+        wipeCommit->release(false);
         return true;
     }
     // The strokes are taken from the room first; the answer may come after this handler is
     // gone, so it works on the commit's guarded pointers only.
     canvas()->coordinator()->tryAcquireItems(wipeCommit->models(), [wipeCommit](bool granted) {
-        if (granted)
-            wipeCommit->commit();
-        wipeCommit->release();
+        const bool committed = granted && wipeCommit->commit();
+        wipeCommit->release(!committed);
     });
     return true;
 }
@@ -132,6 +131,8 @@ bool MvEraserHandler::finish(bool commit)
 void MvEraserHandler::collectCandidates()
 {
     m_candidates.clear();
+    m_touched.clear();
+    m_calligraphies.clear();
     QList<QRectF> pageRects;
     QQuickItem *layer = pageContentLayer();
     if (layer) {
@@ -146,8 +147,10 @@ void MvEraserHandler::collectCandidates()
                                        && m_usingCalligraphyEraser;
             if (!isPolyline && !isCalligraphy)
                 continue;
-            if (isCalligraphy)
+            if (isCalligraphy) {
                 brush->setAutoSimplifyPath(false);
+                m_calligraphies << int(m_candidates.size());
+            }
             Candidate candidate;
             candidate.view = child;
             candidate.model = model;
@@ -177,8 +180,11 @@ void MvEraserHandler::wipe(const QPointF &from, const QPointF &to)
                 continue;
             const QPointF a = candidate.view->mapFromItem(layer, from);
             const QPointF b = candidate.view->mapFromItem(layer, to);
+            const bool wasTouched = candidate.isTouched;
             if (wipeView(candidate, a, b, radius, step))
                 candidate.isWiped = true;
+            if (candidate.isTouched && !wasTouched)
+                m_touched << i;
         }
     }
 }

@@ -67,8 +67,13 @@ private:
 
     std::unique_ptr<MvLaserPointerHandler> m_trail;
     QPointer<QQuickItem> m_eraserHead;
+    // Fixed at begin and kept until the next begin, so that finishing costs what the wipe
+    // touched, not the page.
     QList<Candidate> m_candidates;
     MvStrokeGrid m_grid;
+    // Indices into m_candidates: the views the wipe cut into, and the calligraphy views.
+    QList<int> m_touched;
+    QList<int> m_calligraphies;
     QPointF m_lastPoint;
     int m_touchId = 0;
     bool m_isActive = false;

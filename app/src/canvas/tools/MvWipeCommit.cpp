@@ -77,27 +77,22 @@ bool MvWipeCommit::commit()
         qWarning() << "[FAIL] the wipe could not open a transaction; the strokes stay as they were";
         return false;
     }
-    // One sort for the whole wipe: the copies of a stroke stay below the next original item,
-    // so they never come between a later stroke and the item above it.
-    QList<double> zValues;
-    zValues.reserve(page->items()->count());
-    for (MvItemModel *item : page->items()->items())
-        zValues << item->z();
-    std::sort(zValues.begin(), zValues.end());
-
+    // The item just above each wiped stroke, found in one pass over the page: the copies of a
+    // stroke stay below that item, so they never come between a later stroke and its own.
+    const QList<double> above = nextZAbove(page, strokes);
     Result result;
-    for (const Stroke &stroke : std::as_const(strokes)) {
-        if (stroke.isCalligraphy)
-            applyCalligraphy(stroke, zValues, result);
+    for (qsizetype i = 0; i < strokes.size(); ++i) {
+        if (strokes.at(i).isCalligraphy)
+            applyCalligraphy(strokes.at(i), above.at(i), result);
         else
-            applyPolyline(stroke, zValues, result);
+            applyPolyline(strokes.at(i), above.at(i), result);
     }
     registerSteps(transaction, result);
     transaction->commit();
     return true;
 }
 
-void MvWipeCommit::release()
+void MvWipeCommit::release(bool refresh)
 {
     for (const QPointer<QQuickItem> &view : std::as_const(m_touched)) {
         if (auto *path = qobject_cast<MvPathShape *>(view.data()))
@@ -109,20 +104,43 @@ void MvWipeCommit::release()
         if (auto *brush = qobject_cast<MvCalligraphyShape *>(view.data()))
             brush->setAutoSimplifyPath(true);
     }
-    if (m_canvas && m_page)
+    if (refresh && m_canvas && m_page)
         m_canvas->refreshPage(m_page);
 }
 
-double MvWipeCommit::zStep(const QList<double> &sortedZ, double z, int copies)
+QList<double> MvWipeCommit::nextZAbove(MvPageModel *page, const QList<Stroke> &strokes)
 {
-    const auto above = std::upper_bound(sortedZ.cbegin(), sortedZ.cend(), z);
-    if (above == sortedZ.cend())
-        return 1.0;
-    return (*above - z) / (copies + 1);
+    // The wiped strokes by z; every page item then updates the nearest stroke below it.
+    QList<std::pair<double, qsizetype>> byZ;
+    byZ.reserve(strokes.size());
+    for (qsizetype i = 0; i < strokes.size(); ++i)
+        byZ.append({strokes.at(i).model->z(), i});
+    std::sort(byZ.begin(), byZ.end());
+    QList<double> above(strokes.size(), qQNaN());
+    for (const MvItemModel *item : page->items()->items()) {
+        const double z = item->z();
+        auto below = std::lower_bound(byZ.cbegin(), byZ.cend(), std::pair<double, qsizetype>(z, -1));
+        // Every stroke with a lower z may have this item above it; the nearest such strokes
+        // decide, and a stroke further down has a nearer item above it already or gets it here.
+        for (auto it = below; it != byZ.cbegin();) {
+            --it;
+            double &next = above[it->second];
+            if (!qIsNaN(next) && next <= z)
+                break;
+            next = z;
+        }
+    }
+    return above;
 }
 
-void MvWipeCommit::applyPolyline(const Stroke &stroke, const QList<double> &zValues,
-                                 Result &result)
+double MvWipeCommit::zStep(double z, double above, int copies)
+{
+    if (qIsNaN(above))
+        return 1.0;
+    return (above - z) / (copies + 1);
+}
+
+void MvWipeCommit::applyPolyline(const Stroke &stroke, double above, Result &result)
 {
     auto *shape = qobject_cast<MvPathShape *>(stroke.view.data());
     auto *model = qobject_cast<MvPolylineModel *>(stroke.model.data());
@@ -137,7 +155,7 @@ void MvWipeCommit::applyPolyline(const Stroke &stroke, const QList<double> &zVal
     }
     model->setPolygon(QPolygonF());
     const double z = model->z();
-    const double g = zStep(zValues, z, int(pieces.size()) - 1);
+    const double g = zStep(z, above, int(pieces.size()) - 1);
     for (int l = 1; l < pieces.size(); ++l) {
         auto *copy = qobject_cast<MvPolylineModel *>(model->clone(page));
         if (!copy) {
@@ -153,8 +171,7 @@ void MvWipeCommit::applyPolyline(const Stroke &stroke, const QList<double> &zVal
     result.updated << model;
 }
 
-void MvWipeCommit::applyCalligraphy(const Stroke &stroke, const QList<double> &zValues,
-                                    Result &result)
+void MvWipeCommit::applyCalligraphy(const Stroke &stroke, double above, Result &result)
 {
     auto *shape = qobject_cast<MvCalligraphyShape *>(stroke.view.data());
     auto *model = qobject_cast<MvCalligraphyModel *>(stroke.model.data());
@@ -170,7 +187,7 @@ void MvWipeCommit::applyCalligraphy(const Stroke &stroke, const QList<double> &z
     model->setPolygon(QPolygonF());
     model->setRadiuses({});
     const double z = model->z();
-    const double g = zStep(zValues, z, int(pieces.size()) - 1);
+    const double g = zStep(z, above, int(pieces.size()) - 1);
     for (int l = 1; l < pieces.size(); ++l) {
         auto *copy = qobject_cast<MvCalligraphyModel *>(model->clone(page));
         if (!copy) {

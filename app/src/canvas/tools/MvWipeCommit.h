@@ -19,8 +19,8 @@ class XTransaction;
 // first piece and every further piece becomes a copy, stacked between the stroke and the item
 // above it (z + l * g with g = gap / (further pieces + 1), or g = 1 for the topmost item). The
 // done step refreshes the page and tells the coordinator of the inserted, deleted and updated
-// items; the undo step the reverse. Cost: one sort of the page's z values, then O(points) per
-// wiped stroke.
+// items; the undo step the reverse. Cost: one pass over the page's items for the stacking,
+// then O(points) per wiped stroke.
 class MvWipeCommit
 {
 public:
@@ -43,9 +43,10 @@ public:
     // Applies the pieces to the models. False, with no model changed, when nothing is left to
     // commit or the page cannot open a transaction ("[FAIL]" logged).
     bool commit();
-    // Drops the views' pieces, resumes the calligraphy simplification and refreshes the page.
-    // Run once the wipe is committed or given up.
-    void release();
+    // Drops the views' pieces and resumes the calligraphy simplification; with `refresh` the
+    // page is refreshed too (a committed wipe has just been refreshed by its done step). Run
+    // once the wipe is committed or given up.
+    void release(bool refresh);
 
 private:
     struct Result
@@ -54,10 +55,12 @@ private:
         QList<MvItemModel *> deleted;
         QList<MvItemModel *> updated;
     };
-    void applyPolyline(const Stroke &stroke, const QList<double> &zValues, Result &result);
-    void applyCalligraphy(const Stroke &stroke, const QList<double> &zValues, Result &result);
+    void applyPolyline(const Stroke &stroke, double above, Result &result);
+    void applyCalligraphy(const Stroke &stroke, double above, Result &result);
+    // Per stroke, the lowest z of the page above the stroke's z; NaN for the topmost.
+    static QList<double> nextZAbove(MvPageModel *page, const QList<Stroke> &strokes);
     // The z step between copies of a stroke at z with `copies` copies.
-    static double zStep(const QList<double> &sortedZ, double z, int copies);
+    static double zStep(double z, double above, int copies);
     void registerSteps(XTransaction *transaction, const Result &result);
 
     QPointer<MvCanvasView> m_canvas;
