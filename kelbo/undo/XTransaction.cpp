@@ -288,6 +288,15 @@ XCommand *XTransaction::commit()
         return nullptr;
     }
 
+    if (m_root->isEmpty()) {
+        // Nothing changed (no step was recorded, or an inner edit was abandoned): an entry
+        // would undo nothing, and pushing it would drop the redo history.
+        close();
+        m_context.reset();
+        m_root.reset();
+        return nullptr;
+    }
+
     auto command = std::unique_ptr<XCommand>(new XCommand(m_title));
     command->m_root = std::move(m_root);
     command->m_context = std::move(m_context);

@@ -79,8 +79,9 @@ public:
     // Otherwise the transaction becomes a command of its own (with a warning).
     Q_INVOKABLE void link(XCommand *command);
     // Runs the done and refresh steps and hands the command to the host's stack. Returns the
-    // command (deleted later when no stack took it); null for a nested transaction or one that
-    // is already finished.
+    // command (deleted later when no stack took it); null for a nested transaction, one that
+    // is already finished, or one that recorded no step (it makes no command, runs no refresh
+    // step and leaves the redo history alone).
     Q_INVOKABLE XCommand *commit();
     // Reverts what the transaction changed and drops it; no command is made.
     Q_INVOKABLE void abandon();

@@ -35,8 +35,11 @@
 #include "MvSolidShapeModel.h"
 #include "MvTouchHandler.h"
 #include "MvVectorImageModel.h"
+#include "XCommand.h"
 #include "XQmlCallback.h"
 #include "XTransaction.h"
+#include "ops/MvCanvasClipboard.h"
+#include "ops/MvCanvasItemOps.h"
 
 // ---- erasers, laser pointer, select ----
 #include "MvDeathrayHandler.h"
@@ -1393,6 +1396,151 @@ void MvCanvasView::tryUpdateSelection(const QString &title, const QJSValue &call
             transaction->commit();
     });
 }
+
+// ---- item editing ----
+
+bool MvCanvasView::deleteItem(MvItemModel *item)
+{
+    return MvCanvasItemOps(*this).deleteItem(item);
+}
+
+bool MvCanvasView::deleteItems(const QList<MvItemModel *> &items)
+{
+    return MvCanvasItemOps(*this).deleteItems(items);
+}
+
+bool MvCanvasView::deleteSelectedItems(int type)
+{
+    return MvCanvasItemOps(*this).deleteSelectedItems(type);
+}
+
+bool MvCanvasView::deleteAllItems(bool includingSpecialItems)
+{
+    return MvCanvasItemOps(*this).deleteAllItems(includingSpecialItems);
+}
+
+bool MvCanvasView::deleteAllMediaItems()
+{
+    return MvCanvasItemOps(*this).deleteAllMediaItems();
+}
+
+int MvCanvasView::countMediaItems() const
+{
+    return MvCanvasItemOps::countMediaItems(*this);
+}
+
+bool MvCanvasView::updateItem(MvItemModel *item, const QVariantMap &props)
+{
+    return MvCanvasItemOps(*this).updateItem(item, props);
+}
+
+bool MvCanvasView::duplicateItems(const QList<MvItemModel *> &items, double offsetX,
+                                  double offsetY)
+{
+    return MvCanvasClipboard(*this).duplicateItems(items, offsetX, offsetY);
+}
+
+bool MvCanvasView::duplicateSelectedItems(double offsetX, double offsetY)
+{
+    return MvCanvasClipboard(*this).duplicateSelectedItems(offsetX, offsetY);
+}
+
+bool MvCanvasView::duplicatePageItems(MvPageModel *page)
+{
+    return MvCanvasClipboard(*this).duplicatePageItems(page);
+}
+
+bool MvCanvasView::copySelectedItemsToClipboard()
+{
+    return MvCanvasClipboard(*this).copySelectedItemsToClipboard();
+}
+
+bool MvCanvasView::pasteItemsFromClipboard(double offsetX, double offsetY)
+{
+    return MvCanvasClipboard(*this).pasteItemsFromClipboard(offsetX, offsetY);
+}
+
+void MvCanvasView::clearClipboardItems()
+{
+    MvCanvasClipboard(*this).clearClipboardItems();
+}
+
+bool MvCanvasView::beginInfiniteCloneItems()
+{
+    return MvCanvasClipboard(*this).beginInfiniteCloneItems();
+}
+
+void MvCanvasView::moveDuplicatedItems(const QPointF &move)
+{
+    MvCanvasClipboard(*this).moveDuplicatedItems(move);
+}
+
+bool MvCanvasView::endInfiniteCloneItems()
+{
+    return MvCanvasClipboard(*this).endInfiniteCloneItems();
+}
+
+bool MvCanvasView::makeSelectedItemsInfiniteClone(bool isInfiniteClone)
+{
+    return MvCanvasItemOps(*this).makeSelectedItemsInfiniteClone(isInfiniteClone);
+}
+
+bool MvCanvasView::groupItems(const QList<MvItemModel *> &items, const QString &groupName)
+{
+    return MvCanvasItemOps(*this).groupItems(items, groupName);
+}
+
+bool MvCanvasView::ungroupItems(const QList<MvItemModel *> &items)
+{
+    return MvCanvasItemOps(*this).ungroupItems(items);
+}
+
+bool MvCanvasView::groupSelectedItems()
+{
+    return MvCanvasItemOps(*this).groupSelectedItems();
+}
+
+bool MvCanvasView::ungroupSelectedItems()
+{
+    return MvCanvasItemOps(*this).ungroupSelectedItems();
+}
+
+bool MvCanvasView::isSelectedItemsInOneGroup() const
+{
+    return MvCanvasItemOps::isSelectedItemsInOneGroup(*this);
+}
+
+bool MvCanvasView::lockAllItems()
+{
+    return MvCanvasItemOps(*this).lockAllItems();
+}
+
+bool MvCanvasView::lockSelectedItems()
+{
+    return MvCanvasItemOps(*this).lockSelectedItems(true);
+}
+
+bool MvCanvasView::unlockSelectedItems()
+{
+    return MvCanvasItemOps(*this).lockSelectedItems(false);
+}
+
+bool MvCanvasView::flipSelectedItemsForward()
+{
+    return MvCanvasItemOps(*this).flipSelectedItemsForward();
+}
+
+bool MvCanvasView::flipSelectedItemsBackward()
+{
+    return MvCanvasItemOps(*this).flipSelectedItemsBackward();
+}
+
+bool MvCanvasView::moveSelectedItems(double offsetX, double offsetY)
+{
+    return MvCanvasItemOps(*this).moveSelectedItems(offsetX, offsetY);
+}
+
+XCommand *MvCanvasView::lastDuplicateCommand() const { return m_lastDuplicateCommand; }
 
 // ---- pointer pipeline ----
 // Everything from here to the end of the file is the pointer pipeline: the press, move,

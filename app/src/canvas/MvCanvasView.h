@@ -20,6 +20,7 @@
 #include "MvSceneCoordinator.h"
 #include "MvShapeModel.h"
 #include "MvStrokeShapeModel.h"
+#include "ops/MvGuardedItems.h"
 
 class MvCanvasPointerHandler;
 class MvDrawingTool;
@@ -32,6 +33,7 @@ class MvSceneModel;
 class MvSelectionView;
 class MvTouchHandler;
 struct MvTouchContext;
+class XCommand;
 class XTransaction;
 
 Q_MOC_INCLUDE("MvModule.h")
@@ -300,6 +302,54 @@ public:
                      int modifiers);
     Q_INVOKABLE void finishEditing(bool commit = true);
 
+    // ---- item editing ----
+    // Deleting, updating, duplicating, the canvas clipboard, the infinite-clone drag, grouping,
+    // locking, restacking and moving: each one titled undo step that reports to the
+    // coordinator (MvCanvasItemOps, MvCanvasClipboard).
+    Q_INVOKABLE bool deleteItem(MvItemModel *item);
+    Q_INVOKABLE bool deleteItems(const QList<MvItemModel *> &items);
+    Q_INVOKABLE bool deleteSelectedItems(int type = 0);
+    Q_INVOKABLE bool deleteAllItems(bool includingSpecialItems = false);
+    Q_INVOKABLE bool deleteAllMediaItems();
+    Q_INVOKABLE int countMediaItems() const;
+    Q_INVOKABLE bool updateItem(MvItemModel *item, const QVariantMap &props);
+    Q_INVOKABLE bool duplicateItems(const QList<MvItemModel *> &items, double offsetX = 100,
+                                    double offsetY = 100);
+    Q_INVOKABLE bool duplicateSelectedItems(double offsetX = 100, double offsetY = 100);
+    Q_INVOKABLE bool duplicatePageItems(MvPageModel *page);
+    Q_INVOKABLE bool copySelectedItemsToClipboard();
+    Q_INVOKABLE bool pasteItemsFromClipboard(double offsetX = 100, double offsetY = 100);
+    Q_INVOKABLE void clearClipboardItems();
+    Q_INVOKABLE bool beginInfiniteCloneItems();
+    Q_INVOKABLE void moveDuplicatedItems(const QPointF &move);
+    Q_INVOKABLE bool endInfiniteCloneItems();
+    Q_INVOKABLE bool makeSelectedItemsInfiniteClone(bool isInfiniteClone);
+    Q_INVOKABLE bool groupItems(const QList<MvItemModel *> &items,
+                                const QString &groupName = QString());
+    Q_INVOKABLE bool ungroupItems(const QList<MvItemModel *> &items);
+    Q_INVOKABLE bool groupSelectedItems();
+    Q_INVOKABLE bool ungroupSelectedItems();
+    Q_INVOKABLE bool isSelectedItemsInOneGroup() const;
+    Q_INVOKABLE bool lockAllItems();
+    Q_INVOKABLE bool lockSelectedItems();
+    Q_INVOKABLE bool unlockSelectedItems();
+    Q_INVOKABLE bool flipSelectedItemsForward();
+    Q_INVOKABLE bool flipSelectedItemsBackward();
+    Q_INVOKABLE bool moveSelectedItems(double offsetX, double offsetY);
+    // The clipboard copies (children of the canvas) and their bounding rectangle.
+    QList<MvItemModel *> clipboardItems() const { return m_clipboardItems; }
+    QRectF clipboardRect() const { return m_clipboardRect; }
+    // The last duplication (copy and paste included) until an infinite-clone drag ends: its
+    // copies and groups that still exist, and its command while that exists (null as well
+    // when the duplication was nested in another edit).
+    QList<MvItemModel *> lastDuplicates() const { return m_lastDuplicates.living(); }
+    MvSceneCoordinator::GroupMap lastDuplicateGroups() const
+    {
+        return m_lastDuplicateGroups.living();
+    }
+    XCommand *lastDuplicateCommand() const;
+    bool isCloningInfinitely() const { return m_isCloningInfinitely; }
+
 Q_SIGNALS:
     void moduleChanged();
     void sceneModelChanged();
@@ -409,9 +459,10 @@ private:
     QPointer<MvSceneModel> m_sceneModel;
     QPointer<MvSelectionView> m_selection;
     QList<QPointer<QQuickItem>> m_tools;
-    QPointer<QObject> m_lastDuplicateCommand;
-    QList<MvItemModel *> m_lastDuplicates;
-    MvSceneCoordinator::GroupMap m_lastDuplicateGroups;
+    friend class MvCanvasClipboard;
+    QPointer<XCommand> m_lastDuplicateCommand;
+    MvGuardedItems m_lastDuplicates;
+    MvGuardedGroups m_lastDuplicateGroups;
     QPointer<MvSceneCoordinator> m_coordinator;
     MvSceneCoordinator *m_defaultCoordinator = nullptr;
     QList<MvItemModel *> m_clipboardItems;

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void nestedTransactionsUndoInOneStep();
     void abandonRestoresStateAndLeavesNoCommand();
     void abandonOfNestedRevertsOnlyItsOwnSteps();
+    void commitWithoutStepsKeepsTheHistory_data();
+    void commitWithoutStepsKeepsTheHistory();
     void suspendedStackRecordsNothing();
     void discardRemovesCommandWithItsEffect();
     void commandMayBeDestroyedWhileHeld();
@@ -276,7 +278,9 @@ void TestXTransaction::linkToAnOlderCommandMakesACommandOfItsOwn()
     XTransaction *first = doc.createTransaction("A");
     item.setX(1);
     XCommand *a = first->commit();
-    doc.createTransaction("B")->commit();
+    XTransaction *second = doc.createTransaction("B");
+    item.setSize(20);
+    second->commit();
 
     XTransaction *third = doc.createTransaction("C");
     third->link(a);
@@ -287,6 +291,7 @@ void TestXTransaction::linkToAnOlderCommandMakesACommandOfItsOwn()
     QCOMPARE(stack.count(), 3);
     stack.undo();
     QCOMPARE(item.x(), 1.0);
+    QCOMPARE(item.size(), 20.0);
 }
 
 void TestXTransaction::nestedTransactionsUndoInOneStep()
@@ -371,6 +376,60 @@ void TestXTransaction::abandonOfNestedRevertsOnlyItsOwnSteps()
     QCOMPARE(stack.count(), 1);
     stack.undo();
     QCOMPARE(item.x(), 0.0);
+}
+
+// A top-level commit that recorded nothing (an editor's transaction around an inner edit that
+// gave up, say an unchanged restack) makes no command: the undo entry and the redo history stay
+// as they were, and its refresh steps do not run.
+void TestXTransaction::commitWithoutStepsKeepsTheHistory_data()
+{
+    QTest::addColumn<QString>("inner");
+    QTest::newRow("no inner transaction") << "none";
+    QTest::newRow("inner abandoned after a change") << "abandoned";
+    QTest::newRow("inner committed empty") << "empty";
+}
+
+void TestXTransaction::commitWithoutStepsKeepsTheHistory()
+{
+    QFETCH(QString, inner);
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem item;
+    item.setTransactionSource(&doc);
+
+    for (double x : {1.0, 2.0}) {
+        XTransaction *edit = doc.createTransaction("Move");
+        item.setX(x);
+        edit->commit();
+    }
+    stack.undo();
+    QCOMPARE(item.x(), 1.0);
+    QSignalSpy changes(&stack, &XCommandStack::changed);
+
+    int refreshes = 0;
+    XTransaction *outer = doc.createTransaction("Flip selection forward");
+    outer->refreshRedoUndo(&doc, [&refreshes] { ++refreshes; });
+    if (inner != QLatin1String("none")) {
+        XTransaction *flip = doc.createTransaction("Flip forward");
+        if (inner == QLatin1String("abandoned")) {
+            item.setX(7);
+            flip->abandon();
+        } else {
+            QCOMPARE(flip->commit(), nullptr);
+        }
+    }
+    QCOMPARE(outer->commit(), nullptr);
+
+    QCOMPARE(item.x(), 1.0);
+    QCOMPARE(refreshes, 0);
+    QCOMPARE(stack.count(), 2);
+    QCOMPARE(stack.index(), 1);
+    QCOMPARE(stack.undoTitle(), QStringLiteral("Move"));
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(doc.transaction(), nullptr);
+    stack.redo();
+    QCOMPARE(item.x(), 2.0);
 }
 
 void TestXTransaction::suspendedStackRecordsNothing()
