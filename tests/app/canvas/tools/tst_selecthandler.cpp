@@ -355,6 +355,32 @@ private Q_SLOTS:
         QVERIFY(!c.selection()->isUpdating());
     }
 
+    // Dragging an infinite-clone item: the first move makes the copies in place, later moves
+    // drag them, and the finish commits them; begin, drag and end undo together.
+    void infiniteCloneDrag()
+    {
+        ToolCanvas c(MvCanvasView::ModeSelect);
+        MvItemModel *item = c.addItem("a", MvModuleItem::TypeRect, QRectF(200, 200, 400, 200));
+        item->setIsInfiniteClone(true);
+        select(c, "a");
+        c.selection()->setVisible(true);
+        QTRY_VERIFY(c.selection()->isInfiniteClone());
+        const QPointF inside = c.toCanvas(QPointF(400, 300));
+        dragCanvas(c, inside, {QPointF(10, 0), QPointF(25, -5), QPointF(40, -10)});
+
+        QCOMPARE(c.items().size(), 2);
+        MvItemModel *copy = c.items().last();
+        QVERIFY(copy != item);
+        QCOMPARE(item->position(), QPointF(200, 200));
+        // The copies follow the moves after the first, in page units.
+        QVERIFY(near(copy->position(), QPointF(260, 180)));
+        QVERIFY(!copy->isInfiniteClone());
+        QCOMPARE(c.stack.count(), 1);
+        QVERIFY(!c.canvas->isCloningInfinitely());
+        c.stack.undo();
+        QCOMPARE(c.items().size(), 1);
+    }
+
     // A single line: its end handles move its end points, never closer than the handle's
     // diagonal.
     void singleLineEnds()
