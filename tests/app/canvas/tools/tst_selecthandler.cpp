@@ -3,6 +3,7 @@
 // pointer pipeline, and the corner gestures' resize, rotate and move with their undo steps.
 
 #include "MvLineModel.h"
+#include "MvResizeByCorner.h"
 #include "MvSelectHandler.h"
 #include "MvToolAnalytics.h"
 #include "ToolCanvas.h"
@@ -353,6 +354,39 @@ private Q_SLOTS:
         QVERIFY(!c.coordinator.hooks().contains("notifyUpdateItems"));
         QCOMPARE(events, 0);
         QVERIFY(!c.selection()->isUpdating());
+    }
+
+    // Only the contact that opened a resize drives it: a second finger on the same handle
+    // moves nothing.
+    void resizeFollowsItsOwnContact()
+    {
+        ToolCanvas c(MvCanvasView::ModeSelect);
+        c.canvas->setIsNavigationEnabled(false);
+        MvItemModel *item = c.addItem("a", MvModuleItem::TypeRect, QRectF(200, 200, 400, 200));
+        select(c, "a");
+        c.selection()->setVisible(true);
+        const QPointF grip = handleAt(c, MvSelectionView::CornerRight);
+        MvTouchContext first;
+        first.points.insert(1, grip);
+        c.canvas->pointPressed(1, grip, 1, first);
+        MvTouchContext second;
+        second.points.insert(1, grip);
+        second.points.insert(2, grip + QPointF(1, 1));
+        c.canvas->pointPressed(2, grip + QPointF(1, 1), 1, second);
+        c.canvas->pointMoved(2, grip + QPointF(200, 0), 1, 0);
+        c.canvas->pointMoved(1, grip + QPointF(50, 0), 1, 0);
+        c.canvas->finishTouch(true);
+        QCOMPARE(item->size(), QSizeF(500, 200));
+        QCOMPARE(item->position(), QPointF(200, 200));
+    }
+
+    // A frame without height keeps no ratio: a corner drag gives finite sizes.
+    void cornerOfAFlatFrame()
+    {
+        const QSizeF size = MvResizeByCorner::targetSize(
+            MvSelectionView::CornerBottomRight, QSizeF(100, 0), QSizeF(100, 0), QPointF(100, 0),
+            QPointF(150, 20), QSizeF(0, 0), QSizeF(1e6, 1e6));
+        QCOMPARE(size, QSizeF(150, 20));
     }
 
     // Dragging an infinite-clone item: the first move makes the copies in place, later moves
