@@ -38,10 +38,14 @@ MvSelectHandler::MvSelectHandler(MvCanvasView *canvas)
 MvSelectHandler::~MvSelectHandler()
 {
     restoreCursor();
+    // Leaving the mode deselects; with nothing selected there is nothing to give back to the
+    // room (and a canvas being destroyed asks nothing of it).
     if (MvCanvasView *view = canvas()) {
-        if (MvSelectionView *selection = view->selection())
+        if (MvSelectionView *selection = view->selection()) {
             selection->setEnabled(false);
-        view->tryDeselectAll();
+            if (selection->count() > 0)
+                view->tryDeselectAll();
+        }
     }
     m_gestures.clear();
     m_gesturesByCorner.clear();
