@@ -365,6 +365,7 @@ QQuickItem *MvPageView::findItemView(MvItemModel *itemModel) const
 
 void MvPageView::refresh()
 {
+    ++m_refreshCount;
     if (!m_model) {
         reconcile(m_contentLayer, {});
         reconcile(m_backgroundLayer, {});

@@ -90,6 +90,8 @@ public:
     // in z order. Children that are not item views (a watermark) stay. Without a page every
     // item view of both layers goes.
     Q_INVOKABLE void refresh();
+    // How often refresh() ran: benchmarks check that a bulk edit refreshes once, not per item.
+    int refreshCount() const { return m_refreshCount; }
 
     // HSV saturation below 153 and value above 204.
     static bool isLightColor(const QColor &color);
@@ -141,6 +143,7 @@ private:
     QPointF mapPagePoint(const QPointF &page) const;
 
     QPointer<MvPageModel> m_model;
+    int m_refreshCount = 0;
     QList<QMetaObject::Connection> m_connections;
     QQuickItem *m_contentLayer = nullptr;
     QQuickItem *m_backgroundLayer = nullptr;

@@ -89,6 +89,7 @@ private Q_SLOTS:
     void moveUndoneAfterTheSelectionChanged();
     void groupAndUngroupSelection();
     void updateItemWritesPropertiesInOneStep();
+    void operationsAreCallableFromScript();
 
 private:
     QTemporaryDir m_home;
@@ -814,6 +815,38 @@ void TestCanvasItemOps::updateItemWritesPropertiesInOneStep()
     QCOMPARE(item->position(), QPointF(0, 0));
     QCOMPARE(item->width(), 10.0);
     QCOMPARE(item->opacity(), 1.0);
+}
+
+// The QML face: list, map and point arguments and the default offsets as script passes them.
+void TestCanvasItemOps::operationsAreCallableFromScript()
+{
+    OpsFixture f;
+    MvItemModel *item = f.rect({0, 0, 10, 10});
+    f.canvas->refresh();
+    f.selection.selectModels({item}, false);
+    QJSValue run = f.engine.evaluate(QStringLiteral(R"JS(
+        (function(canvas, item) {
+            var log = [];
+            log.push(canvas.updateItem(item, {x: 5, y: 6}));
+            log.push(canvas.duplicateItems([item]));
+            canvas.moveDuplicatedItems(Qt.point(1, 2));
+            log.push(canvas.groupItems([item], "g"));
+            log.push(canvas.isSelectedItemsInOneGroup());
+            log.push(canvas.countMediaItems());
+            log.push(canvas.deleteItems([item]));
+            return log.join(",");
+        })
+    )JS"));
+    QVERIFY2(run.isCallable(), qPrintable(run.toString()));
+    const QJSValue result =
+        run.call({f.engine.toScriptValue(f.canvas.data()), f.engine.toScriptValue(item)});
+    QVERIFY2(!result.isError(), qPrintable(result.toString()));
+    QCOMPARE(result.toString(), QStringLiteral("true,true,true,false,0,true"));
+    const QList<MvItemModel *> copies = f.items();
+    QCOMPARE(copies.size(), 1);
+    // Duplicated 100 right and below the updated item, then moved by (1, 2).
+    QCOMPARE(copies[0]->position(), QPointF(106, 108));
+    QCOMPARE(f.stack.count(), 4);
 }
 
 QTEST_MAIN(TestCanvasItemOps)

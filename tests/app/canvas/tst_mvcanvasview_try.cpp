@@ -231,10 +231,11 @@ void TestMvCanvasViewTry::updateItemNotifiesOnUndoAndRedo()
                            .call({f.engine.newArray(), f.engine.toScriptValue(item),
                                   QJSValue("z"), QJSValue(7), QJSValue("undefined")});
 
-    // An edit that changes nothing is committed without telling anyone.
+    // An edit that changes nothing is committed without telling anyone, and leaves no entry
+    // to undo.
     f.coordinator.clear();
     f.canvas->tryUpdateItem(item, QStringLiteral("Nothing"), unchanged);
-    QCOMPARE(f.stack.count(), 1);
+    QCOMPARE(f.stack.count(), 0);
     QCOMPARE(f.coordinator.hooks(), QStringList{"tryAcquireItems"});
 
     f.coordinator.clear();
@@ -416,7 +417,8 @@ void TestMvCanvasViewTry::updateSelectionEditsTheShownPage()
     f.coordinator.setAnswer(RecordingCoordinator::Answer::Later);
     QJSValue log = f.engine.newArray();
     QJSValue callback = f.engine.evaluate(QString::fromUtf8(kCallbackFactory))
-                            .call({log, QJSValue(), QJSValue(), QJSValue(), QJSValue("undefined")});
+                            .call({log, f.engine.toScriptValue(a), QJSValue("z"), QJSValue(5),
+                                   QJSValue("undefined")});
 
     f.canvas->tryUpdateSelection(QStringLiteral("Edit selection"), callback);
     QCOMPARE(f.coordinator.calls().last().items.size(), 1);

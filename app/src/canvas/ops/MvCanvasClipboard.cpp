@@ -3,12 +3,12 @@
 #include <QHash>
 #include <QPointer>
 
+#include <memory>  // for make_shared
 #include <utility> // for exchange
-
-#include <memory> // for make_shared
 
 #include "MvCanvasView.h"
 #include "MvClipboardMedia.h"
+#include "MvGeometry.h"
 #include "MvGuardedItems.h"
 #include "MvItemModel.h"
 #include "MvItemModelList.h"
@@ -61,6 +61,19 @@ QList<MvItemModel *> appendCopies(MvPageModel *page, const QList<MvItemModel *> 
         copies << copy;
     }
     return copies;
+}
+
+// The bounding rectangle of the selected items in page coordinates, as the canvas's
+// itemsBoundingRect gives it, taken from the selection's own views: looking each item's view up
+// in the page view would scan the page's views once per item.
+QRectF selectedItemsRect(const MvSelectionView *selection)
+{
+    QList<QPointF> corners;
+    for (const QQuickItem *view : selection->views()) {
+        const QRectF mapped = view->mapRectToItem(view->parentItem(), itemRect(view, true));
+        corners << mapped.topLeft() << mapped.bottomRight();
+    }
+    return corners.isEmpty() ? QRectF(0, 0, 0, 0) : pointsBoundingRect(corners);
 }
 
 } // namespace
@@ -237,9 +250,8 @@ bool MvCanvasClipboard::pasteItemsFromClipboard(double offsetX, double offsetY)
 
     // Next to the selection (a previous paste stays selected) while that stays in view.
     MvSelectionView *selection = m_canvas.selection();
-    const QList<MvItemModel *> selected = selection ? selection->models() : QList<MvItemModel *>();
-    if (!selected.isEmpty()) {
-        const QRectF frame = m_canvas.itemsBoundingRect(selected);
+    if (selection && selection->count() > 0) {
+        const QRectF frame = selectedItemsRect(selection);
         const QRectF next(frame.x() + offsetX, frame.y() + offsetY, clip.width(), clip.height());
         if (visible.contains(next))
             return duplicateItems(copies, offsetX + frame.x() - clip.x(),

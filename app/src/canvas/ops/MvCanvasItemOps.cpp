@@ -102,9 +102,12 @@ void MvCanvasItemOps::removeItems(const QList<MvItemModel *> &items, XTransactio
     if (!page)
         return;
     const MvGuardedItems remembered(selectedModels());
+    const QList<MvItemModel *> &onPage = page->items()->items();
+    // Each item of the page once, in the order given.
+    QSet<MvItemModel *> present(onPage.cbegin(), onPage.cend());
     QList<MvItemModel *> removed;
     for (MvItemModel *item : items) {
-        if (page->items()->contains(item))
+        if (present.remove(item))
             removed << item;
     }
     const Canvas self(&m_canvas);
