@@ -106,6 +106,57 @@ ApplicationWindow {
                 lineWidth: 4
                 defaultBackgroundColor: "white"
                 sceneModel: _loader.scene
+
+                // ---- erasers, laser pointer, select ----
+                // The trails and the selection with its handles; literal looks until the style
+                // exists.
+                selection: _selection
+                eraser: _eraser
+                deathray: _deathray
+                laserPointer: _laserPointer
+
+                MVLSelection {
+                    id: _selection
+                    isBusy: _canvas.coordinator.isAcquiring
+                }
+                MVLPathShape {
+                    id: _eraser
+                    visible: false
+                    lineCap: Qt.RoundCap
+                    strokeColor: "#40808080"
+                    strokeWidth: 32
+                    highlightedColor: "transparent"
+                    endItem: MVLOvalShape {
+                        width: 32
+                        height: 32
+                        strokeWidth: 2
+                        strokeColor: "#a0a0a0"
+                        fillColor: "#c0e0e0e0"
+                    }
+                }
+                MVLPathShape {
+                    id: _deathray
+                    visible: false
+                    strokeColor: "#a0a0a0"
+                    strokeWidth: 4
+                    lineCap: Qt.FlatCap
+                    dashPattern: [2, 1]
+                }
+                MVLPathShape {
+                    id: _laserPointer
+                    visible: false
+                    lineCap: Qt.RoundCap
+                    strokeColor: "#80ff3b30"
+                    strokeWidth: 8
+                    highlightedColor: "transparent"
+                    endItem: MVLOvalShape {
+                        width: 8 + strokeWidth
+                        height: width
+                        strokeWidth: _laserPointer.highlighted ? 6 : 0
+                        strokeColor: "#66ff3b30"
+                        fillColor: "#ff3b30"
+                    }
+                }
             }
 
             // Long opens and saves show how far they are: a thin bar along the bottom edge.

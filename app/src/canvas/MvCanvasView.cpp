@@ -20,7 +20,6 @@
 #include "MvCanvasInsertion.h"
 #include "MvCanvasPointerHandler.h"
 #include "MvCanvasRecognition.h"
-#include "MvCanvasTouchHandler.h"
 #include "MvCreatePathHandler.h"
 #include "KelboLineShape.h"
 #include "MvCalligraphyShape.h"
@@ -50,6 +49,12 @@
 #include "ops/MvCanvasPageOps.h"
 #include "ops/MvCanvasClipboard.h"
 #include "ops/MvCanvasItemOps.h"
+
+// ---- erasers, laser pointer, select ----
+#include "MvDeathrayHandler.h"
+#include "MvEraserHandler.h"
+#include "MvLaserPointerHandler.h"
+#include "MvSelectHandler.h"
 
 namespace {
 
@@ -1138,14 +1143,19 @@ std::shared_ptr<MvTouchHandler> MvCanvasView::createBuiltInTouchHandler(int mode
         // The brush follows the stationery tools and draws one stroke per contact.
         return std::make_shared<MvCreateCalligraphyHandler>(
             this, true, true, calligraphyViewFactory(MvModuleItem::TypeCalligraphy));
+    // ---- erasers, laser pointer, select ----
+    case ModeSelect:
+        return std::make_shared<MvSelectHandler>(this);
+    case ModeEraser:
+        return std::make_shared<MvEraserHandler>(this);
+    case ModeDeathray:
+        return std::make_shared<MvDeathrayHandler>(this);
+    case ModeLaserPointer:
+        return std::make_shared<MvLaserPointerHandler>(this);
     default:
-        break;
-    }
-    if (mode < ModeRect || mode > ModeRevealer)
+        // Any other value pans and zooms.
         return m_navigateHandler;
-    // The other modes' own handlers are wired in as they are built; until then such a mode
-    // gets a canvas-bound handler with the base answers, which draws and edits nothing.
-    return std::make_shared<MvCanvasTouchHandler>(this);
+    }
 }
 
 void MvCanvasView::setNavigateHandler(std::shared_ptr<MvTouchHandler> handler)

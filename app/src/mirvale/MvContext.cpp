@@ -7,9 +7,11 @@
 #include "MvExportService.h"
 #include "MvGeometry.h"
 #include "MvImageHelpers.h"
+#include "MvItemModel.h"
 #include "MvKeyboard.h"
 #include "MvMailSender.h"
 #include "MvSceneImport.h"
+#include "MvToolAnalytics.h"
 
 #include "XEnvironment.h"
 #include "XPlatform.h"
@@ -61,11 +63,28 @@ MvContext::MvContext(QObject *parent)
         MvDataCollection::instance()->fire(MvDataCollection::B_HOTKEYS,
                                            MvDataCollection::HOTKEYS_AND_SHORTCUT, name);
     });
+    // ---- erasers, laser pointer, select ----
+    // The select tool's shortcuts and its finished resizes and rotations, through the same gate.
+    MvToolAnalytics::setHotkeyReporter([](const QString &name) {
+        MvDataCollection::instance()->fire(MvDataCollection::B_HOTKEYS,
+                                           MvDataCollection::HOTKEYS_AND_SHORTCUT, name);
+    });
+    MvToolAnalytics::setSelectReporter(
+        [](const QList<MvItemModel *> &items, MvToolAnalytics::SelectAction action, const QString &value) {
+            const QList<QObject *> objects(items.cbegin(), items.cend());
+            MvDataCollection::instance()->select(objects,
+                                                 action == MvToolAnalytics::SelectRotate
+                                                     ? MvDataCollection::SELECT_ROTATE
+                                                     : MvDataCollection::SELECT_RESIZE,
+                                                 value);
+        });
 }
 
 MvContext::~MvContext()
 {
     MvCanvasView::setHotkeyReporter({});
+    MvToolAnalytics::setHotkeyReporter({});
+    MvToolAnalytics::setSelectReporter({});
 }
 
 void MvContext::installFactory()
