@@ -14,6 +14,9 @@ export CCACHE_NOHASHDIR=1
 # fixed time keeps their generated sources alike (past the path comments the cache's preprocessed
 # mode ignores), so they hit too. Nothing reads the times of resources.
 export QT_RCC_SOURCE_DATE_OVERRIDE=1
+# The tests share a precompiled header; the cache may use it as long as its checks skip the
+# header's time stamps and the compiler's predefined macros (the header itself is hashed).
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$build" --parallel "$jobs"
