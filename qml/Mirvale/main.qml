@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Mirvale
 import Mirvale.Models
 import Mirvale.Views
 
