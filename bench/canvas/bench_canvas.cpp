@@ -18,15 +18,14 @@
 #include "MvSceneModel.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QPolygonF>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
+#include "BenchCanvasApp.h"
 #include "BenchRatioReporter.h"
 
 #include <algorithm>
@@ -44,32 +43,6 @@ namespace {
 constexpr int Strokes = 2000;
 constexpr int PointsPerStroke = 50;
 
-// A registry of polyline strokes on the real path shape, as the pen draws them; the view's own
-// members are filled in between.
-const char *const RegistryHead = R"QML(
-import QtQuick
-import Mirvale.Models
-import Mirvale.Views
-
-MVLModule {
-    sceneModel: Component { MVLSceneModel {} }
-    pageModel: Component { MVLPageModel {} }
-    pageView: Component { MVLPageView {} }
-    MVLModuleItem {
-        type: MVLModuleItem.TypePolyline
-        model: Component { MVLPolylineModel {} }
-        view: Component {
-            MVLPathShape {
-                property QtObject model
-                function onApplyToModel(m) {}
-)QML";
-const char *const RegistryTail = R"QML(
-            }
-        }
-    }
-}
-)QML";
-
 // Views that leave the shape empty.
 const char *const BareView = R"QML(
                 function onApplyFromModel(m) {}
@@ -86,16 +59,16 @@ const char *const PaintingView = R"QML(
                 }
 )QML";
 
-// The registry with `view` as the stroke view's members, or null with the error printed.
-std::unique_ptr<MvModule> createRegistry(QQmlEngine &qmlEngine, const char *view, const QString &name)
+// A registry of polyline strokes on the real path shape, as the pen draws them, with `members`
+// as the view's own members.
+QByteArray strokeRegistry(const char *members)
 {
-    QQmlComponent component(&qmlEngine);
-    component.setData(QByteArray(RegistryHead) + view + RegistryTail,
-                      QUrl(QStringLiteral("qrc:/") + name));
-    std::unique_ptr<MvModule> module(qobject_cast<MvModule *>(component.create()));
-    if (!module)
-        std::fprintf(stderr, "registry: %s\n", qPrintable(component.errorString()));
-    return module;
+    return BenchCanvasApp::registryQml("TypePolyline", "MVLPolylineModel",
+                                       QByteArray(R"QML(
+            MVLPathShape {
+                property QtObject model
+                function onApplyToModel(m) {}
+)QML") + members + "            }");
 }
 
 QQmlEngine *engine = nullptr;
@@ -107,8 +80,7 @@ MvModule *paintingRegistry = nullptr;
 // as item-local points.
 std::unique_ptr<MvSceneModel> makeStrokeScene(MvModule *module = registry, bool placed = false)
 {
-    std::unique_ptr<MvSceneModel> scene(module->createSceneModel(nullptr, {}));
-    scene->setViewport(QSizeF(1920, 1080));
+    std::unique_ptr<MvSceneModel> scene = BenchCanvasApp::makeScene(module);
     MvPageModel *page = scene->insertPage(0);
     for (int i = 0; i < Strokes; ++i) {
         auto *stroke = qobject_cast<MvPolylineModel *>(
@@ -130,18 +102,7 @@ std::unique_ptr<MvSceneModel> makeStrokeScene(MvModule *module = registry, bool 
 
 MvCanvasView *makeCanvas(QQuickWindow &window)
 {
-    QQmlComponent component(engine);
-    component.setData("import Mirvale.Views\nMVLCanvasView {}", QUrl(QStringLiteral("qrc:/c.qml")));
-    auto *canvas = qobject_cast<MvCanvasView *>(component.create());
-    QQmlEngine::setObjectOwnership(canvas, QQmlEngine::CppOwnership);
-    canvas->setParentItem(window.contentItem());
-    canvas->setSize(QSizeF(1920, 1080));
-    return canvas;
-}
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return BenchCanvasApp::makeCanvas(engine, window).release();
 }
 
 void BM_ShowStrokePage(benchmark::State &state)
@@ -159,7 +120,7 @@ void BM_ShowStrokePage(benchmark::State &state)
         QQuickItem *content = canvas->pageContentLayer();
         state.counters["views"] = content ? double(content->childItems().size()) : 0.0;
         delete canvas;
-        flushDeletes();
+        BenchCanvasApp::flushDeletes();
         state.ResumeTiming();
     }
     state.counters["strokes"] = Strokes;
@@ -316,20 +277,12 @@ void printRatios(const std::map<std::string, double> &t)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    QGuiApplication app(argc, argv);
-    QQmlEngine qmlEngine;
-    qmlEngine.addImportPath(QStringLiteral("qrc:/qml"));
-    std::unique_ptr<MvModule> module =
-        createRegistry(qmlEngine, BareView, QStringLiteral("BenchCanvasRegistry.qml"));
-    std::unique_ptr<MvModule> paintingModule =
-        createRegistry(qmlEngine, PaintingView, QStringLiteral("BenchPaintingRegistry.qml"));
+    BenchCanvasApp app(argc, argv, BenchCanvasApp::SoftwareRendering);
+    std::unique_ptr<MvModule> module = app.makeRegistry(strokeRegistry(BareView));
+    std::unique_ptr<MvModule> paintingModule = app.makeRegistry(strokeRegistry(PaintingView));
     if (!module || !paintingModule)
         return 1;
-    engine = &qmlEngine;
+    engine = app.engine();
     registry = module.get();
     paintingRegistry = paintingModule.get();
 

@@ -15,14 +15,13 @@
 #include "XCommandStack.h"
 #include "XTransaction.h"
 
-#include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
+#include "BenchCanvasApp.h"
 #include "BenchRatioReporter.h"
 
 #include <cstdio>
@@ -34,30 +33,6 @@ Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)
 Q_IMPORT_QML_PLUGIN(Mirvale_ViewsPlugin)
 
 namespace {
-
-const char *const Registry = R"QML(
-import QtQuick
-import Mirvale.Models
-import Mirvale.Views
-
-MVLModule {
-    sceneModel: Component { MVLSceneModel {} }
-    pageModel: Component { MVLPageModel {} }
-    pageView: Component { MVLPageView {} }
-    MVLModuleItem {
-        type: MVLModuleItem.TypeRect
-        model: Component { MVLRectModel {} }
-        view: Component {
-            Item {
-                property QtObject model
-                property point frameMargins: Qt.point(0, 0)
-                function onApplyFromModel(m) {}
-                function onApplyToModel(m) {}
-            }
-        }
-    }
-}
-)QML";
 
 QQmlEngine *engine = nullptr;
 MvModule *registry = nullptr;
@@ -73,9 +48,7 @@ struct SelectedPage
 
     explicit SelectedPage(int count)
     {
-        scene.reset(registry->createSceneModel(nullptr, {}));
-        scene->setViewport(QSizeF(1920, 1080));
-        scene->setCommandStack(&stack);
+        scene = BenchCanvasApp::makeScene(registry, &stack);
         MvPageModel *page = scene->insertPage(0);
         for (int i = 0; i < count; ++i) {
             MvItemModel *item = registry->createItemModel(MvModuleItem::TypeRect, nullptr, {});
@@ -87,12 +60,7 @@ struct SelectedPage
             item->setZ(i);
             page->items()->append(item);
         }
-        QQmlComponent component(engine);
-        component.setData("import Mirvale.Views\nMVLCanvasView {}", QUrl(QStringLiteral("qrc:/c.qml")));
-        canvas.reset(qobject_cast<MvCanvasView *>(component.create()));
-        QQmlEngine::setObjectOwnership(canvas.get(), QQmlEngine::CppOwnership);
-        canvas->setParentItem(window.contentItem());
-        canvas->setSize(QSizeF(1920, 1080));
+        canvas = BenchCanvasApp::makeCanvas(engine, window);
         canvas->setSceneModel(scene.get());
         selection = std::make_unique<MvSelectionView>();
         selection->setParentItem(canvas.get());
@@ -160,19 +128,12 @@ void printRatios(const std::map<std::string, double> &t)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QQmlEngine qmlEngine;
-    qmlEngine.addImportPath(QStringLiteral("qrc:/qml"));
-    QQmlComponent component(&qmlEngine);
-    component.setData(Registry, QUrl(QStringLiteral("qrc:/BenchCanvasOpsRegistry.qml")));
-    std::unique_ptr<MvModule> module(qobject_cast<MvModule *>(component.create()));
-    if (!module) {
-        std::fprintf(stderr, "registry: %s\n", qPrintable(component.errorString()));
+    BenchCanvasApp app(argc, argv);
+    std::unique_ptr<MvModule> module = app.makeRegistry(
+        BenchCanvasApp::registryQml("TypeRect", "MVLRectModel", BenchCanvasApp::PlainItemView));
+    if (!module)
         return 1;
-    }
-    engine = &qmlEngine;
+    engine = app.engine();
     registry = module.get();
 
     printRatios(BenchRatioReporter::runWithMedians(argc, argv));

@@ -18,8 +18,6 @@
 #include "MvPolylineModel.h"
 #include "MvSceneModel.h"
 
-#include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -28,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchCanvasApp.h"
 #include "BenchRatioReporter.h"
 
 #include <algorithm>
@@ -140,19 +139,8 @@ void BM_BrushOutline(benchmark::State &state)
 constexpr int PageStrokes = 500;
 constexpr int PointsPerStroke = 50;
 
-const char *const Registry = R"QML(
-import QtQuick
-import Mirvale.Models
-import Mirvale.Views
-
-MVLModule {
-    sceneModel: Component { MVLSceneModel {} }
-    pageModel: Component { MVLPageModel {} }
-    pageView: Component { MVLPageView {} }
-    MVLModuleItem {
-        type: MVLModuleItem.TypePolyline
-        model: Component { MVLPolylineModel {} }
-        view: Component {
+// Strokes on the real path shape, as the pen draws them.
+const char *const StrokeView = R"QML(
             MVLPathShape {
                 property QtObject model
                 function onApplyToModel(m) {}
@@ -161,11 +149,7 @@ MVLModule {
                     lineColor = m.lineColor
                     points = m.points
                 }
-            }
-        }
-    }
-}
-)QML";
+            })QML";
 
 QQmlEngine *engine = nullptr;
 MvModule *registry = nullptr;
@@ -175,8 +159,7 @@ struct StrokePage
 {
     StrokePage()
     {
-        scene.reset(registry->createSceneModel(nullptr, {}));
-        scene->setViewport(QSizeF(1920, 1080));
+        scene = BenchCanvasApp::makeScene(registry);
         MvPageModel *page = scene->insertPage(0);
         for (int i = 0; i < PageStrokes; ++i) {
             auto *stroke = qobject_cast<MvPolylineModel *>(
@@ -189,12 +172,7 @@ struct StrokePage
             page->items()->append(stroke);
         }
         window.resize(1920, 1080);
-        QQmlComponent component(engine);
-        component.setData("import Mirvale.Views\nMVLCanvasView {}", QUrl(QStringLiteral("qrc:/n.qml")));
-        canvas.reset(qobject_cast<MvCanvasView *>(component.create()));
-        QQmlEngine::setObjectOwnership(canvas.get(), QQmlEngine::CppOwnership);
-        canvas->setParentItem(window.contentItem());
-        canvas->setSize(QSizeF(1920, 1080));
+        canvas = BenchCanvasApp::makeCanvas(engine, window);
         canvas->setSceneModel(scene.get());
         canvas->pageModel()->setVisibleRect(QRectF(480, 270, 960, 540));
         navigate = std::dynamic_pointer_cast<MvNavigateHandler>(canvas->navigateHandler());
@@ -314,21 +292,12 @@ BENCHMARK(BM_PanMove)->Name("PanMove")->Iterations(NavigateWindow)->Unit(benchma
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    QGuiApplication app(argc, argv);
-    QQmlEngine qmlEngine;
-    qmlEngine.addImportPath(QStringLiteral("qrc:/qml"));
-    QQmlComponent component(&qmlEngine);
-    component.setData(Registry, QUrl(QStringLiteral("qrc:/BenchCreateRegistry.qml")));
-    std::unique_ptr<MvModule> module(qobject_cast<MvModule *>(component.create()));
-    if (!module) {
-        std::fprintf(stderr, "registry: %s\n", qPrintable(component.errorString()));
+    BenchCanvasApp app(argc, argv, BenchCanvasApp::SoftwareRendering);
+    std::unique_ptr<MvModule> module =
+        app.makeRegistry(BenchCanvasApp::registryQml("TypePolyline", "MVLPolylineModel", StrokeView));
+    if (!module)
         return 1;
-    }
-    engine = &qmlEngine;
+    engine = app.engine();
     registry = module.get();
     printRatios(BenchRatioReporter::runWithMedians(argc, argv));
     return 0;

@@ -16,16 +16,14 @@
 #include "MvSelectionView.h"
 #include "XCommandStack.h"
 
-#include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
+#include "BenchCanvasApp.h"
 #include "BenchRatioReporter.h"
 
 #include <cstdio>
@@ -39,38 +37,7 @@ Q_IMPORT_QML_PLUGIN(Mirvale_ViewsPlugin)
 
 namespace {
 
-// Plain item views, so that the time is the edit's, the undo engine's and the page view's
-// reconciling, not painting.
-const char *const RegistryQml = R"QML(
-import QtQuick
-import Mirvale.Models
-import Mirvale.Views
-
-MVLModule {
-    sceneModel: Component { MVLSceneModel {} }
-    pageModel: Component { MVLPageModel {} }
-    pageView: Component { MVLPageView {} }
-    MVLModuleItem {
-        type: MVLModuleItem.TypeRect
-        model: Component { MVLRectModel {} }
-        view: Component {
-            Item {
-                property QtObject model
-                property point frameMargins: Qt.point(0, 0)
-                function onApplyFromModel(m) {}
-                function onApplyToModel(m) {}
-            }
-        }
-    }
-}
-)QML";
-
 QQmlEngine *engine = nullptr;
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // A canvas showing one page of n small squares in a grid, all selected, as the editor has it.
 class EditPage
@@ -78,27 +45,24 @@ class EditPage
 public:
     explicit EditPage(int n)
     {
-        QQmlComponent registry(engine);
-        registry.setData(RegistryQml, QUrl(QStringLiteral("qrc:/BenchEditOps.qml")));
-        module.reset(qobject_cast<MvModule *>(registry.create()));
+        // Plain item views, so that the time is the edit's, the undo engine's and the page
+        // view's reconciling, not painting.
+        QString error;
+        module = BenchCanvasApp::makeRegistry(
+            engine,
+            BenchCanvasApp::registryQml("TypeRect", "MVLRectModel", BenchCanvasApp::PlainItemView),
+            &error);
         if (!module)
-            qFatal("registry: %s", qPrintable(registry.errorString()));
-        QQmlComponent canvasComponent(engine);
-        canvasComponent.setData("import Mirvale.Views\nMVLCanvasView {}",
-                                QUrl(QStringLiteral("qrc:/BenchEditOpsCanvas.qml")));
-        canvas.reset(qobject_cast<MvCanvasView *>(canvasComponent.create()));
-        if (!canvas)
-            qFatal("canvas: %s", qPrintable(canvasComponent.errorString()));
+            qFatal("registry: %s", qPrintable(error));
         window.resize(960, 540);
-        canvas->setParentItem(window.contentItem());
-        canvas->setSize(QSizeF(960, 540));
+        canvas = BenchCanvasApp::makeCanvas(engine, window, QSizeF(960, 540));
+        if (!canvas)
+            qFatal("the canvas could not be made");
         selection = new MvSelectionView(canvas.get());
         selection->setParentItem(canvas.get());
         canvas->setSelection(selection);
 
-        scene.reset(module->createSceneModel(nullptr, {}));
-        scene->setViewport(QSizeF(1920, 1080));
-        scene->setCommandStack(&stack);
+        scene = BenchCanvasApp::makeScene(module.get(), &stack);
         page = scene->insertPage(0);
         for (int i = 0; i < n; ++i) {
             MvItemModel *item = module->createItemModel(MvModuleItem::TypeRect, nullptr, {});
@@ -115,7 +79,7 @@ public:
     {
         canvas.reset();
         scene.reset();
-        flushDeletes();
+        BenchCanvasApp::flushDeletes();
     }
 
     int refreshes() const { return canvas->pageView()->refreshCount(); }
@@ -130,7 +94,7 @@ public:
             state.PauseTiming();
             stack.clear();
             selection->selectModels(page->items()->items(), false);
-            flushDeletes();
+            BenchCanvasApp::flushDeletes();
             state.ResumeTiming();
         }
     }
@@ -145,7 +109,7 @@ public:
         const int undone = refreshes();
         stack.clear();
         selection->selectModels(page->items()->items(), false);
-        flushDeletes();
+        BenchCanvasApp::flushDeletes();
         return {done - before, undone - done};
     }
 
@@ -222,15 +186,9 @@ BENCHMARK(BM_DeleteAll)->Name("DeleteAll")->Arg(500)->Arg(5000)->Unit(benchmark:
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The clipboard's media folder goes under the home folder: a throw-away one.
-    QTemporaryDir home;
-    qputenv("MIRVALE_HOME", home.path().toUtf8());
-    QGuiApplication app(argc, argv);
-    QQmlEngine qmlEngine;
-    qmlEngine.addImportPath(QStringLiteral("qrc:/qml"));
-    engine = &qmlEngine;
+    BenchCanvasApp app(argc, argv, BenchCanvasApp::PrivateHome);
+    engine = app.engine();
     printRatios(BenchRatioReporter::runWithMedians(argc, argv));
     return 0;
 }

@@ -19,16 +19,14 @@
 #include "MvTouchContext.h"
 #include "XCommandStack.h"
 
-#include <QGuiApplication>
 #include <QPolygonF>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
+#include "BenchCanvasApp.h"
 #include "BenchRatioReporter.h"
 
 #include <cstdio>
@@ -50,19 +48,8 @@ constexpr double WipeY = 540;
 // Moves timed together at each measuring point.
 constexpr int Batch = 5;
 
-const char *const Registry = R"QML(
-import QtQuick
-import Mirvale.Models
-import Mirvale.Views
-
-MVLModule {
-    sceneModel: Component { MVLSceneModel {} }
-    pageModel: Component { MVLPageModel {} }
-    pageView: Component { MVLPageView {} }
-    MVLModuleItem {
-        type: MVLModuleItem.TypePolyline
-        model: Component { MVLPolylineModel {} }
-        view: Component {
+// Strokes on the real path shape, following their model's points.
+const char *const StrokeView = R"QML(
             MVLPathShape {
                 property QtObject model
                 property point frameMargins: Qt.point(0, 0)
@@ -75,13 +62,8 @@ MVLModule {
                     target: model
                     function onPointsChanged() { points = model.points }
                 }
-            }
-        }
-    }
-}
-)QML";
+            })QML";
 
-QQmlEngine *engine = nullptr;
 MvModule *registry = nullptr;
 
 // A 1920 x 1080 canvas (page units are canvas units) on a page of `strokes` pen strokes: the
@@ -107,9 +89,7 @@ struct Board
         ray->setVisible(false);
         canvas->setDeathray(ray);
 
-        scene.reset(registry->createSceneModel(nullptr, {}));
-        scene->setViewport(QSizeF(1920, 1080));
-        scene->setCommandStack(&stack);
+        scene = BenchCanvasApp::makeScene(registry, &stack);
         MvPageModel *page = scene->insertPage(0);
         QRandomGenerator random(7);
         for (int i = 0; i < strokes; ++i) {
@@ -276,18 +256,11 @@ BENCHMARK(BM_DeathrayMoves)->Name("DeathrayMoves")->Arg(500)->Iterations(20)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QQmlEngine qmlEngine;
-    engine = &qmlEngine;
-    QQmlComponent component(&qmlEngine);
-    component.setData(Registry, QUrl(QStringLiteral("qrc:/EraserRegistry.qml")));
-    std::unique_ptr<MvModule> module(qobject_cast<MvModule *>(component.create()));
-    if (!module) {
-        std::fprintf(stderr, "registry: %s\n", qPrintable(component.errorString()));
+    BenchCanvasApp app(argc, argv);
+    std::unique_ptr<MvModule> module =
+        app.makeRegistry(BenchCanvasApp::registryQml("TypePolyline", "MVLPolylineModel", StrokeView));
+    if (!module)
         return 1;
-    }
     registry = module.get();
     printRatios(BenchRatioReporter::runWithMedians(argc, argv));
     return 0;

@@ -13,14 +13,13 @@
 #include "MvSceneModel.h"
 #include "XCommandStack.h"
 
-#include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
+#include "BenchCanvasApp.h"
 #include "BenchRatioReporter.h"
 
 #include <cstdio>
@@ -35,47 +34,15 @@ namespace {
 
 constexpr int ItemsPerPage = 200;
 
-// Rectangles on plain item views, on the real page view.
-const char *const Registry = R"QML(
-import QtQuick
-import Mirvale.Models
-import Mirvale.Views
-
-MVLModule {
-    sceneModel: Component { MVLSceneModel {} }
-    pageModel: Component { MVLPageModel {} }
-    pageView: Component { MVLPageView {} }
-    MVLModuleItem {
-        type: MVLModuleItem.TypeRect
-        model: Component { MVLRectModel {} }
-        view: Component {
-            Item {
-                property QtObject model
-                property point frameMargins: Qt.point(0, 0)
-                function onApplyFromModel(m) {}
-                function onApplyToModel(m) {}
-            }
-        }
-    }
-}
-)QML";
-
 QQmlEngine *engine = nullptr;
 MvModule *registry = nullptr;
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // A canvas bound to a scene of `pages` pages of rectangles, with a command stack.
 struct Board
 {
     explicit Board(int pages)
     {
-        scene.reset(registry->createSceneModel(nullptr, {}));
-        scene->setViewport(QSizeF(1920, 1080));
-        scene->setCommandStack(&stack);
+        scene = BenchCanvasApp::makeScene(registry, &stack);
         for (int p = 0; p < pages; ++p) {
             MvPageModel *page = scene->insertPage(p);
             for (int i = 0; i < ItemsPerPage; ++i) {
@@ -86,13 +53,7 @@ struct Board
                 page->items()->append(item);
             }
         }
-        QQmlComponent component(engine);
-        component.setData("import Mirvale.Views\nMVLCanvasView {}",
-                          QUrl(QStringLiteral("qrc:/c.qml")));
-        canvas.reset(qobject_cast<MvCanvasView *>(component.create()));
-        QQmlEngine::setObjectOwnership(canvas.get(), QQmlEngine::CppOwnership);
-        canvas->setParentItem(window.contentItem());
-        canvas->setSize(QSizeF(1920, 1080));
+        canvas = BenchCanvasApp::makeCanvas(engine, window);
         canvas->setSceneModel(scene.get());
         canvas->setPageIndex(1);
     }
@@ -101,7 +62,7 @@ struct Board
     {
         canvas.reset();
         scene.reset();
-        flushDeletes();
+        BenchCanvasApp::flushDeletes();
     }
 
     QQuickWindow window;
@@ -119,7 +80,7 @@ void runWithUndo(benchmark::State &state, Operation operation)
         board.stack.undo();
         state.PauseTiming();
         // The undone edit's views go at the next event loop pass, not inside the step.
-        flushDeletes();
+        BenchCanvasApp::flushDeletes();
         board.stack.clear();
         state.ResumeTiming();
     }
@@ -167,19 +128,12 @@ BENCHMARK(BM_DeletePage)->Name("DeletePage")->Arg(5)->Arg(50)->Unit(benchmark::k
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QQmlEngine qmlEngine;
-    qmlEngine.addImportPath(QStringLiteral("qrc:/qml"));
-    engine = &qmlEngine;
-    QQmlComponent component(&qmlEngine);
-    component.setData(Registry, QUrl(QStringLiteral("qrc:/registry.qml")));
-    std::unique_ptr<MvModule> module(qobject_cast<MvModule *>(component.create()));
-    if (!module) {
-        std::fprintf(stderr, "registry: %s\n", qPrintable(component.errorString()));
+    BenchCanvasApp app(argc, argv);
+    std::unique_ptr<MvModule> module = app.makeRegistry(
+        BenchCanvasApp::registryQml("TypeRect", "MVLRectModel", BenchCanvasApp::PlainItemView));
+    if (!module)
         return 1;
-    }
+    engine = app.engine();
     registry = module.get();
     printRatios(BenchRatioReporter::runWithMedians(argc, argv));
     return 0;

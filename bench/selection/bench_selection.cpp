@@ -13,14 +13,13 @@
 #include "MvSelectionView.h"
 #include "XCommandStack.h"
 
-#include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
+#include "BenchCanvasApp.h"
 #include "BenchRatioReporter.h"
 
 #include <cstdio>
@@ -34,22 +33,8 @@ Q_IMPORT_QML_PLUGIN(Mirvale_ViewsPlugin)
 namespace {
 
 // Plain item views, so that the time is the selection's and the models', not painting.
-const char *const RegistryQml = R"QML(
-import QtQuick
-import Mirvale.Models
-import Mirvale.Views
-
-MVLModule {
-    sceneModel: Component { MVLSceneModel {} }
-    pageModel: Component { MVLPageModel {} }
-    pageView: Component { MVLPageView {} }
-    MVLModuleItem {
-        type: MVLModuleItem.TypeRect
-        model: Component { MVLItemModel {} }
-        view: Component { Item { property QtObject model; function onApplyFromModel(m) {} } }
-    }
-}
-)QML";
+const char *const PlainView = R"QML(
+            Item { property QtObject model; function onApplyFromModel(m) {} })QML";
 
 QQmlEngine *engine = nullptr;
 
@@ -60,11 +45,11 @@ class SelectionPage
 public:
     explicit SelectionPage(int n)
     {
-        QQmlComponent component(engine);
-        component.setData(RegistryQml, QUrl(QStringLiteral("qrc:/BenchSelection.qml")));
-        module.reset(qobject_cast<MvModule *>(component.create()));
+        QString error;
+        module = BenchCanvasApp::makeRegistry(
+            engine, BenchCanvasApp::registryQml("TypeRect", "MVLItemModel", PlainView), &error);
         if (!module)
-            qFatal("registry: %s", qPrintable(component.errorString()));
+            qFatal("registry: %s", qPrintable(error));
         scene.setViewport(QSizeF(1920, 1080));
         scene.setCommandStack(&stack);
         scene.setModule(module.get());
@@ -167,12 +152,8 @@ BENCHMARK(BM_DragFrame)->Name("DragFrame")->Arg(50)->Arg(500)->Unit(benchmark::k
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QQmlEngine qmlEngine;
-    qmlEngine.addImportPath(QStringLiteral("qrc:/qml"));
-    engine = &qmlEngine;
+    BenchCanvasApp app(argc, argv);
+    engine = app.engine();
     printRatios(BenchRatioReporter::runWithMedians(argc, argv));
     return 0;
 }

@@ -137,6 +137,9 @@ MVLModule {
 }
 )QML";
 
+// The canvas as the program's QML makes it, undressed.
+inline const char *const kPlainCanvas = "import Mirvale.Views\nMVLCanvasView {}";
+
 // A 960 x 540 canvas (made by QML, so script callbacks have its engine) in a window of the same
 // size, bound to a scene with a 1920 x 1080 viewport, `pageCount` pages and a command stack.
 // The recording coordinator is installed unless a test asks otherwise.
@@ -144,16 +147,22 @@ class CanvasFixture
 {
 public:
     explicit CanvasFixture(int pageCount = 1, bool recording = true)
+        : CanvasFixture(kCanvasRegistry, kPlainCanvas, pageCount, recording)
+    {
+    }
+
+    // The same with the registry made by `registryQml` and the canvas by `canvasQml`.
+    CanvasFixture(const char *registryQml, const char *canvasQml, int pageCount, bool recording)
     {
         engine.addImportPath(QStringLiteral("qrc:/qml"));
         QQmlComponent registry(&engine);
-        registry.setData(kCanvasRegistry, QUrl(QStringLiteral("qrc:/canvastest/registry.qml")));
+        registry.setData(registryQml, QUrl(QStringLiteral("qrc:/canvastest/registry.qml")));
         module.reset(qobject_cast<MvModule *>(registry.create()));
         if (!module)
             qFatal("[FAIL] canvas registry: %s", qPrintable(registry.errorString()));
 
         window.resize(960, 540);
-        canvas = createCanvas();
+        canvas = createCanvas(canvasQml);
 
         scene = module->createSceneModel(nullptr, {});
         scene->setViewport(QSizeF(1920, 1080));
@@ -172,12 +181,11 @@ public:
         delete scene.data();
     }
 
-    // A canvas made by the engine, filling the window.
-    MvCanvasView *createCanvas()
+    // A canvas made by the engine from `qml`, filling the window.
+    MvCanvasView *createCanvas(const char *qml = kPlainCanvas)
     {
         QQmlComponent component(&engine);
-        component.setData("import Mirvale.Views\nMVLCanvasView {}",
-                          QUrl(QStringLiteral("qrc:/canvastest/canvas.qml")));
+        component.setData(qml, QUrl(QStringLiteral("qrc:/canvastest/canvas.qml")));
         auto *made = qobject_cast<MvCanvasView *>(component.create());
         if (!made)
             qFatal("[FAIL] canvas: %s", qPrintable(component.errorString()));

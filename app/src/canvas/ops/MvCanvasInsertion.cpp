@@ -53,6 +53,13 @@ QSizeF svgDisplaySize(const QSizeF &size)
     return size * factor;
 }
 
+// `props` with `key` set to `value`.
+QVariantMap withValue(QVariantMap props, const QString &key, const QVariant &value)
+{
+    props.insert(key, value);
+    return props;
+}
+
 void dropView(QQuickItem *view)
 {
     if (!view)
@@ -220,6 +227,14 @@ void MvCanvasInsertion::setGeometry(QVariantMap &props, const QRectF &rect)
     props.insert(QStringLiteral("size"), rect.size());
 }
 
+void MvCanvasInsertion::placeInBox(QVariantMap &props, const QRectF &box) const
+{
+    if (!box.isEmpty())
+        setGeometry(props, box);
+    else if (page())
+        setGeometry(props, defaultRect(visibleRect(), props, 1.0));
+}
+
 MvItemModel *MvCanvasInsertion::insertItem(int itemType, const QVariantMap &given)
 {
     MvModule *module = m_canvas ? m_canvas->module() : nullptr;
@@ -378,55 +393,40 @@ MvItemModel *MvCanvasInsertion::insertRect(const QRectF &rect, const QVariantMap
 {
     QVariantMap props = given;
     props.insert(QStringLiteral("lineJoin"), 0);
-    if (!rect.isEmpty())
-        setGeometry(props, rect);
-    else if (page())
-        setGeometry(props, defaultRect(visibleRect(), props, 1.0));
+    placeInBox(props, rect);
     return insertItem(MvModuleItem::TypeRect, props);
 }
 
 MvItemModel *MvCanvasInsertion::insertOval(const QRectF &box, const QVariantMap &given)
 {
     QVariantMap props = given;
-    if (!box.isEmpty())
-        setGeometry(props, box);
-    else if (page())
-        setGeometry(props, defaultRect(visibleRect(), props, 1.0));
+    placeInBox(props, box);
     return insertItem(MvModuleItem::TypeOval, props);
 }
 
 MvItemModel *MvCanvasInsertion::insertText(const QString &text, const QVariantMap &given)
 {
-    QVariantMap props = given;
-    props.insert(QStringLiteral("text"), text);
-    return insertItem(MvModuleItem::TypeText, props);
+    return insertItem(MvModuleItem::TypeText, withValue(given, QStringLiteral("text"), text));
 }
 
 MvItemModel *MvCanvasInsertion::insertMemo(const QString &text, const QVariantMap &given)
 {
-    QVariantMap props = given;
-    props.insert(QStringLiteral("text"), text);
-    return insertItem(MvModuleItem::TypeMemo, props);
+    return insertItem(MvModuleItem::TypeMemo, withValue(given, QStringLiteral("text"), text));
 }
 
 MvItemModel *MvCanvasInsertion::insertVideo(const QUrl &url, const QVariantMap &given)
 {
-    QVariantMap props = given;
-    props.insert(QStringLiteral("url"), url);
-    return insertItem(MvModuleItem::TypeVideo, props);
+    return insertItem(MvModuleItem::TypeVideo, withValue(given, QStringLiteral("url"), url));
 }
 
 MvItemModel *MvCanvasInsertion::insertAudio(const QUrl &url, const QVariantMap &given)
 {
-    QVariantMap props = given;
-    props.insert(QStringLiteral("url"), url);
-    return insertItem(MvModuleItem::TypeAudio, props);
+    return insertItem(MvModuleItem::TypeAudio, withValue(given, QStringLiteral("url"), url));
 }
 
 MvItemModel *MvCanvasInsertion::insertImage(const QUrl &url, const QVariantMap &given)
 {
-    QVariantMap props = given;
-    props.insert(QStringLiteral("url"), url);
+    QVariantMap props = withValue(given, QStringLiteral("url"), url);
     if (page() && !hasExplicitSize(props)
         && !props.value(QStringLiteral("hint_size_implicit")).toBool()) {
         QByteArray format;
@@ -446,8 +446,7 @@ MvItemModel *MvCanvasInsertion::insertImage(const QUrl &url, const QVariantMap &
 
 MvItemModel *MvCanvasInsertion::insertVectorImage(const QUrl &url, const QVariantMap &given)
 {
-    QVariantMap props = given;
-    props.insert(QStringLiteral("url"), url);
+    QVariantMap props = withValue(given, QStringLiteral("url"), url);
     if (page() && !hasExplicitSize(props)
         && !props.value(QStringLiteral("hint_size_implicit")).toBool()
         && !XS::resolveLocalFile(url).isEmpty()) {
@@ -505,9 +504,7 @@ MvItemModel *MvCanvasInsertion::insertTable(int rows, int columns, double minCel
 
 MvItemModel *MvCanvasInsertion::insertThreeDModel(const QUrl &url, const QVariantMap &given)
 {
-    QVariantMap props = given;
-    props.insert(QStringLiteral("url"), url);
-    return insertItem(MvModuleItem::TypeThreeD, props);
+    return insertItem(MvModuleItem::TypeThreeD, withValue(given, QStringLiteral("url"), url));
 }
 
 MvItemModel *MvCanvasInsertion::insertRevealer(const QVariantMap &given)
@@ -515,7 +512,6 @@ MvItemModel *MvCanvasInsertion::insertRevealer(const QVariantMap &given)
     QVariantMap props = given;
     props.insert(QStringLiteral("isRotatable"), false);
     props.insert(QStringLiteral("lineJoin"), 0);
-    if (page())
-        setGeometry(props, defaultRect(visibleRect(), props, 1.0));
+    placeInBox(props, QRectF());
     return insertItem(MvModuleItem::TypeRevealer, props);
 }

@@ -107,6 +107,9 @@ private:
     static bool hasExplicitSize(const QVariantMap &props);
     // Writes `rect` as the geometry of props: "position" and "size".
     static void setGeometry(QVariantMap &props, const QRectF &rect);
+    // Writes `box` as the geometry of props; for an empty box, the default square in view when
+    // there is a page.
+    void placeInBox(QVariantMap &props, const QRectF &box) const;
     MvItemModel *insertShaped(int itemType, const QString &title, const QVariant &data,
                               const QVariantMap &props);
 

@@ -48,6 +48,18 @@ MvSelectionView *selectionOf(const Canvas &canvas)
     return canvas ? canvas->selection() : nullptr;
 }
 
+QList<MvItemModel *> withoutNulls(QList<MvItemModel *> items)
+{
+    items.removeAll(nullptr);
+    return items;
+}
+
+// A transaction titled `title` on `page`; null without a page or when the page refuses one.
+XTransaction *transactionOn(MvPageModel *page, const QString &title)
+{
+    return page ? page->createTransaction(title) : nullptr;
+}
+
 } // namespace
 
 QList<MvItemModel *> MvCanvasItemOps::selectedModels(const MvCanvasView &canvas)
@@ -138,13 +150,11 @@ void MvCanvasItemOps::removeItems(const QList<MvItemModel *> &items, XTransactio
 
 bool MvCanvasItemOps::deleteItems(const QList<MvItemModel *> &items)
 {
-    QList<MvItemModel *> chosen = items;
-    chosen.removeAll(nullptr);
+    const QList<MvItemModel *> chosen = withoutNulls(items);
     if (chosen.isEmpty())
         return true;
     MvPageModel *page = chosen.first()->page();
-    XTransaction *transaction =
-        page ? page->createTransaction(QStringLiteral("Delete items")) : nullptr;
+    XTransaction *transaction = transactionOn(page, QStringLiteral("Delete items"));
     if (!transaction)
         return false;
     removeItems(chosen, transaction);
@@ -280,13 +290,11 @@ bool MvCanvasItemOps::updateItem(MvItemModel *item, const QVariantMap &props)
 
 bool MvCanvasItemOps::groupItems(const QList<MvItemModel *> &items, const QString &groupName)
 {
-    QList<MvItemModel *> members = items;
-    members.removeAll(nullptr);
+    const QList<MvItemModel *> members = withoutNulls(items);
     if (members.isEmpty())
         return false;
     MvPageModel *page = members.first()->page();
-    XTransaction *transaction =
-        page ? page->createTransaction(QStringLiteral("Group items")) : nullptr;
+    XTransaction *transaction = transactionOn(page, QStringLiteral("Group items"));
     if (!transaction)
         return false;
     // The map is known only after the group is formed, but the undo step must be recorded
@@ -312,13 +320,11 @@ bool MvCanvasItemOps::groupItems(const QList<MvItemModel *> &items, const QStrin
 
 bool MvCanvasItemOps::ungroupItems(const QList<MvItemModel *> &items)
 {
-    QList<MvItemModel *> members = items;
-    members.removeAll(nullptr);
+    const QList<MvItemModel *> members = withoutNulls(items);
     if (members.isEmpty())
         return false;
     MvPageModel *page = members.first()->page();
-    XTransaction *transaction =
-        page ? page->createTransaction(QStringLiteral("Ungroup items")) : nullptr;
+    XTransaction *transaction = transactionOn(page, QStringLiteral("Ungroup items"));
     if (!transaction)
         return false;
     const QString name = members.first()->groupName();

@@ -38,6 +38,23 @@ QList<MvItemModel *> living(const QList<QPointer<MvItemModel>> &items)
     return result;
 }
 
+using Guarded = QList<QPointer<MvItemModel>>;
+
+// One step of a wipe on the page: the page is refreshed and the canvas's coordinator, read when
+// the step runs (the canvas may have another one by then), hears what came in, what went and
+// what changed. Nothing without the canvas.
+void announceStep(const QPointer<MvCanvasView> &canvas, const QPointer<MvPageModel> &page,
+                  const Guarded &added, const Guarded &removed, const Guarded &updated)
+{
+    if (!canvas)
+        return;
+    canvas->refreshPage(page);
+    MvSceneCoordinator *coordinator = canvas->coordinator();
+    coordinator->notifyInsertItems(living(added));
+    coordinator->notifyDeleteItems(living(removed), page);
+    coordinator->notifyUpdateItems(living(updated));
+}
+
 } // namespace
 
 MvWipeCommit::MvWipeCommit(MvCanvasView *canvas, MvPageModel *page, QList<Stroke> wiped,
@@ -210,23 +227,10 @@ void MvWipeCommit::registerSteps(XTransaction *transaction, const Result &result
     const auto inserted = guard(result.inserted);
     const auto deleted = guard(result.deleted);
     const auto updated = guard(result.updated);
-    // The coordinator is read when a step runs: the canvas may have another one by then.
     transaction->trackDone(page, [canvas, page, inserted, deleted, updated] {
-        if (!canvas)
-            return;
-        canvas->refreshPage(page);
-        MvSceneCoordinator *coordinator = canvas->coordinator();
-        coordinator->notifyInsertItems(living(inserted));
-        coordinator->notifyDeleteItems(living(deleted), page);
-        coordinator->notifyUpdateItems(living(updated));
+        announceStep(canvas, page, inserted, deleted, updated);
     });
     transaction->trackUndo(page, [canvas, page, inserted, deleted, updated] {
-        if (!canvas)
-            return;
-        canvas->refreshPage(page);
-        MvSceneCoordinator *coordinator = canvas->coordinator();
-        coordinator->notifyInsertItems(living(deleted));
-        coordinator->notifyDeleteItems(living(inserted), page);
-        coordinator->notifyUpdateItems(living(updated));
+        announceStep(canvas, page, deleted, inserted, updated);
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../CanvasFixture.h"
 #include "KelboPolygon.h"
 #include "MvCalligraphyModel.h"
 #include "MvCanvasView.h"
@@ -114,46 +115,18 @@ MVLCanvasView {
 }
 )QML";
 
-// A 960 x 540 canvas showing a one-page scene with a 1920 x 1080 viewport (one canvas unit is
-// two page units), a command stack and the recording coordinator. Input goes through the
-// canvas's pointer pipeline, so the mode table's own handlers receive it.
-class ToolCanvas
+// The canvas fixture dressed for the tools: a 960 x 540 canvas showing a one-page scene with a
+// 1920 x 1080 viewport (one canvas unit is two page units), a command stack and the recording
+// coordinator, in `mode`. Input goes through the canvas's pointer pipeline, so the mode table's
+// own handlers receive it.
+class ToolCanvas : public CanvasFixture
 {
 public:
     explicit ToolCanvas(int mode)
+        : CanvasFixture(kToolRegistry, kToolCanvas, 1, true)
     {
-        engine.addImportPath(QStringLiteral("qrc:/qml"));
-        QQmlComponent registry(&engine);
-        registry.setData(kToolRegistry, QUrl(QStringLiteral("qrc:/tooltest/registry.qml")));
-        module.reset(qobject_cast<MvModule *>(registry.create()));
-        if (!module)
-            qFatal("[FAIL] tool registry: %s", qPrintable(registry.errorString()));
-
-        window.resize(960, 540);
-        QQmlComponent component(&engine);
-        component.setData(kToolCanvas, QUrl(QStringLiteral("qrc:/tooltest/canvas.qml")));
-        canvas = qobject_cast<MvCanvasView *>(component.create());
-        if (!canvas)
-            qFatal("[FAIL] tool canvas: %s", qPrintable(component.errorString()));
-        QQmlEngine::setObjectOwnership(canvas, QQmlEngine::CppOwnership);
-        canvas->setParentItem(window.contentItem());
-        canvas->setSize(QSizeF(960, 540));
-        canvas->setModule(module.get());
-
-        scene = module->createSceneModel(nullptr, {});
-        scene->setViewport(QSizeF(1920, 1080));
-        scene->setCommandStack(&stack);
-        scene->insertPage(0);
-        canvas->setCoordinator(&coordinator);
-        canvas->setSceneModel(scene);
         canvas->setMode(mode);
         coordinator.clear();
-    }
-
-    ~ToolCanvas()
-    {
-        delete canvas.data();
-        delete scene.data();
     }
 
     MvPageModel *page() const { return canvas->pageModel(); }
@@ -232,12 +205,4 @@ public:
             points << stroke->mapToPage(stroke->points()->at(i));
         return points;
     }
-
-    QQmlEngine engine;
-    std::unique_ptr<MvModule> module;
-    XCommandStack stack;
-    QPointer<MvSceneModel> scene;
-    QQuickWindow window;
-    RecordingCoordinator coordinator;
-    QPointer<MvCanvasView> canvas;
 };

@@ -13,7 +13,7 @@
 #include "MvRectModel.h"
 #include "MvSceneModel.h"
 #include "RecordingCoordinator.h"
-#include "RootWindow.h"
+#include "RootCanvasTest.h"
 #include "XCommandStack.h"
 
 #include <QGuiApplication>
@@ -57,27 +57,12 @@ int darkRun(const QImage &image, int x, int y0, int y1)
 
 }  // namespace
 
-class TestCreationEndToEnd : public QObject
+class TestCreationEndToEnd : public RootCanvasTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
-    MvCanvasView *m_canvas = nullptr;
-    XCommandStack *m_stack = nullptr;
-    RecordingCoordinator m_coordinator;
     QPointingDevice *m_touchScreen = nullptr;
-
-    QList<MvItemModel *> items() const
-    {
-        QList<MvItemModel *> all;
-        MvPageModel *page = m_canvas->pageModel();
-        for (int i = 0; page && i < page->items()->count(); ++i)
-            all << page->items()->at(i);
-        return all;
-    }
 
     // One touch contact at window position `pos` whose contact ellipse is `width` across.
     void touch(QEventPoint::State state, const QPointF &pos, double width)
@@ -134,17 +119,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_touchScreen = QTest::createTouchDevice();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = RootWindow::load(*m_engine, m_home.path(), QSize(960, 540));
-        QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_canvas = m_window->findChild<MvCanvasView *>();
-        QVERIFY(m_canvas);
-        QVERIFY(m_canvas->pageModel());
-        m_stack = m_canvas->sceneModel()->commandStack();
-        QVERIFY(m_stack);
-        QTRY_COMPARE(m_canvas->size(), QSizeF(960, 540));
-        m_canvas->setCoordinator(&m_coordinator);
+        openWindow(Wait::Exposed);
+        if (QTest::currentTestFailed())
+            return;
+        attachToCanvas();
+        if (QTest::currentTestFailed())
+            return;
         m_canvas->setLineColor(Qt::black);
         m_canvas->setFillColor(Qt::transparent);
         m_canvas->setLineWidth(4);
@@ -154,9 +134,7 @@ private Q_SLOTS:
     {
         m_stack->clear();
         m_coordinator.clear();
-        const QList<MvItemModel *> all = items();
-        for (MvItemModel *item : all)
-            m_canvas->pageModel()->items()->removeOne(item);
+        removeAllItems();
     }
 
     void brushRadiusesFollowTheContactWidths()
@@ -240,9 +218,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        if (m_window)
-            QMetaObject::invokeMethod(m_window, "release");
-        m_engine.reset();
+        closeWindow();
         delete m_touchScreen;
     }
 };

@@ -12,7 +12,7 @@
 #include "MvPolylineModel.h"
 #include "MvSceneModel.h"
 #include "RecordingCoordinator.h"
-#include "RootWindow.h"
+#include "RootCanvasTest.h"
 #include "XCommandStack.h"
 
 #include <QPointingDevice>
@@ -36,27 +36,12 @@ QPolygonF wave(const QPointF &start, int count)
 
 }  // namespace
 
-class TestPenEndToEnd : public QObject
+class TestPenEndToEnd : public RootCanvasTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
-    MvCanvasView *m_canvas = nullptr;
-    XCommandStack *m_stack = nullptr;
-    RecordingCoordinator m_coordinator;
     QPointingDevice *m_touchScreen = nullptr;
-
-    QList<MvItemModel *> items() const
-    {
-        QList<MvItemModel *> all;
-        MvPageModel *page = m_canvas->pageModel();
-        for (int i = 0; page && i < page->items()->count(); ++i)
-            all << page->items()->at(i);
-        return all;
-    }
 
     void drawWithMouse(const QPolygonF &points)
     {
@@ -70,19 +55,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_touchScreen = QTest::createTouchDevice();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = RootWindow::load(*m_engine, m_home.path(), QSize(960, 540));
-        QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-
-        m_canvas = m_window->findChild<MvCanvasView *>();
-        QVERIFY(m_canvas);
+        openWindow(Wait::Active);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(m_canvas->mode(), int(MvCanvasView::ModePolyline));
-        QVERIFY(m_canvas->pageModel());
-        m_stack = m_canvas->sceneModel()->commandStack();
-        QVERIFY(m_stack);
-        QTRY_COMPARE(m_canvas->size(), QSizeF(960, 540));
-        m_canvas->setCoordinator(&m_coordinator);
+        attachToCanvas();
+        if (QTest::currentTestFailed())
+            return;
         // The pen mode's handler is the canvas's own, from its mode table.
         QVERIFY(std::dynamic_pointer_cast<MvCreatePathHandler>(m_canvas->currentHandler()));
     }
@@ -91,9 +70,7 @@ private Q_SLOTS:
     {
         m_stack->clear();
         m_coordinator.clear();
-        const QList<MvItemModel *> all = items();
-        for (MvItemModel *item : all)
-            m_canvas->pageModel()->items()->removeOne(item);
+        removeAllItems();
     }
 
     void mouseStrokeBecomesOneFreehandPolyline()
@@ -177,9 +154,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        m_canvas->setCoordinator(nullptr);
-        QVERIFY(QMetaObject::invokeMethod(m_window, "release"));
-        m_engine.reset();
+        closeWindow();
         // The test made the device; the input system only lists it.
         delete m_touchScreen;
     }

@@ -10,7 +10,7 @@
 #include "MvSceneModel.h"
 #include "MvSelectionView.h"
 #include "RecordingCoordinator.h"
-#include "RootWindow.h"
+#include "RootCanvasTest.h"
 #include "XCommandStack.h"
 
 #include <QQmlApplicationEngine>
@@ -21,20 +21,12 @@
 
 #include <memory>
 
-class TestSelectEndToEnd : public QObject
+class TestSelectEndToEnd : public RootCanvasTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
-    MvCanvasView *m_canvas = nullptr;
-    XCommandStack *m_stack = nullptr;
-    RecordingCoordinator m_coordinator;
-
     MvPageModel *page() const { return m_canvas->pageModel(); }
-    QList<MvItemModel *> items() const { return page()->items()->items(); }
 
     // Window point of a page point.
     QPoint at(const QPointF &pagePoint) const
@@ -65,28 +57,21 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = RootWindow::load(*m_engine, m_home.path(), QSize(960, 540));
-        QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-        m_canvas = m_window->findChild<MvCanvasView *>();
-        QVERIFY(m_canvas);
+        openWindow(Wait::Active);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(m_canvas->selection());
         QVERIFY(m_canvas->eraser() && m_canvas->eraser()->endItem());
         QVERIFY(m_canvas->deathray());
         QVERIFY(m_canvas->laserPointer());
-        QTRY_COMPARE(m_canvas->size(), QSizeF(960, 540));
-        m_stack = m_canvas->sceneModel()->commandStack();
-        m_canvas->setCoordinator(&m_coordinator);
+        attachToCanvas();
     }
 
     void init()
     {
         m_canvas->setMode(MvCanvasView::ModePolyline);
         m_stack->clear();
-        const QList<MvItemModel *> all = items();
-        for (MvItemModel *item : all)
-            page()->items()->removeOne(item);
+        removeAllItems();
         m_coordinator.clear();
     }
 
@@ -141,9 +126,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        m_canvas->setCoordinator(nullptr);
-        QVERIFY(QMetaObject::invokeMethod(m_window, "release"));
-        m_engine.reset();
+        closeWindow();
     }
 };
 
