@@ -80,6 +80,7 @@ struct Board
         auto *eraser = new MvPathShape(canvas);
         eraser->setStrokeWidth(32);
         auto *head = new KelboOvalShape;
+        head->setParent(eraser); // owned like a QML `endItem: MVLOvalShape {}`
         head->setSize(QSizeF(32, 32));
         eraser->setEndItem(head);
         eraser->setVisible(false);
