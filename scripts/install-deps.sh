@@ -38,6 +38,20 @@ PACKAGES=(
   libqrencode-dev qml6-module-qtquick-virtualkeyboard qt6-virtualkeyboard-plugin
   qml6-module-qt-labs-folderlistmodel
   galculator xdotool wmctrl poppler-utils zbar-tools
+  # the shell: Lottie animations, graphical effects, platform dialogs, the web engine, the
+  # secret store for the stream key (with its D-Bus session for tests)
+  qml6-module-qt-labs-lottieqt qml6-module-qt5compat-graphicaleffects
+  qml6-module-qt-labs-platform qml6-module-qtquick-dialogs
+  qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtwebchannel
+  qtkeychain-qt6-dev dbus-x11
+  # media items: Qt Multimedia with the GStreamer elements it plays through, a sound server
+  # for tests, ffmpeg for making test clips
+  qt6-multimedia-dev qml6-module-qtmultimedia
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav pulseaudio ffmpeg
+  # 3D models drawn through Qt 3D in a Qt Quick scene
+  qt6-3d-dev qt6-3d-defaultgeometryloader-plugin qml6-module-qtquick-scene3d
+  qml6-module-qt3d-core qml6-module-qt3d-render qml6-module-qt3d-input qml6-module-qt3d-extras
+  qml6-module-qt3d-logic qml6-module-qt3d-animation
 )
 
 missing=()
