@@ -1,14 +1,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
-// The QML modules are linked statically; these imports register them before main() runs.
+// The QML modules with C++ types are linked statically; these imports register their plugins
+// before main() runs. The modules made of QML files only have no plugin: their qmldir and files
+// come with the resources that linking their libraries brings in.
 Q_IMPORT_QML_PLUGIN(MirvalePlugin)
 Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)
 Q_IMPORT_QML_PLUGIN(Mirvale_ViewsPlugin)
-Q_IMPORT_QML_PLUGIN(Mirvale_ControlsPlugin)
-Q_IMPORT_QML_PLUGIN(Mirvale_GraphicalEffectsPlugin)
-Q_IMPORT_QML_PLUGIN(Mirvale_MultimediaPlugin)
-Q_IMPORT_QML_PLUGIN(Mirvale_ToolbarsPlugin)
-Q_IMPORT_QML_PLUGIN(Mirvale_SideToolbarsPlugin)
-Q_IMPORT_QML_PLUGIN(Mirvale_StationeriesPlugin)
-Q_IMPORT_QML_PLUGIN(Mirvale_InteractiveToolsPlugin)
-Q_IMPORT_QML_PLUGIN(Mirvale_MemberListViewsPlugin)
