@@ -12,6 +12,7 @@
 #include "MvMailSender.h"
 #include "MvSceneImport.h"
 #include "MvToolAnalytics.h"
+#include "MvWatermarkFiles.h"
 
 #include "XEnvironment.h"
 #include "XPlatform.h"
@@ -509,4 +510,12 @@ bool MvContext::startAccessingSecurityScopedResource(const QUrl &)
 bool MvContext::stopAccessingSecurityScopedResource(const QUrl &)
 {
     return false;
+}
+
+// ---- watermark ----
+QUrl MvContext::replaceWatermark(const QUrl &source, const QUrl &previous) const
+{
+    const QString copy = MvWatermarkFiles::replace(m_watermarkDir.absolutePath(), XS::resolveLocalFile(source),
+                                                   XS::resolveLocalFile(previous), QDateTime::currentDateTime());
+    return copy.isEmpty() ? QUrl() : QUrl::fromLocalFile(copy);
 }

@@ -88,7 +88,8 @@ Popup {
 
     modal: true
     closePolicy: Popup.NoAutoClose
-    anchors.centerIn: Overlay.overlay
+    parent: Overlay.overlay
+    anchors.centerIn: parent
     width: 640
     height: 480
 

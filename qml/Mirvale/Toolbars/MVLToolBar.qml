@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
+import Qt.labs.platform as Platform
 import Mirvale
 
 // The main toolbar. For now it holds the file flows the editor forwards to (open, load, save)
@@ -11,6 +12,8 @@ Item {
     // The editor: its canvas, scene loader, command stack and finishEditing().
     property var editor: null
     readonly property alias menuBar: _menu
+    readonly property alias saveDialog: _saveDialog
+    readonly property alias warningDialog: _warning
     readonly property bool isBarOpened: _menu.visible || _menu.exportPop.opened
     property Item mainBarSelectBtn: null
     property Item thumbnailView: null
@@ -43,6 +46,7 @@ Item {
         }
         if (saveType === "saveAs" || scene.sourceUrl.toString() === "") {
             _saveDialog.pending = { saveType: saveType, type: type, callback: callback || null }
+            _saveDialog.currentFolder = startFolder()
             _saveDialog.selectedFile = _saveDialog.proposal(scene)
             _saveDialog.open()
             return
@@ -82,7 +86,15 @@ Item {
     // Opens the project dialog; the chosen file replaces the scene.
     function openScene() {
         finishEditing()
+        _openDialog.currentFolder = startFolder()
         _openDialog.open()
+    }
+
+    // File dialogs start in the folder chosen last, else in the documents folder.
+    function startFolder() {
+        return Mirvale.lastFolder.toString() !== ""
+                ? Mirvale.lastFolder
+                : Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
     }
 
     // Loads url as the current scene, then runs callback; a load with problems says so.
@@ -164,6 +176,7 @@ Item {
         onAccepted: {
             var save = pending
             pending = null
+            Mirvale.lastFolder = MVLContext.urlFolder(selectedFile)
             if (save)
                 _toolBar.completeSave(selectedFile, save.saveType, save.type, save.callback)
         }
@@ -177,6 +190,7 @@ Item {
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("Whiteboard files (*.mirvale *.iwb)")]
         onAccepted: {
+            Mirvale.lastFolder = MVLContext.urlFolder(selectedFile)
             if (_toolBar.editor.resetScene)
                 _toolBar.editor.resetScene()
             _toolBar.loadScene(selectedFile)
