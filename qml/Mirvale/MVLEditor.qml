@@ -55,9 +55,14 @@ Item {
         console.warn("[FAIL] MVLEditor.openSaveWarning: no toolbar to ask with; nothing done")
     }
 
-    // Loads a document into the whiteboard; one that cannot be read leaves the current scene and
-    // says why. callback(ok) runs when the load has ended.
+    // Loads a document into the whiteboard through the main toolbar's file flow; without a
+    // toolbar a document that cannot be read leaves the current scene and says why.
+    // callback(ok) runs when the load has ended.
     function loadScene(url, callback) {
+        if (toolBar && typeof toolBar.loadScene === "function") {
+            toolBar.loadScene(url, callback)
+            return
+        }
         finishEditing(false)
         _sceneLoader.load(url, function(ok, source, warnings, errors) {
             if (ok) {
