@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import Mirvale
+import Mirvale.InteractiveTools
 import Mirvale.Models
+import Mirvale.Toolbars
 import Mirvale.Views
 
 // The editor while its full hub is not built: one whiteboard with the pen selected, its command
@@ -12,13 +14,14 @@ Item {
 
     // The item-type registry; the workspace hands in its own.
     property var module: null
-    // The main toolbar, owner of the save question and the file dialogs; null until one exists.
-    property Item toolBar: null
+    // The main toolbar, owner of the save question and the file dialogs.
+    property Item toolBar: _toolBar
 
     readonly property alias canvas: _canvas
     readonly property alias selection: _selection
     readonly property alias sceneLoader: _sceneLoader
     readonly property alias commandStack: _commands
+    readonly property alias widgetView: _widgetView
     // Why the last document could not be opened; empty when it could.
     property string openProblem
 
@@ -204,6 +207,18 @@ Item {
             width: parent.width * (_sceneLoader.loading ? _sceneLoader.loadProgress : _sceneLoader.saveProgress)
             color: "#2f6fdf"
         }
+    }
+
+    // The classroom widgets over the whiteboard.
+    MVLWidgetsView {
+        id: _widgetView
+        anchors.fill: parent
+    }
+
+    MVLToolBar {
+        id: _toolBar
+        anchors.fill: parent
+        editor: _editor
     }
 
     Shortcut {
