@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
+import QtQuick.Templates as T
 import Qt.labs.platform as Platform
 import Mirvale
 import Mirvale.Models
@@ -46,7 +46,7 @@ Popup {
     }
 
     function chooseImage() {
-        _imageDialog.currentFolder = Mirvale.lastFolder.toString() !== ""
+        _imageDialog.folder = Mirvale.lastFolder.toString() !== ""
                 ? Mirvale.lastFolder
                 : Platform.StandardPaths.writableLocation(Platform.StandardPaths.PicturesLocation)
         _imageDialog.open()
@@ -78,7 +78,7 @@ Popup {
             origins.push(i)
         }
         scratchOrigins = origins
-        scratchCanvas = _canvasComponent.createObject(_watermark, {
+        scratchCanvas = _canvasComponent.createObject(_watermark.contentItem, {
             module: Mirvale.module, sceneModel: copy, width: size.width, height: size.height
         })
         _picker.canvas = scratchCanvas
@@ -119,7 +119,7 @@ Popup {
 
     modal: true
     closePolicy: Popup.NoAutoClose
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     width: 928 * _unit
     height: 702 * _unit
@@ -216,7 +216,7 @@ Popup {
                     font.pixelSize: 22 * _watermark._unit
                     color: MVLStyle.dialogTextColor
                 }
-                ComboBox {
+                MVLSettingsComboBox {
                     objectName: "layerCombo"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
@@ -242,6 +242,8 @@ Popup {
     MVLFileImportView {
         id: _picker
 
+        // Over the window, also when the settings themselves are closed.
+        parent: _watermark.parent
         title: qsTr("Select pages")
         isPageModel: true
         isToExport: true
@@ -254,13 +256,13 @@ Popup {
         onAboutToCancel: _watermark.releaseScratch()
     }
 
-    FileDialog {
+    MVLFileDialog {
         id: _imageDialog
 
         title: qsTr("Select image:")
-        fileMode: FileDialog.OpenFile
+        fileMode: Platform.FileDialog.OpenFile
         nameFilters: [qsTr("Image files (*.jpg *.jpeg *.png *.bmp *.gif *.svg)")]
-        onAccepted: _watermark.setWatermarkImage(selectedFile)
+        onAccepted: _watermark.setWatermarkImage(file)
     }
 
     Component {

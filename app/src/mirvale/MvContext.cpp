@@ -20,6 +20,7 @@
 #include "XQmlCallback.h"
 #include "XS.h"
 
+#include <QFile>
 #include <QHash>
 #include <QJSEngine>
 #include <QLocale>
@@ -510,6 +511,24 @@ bool MvContext::startAccessingSecurityScopedResource(const QUrl &)
 bool MvContext::stopAccessingSecurityScopedResource(const QUrl &)
 {
     return false;
+}
+
+// ---- menu and settings ----
+QString MvContext::resourceText(const QUrl &url) const
+{
+    // Texts shown in dialogs are small; a cap keeps a wrong URL from reading something huge.
+    constexpr qint64 MaxTextBytes = 1024 * 1024;
+    const QString path = XS::resolveLocalFile(url);
+    if (!path.startsWith(QLatin1String(":/"))) {
+        qWarning().noquote() << "[FAIL] not a resource of the program:" << url.toString();
+        return {};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxTextBytes) {
+        qWarning().noquote() << "[FAIL] can not read the resource" << url.toString();
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
 }
 
 // ---- watermark ----

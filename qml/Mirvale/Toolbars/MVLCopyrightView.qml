@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Mirvale
 import Mirvale.Controls
 
@@ -15,18 +16,12 @@ Popup {
     function loadNotice() {
         if (noticeText !== "")
             return
-        const request = new XMLHttpRequest()
-        request.open("GET", noticeSource, false)
-        request.send()
-        if (request.status === 200 || (request.status === 0 && request.responseText !== ""))
-            noticeText = request.responseText
-        else
-            console.warn("[FAIL] can not read", noticeSource)
+        noticeText = MVLContext.resourceText(noticeSource)
     }
 
     modal: false
     closePolicy: Popup.NoAutoClose
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     width: 928 * _unit
     height: 702 * _unit

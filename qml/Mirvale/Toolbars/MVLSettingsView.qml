@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
+import QtQuick.Templates as T
 import Qt.labs.platform as Platform
 import Mirvale
 import Mirvale.Controls
@@ -35,8 +35,9 @@ Popup {
     property var eulaView: typeof _EULA !== "undefined" ? _EULA : null
     property var privacyView: typeof _privacyCheck !== "undefined" ? _privacyCheck : null
     // The screen recorder, when the editor has one.
-    readonly property var screenRecorder: Mirvale.editor && Mirvale.editor.interactiveViews
-                                          ? Mirvale.editor.interactiveViews.screenRecorder : null
+    readonly property var widgets: Mirvale.editor ? (Mirvale.editor.interactiveViews || Mirvale.editor.widgetView || null)
+                                                  : null
+    readonly property var screenRecorder: widgets ? widgets.screenRecorder : null
 
     readonly property string versionText: MVLContext.version
                                           + (String(serverLocation).endsWith("staging") ? "_staging" : "")
@@ -86,6 +87,8 @@ Popup {
         const item = row(index)
         if (!item)
             return
+        // Rows are placed lazily; a row chosen right after opening must have its place.
+        _column.forceLayout()
         if (item.y < _list.contentY)
             _list.contentY = item.y
         else if (item.y + item.height > _list.contentY + _list.height)
@@ -153,8 +156,8 @@ Popup {
         const folder = Mirvale.lastFolder.toString() !== ""
                        ? Mirvale.lastFolder
                        : Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
-        _logDialog.currentFolder = folder
-        _logDialog.selectedFile = MVLContext.urlFolderResolved(folder, logFileName(new Date()))
+        _logDialog.folder = folder
+        _logDialog.currentFile = MVLContext.urlFolderResolved(folder, logFileName(new Date()))
         _logDialog.open()
     }
 
@@ -172,7 +175,7 @@ Popup {
 
     modal: true
     closePolicy: Popup.NoAutoClose
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     width: 928 * _unit
     height: 702 * _unit
@@ -309,7 +312,7 @@ Popup {
     Component {
         id: _importQuality
 
-        ComboBox {
+        MVLSettingsComboBox {
             objectName: "importQuality"
             model: [qsTr("Full HD"), qsTr("4K")]
             currentIndex: Mirvale.importQuality
@@ -319,7 +322,7 @@ Popup {
     Component {
         id: _exportQuality
 
-        ComboBox {
+        MVLSettingsComboBox {
             objectName: "exportQuality"
             model: [qsTr("Full HD"), qsTr("4K")]
             currentIndex: Mirvale.exportQuality
@@ -347,7 +350,7 @@ Popup {
     Component {
         id: _audioInput
 
-        ComboBox {
+        MVLSettingsComboBox {
             readonly property var devices: _settings.screenRecorder ? _settings.screenRecorder.audioDevices : []
 
             objectName: "audioInput"
@@ -419,13 +422,13 @@ Popup {
         }
     }
 
-    FileDialog {
+    MVLFileDialog {
         id: _logDialog
 
         title: qsTr("Export log")
-        fileMode: FileDialog.SaveFile
+        fileMode: Platform.FileDialog.SaveFile
         nameFilters: [qsTr("Zip files (*.zip)")]
-        onAccepted: _settings.exportLogTo(selectedFile)
+        onAccepted: _settings.exportLogTo(file)
         onRejected: MVLDataCollection.fire(MVLDataCollection.A_SETTINGS, MVLDataCollection.SET_REPORTISSUE, "cancel")
     }
 }

@@ -72,6 +72,7 @@ Item {
     MVLToolBar {
         id: _toolBar
 
+        anchors.fill: parent
         editor: _editor
     }
 

@@ -176,11 +176,12 @@ Item {
             menu().openSaveWarning(command(), false)
             answer(menu().saveQuestion, "Save")
 
-            const dialog = editor.toolBar.saveDialog
-            tryVerify(function() { return dialog.visible }, 2000, "no name was asked")
+            // The name is asked for; the user's answer is what the dialog hands over.
+            const toolBar = editor.toolBar
+            tryVerify(function() { return toolBar.pendingSave !== null }, 2000, "no name was asked")
             compare(runs, [])
-            dialog.selectedFile = MVLContext.tempFolder + "named"
-            dialog.accept()
+            toolBar.saveTo(MVLContext.tempFolder + "named")
+            toolBar.saveDialog.close()
 
             tryCompare(_test, "runs", ["command"], 5000)
             const saved = MVLContext.tempFolder + "named.mirvale"

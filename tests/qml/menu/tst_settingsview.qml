@@ -68,6 +68,13 @@ Item {
             Mirvale.cloud = null
         }
 
+        // Clicks a row the way a user reaches it: scrolled into view first.
+        function clickRow(index) {
+            settings.scrollTo(index)
+            waitForRendering(settings.contentItem)
+            mouseClick(settings.row(index))
+        }
+
         // Rows 4, 5 and 7 to 10 depend on the device, the platform and the room; every other
         // row always shows.
         function test_rowsShown_data() {
@@ -137,20 +144,20 @@ Item {
         function test_agreementOpensReadOnly() {
             const agreement = createTemporaryObject(_agreementComponent, _root)
             settings.eulaView = agreement
-            mouseClick(settings.row(13))
+            clickRow(13)
             compare(agreement.readOnlyOpens, 1)
         }
 
         function test_privacyOpensWithTheBoxCleared() {
             const privacy = createTemporaryObject(_privacyComponent, _root)
             settings.privacyView = privacy
-            mouseClick(settings.row(14))
+            clickRow(14)
             compare(privacy.opens, 1)
             verify(!privacy.readBox.checked)
         }
 
         function test_copyrightNotice() {
-            mouseClick(settings.row(12))
+            clickRow(12)
             const view = settings.copyrightView
             tryVerify(function() { return view.opened })
             const text = findChild(view.contentItem, "noticeText")
@@ -165,7 +172,7 @@ Item {
         }
 
         function test_reportIssuesAsksFirst() {
-            mouseClick(settings.row(16))
+            clickRow(16)
             tryVerify(function() { return settings.logQuestion.opened })
             const buttons = settings.logQuestion.buttonRepeater
             compare(buttons.count, 2)
