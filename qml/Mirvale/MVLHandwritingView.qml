@@ -1,0 +1,19 @@
+import QtQuick
+
+// The settings view of the handwriting recognition tool, opened from the settings dialog. The tool itself is
+// not part of the program yet: opening says so and reports that nothing opened.
+Item {
+    id: _view
+
+    visible: false
+
+    // Shows the view; false while the tool does not exist.
+    function open() {
+        console.warn("[SKIP] MVLHandwritingView.open: not built yet")
+        return false
+    }
+
+    function close() {
+        visible = false
+    }
+}
