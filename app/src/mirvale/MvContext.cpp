@@ -12,6 +12,7 @@
 #include "MvMailSender.h"
 #include "MvSceneImport.h"
 #include "MvToolAnalytics.h"
+#include "MvWatermarkFiles.h"
 
 #include "XEnvironment.h"
 #include "XPlatform.h"
@@ -19,6 +20,7 @@
 #include "XQmlCallback.h"
 #include "XS.h"
 
+#include <QFile>
 #include <QHash>
 #include <QJSEngine>
 #include <QLocale>
@@ -509,4 +511,30 @@ bool MvContext::startAccessingSecurityScopedResource(const QUrl &)
 bool MvContext::stopAccessingSecurityScopedResource(const QUrl &)
 {
     return false;
+}
+
+// ---- menu and settings ----
+QString MvContext::resourceText(const QUrl &url) const
+{
+    // Texts shown in dialogs are small; a cap keeps a wrong URL from reading something huge.
+    constexpr qint64 MaxTextBytes = 1024 * 1024;
+    const QString path = XS::resolveLocalFile(url);
+    if (!path.startsWith(QLatin1String(":/"))) {
+        qWarning().noquote() << "[FAIL] not a resource of the program:" << url.toString();
+        return {};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxTextBytes) {
+        qWarning().noquote() << "[FAIL] can not read the resource" << url.toString();
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+// ---- watermark ----
+QUrl MvContext::replaceWatermark(const QUrl &source, const QUrl &previous) const
+{
+    const QString copy = MvWatermarkFiles::replace(m_watermarkDir.absolutePath(), XS::resolveLocalFile(source),
+                                                   XS::resolveLocalFile(previous), QDateTime::currentDateTime());
+    return copy.isEmpty() ? QUrl() : QUrl::fromLocalFile(copy);
 }

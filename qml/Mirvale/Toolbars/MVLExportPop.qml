@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Mirvale
 
 // The menu's export pop: one button per export kind, each asking for that export through
 // aboutToExport and closing the pop. It opens at (endX, endY), beside the menu's export button.
@@ -12,6 +13,7 @@ Item {
     property real endX: 0
     property real endY: 0
     readonly property bool opened: visible
+    readonly property bool usingMail: MVLContext.envDeviceChoice("importing.office", false)
 
     // One of "image", "pdf", "iwb", "mirvale", "qrcode" or "mail".
     signal aboutToExport(string type)
@@ -47,19 +49,21 @@ Item {
 
         Repeater {
             model: [
-                { type: "image", text: qsTr("Image") },
-                { type: "pdf", text: qsTr("PDF") },
-                { type: "iwb", text: qsTr("IWB") },
-                { type: "mirvale", text: qsTr("Mirvale") },
-                { type: "qrcode", text: qsTr("QR code") },
-                { type: "mail", text: qsTr("Mail") }
+                { type: "qrcode", text: qsTr("Share by QR code") },
+                { type: "mail", text: qsTr("Share by e-mail") },
+                { type: "image", text: qsTr("Save as image") },
+                { type: "pdf", text: qsTr("Save as PDF") },
+                { type: "iwb", text: qsTr("Save as IWB") },
+                { type: "mirvale", text: qsTr("Save as Mirvale") }
             ]
 
             delegate: Button {
                 required property var modelData
 
                 objectName: "export_" + modelData.type
-                width: 120
+                width: 200
+                // Mail needs the desktop's mail program, which not every device offers.
+                visible: modelData.type !== "mail" || _pop.usingMail
                 text: modelData.text
                 onClicked: {
                     _pop.close()

@@ -88,7 +88,8 @@ Popup {
 
     modal: true
     closePolicy: Popup.NoAutoClose
-    anchors.centerIn: Overlay.overlay
+    parent: Overlay.overlay
+    anchors.centerIn: parent
     width: 640
     height: 480
 
@@ -108,12 +109,37 @@ Popup {
             clip: true
             model: _picker.entries.length
 
-            delegate: CheckBox {
-                required property int index
+            delegate: Item {
+                id: _entry
 
-                text: (_picker.isPageModel ? qsTr("Page %1") : qsTr("File %1")).arg(index + 1)
-                checked: _picker.isSelected(index)
-                onToggled: _picker.setSelected(index, checked)
+                required property int index
+                readonly property bool checked: _picker.isSelected(index)
+
+                width: _list.width
+                height: 40
+
+                Rectangle {
+                    id: _box
+
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 24
+                    height: 24
+                    radius: 4
+                    border.color: "#4a6ee4"
+                    border.width: 2
+                    color: _entry.checked ? "#4a6ee4" : "white"
+                }
+                Text {
+                    anchors.left: _box.right
+                    anchors.leftMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: (_picker.isPageModel ? qsTr("Page %1") : qsTr("File %1")).arg(_entry.index + 1)
+                    font.pixelSize: 18
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: _picker.setSelected(_entry.index, !_entry.checked)
+                }
             }
         }
 

@@ -1,20 +1,63 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Mirvale
+import Mirvale.Controls
 
-// The main toolbar's menu: settings, export, open files, new whiteboard and exit. It owns the
-// question "Do you want to save all pages?" that every command replacing the scene asks first.
+// The main toolbar's menu, a vertical pop with the global commands: settings, export, open
+// files, new whiteboard and exit. It owns the question "Do you want to save all pages?" that
+// every command replacing the scene asks first.
 Item {
     id: _menu
 
     // The editor whose scene the commands work on.
-    property var editor: null
+    property var editor: Mirvale.editor
     property alias exportEnabled: _exportButton.enabled
     readonly property alias settings: _settingsView
     readonly property alias exportPop: _exportPop
+    readonly property alias saveQuestion: _saveQuestion
+    readonly property alias leaveQuestion: _leaveQuestion
+    readonly property bool opened: visible
+
+    // The cloud view's mode of a member who joined someone else's room.
+    readonly property int modeClient: 2
+    readonly property bool isRoomClient: !!Mirvale.cloud && Mirvale.cloud.mode === modeClient
+
+    readonly property real _unit: MVLStyle.uiScaleFactor
+
+    // A 60-unit round button with a symbol and a tooltip.
+    component MenuButton: MVLButton {
+        property alias label: _label.text
+
+        width: 60 * _menu._unit
+        height: 60 * _menu._unit
+        radius: width / 2
+        color: pressed ? MVLStyle.buttonDefaultColor : (hovered ? "#f0f0f0" : "white")
+        opacity: enabled ? 1 : 0.4
+
+        Text {
+            id: _label
+
+            anchors.centerIn: parent
+            font.pixelSize: 28 * _menu._unit
+            color: MVLStyle.lineWidthColor
+        }
+    }
 
     // One of "image", "pdf", "iwb", "mirvale", "qrcode" or "mail".
     signal aboutToExport(string type)
+
+    function open() {
+        visible = true
+    }
+
+    function close() {
+        closeSubPops()
+        visible = false
+    }
+
+    function closeSubPops() {
+        _exportPop.close()
+    }
 
     // Ends any editing, then runs callback unless the user keeps the scene: at once when there
     // is nothing to undo, else after "Don't Save", or after "Save" once the save succeeded.
@@ -22,57 +65,135 @@ Item {
     function openSaveWarning(callback, notCancelable) {
         if (editor && editor.finishEditing)
             editor.finishEditing()
-        var stack = editor ? editor.commandStack : null
+        const stack = editor ? editor.commandStack : null
         if (!stack || !stack.canUndo) {
             if (callback)
                 callback()
             return
         }
-        _saveQuestion.callback = callback || null
-        _saveQuestion.cancelable = !notCancelable
-        _saveQuestion.open()
+        _saveQuestion.ask(callback, !notCancelable)
     }
 
-    function closeSubPops() {
-        _exportPop.close()
+    // Leaves the application: at once while editing alone, else after leaving the room.
+    function exitApp() {
+        Mirvale.isAppExiting = true
+        if (Mirvale.isLocalEditing || !Mirvale.cloud) {
+            Mirvale.quit()
+            return
+        }
+        Mirvale.cloud.quit(function() { Mirvale.quit() })
     }
 
-    width: 88
-    height: _buttons.implicitHeight + 28
+    // The exit button: a room member without control leaves without saving; anyone else is
+    // asked to save first.
+    function requestExit() {
+        MVLDataCollection.fire(MVLDataCollection.A_EXIT, MVLDataCollection.EXIT)
+        closeSubPops()
+        if (isRoomClient && !Mirvale.isUserControlled)
+            _leaveQuestion.open()
+        else
+            openSaveWarning(exitApp)
+    }
+
+    function newWhiteboard() {
+        MVLDataCollection.fire(MVLDataCollection.A_NEWWHITEBOARD, MVLDataCollection.NEWWHITEBOARD)
+        closeSubPops()
+        openSaveWarning(function() { _menu.editor.resetScene() })
+    }
+
+    function openFiles() {
+        closeSubPops()
+        openSaveWarning(function() { _menu.editor.openScene() })
+    }
+
+    function openSettings() {
+        MVLDataCollection.fire(MVLDataCollection.A_SETTINGS, MVLDataCollection.SETTINGS)
+        closeSubPops()
+        _settingsView.open()
+    }
+
+    // The editor's save under the scene's current name and type.
+    function _saveCurrentScene(callback) {
+        const loader = editor ? editor.sceneLoader : null
+        const scene = loader ? loader.scene : null
+        const suffix = scene ? MVLContext.urlFileSuffix(scene.sourceUrl) : ""
+        const saver = editor && editor.saveScene ? editor : (editor ? editor.toolBar : null)
+        if (!saver) {
+            console.warn("[FAIL] MVLMenuToolBar: no editor to save the scene")
+            return
+        }
+        saver.saveScene("save", suffix, callback)
+    }
+
     visible: false
+    width: 60 * _unit + 2 * 14 * _unit
+    height: _buttons.height + 2 * 14 * _unit
 
     Rectangle {
         anchors.fill: parent
         radius: width / 2
         color: "white"
+        border.color: "#14000000"
     }
 
     Column {
         id: _buttons
 
-        anchors.centerIn: parent
-        spacing: 4
+        x: 14 * _menu._unit
+        y: 14 * _menu._unit
+        spacing: 4 * _menu._unit
 
-        Button {
+        MenuButton {
             id: _settingsButton
 
             objectName: "settingsButton"
-            width: 60
-            height: 60
-            text: qsTr("Settings")
-            onClicked: {
-                _menu.closeSubPops()
-                _settingsView.open()
+            label: "\u2699"
+            tipText: qsTr("Settings")
+            onClicked: _menu.openSettings()
+
+            // An update is offered.
+            Rectangle {
+                objectName: "updateDot"
+                width: 12 * _menu._unit
+                height: width
+                radius: width / 2
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 6 * _menu._unit
+                color: "#e74646"
+                border.color: "white"
+                border.width: 2 * _menu._unit
+                visible: !!Mirvale.appUpdate && Mirvale.appUpdate.needUpdate()
             }
         }
-        Button {
+        MenuButton {
             id: _exportButton
 
             objectName: "exportButton"
-            width: 60
-            height: 60
-            text: qsTr("Export")
+            label: "\u21e7"
+            tipText: qsTr("Export")
             onClicked: _exportPop.opened ? _exportPop.close() : _exportPop.open()
+        }
+        MenuButton {
+            objectName: "openFilesButton"
+            label: "\u{1F4C2}"
+            tipText: qsTr("Open files")
+            visible: !_menu.isRoomClient
+            enabled: Mirvale.isLocalEditing
+            onClicked: _menu.openFiles()
+        }
+        MenuButton {
+            objectName: "newWhiteboardButton"
+            label: "+"
+            tipText: qsTr("New whiteboard")
+            visible: !_menu.isRoomClient
+            onClicked: _menu.newWhiteboard()
+        }
+        MenuButton {
+            objectName: "exitButton"
+            label: "\u23fb"
+            tipText: qsTr("Exit")
+            onClicked: _menu.requestExit()
         }
     }
 
@@ -80,8 +201,9 @@ Item {
         id: _exportPop
 
         startX: _menu.width
-        endX: _menu.width + 8
-        endY: _exportButton.y
+        startY: _exportButton.y
+        endX: _menu.width + 8 * _menu._unit
+        endY: _exportButton.y + _buttons.y
         onAboutToExport: (type) => _menu.aboutToExport(type)
     }
 
@@ -89,53 +211,56 @@ Item {
         id: _settingsView
     }
 
-    Dialog {
+    MVLCustomDialog {
         id: _saveQuestion
 
+        // The command waiting for the answer.
         property var callback: null
         property bool cancelable: true
 
-        function finish(run) {
-            var pending = callback
+        function ask(pending, withCancel) {
+            callback = pending || null
+            cancelable = withCancel
+            open()
+        }
+
+        function take() {
+            const pending = callback
             callback = null
             close()
-            if (run && pending)
+            return pending
+        }
+
+        isSpecialCase: true
+        contentText: qsTr("Do you want to save all pages?")
+        buttonList: (cancelable ? [{ title: qsTr("Cancel"), role: DialogButtonBox.RejectRole }] : []).concat([
+            { title: qsTr("Don't Save"), role: DialogButtonBox.DestructiveRole },
+            { title: qsTr("Save"), role: DialogButtonBox.AcceptRole }
+        ])
+
+        onRejected: take()
+        onDiscard: {
+            const pending = take()
+            if (pending)
                 pending()
         }
+        onAccepted: _menu._saveCurrentScene(take())
+    }
 
-        modal: true
-        anchors.centerIn: Overlay.overlay
-        closePolicy: Popup.NoAutoClose
-        width: 720
+    MVLCustomDialog {
+        id: _leaveQuestion
 
-        Label {
-            text: qsTr("Do you want to save all pages?")
-        }
-
-        footer: Row {
-            Button {
-                objectName: "cancel"
-                visible: _saveQuestion.cancelable
-                text: qsTr("Cancel")
-                onClicked: _saveQuestion.finish(false)
-            }
-            Button {
-                objectName: "dontSave"
-                text: qsTr("Don't Save")
-                onClicked: _saveQuestion.finish(true)
-            }
-            Button {
-                objectName: "save"
-                text: qsTr("Save")
-                onClicked: {
-                    var pending = _saveQuestion.callback
-                    _saveQuestion.callback = null
-                    _saveQuestion.close()
-                    var scene = _menu.editor.sceneLoader.scene
-                    _menu.editor.saveScene("save", scene ? MVLContext.urlFileSuffix(scene.sourceUrl) : "",
-                                           pending)
-                }
-            }
+        titleText: qsTr("About to leave Mirvale Room?")
+        contentText: qsTr("The content currently being edited will not be saved. Are you sure you want to leave?")
+        textAlignment: Text.AlignLeft
+        buttonList: [
+            { title: qsTr("Cancel"), role: DialogButtonBox.RejectRole },
+            { title: qsTr("Exit"), role: DialogButtonBox.AcceptRole }
+        ]
+        onRejected: close()
+        onAccepted: {
+            close()
+            _menu.exitApp()
         }
     }
 }

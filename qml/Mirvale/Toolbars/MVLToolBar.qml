@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
+import Qt.labs.platform as Platform
 import Mirvale
+import Mirvale.Controls
 
 // The main toolbar. For now it holds the file flows the editor forwards to (open, load, save)
 // and the menu with the save question; the drawing tools' buttons come later.
@@ -11,6 +12,10 @@ Item {
     // The editor: its canvas, scene loader, command stack and finishEditing().
     property var editor: null
     readonly property alias menuBar: _menu
+    readonly property alias saveDialog: _saveDialog
+    // The save waiting for a file name: { saveType, type, callback }; null when none waits.
+    readonly property var pendingSave: _saveDialog.pending
+    readonly property alias warningDialog: _warning
     readonly property bool isBarOpened: _menu.visible || _menu.exportPop.opened
     property Item mainBarSelectBtn: null
     property Item thumbnailView: null
@@ -43,11 +48,22 @@ Item {
         }
         if (saveType === "saveAs" || scene.sourceUrl.toString() === "") {
             _saveDialog.pending = { saveType: saveType, type: type, callback: callback || null }
-            _saveDialog.selectedFile = _saveDialog.proposal(scene)
+            _saveDialog.folder = startFolder()
+            _saveDialog.currentFile = _saveDialog.proposal(scene)
             _saveDialog.open()
             return
         }
         completeSave(scene.sourceUrl, saveType, type, callback)
+    }
+
+    // The name asked for a save was chosen: the waiting save goes there.
+    function saveTo(file) {
+        const save = _saveDialog.pending
+        _saveDialog.pending = null
+        if (!save)
+            return
+        Mirvale.lastFolder = MVLContext.urlFolder(file)
+        completeSave(file, save.saveType, save.type, save.callback)
     }
 
     // Writes the scene to url (given the type's suffix when it lacks it).
@@ -58,6 +74,9 @@ Item {
         if (!target.endsWith("." + type))
             target += "." + type
         loader.save(target, function(ok, savedUrl, warnings, errors) {
+            // A successful save hands over no error list.
+            warnings = warnings || []
+            errors = errors || []
             var hasErrors = errors.length > 0
             var hasWarnings = warnings.length > 0 && type !== "iwb"
             var is3D = warnings.join(" ").indexOf("TypeThreeD") >= 0
@@ -82,13 +101,23 @@ Item {
     // Opens the project dialog; the chosen file replaces the scene.
     function openScene() {
         finishEditing()
+        _openDialog.folder = startFolder()
         _openDialog.open()
+    }
+
+    // File dialogs start in the folder chosen last, else in the documents folder.
+    function startFolder() {
+        return Mirvale.lastFolder.toString() !== ""
+                ? Mirvale.lastFolder
+                : Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
     }
 
     // Loads url as the current scene, then runs callback; a load with problems says so.
     function loadScene(url, callback) {
         finishEditing()
         editor.sceneLoader.load(url, function(ok, loadedUrl, warnings, errors) {
+            warnings = warnings || []
+            errors = errors || []
             if (errors.length > 0)
                 showLoadWarning(errors[0])
             else if (!ok)
@@ -136,50 +165,95 @@ Item {
     }
 
     function closeAllPop() {
-        _menu.closeSubPops()
-        _menu.visible = false
+        _menu.close()
+    }
+
+    // The menu button: opening the menu closes every other pop first.
+    function toggleMenu() {
+        if (_menu.visible) {
+            _menu.close()
+            return
+        }
+        closeAllPop()
+        MVLDataCollection.fire(MVLDataCollection.A_MENU, MVLDataCollection.MENU)
+        _menu.open()
+    }
+
+    readonly property real _unit: MVLStyle.uiScaleFactor
+
+    MVLButton {
+        id: _menuButton
+
+        objectName: "menuButton"
+        x: 24 * _toolBar._unit
+        y: _toolBar.height - height - 24 * _toolBar._unit
+        width: 60 * _toolBar._unit
+        height: width
+        radius: width / 2
+        color: pressed ? MVLStyle.buttonDefaultColor : "white"
+        border.color: "#14000000"
+        tipText: qsTr("Menu")
+        onClicked: _toolBar.toggleMenu()
+
+        Text {
+            anchors.centerIn: parent
+            text: "\u2630"
+            font.pixelSize: 28 * _toolBar._unit
+            color: MVLStyle.lineWidthColor
+        }
+
+        // An update is offered.
+        Rectangle {
+            width: 12 * _toolBar._unit
+            height: width
+            radius: width / 2
+            anchors.right: parent.right
+            anchors.top: parent.top
+            color: "#e74646"
+            border.color: "white"
+            border.width: 2 * _toolBar._unit
+            visible: !_menu.visible && !!Mirvale.appUpdate && Mirvale.appUpdate.needUpdate()
+        }
     }
 
     MVLMenuToolBar {
         id: _menu
 
         editor: _toolBar.editor
+        x: _menuButton.x
+        y: _menuButton.y - height - 12 * _toolBar._unit
     }
 
-    FileDialog {
+    MVLFileDialog {
         id: _saveDialog
 
         // The save waiting for a name: { saveType, type, callback }.
         property var pending: null
 
         function proposal(scene) {
-            var name = scene.sourceUrl.toString() === "" ? "Mirvale6 WB"
-                                                         : MVLContext.urlFileName(scene.sourceUrl, false)
-            return MVLContext.urlFolderResolved(currentFolder, name)
+            const name = scene.sourceUrl.toString() === "" ? "Mirvale6 WB"
+                                                           : MVLContext.urlFileName(scene.sourceUrl, false)
+            return MVLContext.urlFolderResolved(folder, name)
         }
 
         title: qsTr("Save")
-        fileMode: FileDialog.SaveFile
+        fileMode: Platform.FileDialog.SaveFile
         nameFilters: [qsTr("Mirvale files (*.mirvale)"), qsTr("IWB files (*.iwb)")]
-        onAccepted: {
-            var save = pending
-            pending = null
-            if (save)
-                _toolBar.completeSave(selectedFile, save.saveType, save.type, save.callback)
-        }
+        onAccepted: _toolBar.saveTo(file)
         onRejected: pending = null
     }
 
-    FileDialog {
+    MVLFileDialog {
         id: _openDialog
 
         title: qsTr("Open")
-        fileMode: FileDialog.OpenFile
+        fileMode: Platform.FileDialog.OpenFile
         nameFilters: [qsTr("Whiteboard files (*.mirvale *.iwb)")]
         onAccepted: {
+            Mirvale.lastFolder = MVLContext.urlFolder(file)
             if (_toolBar.editor.resetScene)
                 _toolBar.editor.resetScene()
-            _toolBar.loadScene(selectedFile)
+            _toolBar.loadScene(file)
         }
     }
 
