@@ -17,7 +17,7 @@ Item {
     property bool isCancelDownload: false
     // The workspace clears it when the first check has finished.
     property bool isFirstTimeChecking: true
-    // None of the dialogs is showing.
+    // No check runs and none of the dialogs is showing.
     property bool isFinished: true
 
     readonly property alias upToDateDialog: _upToDate
@@ -50,7 +50,7 @@ Item {
     }
 
     function updateFinished() {
-        isFinished = !(_upToDate.visible || _downloadQuestion.visible || _installQuestion.visible
+        isFinished = !isChecking() && !(_upToDate.visible || _downloadQuestion.visible || _installQuestion.visible
                        || _networkError.visible || _progress.visible || _stopQuestion.visible
                        || _failure.visible)
     }

@@ -1,212 +1,328 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Mirvale
-import Mirvale.Models
-import Mirvale.Views
+import Mirvale.Controls
 
-// The root window. Until the workspace shell replaces its content it shows one whiteboard with
-// the pen selected: Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo. A document named on the command
-// line or handed over by the system opens into it; one that cannot be read leaves the empty
-// scene and says why.
+// The root window: a splash while the workspace builds, then the full-screen whiteboard or the
+// floating tool; projects handed to the program, the screen-colour picker, and the unloading of
+// the interface when the application quits. Closing the window by the system's means does
+// nothing: only Mirvale.quit() ends the program.
 ApplicationWindow {
     id: _root
 
-    width: 1280
-    height: 720
-    visible: true
-    title: Qt.application.displayName
+    // Set once the workspace reports that the screens are settled; a project asked for before
+    // then waits in urlToRead (the last one asked for wins).
+    property bool readyToRead: false
+    property url urlToRead
+    // What the two loaders show; a test puts its own workspace in the window.
+    property url workspaceSource: Qt.resolvedUrl("MVLWorkspace.qml")
+    property url floatingSource: Qt.resolvedUrl("MVLFloatingWorkspace.qml")
+    property bool showsSplash: true
 
-    // The project asked for last, and why it could not be opened (empty when it could).
-    property url pendingProject
-    property string openProblem
-    // The whiteboard while it is loaded (its canvas, command stack and scene loader).
-    readonly property Item board: _content.item
+    color: "white"
+    font.family: "sans-serif"
+    visible: false
+    title: Qt.application.displayName
 
     // Called by the program for a project named on the command line or handed over by the system.
     function openProject(url) {
-        pendingProject = url
-        if (_content.item)
-            _content.item.open(url)
+        const cloud = Mirvale.cloud
+        // 1: becoming a client, 3: becoming the host (the cloud's modes).
+        if (cloud && (cloud.mode === 1 || cloud.mode === 3)) {
+            console.info("[SKIP] a room is being set up; not opening", url)
+            return
+        }
+        if (!Mirvale.isLocalEditing) {
+            Mirvale.isFloating = false
+            _leaveRoomDialog.callback = function() { _root._saveAndLoad(url) }
+            _leaveRoomDialog.open()
+            return
+        }
+        if (readyToRead) {
+            Mirvale.isFloating = false
+            _saveAndLoad(url)
+            return
+        }
+        urlToRead = url
     }
 
-    function reportOpenFailure(url, errors) {
-        openProblem = qsTr("%1 could not be opened.").arg(url.toString().startsWith("file:")
-                                                              ? decodeURIComponent(url.toString().substring(7))
-                                                              : url.toString())
-                      + "\n\n" + errors.join("\n")
-        _problem.open()
-    }
-
-    // Called when the application is about to quit: unloads the views before the engine goes.
+    // Called when the application is about to quit: the floating workspace goes first, then the
+    // main one, so both are gone before the engine.
     function release() {
-        _problem.close()
         _keyboard.active = false
-        _content.active = false
+        _floatingLoader.active = false
+        _floatingLoader.source = ""
+        _mainLoader.active = false
+        _mainLoader.source = ""
+    }
+
+    function _saveAndLoad(url) {
+        const editor = Mirvale.editor
+        if (!editor) {
+            console.warn("[FAIL] no editor to open", url)
+            return
+        }
+        editor.openSaveWarning(function() { editor.loadScene(url) }, false)
+    }
+
+    function _loadKeptUrl() {
+        if (!readyToRead || urlToRead.toString() === "" || !Mirvale.editor)
+            return
+        const url = urlToRead
+        urlToRead = ""
+        Mirvale.editor.loadScene(url)
+    }
+
+    function _setFloating(floating) {
+        if (floating) {
+            MVLContext.exitFullScreen()
+            if (Mirvale.usingFloatingTool) {
+                _root.hide()
+                _floatingLoader.active = true
+                if (_floatingLoader.item)
+                    _floatingLoader.item.open()
+            } else {
+                _root.showMinimized()
+            }
+            MVLContext.hideScientificCalculator()
+        } else {
+            MVLContext.enterFullScreen()
+            if (_floatingLoader.active && _floatingLoader.item)
+                _floatingLoader.item.close()
+            _root.requestActivate()
+            MVLContext.postLater(_root, 0, function() {
+                if (_mainLoader.item)
+                    _mainLoader.item.forceActiveFocus()
+            })
+            MVLContext.showScientificCalculator()
+        }
+    }
+
+    // Binds the style's screen to the screen the user prefers and goes full screen there.
+    function _followPreferredScreen() {
+        const screens = Qt.application.screens
+        for (let i = 0; i < screens.length; ++i) {
+            const screen = screens[i]
+            if (screen.name !== MVLContext.preferredScreen)
+                continue
+            MVLStyle.screenGeometry = Qt.binding(function() {
+                return Qt.rect(screen.virtualX, screen.virtualY, screen.width, screen.height)
+            })
+            _root.screen = screen
+            MVLContext.enterFullScreen()
+            return
+        }
+    }
+
+    onReadyToReadChanged: _loadKeptUrl()
+
+    onClosing: (close) => {
+        close.accepted = Mirvale.isReadyToQuit
+    }
+
+    onVisibilityChanged: (visibility) => {
+        if (visibility !== Window.Hidden && visibility !== Window.Minimized)
+            Mirvale.isFloating = false
+    }
+
+    Component.onCompleted: {
+        MVLBusyView.message = ""
+        MVLDataCollection.fire(MVLDataCollection.A_START, MVLDataCollection.START)
+    }
+
+    Connections {
+        target: Mirvale
+
+        function onIsFloatingChanged() {
+            _root._setFloating(Mirvale.isFloating)
+        }
+    }
+
+    Connections {
+        target: MVLContext
+
+        function onScreenDpiChanged() {
+            if (Mirvale.isFloating) {
+                if (Mirvale.usingFloatingTool && _floatingLoader.item)
+                    _floatingLoader.item.open()
+            } else {
+                MVLContext.postUniqueLater(_root, "screenRefresh", 500, function() {
+                    MVLContext.enterFullScreen()
+                })
+            }
+        }
+
+        function onPreferredScreenChanged() {
+            MVLContext.postUniqueLater(_root, "screenChange", 1000, function() {
+                _root._followPreferredScreen()
+            })
+        }
     }
 
     Loader {
-        id: _content
+        id: _mainLoader
+
         anchors.fill: parent
-        sourceComponent: Rectangle {
-            id: _board
+        focus: true
+        source: _root.workspaceSource
+    }
 
-            // Reached by tests and later shells through the loader's item.
-            readonly property alias canvas: _canvas
-            readonly property alias commandStack: _commands
-            readonly property alias sceneLoader: _loader
+    Connections {
+        target: _mainLoader.item
+        ignoreUnknownSignals: true
 
-            function open(url) {
-                _loader.load(url, function(ok, source, warnings, errors) {
-                    if (!ok)
-                        _root.reportOpenFailure(source, errors)
-                    else
-                        _root.openProblem = ""
-                })
-            }
+        function onScreenDetected() {
+            _root.readyToRead = true
+            _root._loadKeptUrl()
+        }
+    }
 
-            color: "white"
+    Loader {
+        id: _floatingLoader
 
-            Component.onCompleted: {
-                if (_root.pendingProject.toString() !== "")
-                    open(_root.pendingProject)
-            }
+        active: false
+        source: _root.floatingSource
+    }
 
-            MirvaleModule {
-                id: _registry
-            }
+    // The screen-colour picker: a nearly transparent full-screen window that reads the colour
+    // under the pointer while it moves, and once more after it has hidden itself on release.
+    Loader {
+        id: _grabScreenColorView
 
-            MVLCommandStack {
-                id: _commands
-            }
+        signal grabColorChanged(color color, bool isMoving)
 
-            // Owns the scene on the canvas: a new one starts with one page, and a document
-            // without pages gets one so that there is always something to draw on.
-            MVLSceneLoader {
-                id: _loader
+        active: false
+        sourceComponent: Window {
+            id: _picker
 
-                module: _registry
-                commandStack: _commands
-                viewport: Qt.size(1920, 1080)
-                canvasSize: Qt.size(_canvas.width, _canvas.height)
+            property color lastColor
+            property bool hasColor: false
 
-                onNewCompleted: (scene) => scene.insertPage(0)
-                onLoadCompleted: (scene) => {
-                    if (scene.pageCount === 0)
-                        scene.insertPage(0)
-                }
-            }
+            flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+            opacity: 0.1
+            color: "transparent"
+            transientParent: null
 
-            MVLCanvasView {
-                id: _canvas
+            Component.onCompleted: showFullScreen()
 
+            MouseArea {
                 anchors.fill: parent
-                focus: true
-                module: _registry
-                mode: MVLCanvasView.ModePolyline
-                lineColor: "black"
-                lineWidth: 4
-                defaultBackgroundColor: "white"
-                sceneModel: _loader.scene
+                hoverEnabled: true
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                cursorShape: Qt.CrossCursor
 
-                // ---- erasers, laser pointer, select ----
-                // The trails and the selection with its handles; literal looks until the style
-                // exists.
-                selection: _selection
-                eraser: _eraser
-                deathray: _deathray
-                laserPointer: _laserPointer
+                onPositionChanged: (mouse) => {
+                    const point = mapToGlobal(mouse.x, mouse.y)
+                    const colour = MVLContext.grabScreenColor(Qt.point(Math.round(point.x), Math.round(point.y)))
+                    if (_picker.hasColor && Qt.colorEqual(colour, _picker.lastColor))
+                        return
+                    _picker.lastColor = colour
+                    _picker.hasColor = true
+                    _grabScreenColorView.grabColorChanged(colour, true)
+                }
 
-                MVLSelection {
-                    id: _selection
-                    isBusy: _canvas.coordinator.isAcquiring
-                }
-                MVLPathShape {
-                    id: _eraser
-                    visible: false
-                    lineCap: Qt.RoundCap
-                    strokeColor: "#40808080"
-                    strokeWidth: 32
-                    highlightedColor: "transparent"
-                    endItem: MVLOvalShape {
-                        width: 32
-                        height: 32
-                        strokeWidth: 2
-                        strokeColor: "#a0a0a0"
-                        fillColor: "#c0e0e0e0"
-                    }
-                }
-                MVLPathShape {
-                    id: _deathray
-                    visible: false
-                    strokeColor: "#a0a0a0"
-                    strokeWidth: 4
-                    lineCap: Qt.FlatCap
-                    dashPattern: [2, 1]
-                }
-                MVLPathShape {
-                    id: _laserPointer
-                    visible: false
-                    lineCap: Qt.RoundCap
-                    strokeColor: "#80ff3b30"
-                    strokeWidth: 8
-                    highlightedColor: "transparent"
-                    endItem: MVLOvalShape {
-                        width: 8 + strokeWidth
-                        height: width
-                        strokeWidth: _laserPointer.highlighted ? 6 : 0
-                        strokeColor: "#66ff3b30"
-                        fillColor: "#ff3b30"
-                    }
-                }
-            }
-
-            // Long opens and saves show how far they are: a thin bar along the bottom edge.
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: 6
-                color: "#dde3ea"
-                visible: _loader.loading || _loader.saving
-
-                Rectangle {
-                    height: parent.height
-                    width: parent.width * (_loader.loading ? _loader.loadProgress : _loader.saveProgress)
-                    color: "#2f6fdf"
-                }
-            }
-
-            Shortcut {
-                sequences: [StandardKey.Undo]
-                onActivated: {
-                    _canvas.finishEditing(true)
-                    _commands.undo()
-                }
-            }
-            Shortcut {
-                sequences: ["Ctrl+Y", "Ctrl+Shift+Z"]
-                onActivated: {
-                    _canvas.finishEditing(true)
-                    _commands.redo()
+                onReleased: (mouse) => {
+                    const point = mapToGlobal(mouse.x, mouse.y)
+                    _picker.hide()
+                    MVLContext.postLater(_grabScreenColorView, 10, function() {
+                        const colour = MVLContext.grabScreenColor(Qt.point(Math.round(point.x), Math.round(point.y)))
+                        _grabScreenColorView.grabColorChanged(colour, false)
+                        _grabScreenColorView.active = false
+                    })
                 }
             }
         }
     }
 
-    Dialog {
-        id: _problem
+    Window {
+        id: _splash
 
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 40, 640)
-        modal: true
-        title: qsTr("Open document")
-        standardButtons: Dialog.Ok
+        readonly property real imageWidth: 680 * MVLStyle.uiScaleFactor
+        readonly property real imageHeight: 414 * MVLStyle.uiScaleFactor
 
-        Label {
-            width: parent.width
-            text: _root.openProblem
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
+        objectName: "splash"
+        flags: Qt.SplashScreen | Qt.FramelessWindowHint
+        modality: Qt.ApplicationModal
+        color: "transparent"
+        transientParent: null
+        width: imageWidth
+        height: imageHeight
+        x: MVLStyle.screenGeometry.x + (MVLStyle.screenGeometry.width - width) / 2
+        y: MVLStyle.screenGeometry.y + (MVLStyle.screenGeometry.height - height) / 2
+
+        Component.onCompleted: {
+            if (!_root.showsSplash)
+                return
+            const screens = Qt.application.screens
+            if (screens.length > 0)
+                MVLContext.preferredScreen = screens[0].name
+            _splash.show()
+            MVLContext.postLater(_splash, 120, function() {
+                MVLBusyView.message = ""
+                MVLContext.postLater(_splash, 1000, function() {
+                    MVLContext.enterFullScreen()
+                    _splash.hide()
+                })
+            })
+        }
+
+        Image {
+            anchors.fill: parent
+            source: "qrc:/image/slash_screen.png"
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+
+            Text {
+                x: parent.width * 0.088
+                y: parent.height * 0.429
+                text: MVLContext.version
+                font.pixelSize: 14 * MVLStyle.uiScaleFactor
+                color: MVLStyle.splashVersionColor
+            }
+
+            Text {
+                x: parent.width * 0.082
+                y: parent.height * 0.833
+                text: qsTr("initializing...")
+                font.pixelSize: 12 * MVLStyle.uiScaleFactor
+                color: MVLStyle.splashStateColor
+            }
+        }
+    }
+
+    MVLCustomDialog {
+        id: _leaveRoomDialog
+
+        objectName: "leaveRoomDialog"
+        // Runs once after leaving the room, then is dropped.
+        property var callback: null
+
+        titleText: qsTr("About to leave Cloud Whiteboard?")
+        contentText: qsTr("Can't open files while using Cloud Whiteboard, Do you want to leave?")
+        textAlignment: Text.AlignLeft
+        buttonList: [
+            { title: qsTr("Cancel"), role: DialogButtonBox.RejectRole },
+            { title: qsTr("Leave"), role: DialogButtonBox.AcceptRole }
+        ]
+
+        onAccepted: {
+            const cloud = Mirvale.cloud
+            const leave = function() {
+                _leaveRoomDialog.close()
+                const callback = _leaveRoomDialog.callback
+                _leaveRoomDialog.callback = null
+                if (callback)
+                    callback()
+            }
+            if (cloud)
+                cloud.quit(leave)
+            else
+                leave()
+        }
+        onRejected: {
+            callback = null
+            close()
         }
     }
 

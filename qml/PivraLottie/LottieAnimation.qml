@@ -5,8 +5,9 @@ import Qt.labs.lottieqt as Labs
 // shows a still image instead, so that the place never stays empty.
 //
 // Qt's player stalls when it is asked to jump back to a frame once its render thread has filled
-// its cache (a rewind never wakes that thread), so every start() plays a fresh player instead:
-// a new player draws from the first frame as soon as it has loaded.
+// its cache (a rewind never wakes that thread, which all players share), so every start() plays
+// a fresh player instead, and a watchdog reports the end of a counted run that the player never
+// finishes: whoever waits for finished() is never left waiting.
 Item {
     id: _root
 
@@ -29,6 +30,9 @@ Item {
     property url stillSource: Qt.resolvedUrl("still.svg")
     readonly property bool isShowingStill: _still.visible
     readonly property bool isPlaying: _playOnLoad && status === LottieAnimation.Ready
+    // The length of one run in milliseconds, known once loaded.
+    readonly property real durationMs: status === LottieAnimation.Ready && _loader.item.frameRate > 0
+                                       ? _loader.item.getDuration(true) * 1000 / _loader.item.frameRate : 0
 
     property bool _playOnLoad: autoPlay
 
@@ -48,14 +52,22 @@ Item {
             quality: _root.quality
             direction: _root.direction
             visible: status !== Labs.LottieAnimation.Error
-            onFinished: {
-                _root._playOnLoad = false
-                _root.finished()
-            }
+            onFinished: _root._end()
+            onStatusChanged: _root._armWatchdog()
             Component.onCompleted: {
                 if (_root.frameRate > 0)
                     frameRate = _root.frameRate
             }
+        }
+    }
+
+    Timer {
+        id: _watchdog
+
+        onTriggered: {
+            if (_loader.item)
+                _loader.item.stop()
+            _root._end()
         }
     }
 
@@ -71,9 +83,11 @@ Item {
 
     // Plays from the first frame, once loaded.
     function start() {
+        _watchdog.stop()
         _playOnLoad = true
         _loader.active = false
         _loader.active = true
+        _armWatchdog()
     }
 
     // Goes on from where pause() left it.
@@ -81,6 +95,7 @@ Item {
         if (_loader.item && status === LottieAnimation.Ready) {
             _playOnLoad = true
             _loader.item.play()
+            _armWatchdog()
         } else {
             start()
         }
@@ -98,8 +113,26 @@ Item {
 
     function stop() {
         _playOnLoad = false
+        _watchdog.stop()
         if (_loader.item)
             _loader.item.stop()
+    }
+
+    function _end() {
+        if (!_playOnLoad)
+            return
+        _watchdog.stop()
+        _playOnLoad = false
+        finished()
+    }
+
+    // A counted run gets its own length plus a margin to finish.
+    function _armWatchdog() {
+        _watchdog.stop()
+        if (!_playOnLoad || status !== LottieAnimation.Ready || loops <= 0 || durationMs <= 0)
+            return
+        _watchdog.interval = durationMs * loops + 250
+        _watchdog.start()
     }
 
     function getDuration(inFrames) {

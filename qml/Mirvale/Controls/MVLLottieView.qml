@@ -19,19 +19,34 @@ Item {
     property bool _playingLast: false
 
     signal stopped()
+    // The end of each run of the loop animation.
+    signal loopEnded()
 
+    // The loop plays without a break of its own; the period timer below marks where each run ends.
     LottieAnimation {
         id: _loop
 
         anchors.fill: parent
         source: _view.loopSource
         autoPlay: false
-        loops: 1
+        loops: -1
         opacity: _view._playingLast ? 0 : 1
-        onFinished: _view._loopEnded()
         onStatusChanged: {
             // A loop that cannot play has no end to wait for.
             if (status === LottieAnimation.Error && _view._stopRequested)
+                _view._switchToLast()
+        }
+    }
+
+    Timer {
+        id: _period
+
+        interval: Math.max(1, _loop.durationMs)
+        repeat: true
+        running: _view._running && !_view._playingLast && _loop.isPlaying && _loop.durationMs > 0
+        onTriggered: {
+            _view.loopEnded()
+            if (_view._stopRequested)
                 _view._switchToLast()
         }
     }
@@ -81,21 +96,12 @@ Item {
         }
         _stopRequested = true
         // Only a playing loop has an end to wait for.
-        if (_loop.status === LottieAnimation.Error || _loop.status === LottieAnimation.Null)
+        if (!_period.running)
             _switchToLast()
-    }
-
-    function _loopEnded() {
-        if (!_running || _playingLast)
-            return
-        if (_stopRequested)
-            _switchToLast()
-        else
-            _loop.start()
     }
 
     function _switchToLast() {
-        if (!_switchTimer.running)
+        if (!_switchTimer.running && !_playingLast)
             _switchTimer.start()
     }
 

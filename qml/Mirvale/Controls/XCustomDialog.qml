@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Mirvale.GraphicalEffects
 
 // A general modal dialog: an optional title bar, the caller's content, a button box and an
@@ -18,7 +19,7 @@ Popup {
     // The caller's content, placed between the title bar and the buttons.
     default property alias content: _content.data
 
-    readonly property Item _window: parent ? parent.Window.window : null
+    readonly property var _window: parent ? parent.Window.window : null
     readonly property bool _windowHasHeader: !!(_window && _window.header)
 
     signal accepted()
@@ -41,7 +42,7 @@ Popup {
             parent = target
     }
 
-    Overlay.modal: Rectangle {
+    T.Overlay.modal: Rectangle {
         color: _dialog._windowHasHeader ? "transparent" : "#C0FFFFFF"
     }
 

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -94,6 +95,12 @@ private Q_SLOTS:
         env.insert(QStringLiteral("MIRVALE_HOME"), root + QStringLiteral("/home"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
         QVERIFY(QDir().mkpath(root + QStringLiteral("/tmp")));
+        {
+            // First start questions answered: the agreement of this version read, analytics declined.
+            QSettings seeded(root + QStringLiteral("/config/Mirvale/Mirvale.conf"), QSettings::IniFormat);
+            seeded.setValue(QStringLiteral("EULAUpdatedDate"), QStringLiteral("20221214"));
+            seeded.setValue(QStringLiteral("agreePrivacyPolicy"), 1);
+        }
         QProcess app;
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);

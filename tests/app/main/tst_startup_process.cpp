@@ -1,6 +1,11 @@
+#include "LoopbackHttpServer.h"
+
 #include <QtTest>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLockFile>
+#include <QSettings>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -47,6 +52,23 @@ private:
         result.err = QString::fromLocal8Bit(process.readAllStandardError());
         return result;
     }
+
+    // An options file for --env with the given options.
+    QString writeEnvironment(const QString &name, const QMap<QString, QString> &options)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        QString text = QStringLiteral("<environment>");
+        for (auto it = options.cbegin(); it != options.cend(); ++it)
+            text += QStringLiteral("<option key=\"%1\">%2</option>").arg(it.key(), it.value().toHtmlEscaped());
+        text += QStringLiteral("</environment>");
+        file.write(text.toUtf8());
+        return path;
+    }
+
+    QString configFile() const { return m_dir.filePath(QStringLiteral("config/Mirvale/Mirvale.conf")); }
 
 private Q_SLOTS:
     void init()
@@ -142,6 +164,91 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 0);
         QVERIFY2(result.err.contains(QLatin1String("[SKIP] unsupported uri: http://host/a.iwb")), qPrintable(result.err));
         QVERIFY(!result.err.contains(QLatin1String("openProject ")));
+    }
+
+    // Preferences changed in one run come back in the next with their types (the settings
+    // file holds only text).
+    void preferencesSurviveARestartTyped()
+    {
+        QFile::remove(configFile());
+        const QString change = writeEnvironment(QStringLiteral("change.env"), {{QStringLiteral("test.settings"), QStringLiteral("change")}});
+        Result result = runProgram(QStringLiteral(STARTUP_FIXTURE), {QStringLiteral("--env"), change},
+                                   QStringLiteral("SettingsWindow.qml"));
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        QVERIFY(QFileInfo::exists(configFile()));
+
+        result = runProgram(QStringLiteral(STARTUP_FIXTURE), {}, QStringLiteral("SettingsWindow.qml"));
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        const qsizetype at = result.err.indexOf(QLatin1String("settings {"));
+        QVERIFY2(at >= 0, qPrintable(result.err));
+        const QString line = result.err.mid(at + 9).section(QLatin1Char('\n'), 0, 0);
+        const QJsonObject read = QJsonDocument::fromJson(line.toUtf8()).object();
+        const QJsonObject values = read.value(QStringLiteral("values")).toObject();
+        const QJsonObject types = read.value(QStringLiteral("types")).toObject();
+        QCOMPARE(types.value(QStringLiteral("drawAuxiliaryLine")).toString(), QStringLiteral("boolean"));
+        QCOMPARE(values.value(QStringLiteral("drawAuxiliaryLine")), QJsonValue(false));
+        QCOMPARE(values.value(QStringLiteral("isWatermarkOnBottom")), QJsonValue(false));
+        QCOMPARE(values.value(QStringLiteral("usingFloatingTool")), QJsonValue(true));
+        QCOMPARE(types.value(QStringLiteral("exportQuality")).toString(), QStringLiteral("number"));
+        QCOMPARE(values.value(QStringLiteral("exportQuality")).toInt(), 1);
+        QCOMPARE(values.value(QStringLiteral("agreePrivacyPolicy")).toInt(), 1);
+        QCOMPARE(values.value(QStringLiteral("watermarkUrl")).toString(), QStringLiteral("file:///w/mark.png"));
+    }
+
+    // The real program with the first-run answers seeded: analytics go out only after "Agree".
+    void analyticsFollowThePrivacyAnswer_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("sends");
+        QTest::newRow("Disagree sends nothing") << 1 << false;
+        QTest::newRow("Agree sends events") << 2 << true;
+    }
+
+    void analyticsFollowThePrivacyAnswer()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, sends);
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        server.setDefaultResponse(QStringLiteral("/matomo.php"), LoopbackHttpServer::Response::text("", 204));
+        const QString env = writeEnvironment(QStringLiteral("analytics.env"),
+            {{QStringLiteral("analytics.matomo.api"), server.url(QStringLiteral("/matomo.php")).toString()},
+             {QStringLiteral("analytics.openstreetmap.api.reverse"), server.url(QStringLiteral("/reverse")).toString()},
+             {QStringLiteral("appupdate.server"), QStringLiteral("false")}});
+        {
+            QFile::remove(configFile());
+            QSettings seeded(configFile(), QSettings::IniFormat);
+            seeded.setValue(QStringLiteral("EULAUpdatedDate"), QStringLiteral("20221214"));
+            seeded.setValue(QStringLiteral("agreePrivacyPolicy"), answer);
+        }
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("TMPDIR"), tmpPath());
+        environment.insert(QStringLiteral("MIRVALE_HOME"), homePath());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(MIRVALE_APP), {QStringLiteral("--env"), env});
+        QVERIFY(program.waitForStarted());
+
+        const auto matomoRequests = [&server] {
+            int count = 0;
+            for (const LoopbackHttpServer::Request &request : server.requests())
+                count += request.path == QLatin1String("/matomo.php") ? 1 : 0;
+            return count;
+        };
+        if (sends)
+            QTRY_VERIFY_WITH_TIMEOUT(matomoRequests() > 0, 60000);
+        else
+            QTest::qWait(8000);
+        const int sent = matomoRequests();
+        const bool stillRunning = program.state() == QProcess::Running;
+        program.kill();
+        program.waitForFinished();
+        QVERIFY2(stillRunning, "the program ended on its own");
+        QCOMPARE(sent > 0, sends);
     }
 };
 

@@ -116,6 +116,10 @@ private:
     static std::unique_ptr<QObject> create(QQmlEngine &engine, const QUrl &url, const QVariantMap &properties = {})
     {
         QQmlComponent component(&engine, url);
+        if (!component.isReady()) {
+            qWarning() << "[FAIL]" << component.errors();
+            return nullptr;
+        }
         std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
         if (!object)
             qWarning() << "[FAIL]" << component.errors();

@@ -94,9 +94,9 @@ Item {
             Mirvale.agreePrivacyPolicy = data.privacy
 
             const workspace = startWorkspace(["left", "right"])
-            workspace.eulaView.opened.connect(() => steps.push("agreement"))
-            workspace.privacyView.opened.connect(() => steps.push("privacy"))
-            workspace.screenDetector.monitorQuestion.opened.connect(() => steps.push("screens"))
+            workspace.eulaView.aboutToShow.connect(() => steps.push("agreement"))
+            workspace.privacyView.aboutToShow.connect(() => steps.push("privacy"))
+            workspace.screenDetector.monitorQuestion.aboutToShow.connect(() => steps.push("screens"))
             // Views opened during completion, before these connections.
             if (workspace.eulaView.visible)
                 steps.push("agreement")

@@ -98,7 +98,7 @@ Item {
             const detector = detectorWith(["first"])
             detector.checkScreen()
             const notices = createTemporaryObject(_spyComponent, _test,
-                                                  { target: detector.plugNotice, signalName: "opened" })
+                                                  { target: detector.plugNotice, signalName: "aboutToShow" })
             detector.screens = screensNamed(["first", "second"])
             wait(300)
             detector.screens = screensNamed(["first", "second", "third"])
@@ -121,7 +121,7 @@ Item {
             detector.monitorQuestion.no()
             tryCompare(detector, "finishedCount", 1)
             const notices = createTemporaryObject(_spyComponent, _test,
-                                                  { target: detector.plugNotice, signalName: "opened" })
+                                                  { target: detector.plugNotice, signalName: "aboutToShow" })
             detector.screens = screensNamed(["first"])
             tryCompare(detector, "screenCount", 1, 3000)
             compare(notices.count, 0)
@@ -134,7 +134,7 @@ Item {
         function test_changesBeforeTheCheckAreNotWatched() {
             const detector = detectorWith(["first"])
             const notices = createTemporaryObject(_spyComponent, _test,
-                                                  { target: detector.plugNotice, signalName: "opened" })
+                                                  { target: detector.plugNotice, signalName: "aboutToShow" })
             detector.screens = screensNamed(["first", "second"])
             wait(1500)
             compare(notices.count, 0)
