@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import Mirvale
 import Mirvale.Controls
 
 // The busy overlay over the workspace: an animation with a message while long work runs.

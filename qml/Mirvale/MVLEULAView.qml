@@ -43,11 +43,11 @@ Popup {
     // "EULA_<ll_CC>.txt", else "EULA_<ll>.txt", else the English text.
     function agreementUrlFor(name) {
         const exact = "qrc:/EULA/EULA_" + name + ".txt"
-        if (name !== "" && MVLContext.urlFileExists(exact))
+        if (name !== "" && MVLResourceText.exists(exact))
             return exact
         const language = name.split("_")[0]
         const general = "qrc:/EULA/EULA_" + language + ".txt"
-        if (language !== "" && MVLContext.urlFileExists(general))
+        if (language !== "" && MVLResourceText.exists(general))
             return general
         return "qrc:/EULA/EULA_en.txt"
     }
@@ -58,10 +58,7 @@ Popup {
     }
 
     function readText(url) {
-        const request = new XMLHttpRequest()
-        request.open("GET", url, false)
-        request.send()
-        return request.responseText
+        return MVLResourceText.read(url)
     }
 
     function checkEnd() {
@@ -206,13 +203,17 @@ Popup {
                 Keys.onLeftPressed: _next.forceActiveFocus()
             }
 
-            Row {
-                anchors.right: parent.right
-                spacing: 20 * _EULA.unit
+            // Anchored rather than in a row: the buttons change with the form, and a row that is
+            // hidden while they change keeps the old places.
+            Item {
+                width: parent.width
+                height: _cancel.height
 
                 Button {
                     id: _next
 
+                    anchors.right: _cancel.left
+                    anchors.rightMargin: 20 * _EULA.unit
                     visible: !_EULA.isReadOnly
                     enabled: _accept.checked
                     text: qsTr("Next")
@@ -226,6 +227,7 @@ Popup {
                 Button {
                     id: _cancel
 
+                    anchors.right: parent.right
                     visible: !_EULA.isReadOnly
                     text: qsTr("Cancel")
                     onClicked: _EULA.refuse()
@@ -238,6 +240,7 @@ Popup {
                 Button {
                     id: _ok
 
+                    anchors.right: parent.right
                     visible: _EULA.isReadOnly
                     text: qsTr("OK")
                     onClicked: _EULA.close()

@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import Mirvale
 
 // The notice "Please rotate your device" over the workspace, shown by the views that need the
 // other orientation. Works without a workspace: it then shows nowhere.

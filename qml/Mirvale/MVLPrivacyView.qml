@@ -37,10 +37,7 @@ Popup {
     }
 
     function readText(url) {
-        const request = new XMLHttpRequest()
-        request.open("GET", url, false)
-        request.send()
-        return request.responseText
+        return MVLResourceText.read(url)
     }
 
     anchors.centerIn: Overlay.overlay
@@ -109,12 +106,16 @@ Popup {
             }
         }
 
-        Column {
+        // Anchored rather than in positioners: parts of it show or hide with the form while the
+        // view is hidden, and a positioner that is hidden then keeps the old places.
+        Item {
             id: _footer
+
+            readonly property real spacing: 12 * _privacyCheck.unit
 
             anchors.bottom: parent.bottom
             width: parent.width
-            spacing: 12 * _privacyCheck.unit
+            height: _read.height + _choices.height + _buttons.height + 2 * spacing
 
             CheckBox {
                 id: _read
@@ -122,9 +123,14 @@ Popup {
             }
 
             // With a stored choice: the choice to change.
-            Row {
+            Item {
+                id: _choices
+
+                anchors.top: _read.bottom
+                anchors.topMargin: _footer.spacing
+                width: parent.width
+                height: _agreeChoice.height
                 visible: _privacyCheck.hasStoredChoice
-                spacing: 24 * _privacyCheck.unit
 
                 RadioButton {
                     id: _disagreeChoice
@@ -133,17 +139,25 @@ Popup {
                 }
                 RadioButton {
                     id: _agreeChoice
+                    anchors.left: _disagreeChoice.right
+                    anchors.leftMargin: 24 * _privacyCheck.unit
                     enabled: _read.checked
                     text: qsTr("Agree")
                 }
             }
 
-            Row {
-                anchors.right: parent.right
-                spacing: 20 * _privacyCheck.unit
+            Item {
+                id: _buttons
+
+                anchors.top: _choices.bottom
+                anchors.topMargin: _footer.spacing
+                width: parent.width
+                height: _agree.height
 
                 Button {
                     id: _disagree
+                    anchors.right: _agree.left
+                    anchors.rightMargin: 20 * _privacyCheck.unit
                     visible: !_privacyCheck.hasStoredChoice
                     enabled: _read.checked
                     text: qsTr("Disagree")
@@ -151,6 +165,7 @@ Popup {
                 }
                 Button {
                     id: _agree
+                    anchors.right: parent.right
                     visible: !_privacyCheck.hasStoredChoice
                     enabled: _read.checked
                     text: qsTr("Agree")
@@ -158,12 +173,15 @@ Popup {
                 }
                 Button {
                     id: _cancel
+                    anchors.right: _ok.left
+                    anchors.rightMargin: 20 * _privacyCheck.unit
                     visible: _privacyCheck.hasStoredChoice
                     text: qsTr("Cancel")
                     onClicked: _privacyCheck.close()
                 }
                 Button {
                     id: _ok
+                    anchors.right: parent.right
                     visible: _privacyCheck.hasStoredChoice
                     text: qsTr("OK")
                     onClicked: _privacyCheck.choose(_agreeChoice.checked

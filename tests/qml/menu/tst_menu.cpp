@@ -24,7 +24,14 @@ public:
         return warnings;
     }
 
-    void install() { s_previous = qInstallMessageHandler(&QmlWarnings::handle); }
+    // Chains in front of the handler in place. The test logger puts its own in place for every
+    // test case, so each test calls this before it starts.
+    Q_INVOKABLE void install()
+    {
+        const QtMessageHandler previous = qInstallMessageHandler(&QmlWarnings::handle);
+        if (previous != &QmlWarnings::handle)
+            s_previous = previous;
+    }
 
     // The warnings since the last call, forgotten afterwards.
     Q_INVOKABLE QStringList take()
@@ -66,7 +73,6 @@ public Q_SLOTS:
         MvContext::installFactory();
         // A log folder of the test's own, which "Report issues" packs.
         MvMessageLog::openFolder(m_home.filePath(QStringLiteral("log")));
-        QmlWarnings::instance().install();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

@@ -68,10 +68,22 @@ Item {
             runs = []
             quitRequests = 0
             menu().open()
+            qmlWarnings.install()
             qmlWarnings.take()
         }
 
+        // A flow must run without script errors: only the failures a test provokes may be logged.
+        function compareWarnings() {
+            const expected = [/^\[FAIL\] can't write to zip file/, /^\[FAIL\] save url:/, /No native FileDialog/,
+                              /^\[FAIL\] watermark picture is no file/]
+            const unexpected = qmlWarnings.take().filter(function(message) {
+                return !expected.some(function(pattern) { return pattern.test(message) })
+            })
+            compare(unexpected, [])
+        }
+
         function cleanup() {
+            compareWarnings()
             const menu = editor.toolBar.menuBar
             menu.close()
             menu.saveQuestion.close()

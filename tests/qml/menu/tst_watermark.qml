@@ -54,10 +54,22 @@ Item {
             for (let i = 0; i < left.length; ++i)
                 verify(MVLContext.urlFileDelete(MVLContext.watermarkFolder + left[i]))
             view = createTemporaryObject(_viewComponent, _root)
+            qmlWarnings.install()
             qmlWarnings.take()
         }
 
+        // A flow must run without script errors: only the failures a test provokes may be logged.
+        function compareWarnings() {
+            const expected = [/^\[FAIL\] can't write to zip file/, /^\[FAIL\] save url:/, /No native FileDialog/,
+                              /^\[FAIL\] watermark picture is no file/]
+            const unexpected = qmlWarnings.take().filter(function(message) {
+                return !expected.some(function(pattern) { return pattern.test(message) })
+            })
+            compare(unexpected, [])
+        }
+
         function cleanup() {
+            compareWarnings()
             view.close()
             Mirvale.canvas = null
             Mirvale.module = null

@@ -65,6 +65,21 @@ Item {
             compare(lines.length, source.length + 1)
         }
 
+        // The texts come from the program's resources only.
+        function test_onlyResourcesAreRead_data() {
+            return [
+                { tag: "local file", url: "file:///etc/hostname" },
+                { tag: "web", url: "https://example.org/EULA_en.txt" },
+                { tag: "missing resource", url: "qrc:/EULA/EULA_xx.txt" },
+            ]
+        }
+
+        function test_onlyResourcesAreRead(data) {
+            ignoreWarning(/\[FAIL\] .*/)
+            compare(MVLResourceText.read(data.url), "")
+            verify(!MVLResourceText.exists(data.url))
+        }
+
         function test_acceptLockedUntilTheEnd() {
             const view = createTemporaryObject(_eulaComponent, _root, { localeName: "en_US" })
             let called = 0

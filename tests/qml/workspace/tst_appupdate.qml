@@ -123,6 +123,16 @@ Item {
             MVLContext.setSetting("lastAbandonedVersion", data.declined)
             answer(data.showAlert, data.status)
             compare(shownDialogs(), data.shown)
+            const texts = {
+                upToDate: "Mirvale 6  is up to date.",
+                download: "New update v6.2.0 is available and is ready to download",
+                install: "v6.2.0 is available for your device and is ready to install",
+                networkError: "No Internet connection! Please check the Internet connection again."
+            }
+            const dialogs = { upToDate: checker.upToDateDialog, download: checker.downloadQuestion,
+                              install: checker.installQuestion, networkError: checker.networkErrorDialog }
+            for (const key of data.shown)
+                compare(dialogs[key].contentText, texts[key])
             compare(MVLContext.setting("lastAbandonedVersion", "?"), data.after)
             compare(checker.isFinished, data.shown.length === 0)
             compare(checker.needUpdate(), data.status === MVLAppUpdate.StatusNewVersionAvailable

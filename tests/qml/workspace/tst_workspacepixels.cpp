@@ -45,6 +45,8 @@ import QtQuick.Window
 import Mirvale
 
 Window {
+    id: _window
+
     width: 1280
     height: 720
     visible: true
@@ -57,7 +59,7 @@ Window {
         id: _workspace
         anchors.fill: parent
         focus: true
-        onScreenDetected: parent.detected++
+        onScreenDetected: _window.detected++
     }
 }
 )");
@@ -136,10 +138,17 @@ void tst_WorkspacePixels::firstStartShowsTheAgreementThenThePage()
     // The agreement: a white box in the middle, the whiteboard dimmed around it.
     const QImage first = window->grabWindow();
     QCOMPARE(first.size(), windowSize * window->devicePixelRatio());
+    const QRectF box(agreement->property("x").toReal(), agreement->property("y").toReal(),
+                     agreement->property("width").toReal(), agreement->property("height").toReal());
+    QVERIFY2(box.width() > 300 && box.height() > 300, "the agreement is too small to be read");
+    QVERIFY(QRectF(QPointF(0, 0), QSizeF(windowSize)).contains(box));
+    QVERIFY(qAbs(box.center().x() - windowSize.width() / 2.0) < 2);
+    // Free of text: the strip below the accept box, left of the buttons.
+    const QRect boxFooter = QRectF(box.left() + 20, box.bottom() - 50, box.width() / 3, 40).toRect();
     const QRect centre(first.width() / 2 - 40, first.height() / 2 - 20, 80, 40);
     const QRect leftEdge(20, first.height() / 2 - 100, 80, 200);
     const QRect rightEdge(first.width() - 100, first.height() / 2 - 100, 80, 200);
-    QVERIFY(expectArea(first, centre, Qt::white, 12, "agreement box"));
+    QVERIFY(expectArea(first, boxFooter, Qt::white, 12, "agreement box"));
     const QColor dimmed = meanColour(first, leftEdge);
     if (dimmed.lightness() > 200)
         QFAIL(qPrintable(QStringLiteral("the whiteboard beside the agreement is not dimmed (%1); frame kept at %2")
