@@ -1,0 +1,108 @@
+import QtQuick
+import Qt.labs.lottieqt as Labs
+
+// A Lottie animation. When the animation cannot be loaded (missing file, broken data) the item
+// shows a still image instead, so that the place never stays empty.
+//
+// Qt's player stalls when it is asked to jump back to a frame once its render thread has filled
+// its cache (a rewind never wakes that thread), so every start() plays a fresh player instead:
+// a new player draws from the first frame as soon as it has loaded.
+Item {
+    id: _root
+
+    enum Status {
+        Null,
+        Loading,
+        Ready,
+        Error
+    }
+
+    property url source
+    property real frameRate: -1
+    property bool autoPlay: true
+    property int loops: 1
+    property int quality: Labs.LottieAnimation.MediumQuality
+    property int direction: Labs.LottieAnimation.Forward
+    // Same numbering as LottieAnimation.Status.
+    readonly property int status: _loader.item ? _loader.item.status : LottieAnimation.Null
+    // What stands in for an animation that failed to load.
+    property url stillSource: Qt.resolvedUrl("still.svg")
+    readonly property bool isShowingStill: _still.visible
+    readonly property bool isPlaying: _playOnLoad && status === LottieAnimation.Ready
+
+    property bool _playOnLoad: autoPlay
+
+    signal finished()
+
+    implicitWidth: 100
+    implicitHeight: 100
+
+    Loader {
+        id: _loader
+
+        anchors.fill: parent
+        sourceComponent: Labs.LottieAnimation {
+            source: _root.source
+            autoPlay: _root._playOnLoad
+            loops: _root.loops
+            quality: _root.quality
+            direction: _root.direction
+            visible: status !== Labs.LottieAnimation.Error
+            onFinished: {
+                _root._playOnLoad = false
+                _root.finished()
+            }
+            Component.onCompleted: {
+                if (_root.frameRate > 0)
+                    frameRate = _root.frameRate
+            }
+        }
+    }
+
+    Image {
+        id: _still
+
+        anchors.fill: parent
+        visible: _root.status === LottieAnimation.Error
+        source: visible ? _root.stillSource : ""
+        sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
+        fillMode: Image.PreserveAspectFit
+    }
+
+    // Plays from the first frame, once loaded.
+    function start() {
+        _playOnLoad = true
+        _loader.active = false
+        _loader.active = true
+    }
+
+    // Goes on from where pause() left it.
+    function play() {
+        if (_loader.item && status === LottieAnimation.Ready) {
+            _playOnLoad = true
+            _loader.item.play()
+        } else {
+            start()
+        }
+    }
+
+    function pause() {
+        if (_loader.item)
+            _loader.item.pause()
+    }
+
+    function togglePause() {
+        if (_loader.item)
+            _loader.item.togglePause()
+    }
+
+    function stop() {
+        _playOnLoad = false
+        if (_loader.item)
+            _loader.item.stop()
+    }
+
+    function getDuration(inFrames) {
+        return _loader.item ? _loader.item.getDuration(!!inFrames) : 0
+    }
+}
