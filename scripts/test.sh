@@ -37,6 +37,9 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # and libdbus keeps its buffers until the process ends: the suppression file names that library
 # alone.
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+# The web engine's sandbox cannot start as root in a container. Only the tests turn it off; the
+# program itself never does.
+export QTWEBENGINE_DISABLE_SANDBOX=1
 
 cd "$build"
 # Most tests run on the offscreen platform; tests labelled "pixel" render through Mesa on a

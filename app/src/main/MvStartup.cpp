@@ -14,8 +14,13 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardPaths>
+
+#ifdef MIRVALE_HAS_WEBENGINE
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#endif
 
 #include <cstdio>
 #include <memory>
@@ -70,6 +75,10 @@ int MvStartup::run(int argc, char *argv[], const QUrl &rootUrl)
     QCoreApplication::setOrganizationName(QStringLiteral("Mirvale"));
     QCoreApplication::setApplicationName(QStringLiteral("Mirvale"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Mirvale"));
+#ifdef MIRVALE_HAS_WEBENGINE
+    // The web engine shares its graphics context with Qt Quick: set up before the application.
+    QtWebEngineQuick::initialize();
+#endif
     auto application = std::make_unique<QApplication>(argc, argv);
     XEnvironment::initialize(QStringLiteral("Mirvale"));
     // Support receives this folder through takeLog.
@@ -95,6 +104,9 @@ int MvStartup::run(int argc, char *argv[], const QUrl &rootUrl)
     QObject::connect(XPlatform::notifications(), &XPlatformNotifications::customUrlIntent,
                      [](const QUrl &url) { openProject(url); });
 
+    // The controls draw their own backgrounds; Linux would otherwise pick Fusion, which does
+    // not take them.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
     engine = std::make_unique<QQmlApplicationEngine>();
     XPlatform::initializeQmlEngine(engine.get(), options);
     KelboContext::instance()->setEngine(engine.get());
