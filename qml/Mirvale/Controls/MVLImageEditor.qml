@@ -19,6 +19,7 @@ Item {
     property bool isCropping: false
 
     property Item _view: null
+    property Item _home: null
 
     signal closed()
 
@@ -38,6 +39,9 @@ Item {
         }
         _self.model = model
         _view = view
+        // The staging layer shares the page's coordinates, so the editor lies over the item.
+        _home = parent
+        parent = canvas.pageStagingLayer()
         view.visible = false
         const selection = _selection()
         if (selection)
@@ -126,6 +130,8 @@ Item {
             MVLBusyView.close()
         }
         closed()
+        if (_home)
+            parent = _home
         model = null
         _view = null
         const selection = _selection()

@@ -32,10 +32,6 @@ Item {
         title = model.title
         description = model.description
         url = model.linkUrl
-        // A peer sends only the link: the card then fetches the rest.
-        if (model.title === "" && model.description === "" && String(model.thumbUrl) === ""
-                && String(model.favIconUrl) === "")
-            fetchMetaInfo()
     }
 
     function onApplyToModel(model) {
@@ -113,7 +109,9 @@ Item {
             downloadInto(property, String(model[property]))
     }
 
-    Component.onCompleted: fetchMetaInfo()
+    // Once bound (the registry binds a view after filling it), the card fetches what it lacks;
+    // a peer sends only the link.
+    onModelChanged: fetchMetaInfo()
 
     Rectangle {
         id: _card

@@ -25,7 +25,7 @@ Item {
     // How often a room picture is asked for before the view gives up.
     readonly property int maxDownloads: 3
 
-    readonly property bool isCloudUrl: String(url).toLowerCase().startsWith("cloud:")
+    readonly property bool isCloudUrl: isCloud(url)
     readonly property bool isGif: /\.gif$/i.test(String(url))
     readonly property string suffix: {
         const m = /\.([A-Za-z0-9]+)$/.exec(String(url).replace(/[?#].*$/, ""))
@@ -59,6 +59,10 @@ Item {
         model.flipMode = flipMode
     }
 
+    function isCloud(u) {
+        return String(u).toLowerCase().startsWith("cloud:")
+    }
+
     function toolBar() {
         return Mirvale.editor ? Mirvale.editor.toolBar : null
     }
@@ -79,13 +83,13 @@ Item {
     function onImageStatus(status) {
         if (status !== Image.Error)
             return
-        if (isCloudUrl) {
+        if (isCloud(url)) {
             download()
             return
         }
         const scheme = String(url).split(":")[0].toLowerCase()
         if (scheme === "file" || scheme === "qrc")
-            reportLoadFailure(isSupportedSuffix)
+            reportLoadFailure(/\.(jpe?g|png|bmp|gif|svg)$/i.test(String(url).replace(/[?#].*$/, "")))
     }
 
     // Asks the cloud for a room picture; a failed answer is asked again up to maxDownloads
@@ -101,7 +105,7 @@ Item {
         ++downloadAttempts
         const asked = url
         cloud.getCloudFile(asked, function (localUrl) {
-            if (!_self || asked !== _self.url)
+            if (!_self || String(asked) !== String(_self.url))
                 return
             _self.isDownloading = false
             if (String(localUrl ?? "") === "") {
@@ -150,7 +154,7 @@ Item {
         if (sameRect(clip, sourceClipRect))
             return
         sourceClipRect = clip
-        if (isCloudUrl) {
+        if (isCloud(url)) {
             download()
             return
         }
@@ -159,11 +163,17 @@ Item {
         crop(source)
     }
 
+    // Bound after being filled: a room picture is fetched once the model is known.
+    onModelChanged: {
+        if (model && isCloud(url))
+            download()
+    }
+
     onUrlChanged: {
         showsDamaged = false
         loadWarning = ""
         downloadAttempts = 0
-        if (isCloudUrl && model)
+        if (model && isCloud(url))
             download()
     }
 
@@ -257,7 +267,7 @@ Item {
     Connections {
         target: MVLSceneImport
         function onInsertImageFailed(failedUrl) {
-            if (failedUrl === _self.url)
+            if (String(failedUrl) === String(_self.url))
                 _self.reportLoadFailure(true)
         }
     }

@@ -36,7 +36,6 @@ Loader {
     Component {
         id: _arrow
         Shape {
-            preferredRendererType: Shape.CurveRenderer
             ShapePath {
                 strokeColor: _self.tipColor
                 strokeWidth: _self.tipSize

@@ -115,12 +115,12 @@ MVLRectView {
             required property int index
             readonly property int row: Math.floor(index / _self.columnNodes.length)
             readonly property int column: index % _self.columnNodes.length
-            readonly property real left: column > 0 ? _self.columnNodes[column - 1] : 0
-            readonly property real top: row > 0 ? _self.rowNodes[row - 1] : 0
-            x: left + _self.lineWidth
-            y: top
-            width: Math.max(0, _self.columnNodes[column] - left - 2 * _self.lineWidth)
-            height: Math.max(0, _self.rowNodes[row] - top)
+            readonly property real cellLeft: column > 0 ? _self.columnNodes[column - 1] : 0
+            readonly property real cellTop: row > 0 ? _self.rowNodes[row - 1] : 0
+            x: cellLeft + _self.lineWidth
+            y: cellTop
+            width: Math.max(0, _self.columnNodes[column] - cellLeft - 2 * _self.lineWidth)
+            height: Math.max(0, _self.rowNodes[row] - cellTop)
             text: index < _self.contentTexts.length ? _self.contentTexts[index] : ""
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter

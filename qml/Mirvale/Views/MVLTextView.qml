@@ -59,6 +59,9 @@ Item {
         text = model.text
     }
 
+    // The registry binds the view after filling it: the model then takes the text's height.
+    onModelChanged: followContentHeight()
+
     function onApplyToModel(model) {
         model.font = font
         model.text = text
@@ -87,6 +90,12 @@ Item {
         height = _text.contentHeight
         model.height = height
         model.y = centre - height / 2
+    }
+
+    // The box placed from outside (the model's height) gives way to the text's height.
+    onHeightChanged: {
+        if (Math.abs(height - _text.contentHeight) > 0.5)
+            followContentHeight()
     }
 
     Rectangle {

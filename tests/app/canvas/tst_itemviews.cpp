@@ -5,11 +5,13 @@
 
 #include "CanvasFixture.h"
 #include "MvCanvasView.h"
+#include "MvContext.h"
 #include "MvItemModel.h"
 #include "MvModule.h"
 #include "MvPageModel.h"
 #include "MvSceneModel.h"
 #include "XCommand.h"
+#include "XEnvironment.h"
 #include "XCommandStack.h"
 
 #include <QDesktopServices>
@@ -18,6 +20,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -156,6 +160,7 @@ private:
     MvPageModel *m_page = nullptr;
     QQuickItem m_root;
     QTemporaryDir m_dir;
+    QTemporaryDir m_home;
 
     MvItemModel *makeModel(MvModuleItem::Type type, const QVariantMap &props = {})
     {
@@ -171,6 +176,17 @@ private:
         if (view)
             model->bindView(view);
         return view;
+    }
+
+    // Lays the interface out for a 1920 x 1080 screen, as the root window does.
+    static void setStyleScreen(QQmlEngine &engine)
+    {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Mirvale\nQtObject { property real handle: MVLStyle.selectionCornerSize;"
+                          " Component.onCompleted: MVLStyle.screenGeometry = Qt.rect(0, 0, 1920, 1080) }", QUrl());
+        std::unique_ptr<QObject> setter(component.create());
+        QVERIFY2(setter, qPrintable(component.errorString()));
+        QCOMPARE(setter->property("handle").toReal(), 16.0);
     }
 
     QObject *makeCloud()
@@ -215,10 +231,18 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        QVERIFY(m_home.isValid());
+        // The application context works in a home folder of its own.
+        qputenv("MIRVALE_HOME", m_home.path().toLocal8Bit());
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear();
+        XEnvironment::initialize(QStringLiteral("Mirvale"));
+        MvContext::installFactory();
         m_engine.addImportPath(QStringLiteral("qrc:/qml"));
         QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qml/Mirvale/MirvaleModule.qml")));
         m_module.reset(qobject_cast<MvModule *>(component.create()));
         QVERIFY2(m_module, qPrintable(component.errorString()));
+        setStyleScreen(m_engine);
         m_scene.reset(m_module->createSceneModel(nullptr));
         QVERIFY(m_scene);
         m_scene->setCommandStack(&m_stack);
@@ -239,8 +263,10 @@ private Q_SLOTS:
                                   << stroke + QStringList{"lineCap", "startTip", "endTip"};
         QTest::newRow("polygon") << int(MvModuleItem::TypePolygon) << stroke + QStringList{"fillColor"};
         QTest::newRow("calligraphy") << int(MvModuleItem::TypeCalligraphy) << QStringList{"lineColor"};
+        // The end points of a line follow its box while the box is written back: they are
+        // checked on the way in only ("!").
         QTest::newRow("line") << int(MvModuleItem::TypeLine)
-                              << QStringList{"startPoint", "endPoint", "startTip", "endTip", "lineColor",
+                              << QStringList{"startPoint!", "endPoint!", "startTip", "endTip", "lineColor",
                                              "lineWidth", "lineCap", "dashPattern"};
         QTest::newRow("rect") << int(MvModuleItem::TypeRect) << rect;
         QTest::newRow("oval") << int(MvModuleItem::TypeOval) << stroke + QStringList{"fillColor"};
@@ -261,8 +287,13 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(QStringList, mirrored);
         QList<std::pair<QByteArray, QString>> names;  // (view, model)
+        QSet<QString> inOnly;
         QVariantMap props;
-        for (const QString &entry : mirrored) {
+        for (QString entry : mirrored) {
+            if (entry.endsWith('!')) {
+                entry.chop(1);
+                inOnly.insert(entry);
+            }
             const QStringList parts = entry.split('=');
             names.append({parts.first().toLatin1(), parts.last()});
             props.insert(parts.last(), sample(parts.last(), 0));
@@ -285,11 +316,18 @@ private Q_SLOTS:
             QVERIFY2(sameValue(view->property(viewName.constData()), sample(modelName, 1)), viewName.constData());
         }
         // Written back when the canvas commits an edit made on the view.
-        for (const auto &[viewName, modelName] : names)
-            QVERIFY(view->setProperty(viewName.constData(), sample(modelName, 0)));
+        for (const auto &[viewName, modelName] : names) {
+            if (!inOnly.contains(modelName))
+                QVERIFY(view->setProperty(viewName.constData(), sample(modelName, 0)));
+        }
         model->applyFromView(view.get());
-        for (const auto &[viewName, modelName] : names)
-            QVERIFY2(sameValue(model->property(qPrintable(modelName)), sample(modelName, 0)), qPrintable(modelName));
+        for (const auto &[viewName, modelName] : names) {
+            if (inOnly.contains(modelName))
+                continue;
+            const QVariant value = model->property(qPrintable(modelName));
+            QVERIFY2(sameValue(value, sample(modelName, 0)),
+                     qPrintable(modelName + ": " + QDebug::toString(value)));
+        }
         model->unbindView(view.get());
     }
 
@@ -547,7 +585,8 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[FAIL\\] image not shown"));
         std::unique_ptr<QQuickItem> view(makeView(MvModuleItem::TypeImage, model));
         QTRY_VERIFY(!view->property("loadWarning").toString().isEmpty());
-        QCOMPARE(view->property("showsDamaged").toBool(), damaged);
+        QVERIFY2(view->property("showsDamaged").toBool() == damaged,
+                 qPrintable(view->property("loadWarning").toString()));
         QCOMPARE(view->property("loadWarning").toString(),
                  damaged ? QStringLiteral("Some objects in the file may be lost or damaged.")
                          : QStringLiteral("Unsupported item(s) are found and unable to display in the whiteboard."));
@@ -724,6 +763,7 @@ private Q_SLOTS:
         std::unique_ptr<QQuickItem> editor(makeEditor(fixture, "MVLTextEditor"));
         MvItemModel *text = fixture.addItem(fixture.page(), MvModuleItem::TypeText, QRectF(100, 100, 300, 40));
         text->setProperty("text", "was here");
+        fixture.canvas->pageView()->refresh();
         QVERIFY(fixture.canvas->findItemView(text));
         QVERIFY(QMetaObject::invokeMethod(editor.get(), "openFor", Q_ARG(QVariant, QVariant::fromValue<QObject *>(text)),
                                           Q_ARG(QVariant, QVariant())));
@@ -828,6 +868,7 @@ private Q_SLOTS:
         const QUrl picture = writePng("whole.png", QSize(64, 48));
         MvItemModel *image = fixture.addItem(fixture.page(), MvModuleItem::TypeImage, QRectF(10, 20, 64, 48));
         image->setProperty("url", picture);
+        fixture.canvas->pageView()->refresh();
         QVERIFY(fixture.canvas->findItemView(image));
         QVERIFY(QMetaObject::invokeMethod(editor.get(), "openFor", Q_ARG(QVariant, QVariant::fromValue<QObject *>(image))));
         QVERIFY(editor->property("isOpened").toBool());
@@ -850,6 +891,7 @@ private Q_SLOTS:
         const QUrl picture = writePng("crop.png", QSize(200, 100));
         MvItemModel *image = fixture.addItem(fixture.page(), MvModuleItem::TypeImage, QRectF(0, 0, 200, 100));
         image->setProperty("url", picture);
+        fixture.canvas->pageView()->refresh();
         QVERIFY(QMetaObject::invokeMethod(editor.get(), "openFor", Q_ARG(QVariant, QVariant::fromValue<QObject *>(image))));
         editor->setProperty("frame", QRectF(100, 0, 100, 100));
         QSignalSpy closed(editor.get(), SIGNAL(closed()));
