@@ -34,8 +34,10 @@ MVLPathShape {
     layer.enabled: translucent && !Mirvale.isOnSnapshotView
     layer.smooth: true
     layer.effect: ShaderEffect {
-        // The default shaders draw the layer's texture times the effect's opacity.
-        opacity: _self.lineColor.a
+        // The layer's own opacity is the item's (the model's); the colour's alpha comes on top.
+        property real alpha: _self.lineColor.a
+        vertexShader: "qrc:/shaders/StrokeLayer.vert.qsb"
+        fragmentShader: "qrc:/shaders/StrokeLayer.frag.qsb"
     }
 
     states: State { name: "active" }

@@ -4,6 +4,7 @@
 // MIRVALE_UPDATE_REFERENCE=1 the run writes a new reference into the source tree instead.
 
 #include "KelboPolygon.h"
+#include "MvContext.h"
 #include "MvItemModel.h"
 #include "MvItemModelList.h"
 #include "MvModule.h"
@@ -11,6 +12,7 @@
 #include "MvPageView.h"
 #include "MvSceneModel.h"
 #include "PixelWindow.h"
+#include "XEnvironment.h"
 
 #include <QDir>
 #include <QFont>
@@ -18,6 +20,8 @@
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,15 +47,20 @@ private:
     std::unique_ptr<MvSceneModel> m_scene;
     MvPageModel *m_page = nullptr;
     QTemporaryDir m_dir;
+    QTemporaryDir m_home;
+    // Items made for the current test, deleted after it.
+    QList<QQuickItem *> m_views;
 
     MvItemModel *add(MvModuleItem::Type type, const QRectF &rect, const QVariantMap &props = {})
     {
         MvItemModel *model = m_module->createItemModel(type, nullptr, props);
         if (!model)
             return nullptr;
-        model->setPosition(rect.topLeft());
-        if (!rect.size().isEmpty())
+        // An empty rectangle leaves the box to the item (a line's box follows its end points).
+        if (!rect.isNull()) {
+            model->setPosition(rect.topLeft());
             model->setSize(rect.size(), false);
+        }
         model->setZ(m_page->items()->nextZOrder());
         m_page->items()->append(model);
         return model;
@@ -77,6 +86,17 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        QVERIFY(m_home.isValid());
+        qputenv("MIRVALE_HOME", m_home.path().toLocal8Bit());
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear();
+        XEnvironment::initialize(QStringLiteral("Mirvale"));
+        MvContext::installFactory();
+        QQmlComponent style(&m_window.engine());
+        style.setData("import QtQuick\nimport Mirvale\nQtObject { Component.onCompleted:"
+                      " MVLStyle.screenGeometry = Qt.rect(0, 0, 1920, 1080) }", QUrl());
+        std::unique_ptr<QObject> setter(style.create());
+        QVERIFY2(setter, qPrintable(style.errorString()));
         QVERIFY(m_window.load("import QtQuick\nRectangle { color: \"white\" }", QUrl()));
         QQmlComponent component(&m_window.engine(), QUrl(QStringLiteral("qrc:/qml/Mirvale/MirvaleModule.qml")));
         m_module.reset(qobject_cast<MvModule *>(component.create()));
@@ -84,13 +104,14 @@ private Q_SLOTS:
         m_scene.reset(m_module->createSceneModel(nullptr));
         m_scene->setViewport(QSizeF(1200, 800));
         m_page = m_scene->insertPage(0);
+        m_page->setVisibleRect(QRectF(0, 0, 1200, 800));
         QVERIFY(m_window.show(QSize(1200, 800)));
     }
 
     void cleanup()
     {
-        for (QQuickItem *child : m_window.root()->childItems())
-            delete child;
+        qDeleteAll(m_views);
+        m_views.clear();
         while (m_page->items()->count())
             delete m_page->items()->takeAt(0);
     }
@@ -103,6 +124,7 @@ private Q_SLOTS:
         // A cross: down-right, then back across to the lower left and up the right.
         setPoints(model, {{10, 10}, {210, 210}, {10, 210}, {210, 10}});
         QQuickItem *view = m_module->createItemView(MvModuleItem::TypePolyline, m_window.root());
+        m_views << view;
         model->bindView(view);
         const QImage frame = m_window.grab();
         const QColor single = frame.pixelColor(100 + 60, 100 + 60);
@@ -143,18 +165,22 @@ private Q_SLOTS:
         add(T::TypeTable, QRectF(20, 400, 300, 160),
             {{"rowNodes", QVariant::fromValue(QList<qreal>{80, 160})},
              {"columnNodes", QVariant::fromValue(QList<qreal>{150, 300})},
-             {"contentTexts", QStringList{"1", "2", "3", "4"}}, {"lineWidth", 2.0}});
+             {"contentTexts", QStringList{"1", "2", "3", "4"}}, {"lineWidth", 2.0},
+             {"fillColor", QColor(255, 255, 255)}});
         add(T::TypeBookmark, QRectF(350, 400, 604, 224),
             {{"title", QStringLiteral("A page")}, {"description", QStringLiteral("What the page is about")},
              {"linkUrl", QUrl("https://example.org")}, {"thumbUrl", picture}, {"favIconUrl", picture}});
         add(T::TypeSlides, QRectF(980, 170, 200, 150));
         add(T::TypeRect, QRectF(980, 400, 120, 80), {{"linkUrl", QUrl("https://example.org")},
-                                                     {"isInfiniteClone", true}, {"lineWidth", 2.0}});
+                                                     {"isInfiniteClone", true}, {"lineWidth", 2.0},
+                                                     {"fillColor", QColor(200, 230, 250)}});
 
         auto *pageView = qobject_cast<MvPageView *>(m_module->createPageView(m_window.root()));
         QVERIFY(pageView);
+        m_views << pageView;
         pageView->setSize(QSizeF(1200, 800));
         pageView->setModel(m_page);
+        pageView->refresh();
         // Pictures load on their own threads.
         QTest::qWait(500);
         const QImage actual = m_window.grab().convertToFormat(QImage::Format_RGB32);
@@ -187,7 +213,6 @@ private Q_SLOTS:
             QFAIL(qPrintable(QStringLiteral("%1 % of the pixels differ; see %2").arg(share * 100)
                                  .arg(QDir::current().filePath("itemviews_page-*.png"))));
         }
-        delete pageView;
     }
 };
 
