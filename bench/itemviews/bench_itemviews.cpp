@@ -9,12 +9,14 @@
 // The scene graph draws through OpenGL (Mesa): the software one draws no strokes.
 
 #include "KelboPolygon.h"
+#include "MvContext.h"
 #include "MvItemModel.h"
 #include "MvItemModelList.h"
 #include "MvModule.h"
 #include "MvPageModel.h"
 #include "MvPageView.h"
 #include "MvSceneModel.h"
+#include "XEnvironment.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -45,6 +47,10 @@ struct Stage
     Stage()
     {
         engine.addImportPath(QStringLiteral("qrc:/qml"));
+        QQmlComponent style(&engine);
+        style.setData("import QtQuick\nimport Mirvale\nQtObject { Component.onCompleted:"
+                      " MVLStyle.screenGeometry = Qt.rect(0, 0, 1920, 1080) }", QUrl());
+        std::unique_ptr<QObject> setter(style.create());
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/Mirvale/MirvaleModule.qml")));
         module.reset(qobject_cast<MvModule *>(component.create()));
         if (!module)
@@ -203,7 +209,12 @@ int main(int argc, char **argv)
         qputenv("QSG_RHI_BACKEND", "opengl");
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");
+    // The application context keeps its working files in a throw-away home folder.
+    QTemporaryDir home;
+    qputenv("MIRVALE_HOME", home.path().toLocal8Bit());
     QGuiApplication app(argc, argv);
+    XEnvironment::initialize(QStringLiteral("Mirvale"));
+    MvContext::installFactory();
     printRatios(BenchRatioReporter::runWithMedians(argc, argv));
     return 0;
 }
