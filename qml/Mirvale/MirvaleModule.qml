@@ -3,8 +3,9 @@ import Mirvale.Models
 import Mirvale.Views
 
 // The item-type registry of the program: the components of which scenes, pages, page views and
-// the models and views of every item kind are made. Kinds whose views do not exist yet get an
-// empty view: documents holding them open, and the items are kept and saved back, but not drawn.
+// the models and views of every item kind are made, with the badges placed in the views. Kinds
+// whose views do not exist yet get an empty view: documents holding them open, and the items are
+// kept and saved back, but not drawn.
 MVLModule {
     id: _self
 
@@ -25,37 +26,101 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypePolyline
         model: Component { MVLPolylineModel {} }
-        view: Component { MVLPolylineView {} }
+        view: Component {
+            MVLPolylineView {
+                id: _view
+                // The badges stay out of the stroke's translucent layer: they lie just above
+                // the view in its parent and turn with it.
+                Item {
+                    parent: _view.parent
+                    x: _view.x
+                    y: _view.y
+                    z: _view.z + 0.1
+                    width: _view.width
+                    height: _view.height
+                    rotation: _view.rotation
+                    visible: _view.visible
+                    MVLLinkUrl { modelView: _view }
+                    MVLInfiniteClone { modelView: _view }
+                }
+            }
+        }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypePolygon
         model: Component { MVLPolygonModel {} }
-        view: Component { MVLPolygonView {} }
+        view: Component {
+            MVLPolygonView {
+                id: _view
+                MVLLinkUrl { modelView: _view }
+                MVLInfiniteClone { modelView: _view }
+            }
+        }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeCalligraphy
         model: Component { MVLCalligraphyModel {} }
-        view: Component { MVLCalligraphyView {} }
+        view: Component {
+            MVLCalligraphyView {
+                id: _view
+                MVLLinkUrl { modelView: _view }
+                MVLInfiniteClone { modelView: _view }
+            }
+        }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeLine
         model: Component { MVLLineModel {} }
-        view: Component { MVLLineView {} }
+        view: Component {
+            MVLLineView {
+                id: _view
+                MVLLinkUrl {
+                    modelView: _view
+                    x: _view.width - width / 2
+                    y: MVLStyle.selectionCornerSize
+                    buttonSize: MVLStyle.selectionRotateCornerSize
+                }
+                MVLInfiniteClone {
+                    modelView: _view
+                    x: _view.width - width / 2
+                    y: MVLStyle.selectionCornerSize + (hasLink ? 3 * buttonSize : 0)
+                    buttonSize: MVLStyle.selectionRotateCornerSize
+                }
+            }
+        }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeRect
         model: Component { MVLRectModel {} }
-        view: Component { MVLRectView {} }
+        view: Component {
+            MVLRectView {
+                id: _view
+                MVLLinkUrl { modelView: _view }
+                MVLInfiniteClone { modelView: _view }
+            }
+        }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeOval
         model: Component { MVLOvalModel {} }
-        view: Component { MVLOvalView {} }
+        view: Component {
+            MVLOvalView {
+                id: _view
+                MVLLinkUrl { modelView: _view }
+                MVLInfiniteClone { modelView: _view }
+            }
+        }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeText
         model: Component { MVLTextModel {} }
-        view: Component { Item {} }
+        view: Component {
+            MVLTextView {
+                id: _view
+                MVLLinkUrl { modelView: _view }
+                MVLInfiniteClone { modelView: _view }
+            }
+        }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeVideo
@@ -65,7 +130,14 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeImage
         model: Component { MVLImageModel {} }
-        view: Component { Item {} }
+        view: Component {
+            MVLImageView {
+                id: _view
+                MVLLinkUrl { modelView: _view }
+                MVLInfiniteClone { modelView: _view }
+                MVLAIFunction { modelView: _view }
+            }
+        }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeVectorImage
@@ -74,8 +146,16 @@ MVLModule {
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeMemo
-        model: Component { MVLMemoModel {} }
-        view: Component { Item {} }
+        model: Component { MVLMemoModel { width: MVLStyle.memoSize; height: MVLStyle.memoSize } }
+        view: Component {
+            MVLMemoView {
+                id: _view
+                width: MVLStyle.memoSize
+                height: MVLStyle.memoSize
+                MVLLinkUrl { modelView: _view }
+                MVLInfiniteClone { modelView: _view }
+            }
+        }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeAudio
@@ -85,7 +165,7 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeBookmark
         model: Component { MVLBookmarkModel {} }
-        view: Component { Item {} }
+        view: Component { MVLBookmarkView {} }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeYoutube
@@ -95,17 +175,34 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeSlides
         model: Component { MVLImageSlidesModel {} }
-        view: Component { Item {} }
+        view: Component {
+            MVLImageSlidesView {
+                id: _view
+                MVLLinkUrl { modelView: _view }
+                MVLInfiniteClone { modelView: _view }
+            }
+        }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeRevealer
         model: Component { MVLRevealerModel {} }
-        view: Component { MVLRevealerView {} }
+        view: Component {
+            MVLRevealerView {
+                id: _view
+                MVLRevealerMoreBtn { modelView: _view }
+            }
+        }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeTable
         model: Component { MVLTableModel {} }
-        view: Component { Item {} }
+        view: Component {
+            MVLTableView {
+                id: _view
+                MVLLinkUrl { modelView: _view }
+                MVLInfiniteClone { modelView: _view }
+            }
+        }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeThreeD

@@ -58,6 +58,24 @@ void MvPathShape::setHighlightedColor(const QColor &color)
     Q_EMIT highlightedColorChanged();
 }
 
+void MvPathShape::setOpaqueStroke(bool opaque)
+{
+    if (opaque == m_opaqueStroke)
+        return;
+    m_opaqueStroke = opaque;
+    markNodeDirty();
+    Q_EMIT opaqueStrokeChanged();
+}
+
+NanoBrush MvPathShape::strokeBrush() const
+{
+    if (!m_opaqueStroke)
+        return KelboPathShape::strokeBrush();
+    QColor colour = strokeColor();
+    colour.setAlphaF(1);
+    return NanoBrush(colour);
+}
+
 void MvPathShape::onStrokeColorChanged()
 {
     // The base restyles only the "shape" node; the shadow takes the stroke's alpha.
@@ -235,7 +253,8 @@ bool MvPathShape::hasGeometry() const
 void MvPathShape::addShadow(NanoPainter *painter, const QList<QPolygonF> &lists)
 {
     QColor colour = m_highlightedColor;
-    colour.setAlphaF(colour.alphaF() * strokeColor().alphaF());
+    if (!m_opaqueStroke)
+        colour.setAlphaF(colour.alphaF() * strokeColor().alphaF());
     if (colour.alpha() == 0)
         return;
     // Dashes are measured in stroke widths: scale them so the shadow's dashes lie under the

@@ -31,6 +31,9 @@ class MvPathShape : public KelboPathShape
     Q_PROPERTY(bool highlighted READ highlighted WRITE setHighlighted NOTIFY highlightedChanged)
     Q_PROPERTY(QColor highlightedColor READ highlightedColor WRITE setHighlightedColor
                    NOTIFY highlightedColorChanged)
+    // Paint the stroke (and its shadow) at full alpha: a translucent view applies the colour's
+    // alpha to the whole layer it renders into, so that overlapping segments do not darken.
+    Q_PROPERTY(bool opaqueStroke READ opaqueStroke WRITE setOpaqueStroke NOTIFY opaqueStrokeChanged)
 
 public:
     // Shortest point list that is painted smoothed.
@@ -53,6 +56,8 @@ public:
     void setHighlighted(bool highlighted);
     QColor highlightedColor() const { return m_highlightedColor; }
     void setHighlightedColor(const QColor &color);
+    bool opaqueStroke() const { return m_opaqueStroke; }
+    void setOpaqueStroke(bool opaque);
 
     // One wiping step with an eraser circle (item coordinates) whose radius is widened by half
     // the stroke width. The first step copies the points into one piece; the step then cuts
@@ -87,9 +92,11 @@ Q_SIGNALS:
     void autoSmoothDrawingChanged();
     void highlightedChanged();
     void highlightedColorChanged();
+    void opaqueStrokeChanged();
 
 protected:
     bool hasGeometry() const override;
+    NanoBrush strokeBrush() const override;
     void addGeometry(NanoPainter *painter) override;
 
 private:
@@ -101,5 +108,6 @@ private:
     bool m_autoSmoothDrawing = false;
     bool m_highlighted = false;
     QColor m_highlightedColor = Qt::black;
+    bool m_opaqueStroke = false;
     std::optional<QList<QPolygonF>> m_erasePieces;
 };

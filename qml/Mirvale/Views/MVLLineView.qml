@@ -54,6 +54,25 @@ MVLLineShape {
         model.endPoint = endPoint
     }
 
+    // The tips at both ends of the box (the line runs from (0, 0) to (width, 0) in the view),
+    // pointing outwards.
+    MVLLineTip {
+        tipStyle: _self.startTip
+        tipSize: _self.lineWidth
+        tipColor: _self.lineColor
+        x: -width / 2
+        y: -height / 2
+        rotation: -90
+    }
+    MVLLineTip {
+        tipStyle: _self.endTip
+        tipSize: _self.lineWidth
+        tipColor: _self.lineColor
+        x: _self.width - width / 2
+        y: _self.height - height / 2
+        rotation: 90
+    }
+
     Connections {
         target: _self.model
         function onStartPointChanged() { _self.startPoint = _self.model.startPoint }

@@ -1,4 +1,5 @@
 import QtQuick
+import Mirvale
 import Mirvale.Models
 import Mirvale.Views
 
@@ -8,15 +9,38 @@ import Mirvale.Views
 //
 // The points are item-local and lie half the line width inside the box, as the model keeps
 // them; the pen's "From" edits fit the box the same way, so the stroke never leaves the view.
+//
+// A translucent colour is painted opaque into a layer that carries the colour's alpha, so that
+// the segments of one stroke that cross do not darken each other. The item's own opacity is the
+// model's and stays untouched.
 MVLPathShape {
     id: _self
 
     property MVLPolylineModel model
-    // How far the item's frame reaches beyond the view; the selection grows the item by it.
-    property point frameMargins: Qt.point(0, 0)
+    // The selection handles' size: a thinner or lower stroke is framed as if it had that size,
+    // half of the difference on each side, so that its handles do not overlap.
+    readonly property real frameMinSize: MVLStyle.selectionCornerSize
+    // How far the item's frame reaches beyond the view on each side.
+    readonly property point frameMargins: Qt.point(width < frameMinSize ? (frameMinSize - width) / 2 : 0,
+                                                   height < frameMinSize ? (frameMinSize - height) / 2 : 0)
+    readonly property bool translucent: lineColor.a < 1
+    readonly property bool coordinatorAcquiring: Mirvale.canvas ? Mirvale.canvas.coordinator.isAcquiring : false
 
     // Long freehand strokes are painted as smooth curves through their samples.
     autoSmoothDrawing: true
+    highlightedColor: MVLStyle.selectionShadowColor
+    highlighted: state === "active" && !coordinatorAcquiring
+    opaqueStroke: layer.enabled
+    layer.enabled: translucent && !Mirvale.isOnSnapshotView
+    layer.smooth: true
+    layer.effect: ShaderEffect {
+        // The layer's own opacity is the item's (the model's); the colour's alpha comes on top.
+        property real alpha: _self.lineColor.a
+        vertexShader: "qrc:/shaders/StrokeLayer.vert.qsb"
+        fragmentShader: "qrc:/shaders/StrokeLayer.frag.qsb"
+    }
+
+    states: State { name: "active" }
 
     function onApplyFromModel(model) {
         // The width first: the points are placed for it.
@@ -42,6 +66,38 @@ MVLPathShape {
         model.points = points
     }
 
+    // The direction (degrees, for an up-pointing tip) from point `from` to point `to`.
+    function tipAngle(from, to) {
+        return Math.atan2(to.x - from.x, from.y - to.y) * 180 / Math.PI
+    }
+
+    // The tips sit on the end points and point away from the stroke: [end, the point before it].
+    property var startEnds: []
+    property var endEnds: []
+    function refreshTipPoints() {
+        const n = (startTip || endTip) && points ? points.count : 0
+        startEnds = n > 1 ? [points.at(0), points.at(1)] : []
+        endEnds = n > 1 ? [points.at(n - 1), points.at(n - 2)] : []
+    }
+    onPointsChanged: refreshTipPoints()
+    onStartTipChanged: refreshTipPoints()
+    onEndTipChanged: refreshTipPoints()
+
+    Repeater {
+        model: [{ tip: _self.startTip, ends: _self.startEnds }, { tip: _self.endTip, ends: _self.endEnds }]
+        delegate: MVLLineTip {
+            required property var modelData
+            readonly property var ends: modelData.ends
+            tipStyle: ends.length ? modelData.tip : MVLPolylineModel.LineTipNone
+            tipSize: _self.lineWidth
+            tipColor: _self.opaqueStroke ? Qt.rgba(_self.lineColor.r, _self.lineColor.g, _self.lineColor.b, 1)
+                                         : _self.lineColor
+            x: ends.length ? ends[0].x - width / 2 : 0
+            y: ends.length ? ends[0].y - height / 2 : 0
+            rotation: ends.length ? _self.tipAngle(ends[1], ends[0]) : 0
+        }
+    }
+
     Connections {
         target: _self.model
         function onPointsChanged() { _self.points = _self.model.points }
@@ -52,5 +108,10 @@ MVLPathShape {
         function onLineCapChanged() { _self.lineCap = _self.model.lineCap }
         function onLineJoinChanged() { _self.lineJoin = _self.model.lineJoin }
         function onDashPatternChanged() { _self.dashPattern = _self.model.dashPattern }
+    }
+    Connections {
+        target: _self.points
+        enabled: _self.startTip !== 0 || _self.endTip !== 0
+        function onChanged() { _self.refreshTipPoints() }
     }
 }
