@@ -60,7 +60,7 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeVideo
         model: Component { MVLVideoModel {} }
-        view: Component { Item {} }
+        view: Component { MVLVideoView {} }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeImage
@@ -80,7 +80,7 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeAudio
         model: Component { MVLAudioModel {} }
-        view: Component { Item {} }
+        view: Component { MVLAudioView {} }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeBookmark
@@ -90,7 +90,7 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeYoutube
         model: Component { MVLYoutubeModel {} }
-        view: Component { Item {} }
+        view: Component { MVLYoutubeView {} }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeSlides
@@ -110,6 +110,6 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeThreeD
         model: Component { MVLThreeDModel {} }
-        view: Component { Item {} }
+        view: Component { MVLThreeDView {} }
     }
 }
