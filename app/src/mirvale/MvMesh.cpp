@@ -26,7 +26,7 @@ struct BoundsBuilder
     {
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
             return;
-        const QVector3D p(float(x), float(y), float(z));
+        const QVector3D p{float(x), float(y), float(z)};
         if (!any) {
             bounds.min = bounds.max = p;
             any = true;
@@ -250,6 +250,11 @@ bool listsFile(const QList<QUrl> &assets, const QString &filePath)
 MvMesh::MvMesh(QObject *parent)
     : QObject(parent)
 {
+}
+
+Qt3DCore::QEntity *MvMesh::rootEntity() const
+{
+    return m_root;
 }
 
 void MvMesh::setRotations(const QQuaternion &rotations)

@@ -17,6 +17,8 @@ namespace Qt3DRender {
 class QCamera;
 class QMesh;
 }
+Q_MOC_INCLUDE(<Qt3DCore/QEntity>)
+Q_MOC_INCLUDE(<Qt3DRender/QCamera>)
 
 // Loads a 3D model file into a Qt 3D entity tree and turns the camera about it. Wavefront OBJ,
 // PLY and STL files are drawn through Qt 3D's own mesh loader; other formats are refused.
@@ -46,7 +48,7 @@ public:
 
     explicit MvMesh(QObject *parent = nullptr);
 
-    Qt3DCore::QEntity *rootEntity() const { return m_root; }
+    Qt3DCore::QEntity *rootEntity() const;
     QUrl source() const { return m_source; }
     QQuaternion rotations() const { return m_rotations; }
     void setRotations(const QQuaternion &rotations);

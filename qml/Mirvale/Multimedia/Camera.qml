@@ -12,7 +12,6 @@ QM.CaptureSession {
     readonly property int errorCode: _camera.error
     readonly property string errorString: _camera.errorString
     readonly property var devices: MVLMultimedia.availableCameras
-    property real brightness: 0
 
     camera: QM.Camera {
         id: _camera

@@ -76,12 +76,11 @@ Item {
             return
         }
         closePops()
-        pop.openFor(_video, _self, Qt.point(button.x + _bar.x + button.parent.x + button.width / 2,
-                                             _bar.y + button.parent.y))
+        pop.openFor(_video, _self, button.mapToItem(_self, button.width / 2, 0))
     }
 
     function _keepStill() {
-        _stillSource.scheduleUpdate()
+        _still.scheduleUpdate()
         _still.visible = true
     }
 
@@ -152,7 +151,12 @@ Item {
                     _rateSet = true
                     playbackRate = 1
                 }
+                // The picture size may follow the loaded status: wait for it a little.
                 if (status === MVLMultimedia.Loaded || status === MVLMultimedia.Buffered)
+                    MVLContext.postUniqueLater(_self, "size video", 300, _self._sizeFromMetaData)
+            }
+            onHasResolutionChanged: {
+                if (hasResolution)
                     _self._sizeFromMetaData()
             }
             onPlaybackStateChanged: {
@@ -168,22 +172,14 @@ Item {
             }
         }
 
-        ShaderEffectSource {
-            id: _stillSource
-            sourceItem: _video
-            live: false
-            hideSource: false
-            visible: false
-            width: _video.width
-            height: _video.height
-        }
-
+        // The frame at the last pause, drawn over the video until playback resumes.
         ShaderEffectSource {
             id: _still
             objectName: "stillPicture"
             anchors.fill: parent
-            sourceItem: _stillSource
+            sourceItem: _video
             live: false
+            hideSource: false
             visible: false
         }
 

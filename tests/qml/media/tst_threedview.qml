@@ -54,14 +54,14 @@ Item {
             _canvas.select([])
         }
 
+        // Pixels whose colour differs from the view's corner, which the model never covers.
         function drawnPixels(item) {
-            let image = null
-            item.grabToImage(result => image = result.image)
-            tryVerify(() => image !== null)
+            const image = grabImage(item)
+            const background = image.pixel(1, 1)
             let drawn = 0
             for (let y = 0; y < item.height; y += 10) {
                 for (let x = 0; x < item.width; x += 10) {
-                    if (image.pixel(x, y).a > 0.5)
+                    if (!Qt.colorEqual(image.pixel(x, y), background))
                         ++drawn
                 }
             }

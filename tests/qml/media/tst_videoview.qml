@@ -90,9 +90,7 @@ Item {
             compare(view.video.position, at)
             // The still shows the clip's frame, not the empty grey area.
             const still = findChild(view, "stillPicture")
-            let image = null
-            still.grabToImage(result => image = result.image)
-            tryVerify(() => image !== null)
+            const image = grabImage(still)
             let coloured = 0
             for (let x = 10; x < still.width; x += 20) {
                 const c = image.pixel(x, still.height / 2)
