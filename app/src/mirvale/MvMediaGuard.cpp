@@ -38,6 +38,8 @@ bool MvMediaGuard::openWebLink(const QUrl &url) const
 
 bool MvMediaGuard::isVideoId(const QString &id) const
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{11}$"));
+    // Anchored to the whole text: "$" alone would also accept a trailing newline.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{11}")));
     return pattern.match(id).hasMatch();
 }

@@ -30,6 +30,7 @@ Item {
         url = model.url
         title = model.title
         audioSize = model.audioSize
+        _applySize()
     }
 
     function onApplyToModel(model) {
@@ -57,7 +58,7 @@ Item {
 
     // The card's size for a size variant: folded it keeps 24 % of the full width.
     function sizeFor(variant) {
-        return variant === MVLAudioModel.SizeS ? Qt.size(fullSize.width * 0.24, fullSize.height)
+        return variant === MVLAudioModel.SizeS ? Qt.size(Math.round(fullSize.width * 0.24), fullSize.height)
                                                : Qt.size(fullSize.width, fullSize.height)
     }
 
@@ -122,6 +123,9 @@ Item {
     Audio {
         id: _audio
         onError: (error, errorString) => {
+            // A player may report one broken file more than once: warn once.
+            if (_damaged.visible)
+                return
             _damaged.visible = true
             _host.markImportError()
             _host.showMediaWarning("The file is unsupported by the device!\nCannot play the media.")
@@ -163,7 +167,6 @@ Item {
                 objectName: "playButton"
                 anchors.verticalCenter: parent.verticalCenter
                 size: 60
-                icon: _self.isPlaying ? "qrc:/image/button/icon_pause.svg" : "qrc:/image/button/icon_play.svg"
                 glyph: _self.isPlaying ? "\u23F8" : "\u25B6"
                 onClicked: _self.isPlaying ? _self.pause() : _self.play()
             }
@@ -205,7 +208,6 @@ Item {
                 objectName: "volumeButton"
                 visible: !_self.isFolded
                 anchors.verticalCenter: parent.verticalCenter
-                icon: "qrc:/image/button/icon_volume.svg"
                 glyph: "\u{1F50A}"
                 onClicked: _self._togglePop(_host.volumeController(), _volumeButton)
             }
@@ -252,7 +254,7 @@ Item {
                 anchors.centerIn: parent
                 width: 80 * Math.min(_card.width, _card.height) / 150
                 height: width
-                source: "qrc:/image/import_damaged_file.svg"
+                source: parent.visible ? "qrc:/image/import_damaged_file.svg" : ""
                 sourceSize: Qt.size(width, height)
             }
         }

@@ -25,6 +25,7 @@ Item {
     readonly property bool isLoaded: _mesh.isLoaded
     readonly property bool isDragging: _rotateArea.pressed
     property int loadResult: -2
+    property string _attempted
     property alias host: _host
 
     function onApplyFromModel(model) {
@@ -41,8 +42,10 @@ Item {
 
     // Loads the model file once it is listed among the item's files.
     function load() {
-        if (url.toString() === "" || !_hasAsset(url) || _mesh.source.toString() === url.toString())
+        // Each file is tried once: a failure is reported once, not on every later assets change.
+        if (url.toString() === "" || !_hasAsset(url) || _attempted === url.toString())
             return
+        _attempted = url.toString()
         loadResult = _mesh.loadModelFromFile(_root, _camera, url, assets)
         if (loadResult !== 0)
             _failed()

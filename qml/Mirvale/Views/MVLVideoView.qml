@@ -164,7 +164,9 @@ Item {
                     _still.visible = false
             }
             onErrorOccurred: (error, errorString) => {
-                if (error === MVLMultimedia.ResourceError || error === MVLMultimedia.FormatError) {
+                // A player may report one broken file more than once: warn once.
+                if ((error === MVLMultimedia.ResourceError || error === MVLMultimedia.FormatError)
+                        && !_damaged.visible) {
                     _damaged.visible = true
                     _host.markImportError()
                     _host.showMediaWarning("The file is unsupported by the device!\nCannot play the media.")
@@ -193,7 +195,7 @@ Item {
                 anchors.centerIn: parent
                 width: 80 * Math.min(_area.width, _area.height) / 300
                 height: width
-                source: "qrc:/image/import_damaged_file.svg"
+                source: parent.visible ? "qrc:/image/import_damaged_file.svg" : ""
                 sourceSize: Qt.size(width, height)
             }
         }
@@ -246,32 +248,27 @@ Item {
             MVLMediaButton {
                 id: _volumeButton
                 objectName: "volumeButton"
-                icon: "qrc:/image/button/icon_volume.svg"
                 glyph: "\u{1F50A}"
                 onClicked: _self._togglePop(_host.volumeController(), _volumeButton)
             }
             MVLMediaButton {
                 objectName: "rewindButton"
-                icon: "qrc:/image/button/icon_rewind.svg"
                 glyph: "\u23EA"
                 onClicked: _self.seek(Math.max(0, _video.position - 15000))
             }
             MVLMediaButton {
                 objectName: "playButton"
                 size: 60
-                icon: _self.isPlaying ? "qrc:/image/button/icon_pause.svg" : "qrc:/image/button/icon_play.svg"
                 glyph: _self.isPlaying ? "\u23F8" : "\u25B6"
                 onClicked: _self.isPlaying ? _self.pause() : _self.play()
             }
             MVLMediaButton {
                 objectName: "forwardButton"
-                icon: "qrc:/image/button/icon_forward.svg"
                 glyph: "\u23E9"
                 onClicked: _self.seek(Math.min(_video.duration, _video.position + 15000))
             }
             MVLMediaButton {
                 objectName: "snapshotButton"
-                icon: "qrc:/image/button/icon_screenshot.svg"
                 glyph: "\u{1F4F7}"
                 onClicked: {
                     if (_host.theEditor && _host.theEditor.takeItemSnapshot)

@@ -96,6 +96,8 @@ Item {
     }
 
     function showPlayer() {
+        // A play asked for after a selection change wins over the stop that change asked for.
+        _stopTimer.stop()
         _playing = true
         _player.active = true
         _player.visible = true
@@ -173,9 +175,14 @@ Item {
     Connections {
         target: _host.theCanvas ? _host.theCanvas.selection : null
         ignoreUnknownSignals: true
-        function onSelectionChanged() {
-            MVLContext.postUniqueLater(_self, "stopPlaying", 0, _self.stopPlaying)
-        }
+        function onSelectionChanged() { _stopTimer.restart() }
+    }
+
+    // Stops the video once after a burst of selection changes.
+    Timer {
+        id: _stopTimer
+        interval: 0
+        onTriggered: _self.stopPlaying()
     }
 
     Rectangle {

@@ -6,6 +6,8 @@ import Mirvale.Controls
 Item {
     id: _editor
     anchors.fill: parent
+    // Above the views, as the editor's pops are above the canvas.
+    z: 100
 
     property var warnings: []
     property var snapshots: []

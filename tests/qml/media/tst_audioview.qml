@@ -39,6 +39,7 @@ Item {
             view.host.editor = _editor
             view.model = model
             view.onApplyFromModel(model)
+            waitForRendering(view)
             return view
         }
 

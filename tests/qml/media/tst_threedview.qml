@@ -44,6 +44,7 @@ Item {
             model.url = url
             model.assets = assets
             view.onApplyFromModel(model)
+            waitForRendering(view)
             return view
         }
 
@@ -107,13 +108,17 @@ Item {
             _canvas.select([view.model])
             const button = findRotate(view)
             verify(button.visible)
-            const before = view.model.rotations
+            const r = view.model.rotations
+            const before = { scalar: r.scalar, x: r.x, y: r.y, z: r.z }
             mousePress(button, button.width / 2, button.height / 2)
-            mouseMove(button, button.width / 2 + 40, button.height / 2 + 10)
+            mouseMove(button, button.width / 2 + 40, button.height / 2 + 10, -1, Qt.LeftButton)
             verify(button.opacity === 0, "the button is transparent while dragging")
-            mouseMove(button, button.width / 2 + 80, button.height / 2 + 20)
+            mouseMove(button, button.width / 2 + 80, button.height / 2 + 20, -1, Qt.LeftButton)
             mouseRelease(button, button.width / 2 + 80, button.height / 2 + 20)
-            verify(!view.model.rotations.fuzzyEquals(before), "the model turned")
+            const after = view.model.rotations
+            verify(Math.abs(after.scalar - before.scalar) + Math.abs(after.x - before.x)
+                   + Math.abs(after.y - before.y) + Math.abs(after.z - before.z) > 0.01,
+                   "the model turned")
             compare(view.model.rotations, view.mesh.rotations)
             compare(_canvas.updates, ["Rotate 3D model"])
         }

@@ -46,6 +46,7 @@ Item {
             view.host.editor = _editor
             view.model = model
             view.onApplyFromModel(model)
+            waitForRendering(view)
             return view
         }
 
@@ -145,9 +146,10 @@ Item {
             mouseClick(findChild(view, "volumeButton"))
             const pop = _editor.mediaVolumeController
             verify(pop.visible)
+            waitForRendering(pop)
             const slider = findChild(pop, "volumeSlider")
             mousePress(slider, slider.width / 2, slider.height - slider.bottomPadding - 2)
-            mouseMove(slider, slider.width / 2, slider.topPadding + slider.availableHeight * 0.75)
+            mouseMove(slider, slider.width / 2, slider.topPadding + slider.availableHeight * 0.75, -1, Qt.LeftButton)
             mouseRelease(slider, slider.width / 2, slider.topPadding + slider.availableHeight * 0.75)
             verify(Math.abs(view.video.volume - 0.25) < 0.1, "volume " + view.video.volume)
         }

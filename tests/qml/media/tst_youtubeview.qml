@@ -72,6 +72,7 @@ Item {
             mouseClick(findChild(view, "playIcon"))
             verify(view.isPlayerShown)
             tryCompare(view, "isPlayerReady", true, 20000)
+            verify(view.isPlayerShown)
         }
 
         function test_loadGetsIdStartLoopsAndVolume() {
