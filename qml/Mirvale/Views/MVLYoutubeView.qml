@@ -1,8 +1,6 @@
 import QtQuick
 import Mirvale
 import Mirvale.Models
-import Mirvale.Controls
-import QtWebEngine
 
 // The view of a YouTube item. It shows a thumbnail face (picture, title, play icon) and, once the
 // user plays it, an embedded player page driven through the page's youtube_* functions. Ids and
@@ -27,7 +25,7 @@ Item {
     property url playerUrl: MVLContext.env("youtube.player.url", "qrc:/youtube/player.html")
 
     readonly property bool isPlayerShown: _player.active && _player.visible
-    readonly property bool isPlayerReady: _player.item !== null && _player.item.pageLoaded
+    readonly property bool isPlayerReady: _player.item !== null && _player.item.isPageLoaded
     property bool isLoading: false
     property bool _playing: false
     property alias host: _host
@@ -71,7 +69,7 @@ Item {
 
     // Calls a function of the player page with JSON-encoded arguments.
     function callPlayer(name, args) {
-        if (!_player.item || !_player.item.pageLoaded)
+        if (!_player.item || !_player.item.isPageLoaded)
             return false
         const encoded = args.map(value => JSON.stringify(value)).join(",")
         _player.item.runJavaScript(name + "(" + encoded + ")")
@@ -261,24 +259,18 @@ Item {
         }
     }
 
+    // The player page is made when first shown, so that the web engine starts only for users of
+    // the player.
     Loader {
         id: _player
         anchors.fill: parent
         active: false
         visible: false
-        sourceComponent: MVLWebEngineView {
-            property bool pageLoaded: false
-            url: _self.playerUrl
-            onLoadingChanged: request => {
-                if (request.status === WebEngineView.LoadSucceededStatus) {
-                    pageLoaded = true
-                    MVLContext.postUniqueLater(_self, "syncVideo", 0, _self.syncVideo)
-                } else if (request.status === WebEngineView.LoadFailedStatus) {
-                    console.warn("[FAIL] can't load YouTube player")
-                }
-            }
-            // Links the player opens go to the system browser, web links only.
-            onNewViewRequested: request => MVLMediaGuard.openWebLink(request.requestedUrl)
+        source: "MVLYoutubePlayer.qml"
+        onLoaded: item.url = _self.playerUrl
+        Connections {
+            target: _player.item
+            function onPageLoaded() { MVLContext.postUniqueLater(_self, "syncVideo", 0, _self.syncVideo) }
         }
     }
 }
