@@ -114,6 +114,43 @@ private:
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     }
 
+    // A little-endian PLY whose header claims `vertices` vertices but which holds three.
+    static QByteArray binaryPly(int vertices)
+    {
+        QByteArray data = "ply\nformat binary_little_endian 1.0\nelement vertex "
+                          + QByteArray::number(vertices)
+                          + "\nproperty float x\nproperty float y\nproperty float z\n"
+                            "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+        const float xyz[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        for (float f : xyz) {
+            char bytes[4];
+            qToLittleEndian(f, bytes);
+            data.append(bytes, 4);
+        }
+        const char face[13] = {3, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+        data.append(face, 13);
+        return data;
+    }
+
+    // A binary STL whose header claims `claimed` triangles and which holds `held`.
+    static QByteArray binaryStl(quint32 claimed, quint32 held)
+    {
+        QByteArray data(80, ' ');
+        char count[4];
+        qToLittleEndian(claimed, count);
+        data.append(count, 4);
+        for (quint32 t = 0; t < held; ++t) {
+            const float v[12] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+            for (float f : v) {
+                char bytes[4];
+                qToLittleEndian(f, bytes);
+                data.append(bytes, 4);
+            }
+            data.append(2, '\0');
+        }
+        return data;
+    }
+
     static QString stubPlayerPage()
     {
         // Records each youtube_* call with its arguments as JSON and their types.
@@ -182,6 +219,21 @@ function youtube_destroy() { record("youtube_destroy", arguments); }
               "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 2 0 0\nvertex 0 3 0\n"
               "endloop\nendfacet\nendsolid t\n");
         add(QStringLiteral("triangleStl"), temp + QStringLiteral("/cube.stl"));
+
+        // More formats and broken forms of them.
+        write(temp + QStringLiteral("/ascii.ply"),
+              "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+              "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n"
+              "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+        add(QStringLiteral("asciiPly"), temp + QStringLiteral("/ascii.ply"));
+        write(temp + QStringLiteral("/binary.ply"), binaryPly(3));
+        add(QStringLiteral("binaryPly"), temp + QStringLiteral("/binary.ply"));
+        write(temp + QStringLiteral("/lying.ply"), binaryPly(1000000));
+        add(QStringLiteral("lyingPly"), temp + QStringLiteral("/lying.ply"));
+        write(temp + QStringLiteral("/binary.stl"), binaryStl(1, 1));
+        add(QStringLiteral("binaryStl"), temp + QStringLiteral("/binary.stl"));
+        write(temp + QStringLiteral("/truncated.stl"), binaryStl(5, 1));
+        add(QStringLiteral("truncatedStl"), temp + QStringLiteral("/truncated.stl"));
 
         write(temp + QStringLiteral("/player_stub.html"), stubPlayerPage().toUtf8());
         XEnvironment::setVar(QStringLiteral("youtube.player.url"),

@@ -102,6 +102,29 @@ Item {
             compare(view.linkCommand, null)
         }
 
+        function test_modelFormats_data() {
+            return [
+                { tag: "OBJ", file: "cube", result: 0 },
+                { tag: "ASCII STL", file: "triangleStl", result: 0 },
+                { tag: "binary STL", file: "binaryStl", result: 0 },
+                { tag: "ASCII PLY", file: "asciiPly", result: 0 },
+                { tag: "binary PLY", file: "binaryPly", result: 0 },
+                { tag: "STL shorter than its count", file: "truncatedStl", result: -1 },
+                { tag: "PLY with more vertices claimed than held", file: "lyingPly", result: -1 },
+                { tag: "OBJ without faces", file: "facelessModel", result: -1 },
+                { tag: "FBX", file: "fbxModel", result: 1 }
+            ]
+        }
+
+        function test_modelFormats(data) {
+            if (data.result === -1)
+                ignoreWarning(/\[FAIL\] 3D model holds no faces/)
+            const view = makeView(fixtures[data.file], [fixtures[data.file]])
+            compare(view.loadResult, data.result)
+            if (data.result === 0)
+                tryCompare(view, "isLoaded", true, 20000)
+        }
+
         function test_dragTurnsModel() {
             const view = makeView(fixtures.cube, [fixtures.cube])
             tryCompare(view, "isLoaded", true, 20000)
