@@ -125,7 +125,7 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeVideo
         model: Component { MVLVideoModel {} }
-        view: Component { Item {} }
+        view: Component { MVLVideoView {} }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeImage
@@ -160,7 +160,7 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeAudio
         model: Component { MVLAudioModel {} }
-        view: Component { Item {} }
+        view: Component { MVLAudioView {} }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeBookmark
@@ -170,7 +170,7 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeYoutube
         model: Component { MVLYoutubeModel {} }
-        view: Component { Item {} }
+        view: Component { MVLYoutubeView {} }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeSlides
@@ -207,6 +207,6 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeThreeD
         model: Component { MVLThreeDModel {} }
-        view: Component { Item {} }
+        view: Component { MVLThreeDView {} }
     }
 }

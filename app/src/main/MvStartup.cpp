@@ -68,6 +68,9 @@ int MvStartup::run(int argc, char *argv[], const QUrl &rootUrl)
     QQuickWindow::setDefaultAlphaBuffer(true);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Media plays through GStreamer, which also runs without a sound server; a user's choice stays.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
     XPlatform::initializePlatform(argc, argv);
     MvKeyboard::prepareEnvironment();
     MvContext::installFactory();

@@ -1,0 +1,252 @@
+#include "KelboContext.h"
+#include "MvContext.h"
+#include "XEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+#include <QtQuickTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <cmath>
+
+// The media wrappers and the audio, video, YouTube and 3D views, with media files made here:
+// a 2 s MP4 clip from ffmpeg's test sources, a WAV tone written below, a damaged clip, a clip
+// outside the temporary folder, 3D model files, and a local page standing in for the video
+// service's player that records every call the view makes.
+//
+// Sound goes to a PulseAudio server of the test's own with a null sink, so playback keeps real
+// time on machines without sound hardware.
+class MediaSetup : public QObject
+{
+    Q_OBJECT
+
+public:
+    MediaSetup()
+    {
+        // The web engine shares GL contexts with Qt Quick; that is set up before the application.
+        QtWebEngineQuick::initialize();
+        startSoundServer();
+    }
+
+    ~MediaSetup() override
+    {
+        if (m_pulse.state() != QProcess::NotRunning) {
+            m_pulse.terminate();
+            if (!m_pulse.waitForFinished(3000))
+                m_pulse.kill();
+            m_pulse.waitForFinished(1000);
+        }
+    }
+
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        qputenv("MIRVALE_HOME", m_home.path().toLocal8Bit());
+        QStandardPaths::setTestModeEnabled(true);
+        XEnvironment::initialize(QStringLiteral("Mirvale"));
+        MvContext::installFactory();
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:///qml"));
+        // The context empties its temporary folder when it starts: make it first, then the files.
+        auto *context = qobject_cast<MvContext *>(KelboContext::instance());
+        QVERIFY(context);
+        const QString temp = context->tempFolder().toLocalFile();
+        QVERIFY(QDir().mkpath(temp));
+        engine->rootContext()->setContextProperty(QStringLiteral("fixtures"), makeFixtures(temp));
+    }
+
+private:
+    void startSoundServer()
+    {
+        const QString dir = m_pulseDir.path();
+        const QString socket = dir + QStringLiteral("/native");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), dir);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
+        m_pulse.setProcessEnvironment(env);
+        m_pulse.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_pulse.start(QStringLiteral("pulseaudio"),
+                      {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                       QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm"),
+                       QStringLiteral("--use-pid-file=no"),
+                       QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=mvnull"),
+                       QStringLiteral("-L"),
+                       QStringLiteral("module-native-protocol-unix socket=") + socket});
+        if (!m_pulse.waitForStarted(5000)) {
+            qWarning("[SKIP] no sound server: playback runs without an audio sink");
+            return;
+        }
+        for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
+            QThread::msleep(50);
+        qputenv("PULSE_SERVER", QByteArray("unix:") + socket.toLocal8Bit());
+    }
+
+    static QByteArray waveTone(int seconds)
+    {
+        const quint32 rate = 44100;
+        const quint32 samples = rate * quint32(seconds);
+        QByteArray data(int(44 + samples * 2), '\0');
+        char *p = data.data();
+        auto put32 = [&p](quint32 v) { qToLittleEndian(v, p); p += 4; };
+        auto put16 = [&p](quint16 v) { qToLittleEndian(v, p); p += 2; };
+        auto tag = [&p](const char *t) { memcpy(p, t, 4); p += 4; };
+        tag("RIFF"); put32(36 + samples * 2); tag("WAVE");
+        tag("fmt "); put32(16); put16(1); put16(1); put32(rate); put32(rate * 2); put16(2); put16(16);
+        tag("data"); put32(samples * 2);
+        for (quint32 i = 0; i < samples; ++i)
+            put16(quint16(qint16(8000 * std::sin(2 * M_PI * 440 * i / rate))));
+        return data;
+    }
+
+    static bool write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+    // A little-endian PLY whose header claims `vertices` vertices but which holds three.
+    static QByteArray binaryPly(int vertices)
+    {
+        QByteArray data = "ply\nformat binary_little_endian 1.0\nelement vertex "
+                          + QByteArray::number(vertices)
+                          + "\nproperty float x\nproperty float y\nproperty float z\n"
+                            "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+        const float xyz[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        for (float f : xyz) {
+            char bytes[4];
+            qToLittleEndian(f, bytes);
+            data.append(bytes, 4);
+        }
+        const char face[13] = {3, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+        data.append(face, 13);
+        return data;
+    }
+
+    // A binary STL whose header claims `claimed` triangles and which holds `held`.
+    static QByteArray binaryStl(quint32 claimed, quint32 held)
+    {
+        QByteArray data(80, ' ');
+        char count[4];
+        qToLittleEndian(claimed, count);
+        data.append(count, 4);
+        for (quint32 t = 0; t < held; ++t) {
+            const float v[12] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+            for (float f : v) {
+                char bytes[4];
+                qToLittleEndian(f, bytes);
+                data.append(bytes, 4);
+            }
+            data.append(2, '\0');
+        }
+        return data;
+    }
+
+    static QString stubPlayerPage()
+    {
+        // Records each youtube_* call with its arguments as JSON and their types.
+        return QStringLiteral(R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head>
+<body style="background:#202020"><script>
+window.calls = [];
+function record(name, args) {
+  var list = Array.prototype.slice.call(args);
+  window.calls.push({ name: name, args: list, types: list.map(function (a) { return typeof a; }) });
+}
+function youtube_load(id, start, loops, playing, muted, volume) { record("youtube_load", arguments); }
+function youtube_play(playing) { record("youtube_play", arguments); }
+function youtube_mute(muted) { record("youtube_mute", arguments); }
+function youtube_volume(volume) { record("youtube_volume", arguments); }
+function youtube_loops(loops) { record("youtube_loops", arguments); }
+function youtube_destroy() { record("youtube_destroy", arguments); }
+</script></body></html>)");
+    }
+
+    QVariantMap makeFixtures(const QString &temp)
+    {
+        QVariantMap urls;
+        const auto add = [&urls](const QString &key, const QString &path) {
+            urls.insert(key, QUrl::fromLocalFile(path));
+        };
+
+        const QString clip = temp + QStringLiteral("/clip.mp4");
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                      QStringLiteral("-f"), QStringLiteral("lavfi"),
+                      QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25"),
+                      QStringLiteral("-f"), QStringLiteral("lavfi"),
+                      QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=44100"),
+                      QStringLiteral("-t"), QStringLiteral("2"),
+                      QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                      QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"),
+                      clip});
+        if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+            qWarning("[FAIL] ffmpeg could not make the test clip");
+        add(QStringLiteral("clip"), clip);
+
+        const QString outside = m_home.path() + QStringLiteral("/outside.mp4");
+        QFile::copy(clip, outside);
+        add(QStringLiteral("outsideClip"), outside);
+
+        write(temp + QStringLiteral("/tone.wav"), waveTone(2));
+        add(QStringLiteral("tone"), temp + QStringLiteral("/tone.wav"));
+
+        QByteArray junk;
+        for (int i = 0; i < 4096; ++i)
+            junk.append(char((i * 7919) & 0xff));
+        write(temp + QStringLiteral("/damaged.mp4"), junk);
+        add(QStringLiteral("damagedClip"), temp + QStringLiteral("/damaged.mp4"));
+
+        write(temp + QStringLiteral("/cube.obj"),
+              "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+              "f 1 2 3 4\nf 5 8 7 6\nf 1 5 6 2\nf 2 6 7 3\nf 3 7 8 4\nf 5 1 4 8\n");
+        add(QStringLiteral("cube"), temp + QStringLiteral("/cube.obj"));
+        write(temp + QStringLiteral("/points.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\n");
+        add(QStringLiteral("facelessModel"), temp + QStringLiteral("/points.obj"));
+        write(temp + QStringLiteral("/model.fbx"), "Kaydara FBX Binary  \0");
+        add(QStringLiteral("fbxModel"), temp + QStringLiteral("/model.fbx"));
+        write(temp + QStringLiteral("/cube.stl"),
+              "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 2 0 0\nvertex 0 3 0\n"
+              "endloop\nendfacet\nendsolid t\n");
+        add(QStringLiteral("triangleStl"), temp + QStringLiteral("/cube.stl"));
+
+        // More formats and broken forms of them.
+        write(temp + QStringLiteral("/ascii.ply"),
+              "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+              "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n"
+              "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+        add(QStringLiteral("asciiPly"), temp + QStringLiteral("/ascii.ply"));
+        write(temp + QStringLiteral("/binary.ply"), binaryPly(3));
+        add(QStringLiteral("binaryPly"), temp + QStringLiteral("/binary.ply"));
+        write(temp + QStringLiteral("/lying.ply"), binaryPly(1000000));
+        add(QStringLiteral("lyingPly"), temp + QStringLiteral("/lying.ply"));
+        write(temp + QStringLiteral("/binary.stl"), binaryStl(1, 1));
+        add(QStringLiteral("binaryStl"), temp + QStringLiteral("/binary.stl"));
+        write(temp + QStringLiteral("/truncated.stl"), binaryStl(5, 1));
+        add(QStringLiteral("truncatedStl"), temp + QStringLiteral("/truncated.stl"));
+
+        write(temp + QStringLiteral("/player_stub.html"), stubPlayerPage().toUtf8());
+        XEnvironment::setVar(QStringLiteral("youtube.player.url"),
+                             QUrl::fromLocalFile(temp + QStringLiteral("/player_stub.html")));
+        urls.insert(QStringLiteral("tempFolder"), QUrl::fromLocalFile(temp));
+        return urls;
+    }
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_pulseDir;
+    QProcess m_pulse;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(media, MediaSetup)
+
+#include "tst_media.moc"
