@@ -30,3 +30,38 @@ function(mv_add_test name)
         TIMEOUT 300
         LABELS "${ARG_LABELS}")
 endfunction()
+
+# mv_add_test_family(<family> [LIBS <lib>...])
+# One executable for the Qt Test classes of a test folder (and its subfolders): linking once
+# instead of once per class saves most of the tests' link time. Each class ends its source with
+# MV_TEST_MAIN / MV_TEST_GUILESS_MAIN / MV_TEST_APPLESS_MAIN (tests/support/MvTestFamily.h) in
+# place of QTEST_MAIN and its kin, and is added with mv_add_family_test.
+function(mv_add_test_family family)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    add_executable(${family})
+    target_link_libraries(${family} PRIVATE testfamily Qt6::Test ${ARG_LIBS})
+    target_include_directories(${family} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    if(TARGET mv_test_pch)
+        target_precompile_headers(${family} REUSE_FROM mv_test_pch)
+    endif()
+endfunction()
+
+# mv_add_family_test(<family> <name> SOURCES <src>... [LIBS <lib>...] [ENV <VAR=value>...]
+#                    [LABELS <label>...])
+# The CTest test <name> running the class of <name>.cpp in the family executable, with the same
+# environment, labels and timeout as mv_add_test; LIBS join the family's link. May be called from
+# a subfolder of the family's folder: the test then runs in that subfolder's build folder, as its
+# own program did. Definitions or include folders of one test go on its source
+# (set_property(SOURCE <name>.cpp ...), with TARGET_DIRECTORY <family> from a subfolder).
+function(mv_add_family_test family name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+    target_sources(${family} PRIVATE ${ARG_SOURCES})
+    if(ARG_LIBS)
+        target_link_libraries(${family} PRIVATE ${ARG_LIBS})
+    endif()
+    add_test(NAME ${name} COMMAND ${family} ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;${ARG_ENV}"
+        TIMEOUT 300
+        LABELS "${ARG_LABELS}")
+endfunction()

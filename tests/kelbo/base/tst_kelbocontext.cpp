@@ -276,5 +276,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestKelboContext)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestKelboContext)
 #include "tst_kelbocontext.moc"

@@ -255,5 +255,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestXDispatch)
+#include "MvTestFamily.h"
+MV_TEST_GUILESS_MAIN(TestXDispatch)
 #include "tst_xdispatch.moc"

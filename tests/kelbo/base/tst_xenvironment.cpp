@@ -226,5 +226,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestXEnvironment)
+#include "MvTestFamily.h"
+MV_TEST_GUILESS_MAIN(TestXEnvironment)
 #include "tst_xenvironment.moc"

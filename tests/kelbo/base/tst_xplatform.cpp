@@ -140,5 +140,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestXPlatform)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestXPlatform)
 #include "tst_xplatform.moc"

@@ -321,5 +321,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestXS)
+#include "MvTestFamily.h"
+MV_TEST_GUILESS_MAIN(TestXS)
 #include "tst_xs.moc"

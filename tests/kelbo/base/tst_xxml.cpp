@@ -99,5 +99,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestXXml)
+#include "MvTestFamily.h"
+MV_TEST_GUILESS_MAIN(TestXXml)
 #include "tst_xxml.moc"

@@ -289,5 +289,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestXMatomoAnalyticsService)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestXMatomoAnalyticsService)
 #include "tst_xmatomoanalyticsservice.moc"

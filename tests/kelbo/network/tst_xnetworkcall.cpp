@@ -429,5 +429,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestXNetworkCall)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestXNetworkCall)
 #include "tst_xnetworkcall.moc"

@@ -853,5 +853,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestKelboPolygon)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestKelboPolygon)
 #include "tst_kelbopolygon.moc"

@@ -87,5 +87,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvlPolygonQml)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvlPolygonQml)
 #include "tst_mvlpolygon_qml.moc"

@@ -122,5 +122,6 @@ void TestUndoQml::internalTypesAreUncreatable()
              qPrintable(component.errorString()));
 }
 
-QTEST_MAIN(TestUndoQml)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestUndoQml)
 #include "tst_undoqml.moc"

@@ -676,5 +676,6 @@ void TestXTransaction::modelOutsideADocumentWorksOnAnyThread()
     QCOMPARE(x, 3.0);
 }
 
-QTEST_GUILESS_MAIN(TestXTransaction)
+#include "MvTestFamily.h"
+MV_TEST_GUILESS_MAIN(TestXTransaction)
 #include "tst_xtransaction.moc"
