@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Mirvale
+import Mirvale.Views
 
 // The export and sharing calls as QML makes them: JavaScript callbacks and URLs converted by the
 // context, the QR code item as QML names it.

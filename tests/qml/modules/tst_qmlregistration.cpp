@@ -33,10 +33,11 @@ private:
     }
 
     // Compiles a QML text without creating it; the component keeps the errors.
-    static void compile(QQmlComponent &component, const QString &imports, const QString &body)
+    static void compile(QQmlComponent &component, const QString &imports, const QString &body,
+                        const QString &fileName = QStringLiteral("Probe.qml"))
     {
         component.setData((imports + QLatin1Char('\n') + body).toUtf8(),
-                          QUrl(QStringLiteral("file:///registration/Probe.qml")));
+                          QUrl(QStringLiteral("file:///registration/") + fileName));
     }
 
     struct QmldirEntry
@@ -196,44 +197,41 @@ private Q_SLOTS:
     // engine, and still alive after an engine that used them is gone.
     void programSingletonsAreOneObject()
     {
-        const QString imports = QStringLiteral("import QtQml\nimport Mirvale 1.0");
-        const QString body = QStringLiteral(
-            "QtObject { property QtObject context: MVLContext; property QtObject collection: MVLDataCollection;"
-            " property QtObject sceneImport: MVLSceneImport }");
+        const QString imports = QStringLiteral("import QtQuick\nimport Mirvale 1.0");
+        const QString properties = QStringLiteral(
+            "property QtObject context: MVLContext; property QtObject collection: MVLDataCollection;"
+            " property QtObject sceneImport: MVLSceneImport");
         const QList<QObject *> expected = {KelboContext::instance(), MvDataCollection::instance(),
                                            MvSceneImport::instance()};
         const char *names[] = {"context", "collection", "sceneImport"};
+        const auto read = [&](QQmlEngine *engine, const QString &root, const QString &fileName) {
+            QQmlComponent component(engine);
+            compile(component, imports, QStringLiteral("%1 { %2 }").arg(root, properties), fileName);
+            std::unique_ptr<QObject> object(component.create());
+            QList<QObject *> found;
+            for (const char *name : names)
+                found.append(object ? object->property(name).value<QObject *>() : nullptr);
+            return found;
+        };
 
         QList<QPointer<QObject>> seen;
         {
             auto engine = makeEngine();
-            QQmlComponent first(engine.get());
-            compile(first, imports, body);
-            QQmlComponent second(engine.get());
-            compile(second, imports + QStringLiteral("\nimport QtQuick"), QStringLiteral("Item { %1 }").arg(
-                QStringLiteral("property QtObject context: MVLContext; property QtObject collection: MVLDataCollection;"
-                               " property QtObject sceneImport: MVLSceneImport")));
-            std::unique_ptr<QObject> a(first.create());
-            std::unique_ptr<QObject> b(second.create());
-            QVERIFY2(a && b, qPrintable(first.errorString() + second.errorString()));
+            const QList<QObject *> first = read(engine.get(), QStringLiteral("QtObject"), QStringLiteral("First.qml"));
+            const QList<QObject *> second = read(engine.get(), QStringLiteral("Item"), QStringLiteral("Second.qml"));
             for (int i = 0; i < 3; ++i) {
-                QObject *fromA = a->property(names[i]).value<QObject *>();
-                QVERIFY2(fromA, names[i]);
-                QCOMPARE(fromA, expected.at(i));
-                QCOMPARE(b->property(names[i]).value<QObject *>(), fromA);
-                seen.append(fromA);
+                QVERIFY2(first.at(i), names[i]);
+                QCOMPARE(first.at(i), expected.at(i));
+                QCOMPARE(second.at(i), expected.at(i));
+                seen.append(first.at(i));
             }
         }
+        // The engine is gone; the objects it used are the program's and stay.
         for (int i = 0; i < 3; ++i)
             QVERIFY2(seen.at(i), names[i]);
 
         auto engine = makeEngine();
-        QQmlComponent again(engine.get());
-        compile(again, imports, body);
-        std::unique_ptr<QObject> c(again.create());
-        QVERIFY2(c, qPrintable(again.errorString()));
-        for (int i = 0; i < 3; ++i)
-            QCOMPARE(c->property(names[i]).value<QObject *>(), expected.at(i));
+        QCOMPARE(read(engine.get(), QStringLiteral("QtObject"), QStringLiteral("Third.qml")), expected);
     }
 
     // One import gives a file both the registered item classes and the item-view files.
