@@ -148,7 +148,7 @@ Item {
             tryCompare(button.toolTip, "visible", false)
             // It comes back only after the pointer leaves and returns.
             mouseMove(button, 20, 10)
-            wait(50)
+            wait(button.toolTip.delay + 200)
             verify(!button.toolTip.visible)
             mouseMove(_root, 600, 600)
             mouseMove(button, 10, 10)
