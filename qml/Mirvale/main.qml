@@ -98,7 +98,7 @@ ApplicationWindow {
             if (_floatingLoader.active && _floatingLoader.item)
                 _floatingLoader.item.close()
             _root.requestActivate()
-            MVLContext.postLater(_root, 0, function() {
+            Qt.callLater(function() {
                 if (_mainLoader.item)
                     _mainLoader.item.forceActiveFocus()
             })
@@ -274,13 +274,28 @@ ApplicationWindow {
             if (screens.length > 0)
                 MVLContext.preferredScreen = screens[0].name
             _splash.show()
-            MVLContext.postLater(_splash, 120, function() {
-                MVLBusyView.message = ""
-                MVLContext.postLater(_splash, 1000, function() {
-                    MVLContext.enterFullScreen()
-                    _splash.hide()
-                })
-            })
+            _splashSteps.start()
+        }
+
+        // 120 ms after the splash shows, the busy message is cleared; 1000 ms later the window
+        // goes full screen and the splash goes.
+        Timer {
+            id: _splashSteps
+
+            property int step: 0
+
+            interval: 120
+            onTriggered: {
+                if (step === 0) {
+                    MVLBusyView.message = ""
+                    step = 1
+                    interval = 1000
+                    start()
+                    return
+                }
+                MVLContext.enterFullScreen()
+                _splash.hide()
+            }
         }
 
         Image {
