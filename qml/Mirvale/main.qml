@@ -23,6 +23,11 @@ ApplicationWindow {
     property url floatingSource: Qt.resolvedUrl("MVLFloatingWorkspace.qml")
     property bool showsSplash: true
 
+    // Full screen on the style's screen, also where no window manager applies the full-screen state.
+    x: MVLStyle.screenGeometry.x
+    y: MVLStyle.screenGeometry.y
+    width: MVLStyle.screenGeometry.width
+    height: MVLStyle.screenGeometry.height
     color: "white"
     font.family: "sans-serif"
     visible: false
@@ -294,6 +299,9 @@ ApplicationWindow {
                     return
                 }
                 MVLContext.enterFullScreen()
+                // Without a context window (an engine of its own) the window shows itself.
+                if (!_root.visible)
+                    _root.showFullScreen()
                 _splash.hide()
             }
         }
