@@ -15,11 +15,19 @@ ApplicationWindow {
     // then waits in urlToRead (the last one asked for wins).
     property bool readyToRead: false
     property url urlToRead
-    // What the two loaders show; a test puts its own workspace in the window.
-    property url workspaceSource: Qt.resolvedUrl("MVLWorkspace.qml")
+    // What the two loaders show; a test puts a workspace of its own in the window (empty: the
+    // program's workspace).
+    property url workspaceSource
+    readonly property Component _otherWorkspace: workspaceSource.toString() === ""
+                                                  ? null : Qt.createComponent(workspaceSource)
     property url floatingSource: Qt.resolvedUrl("MVLFloatingWorkspace.qml")
     property bool showsSplash: true
 
+    // Full screen on the style's screen, also where no window manager applies the full-screen state.
+    x: MVLStyle.screenGeometry.x
+    y: MVLStyle.screenGeometry.y
+    width: MVLStyle.screenGeometry.width
+    height: MVLStyle.screenGeometry.height
     color: "white"
     font.family: "sans-serif"
     visible: false
@@ -54,7 +62,6 @@ ApplicationWindow {
         _floatingLoader.active = false
         _floatingLoader.source = ""
         _mainLoader.active = false
-        _mainLoader.source = ""
     }
 
     function _saveAndLoad(url) {
@@ -64,6 +71,11 @@ ApplicationWindow {
             return
         }
         editor.openSaveWarning(function() { editor.loadScene(url) }, false)
+    }
+
+    function _screensSettled() {
+        readyToRead = true
+        _loadKeptUrl()
     }
 
     function _loadKeptUrl() {
@@ -91,7 +103,7 @@ ApplicationWindow {
             if (_floatingLoader.active && _floatingLoader.item)
                 _floatingLoader.item.close()
             _root.requestActivate()
-            MVLContext.postLater(_root, 0, function() {
+            Qt.callLater(function() {
                 if (_mainLoader.item)
                     _mainLoader.item.forceActiveFocus()
             })
@@ -165,16 +177,25 @@ ApplicationWindow {
 
         anchors.fill: parent
         focus: true
-        source: _root.workspaceSource
+        sourceComponent: _root._otherWorkspace ? _root._otherWorkspace : _workspaceComponent
+    }
+
+    // The workspace may settle its screens while it completes, before the loader hands it out:
+    // the handler is attached at creation.
+    Component {
+        id: _workspaceComponent
+
+        MVLWorkspace {
+            onScreenDetected: _root._screensSettled()
+        }
     }
 
     Connections {
-        target: _mainLoader.item
+        target: _root._otherWorkspace ? _mainLoader.item : null
         ignoreUnknownSignals: true
 
         function onScreenDetected() {
-            _root.readyToRead = true
-            _root._loadKeptUrl()
+            _root._screensSettled()
         }
     }
 
@@ -258,13 +279,31 @@ ApplicationWindow {
             if (screens.length > 0)
                 MVLContext.preferredScreen = screens[0].name
             _splash.show()
-            MVLContext.postLater(_splash, 120, function() {
-                MVLBusyView.message = ""
-                MVLContext.postLater(_splash, 1000, function() {
-                    MVLContext.enterFullScreen()
-                    _splash.hide()
-                })
-            })
+            _splashSteps.start()
+        }
+
+        // 120 ms after the splash shows, the busy message is cleared; 1000 ms later the window
+        // goes full screen and the splash goes.
+        Timer {
+            id: _splashSteps
+
+            property int step: 0
+
+            interval: 120
+            onTriggered: {
+                if (step === 0) {
+                    MVLBusyView.message = ""
+                    step = 1
+                    interval = 1000
+                    start()
+                    return
+                }
+                MVLContext.enterFullScreen()
+                // Without a context window (an engine of its own) the window shows itself.
+                if (!_root.visible)
+                    _root.showFullScreen()
+                _splash.hide()
+            }
         }
 
         Image {
