@@ -15,8 +15,11 @@ ApplicationWindow {
     // then waits in urlToRead (the last one asked for wins).
     property bool readyToRead: false
     property url urlToRead
-    // What the two loaders show; a test puts its own workspace in the window.
-    property url workspaceSource: Qt.resolvedUrl("MVLWorkspace.qml")
+    // What the two loaders show; a test puts a workspace of its own in the window (empty: the
+    // program's workspace).
+    property url workspaceSource
+    readonly property Component _otherWorkspace: workspaceSource.toString() === ""
+                                                  ? null : Qt.createComponent(workspaceSource)
     property url floatingSource: Qt.resolvedUrl("MVLFloatingWorkspace.qml")
     property bool showsSplash: true
 
@@ -54,7 +57,6 @@ ApplicationWindow {
         _floatingLoader.active = false
         _floatingLoader.source = ""
         _mainLoader.active = false
-        _mainLoader.source = ""
     }
 
     function _saveAndLoad(url) {
@@ -64,6 +66,11 @@ ApplicationWindow {
             return
         }
         editor.openSaveWarning(function() { editor.loadScene(url) }, false)
+    }
+
+    function _screensSettled() {
+        readyToRead = true
+        _loadKeptUrl()
     }
 
     function _loadKeptUrl() {
@@ -165,16 +172,25 @@ ApplicationWindow {
 
         anchors.fill: parent
         focus: true
-        source: _root.workspaceSource
+        sourceComponent: _root._otherWorkspace ? _root._otherWorkspace : _workspaceComponent
+    }
+
+    // The workspace may settle its screens while it completes, before the loader hands it out:
+    // the handler is attached at creation.
+    Component {
+        id: _workspaceComponent
+
+        MVLWorkspace {
+            onScreenDetected: _root._screensSettled()
+        }
     }
 
     Connections {
-        target: _mainLoader.item
+        target: _root._otherWorkspace ? _mainLoader.item : null
         ignoreUnknownSignals: true
 
         function onScreenDetected() {
-            _root.readyToRead = true
-            _root._loadKeptUrl()
+            _root._screensSettled()
         }
     }
 
