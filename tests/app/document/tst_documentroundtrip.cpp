@@ -581,5 +581,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDocumentRoundTrip)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestDocumentRoundTrip)
 #include "tst_documentroundtrip.moc"

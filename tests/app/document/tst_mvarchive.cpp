@@ -380,5 +380,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMvArchive)
+#include "MvTestFamily.h"
+MV_TEST_GUILESS_MAIN(TestMvArchive)
 #include "tst_mvarchive.moc"

@@ -419,5 +419,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvDocumentReader)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvDocumentReader)
 #include "tst_mvdocumentreader.moc"

@@ -345,5 +345,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvDocumentWriter)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvDocumentWriter)
 #include "tst_mvdocumentwriter.moc"

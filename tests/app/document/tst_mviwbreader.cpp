@@ -938,5 +938,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvIwbReader)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvIwbReader)
 #include "tst_mviwbreader.moc"

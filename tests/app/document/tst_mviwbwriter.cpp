@@ -837,5 +837,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvIwbWriter)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvIwbWriter)
 #include "tst_mviwbwriter.moc"

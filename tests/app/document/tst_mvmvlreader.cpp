@@ -638,5 +638,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvMvlReader)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvMvlReader)
 #include "tst_mvmvlreader.moc"

@@ -168,5 +168,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMvMvlRepair)
+#include "MvTestFamily.h"
+MV_TEST_GUILESS_MAIN(TestMvMvlRepair)
 #include "tst_mvmvlrepair.moc"

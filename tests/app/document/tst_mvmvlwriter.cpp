@@ -515,5 +515,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvMvlWriter)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvMvlWriter)
 #include "tst_mvmvlwriter.moc"

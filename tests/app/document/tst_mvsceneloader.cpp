@@ -788,5 +788,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvSceneLoader)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvSceneLoader)
 #include "tst_mvsceneloader.moc"

@@ -607,5 +607,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvSvgParser)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvSvgParser)
 #include "tst_mvsvgparser.moc"

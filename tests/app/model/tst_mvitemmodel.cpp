@@ -842,5 +842,6 @@ void TestMvItemModel::cloneThroughModule()
     QCOMPARE(item->clone(nullptr), nullptr);
 }
 
-QTEST_MAIN(TestMvItemModel)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvItemModel)
 #include "tst_mvitemmodel.moc"

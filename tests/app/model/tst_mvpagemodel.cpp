@@ -772,5 +772,6 @@ void TestMvPageModel::cloneCopiesValidItems()
     QCOMPARE(loose.clone(nullptr), nullptr);
 }
 
-QTEST_MAIN(TestMvPageModel)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvPageModel)
 #include "tst_mvpagemodel.moc"

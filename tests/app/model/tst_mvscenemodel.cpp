@@ -467,5 +467,6 @@ QtObject {
     QCOMPARE(f.page->visibleRect(), QRectF(0, 0, 1920, 1080));
 }
 
-QTEST_MAIN(TestMvSceneModel)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvSceneModel)
 #include "tst_mvscenemodel.moc"

@@ -566,5 +566,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvDataCollection)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvDataCollection)
 #include "tst_mvdatacollection.moc"

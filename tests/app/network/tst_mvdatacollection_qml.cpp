@@ -197,5 +197,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvDataCollectionQml)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvDataCollectionQml)
 #include "tst_mvdatacollection_qml.moc"

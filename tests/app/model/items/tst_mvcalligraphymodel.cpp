@@ -264,7 +264,8 @@ void TestMvCalligraphyModel::applyToModel()
     QVERIFY(!stroke->applyToModel(&other));
 }
 
-QTEST_MAIN(TestMvCalligraphyModel)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvCalligraphyModel)
 #include "tst_mvcalligraphymodel.moc"
 
 #include <QtQml/qqmlextensionplugin.h>

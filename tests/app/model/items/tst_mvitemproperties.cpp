@@ -328,7 +328,8 @@ void TestMvItemProperties::properties()
     QVERIFY2(same(read(item, name), sample), qPrintable(show(read(item, name))));
 }
 
-QTEST_MAIN(TestMvItemProperties)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvItemProperties)
 #include "tst_mvitemproperties.moc"
 
 #include <QtQml/qqmlextensionplugin.h>

@@ -414,5 +414,6 @@ void TestMvMediaModels::qmlTypes()
     QCOMPARE(got, expected);
 }
 
-QTEST_MAIN(TestMvMediaModels)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvMediaModels)
 #include "tst_mvmediamodels.moc"

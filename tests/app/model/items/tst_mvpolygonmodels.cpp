@@ -495,7 +495,8 @@ void TestMvPolygonModels::applyToModelCopiesPoints()
     QVERIFY(!shape->applyToModel(copy.get()));
 }
 
-QTEST_MAIN(TestMvPolygonModels)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvPolygonModels)
 #include "tst_mvpolygonmodels.moc"
 
 #include <QtQml/qqmlextensionplugin.h>

@@ -133,7 +133,8 @@ void TestMvPresetOutlines::unknownNameGivesNothing()
     QVERIFY(MvPresetOutlines::outline(QString(), QRectF(0, 0, 10, 10)).isEmpty());
 }
 
-QTEST_MAIN(TestMvPresetOutlines)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvPresetOutlines)
 #include "tst_mvpresetoutlines.moc"
 
 #include <QtQml/qqmlextensionplugin.h>

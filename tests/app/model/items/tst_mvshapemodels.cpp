@@ -556,5 +556,6 @@ QtObject {
     }
 }
 
-QTEST_MAIN(TestMvShapeModels)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvShapeModels)
 #include "tst_mvshapemodels.moc"

@@ -162,7 +162,8 @@ void TestMvTableModel::nonFiniteNodesRefused()
     QCOMPARE(table->columnNodes(), (QList<qreal>{100, 200, 300}));
 }
 
-QTEST_MAIN(TestMvTableModel)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvTableModel)
 #include "tst_mvtablemodel.moc"
 
 #include <QtQml/qqmlextensionplugin.h>

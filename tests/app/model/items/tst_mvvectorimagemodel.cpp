@@ -611,7 +611,8 @@ void TestMvVectorImageModel::svgDataFromAWritersThread()
     }
 }
 
-QTEST_MAIN(TestMvVectorImageModel)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvVectorImageModel)
 #include "tst_mvvectorimagemodel.moc"
 
 #include <QtQml/qqmlextensionplugin.h>

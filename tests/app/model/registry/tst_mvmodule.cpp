@@ -491,5 +491,6 @@ void TestMvModule::cloneAndCopyPageThroughTheRegistry()
     QCOMPARE(copied->size(), QSizeF(40, 20));
 }
 
-QTEST_MAIN(TestMvModule)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvModule)
 #include "tst_mvmodule.moc"

@@ -260,5 +260,6 @@ void TestMvSceneCoordinator::laterAnswersKeepAcquiring()
     QCOMPARE(acquiring.count(), 2);
 }
 
-QTEST_MAIN(TestMvSceneCoordinator)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvSceneCoordinator)
 #include "tst_mvscenecoordinator.moc"

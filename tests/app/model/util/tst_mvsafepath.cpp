@@ -189,5 +189,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMvSafePath)
+#include "MvTestFamily.h"
+MV_TEST_GUILESS_MAIN(TestMvSafePath)
 #include "tst_mvsafepath.moc"

@@ -589,5 +589,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvSvgValues)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvSvgValues)
 #include "tst_mvsvgvalues.moc"
