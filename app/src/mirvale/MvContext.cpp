@@ -513,24 +513,6 @@ bool MvContext::stopAccessingSecurityScopedResource(const QUrl &)
     return false;
 }
 
-// ---- menu and settings ----
-QString MvContext::resourceText(const QUrl &url) const
-{
-    // Texts shown in dialogs are small; a cap keeps a wrong URL from reading something huge.
-    constexpr qint64 MaxTextBytes = 1024 * 1024;
-    const QString path = XS::resolveLocalFile(url);
-    if (!path.startsWith(QLatin1String(":/"))) {
-        qWarning().noquote() << "[FAIL] not a resource of the program:" << url.toString();
-        return {};
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxTextBytes) {
-        qWarning().noquote() << "[FAIL] can not read the resource" << url.toString();
-        return {};
-    }
-    return QString::fromUtf8(file.readAll());
-}
-
 // ---- watermark ----
 QUrl MvContext::replaceWatermark(const QUrl &source, const QUrl &previous) const
 {

@@ -147,11 +147,6 @@ public:
     Q_INVOKABLE bool startAccessingSecurityScopedResource(const QUrl &url);
     Q_INVOKABLE bool stopAccessingSecurityScopedResource(const QUrl &url);
 
-    // ---- menu and settings ----
-    // The UTF-8 text of a resource of the program ("qrc:/…" or ":/…"), such as the copyright
-    // notice; empty for any other URL, a missing resource or one over 1 MiB.
-    Q_INVOKABLE QString resourceText(const QUrl &url) const;
-
     // ---- watermark ----
     // Copies the chosen picture into watermarkFolder and deletes the picture it replaces, but
     // only when that lies inside the folder and is not the copy (MvWatermarkFiles). The copy's

@@ -16,7 +16,7 @@ Popup {
     function loadNotice() {
         if (noticeText !== "")
             return
-        noticeText = MVLContext.resourceText(noticeSource)
+        noticeText = MVLResourceText.read(noticeSource)
     }
 
     modal: false
