@@ -2,60 +2,14 @@
 #include "MvMessageLog.h"
 #include "XEnvironment.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "QmlWarnings.h"
+
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtQuickTest>
-
-// Collects the warnings the QML under test prints (type errors, failed bindings), so a test can
-// check that a flow ran cleanly and not merely that it reached the right state.
-class QmlWarnings : public QObject
-{
-    Q_OBJECT
-
-public:
-    static QmlWarnings &instance()
-    {
-        static QmlWarnings warnings;
-        return warnings;
-    }
-
-    // Chains in front of the handler in place. The test logger puts its own in place for every
-    // test case, so each test calls this before it starts.
-    Q_INVOKABLE void install()
-    {
-        const QtMessageHandler previous = qInstallMessageHandler(&QmlWarnings::handle);
-        if (previous != &QmlWarnings::handle)
-            s_previous = previous;
-    }
-
-    // The warnings since the last call, forgotten afterwards.
-    Q_INVOKABLE QStringList take()
-    {
-        QMutexLocker lock(&m_mutex);
-        return std::exchange(m_messages, {});
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtWarningMsg || type == QtCriticalMsg) {
-            QmlWarnings &self = instance();
-            QMutexLocker lock(&self.m_mutex);
-            self.m_messages.append(message);
-        }
-        if (s_previous)
-            s_previous(type, context, message);
-    }
-
-    static inline QtMessageHandler s_previous = nullptr;
-    QMutex m_mutex;
-    QStringList m_messages;
-};
 
 // The menu, the settings and the watermark views in a real engine with the Basic style, a home
 // folder and user settings of the test's own.
