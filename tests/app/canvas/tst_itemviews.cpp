@@ -3,6 +3,7 @@
 // pictures, talk to the cloud, open links or resize their items behave safely with documents
 // and peers they cannot trust.
 
+#include "TestAppContext.h"
 #include "CanvasFixture.h"
 #include "MvCanvasView.h"
 #include "MvContext.h"
@@ -232,12 +233,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(m_home.isValid());
-        // The application context works in a home folder of its own.
-        qputenv("MIRVALE_HOME", m_home.path().toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings().clear();
-        XEnvironment::initialize(QStringLiteral("Mirvale"));
-        MvContext::installFactory();
+        installTestAppContext(m_home.path());
         m_engine.addImportPath(QStringLiteral("qrc:/qml"));
         QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qml/Mirvale/MirvaleModule.qml")));
         m_module.reset(qobject_cast<MvModule *>(component.create()));

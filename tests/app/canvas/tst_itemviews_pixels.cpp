@@ -3,6 +3,7 @@
 // A picture that differs is saved next to the test (actual and difference) for review; with
 // MIRVALE_UPDATE_REFERENCE=1 the run writes a new reference into the source tree instead.
 
+#include "TestAppContext.h"
 #include "KelboPolygon.h"
 #include "MvContext.h"
 #include "MvItemModel.h"
@@ -87,11 +88,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(m_home.isValid());
-        qputenv("MIRVALE_HOME", m_home.path().toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings().clear();
-        XEnvironment::initialize(QStringLiteral("Mirvale"));
-        MvContext::installFactory();
+        installTestAppContext(m_home.path());
         QQmlComponent style(&m_window.engine());
         style.setData("import QtQuick\nimport Mirvale\nQtObject { Component.onCompleted:"
                       " MVLStyle.screenGeometry = Qt.rect(0, 0, 1920, 1080) }", QUrl());

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "TestAppContext.h"
 #include "CanvasFixture.h"
 #include "MvContext.h"
 #include "MvImageModel.h"
@@ -111,11 +112,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qputenv("MIRVALE_HOME", m_home.path().toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings().clear();
-        XEnvironment::initialize(QStringLiteral("Mirvale"));
-        MvContext::installFactory();
+        installTestAppContext(m_home.path());
         QVERIFY(KelboContext::instance());
     }
 
