@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "MenuWarnings.js" as MenuWarnings
 import Mirvale
 import Mirvale.Models
 
@@ -74,15 +75,7 @@ Item {
 
         // A flow must run without script errors: only the failures a test provokes may be logged.
         function compareWarnings() {
-            const expected = [/^\[FAIL\] can't write to zip file/, /^\[FAIL\] save url:/, /No native FileDialog/,
-                              /^\[FAIL\] watermark picture is no file/,
-                              // Qt 3D's parenting hook, loaded with the 3D item view, reports every
-                              // non-visual object (a scene loader) that is given a visual parent.
-                              /^QQmlComponent: Created graphical object was not placed in the graphics scene\.$/]
-            const unexpected = qmlWarnings.take().filter(function(message) {
-                return !expected.some(function(pattern) { return pattern.test(message) })
-            })
-            compare(unexpected, [])
+            compare(MenuWarnings.unexpected(qmlWarnings.take()), [])
         }
 
         function cleanup() {
