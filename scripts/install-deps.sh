@@ -52,6 +52,8 @@ PACKAGES=(
   qt6-3d-dev qt6-3d-defaultgeometryloader-plugin qml6-module-qtquick-scene3d
   qml6-module-qt3d-core qml6-module-qt3d-render qml6-module-qt3d-input qml6-module-qt3d-extras
   qml6-module-qt3d-logic qml6-module-qt3d-animation
+  # read-aloud of texts: the QML text-to-speech module with a self-contained voice
+  qml6-module-qttexttospeech qt6-speech-flite-plugin
 )
 
 missing=()
