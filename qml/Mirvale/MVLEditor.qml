@@ -79,9 +79,6 @@ Item {
     // The masks of the room members' marks on the current page.
     readonly property alias userMarks: _userMarks
 
-    // Why the last document could not be opened; empty when it could.
-    property string openProblem
-
     readonly property real unit: MVLStyle.uiScaleFactor
     readonly property bool isPortrait: height > width
     readonly property bool isPresentationMode: Mirvale.isPresentationMode
@@ -434,13 +431,12 @@ Item {
         _setLoading(model, true)
         const commandA = done.command
         MVLContext.imageFileClone(url, Qt.size(model.width, model.height), function (copy) {
-            if (!model)
+            if (!_editor._inScene(model))
                 return
             if (String(copy ?? "") === "") {
                 console.warn("Insert image failed, since file copied failed.")
                 _editor.openMediaWarning(_editor.fileReadError)
-                if (commandA)
-                    _commands.discard(commandA)
+                _editor._takeBack(commandA, model)
                 return
             }
             const transaction = _begin("after clone image")
@@ -462,6 +458,21 @@ Item {
             _uploadAndConfirm(model, copy, commandB, "after upload image", inRoom)
         })
         return model
+    }
+
+    // Whether `model` is still an item of the shown scene (not taken out, not deleted).
+    function _inScene(model) {
+        return !!model && !!_canvas.sceneModel && model.scene === _canvas.sceneModel && !!model.page
+    }
+
+    // Removes an insertion whose picture could not be copied: its command goes with its
+    // effect; should the history have been cleared meanwhile (a save), the item still goes, so
+    // that no item with a picture that is not ours stays behind.
+    function _takeBack(command, model) {
+        if (command)
+            _commands.discard(command)
+        if (_inScene(model))
+            noTransaction(function () { _canvas.deleteItem(model) })
     }
 
     // Steps 5 and 6 of the image flows: upload the picture, then mark the item valid as one
