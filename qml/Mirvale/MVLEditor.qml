@@ -935,7 +935,22 @@ Item {
             lastPenMode = mode
     }
 
-    Component.onCompleted: availableCameras = MVLMultimedia.availableCameras
+    Component.onCompleted: {
+        availableCameras = MVLMultimedia.availableCameras
+        _watchMarks()
+    }
+
+    // The room's marks follow its userMarksChanged signal, whichever room view is current.
+    property var _markSource: null
+    onCloudChanged: _watchMarks()
+    function _watchMarks() {
+        if (_markSource && _markSource.userMarksChanged)
+            _markSource.userMarksChanged.disconnect(_userMarks.refresh)
+        _markSource = cloud ?? null
+        if (_markSource && _markSource.userMarksChanged)
+            _markSource.userMarksChanged.connect(_userMarks.refresh)
+        _userMarks.refresh()
+    }
 
     // ---- 1. clipboard picture, drops and snapshots ----
     MVLEditorTransfer {
@@ -1038,17 +1053,12 @@ Item {
                 target: _canvas
                 function onPageIndexChanged() { _userMarks.refresh() }
             }
-            Connections {
-                target: _editor.cloud ?? null
-                ignoreUnknownSignals: true
-                function onUserMarksChanged() { _userMarks.refresh() }
-                function onIsUsingUserMarkChanged() {
-                    if (_editor.cloud.isUsingUserMark)
-                        _editor.cloud.refreshUserMarks()
-                    else
-                        _userMarks.marks = []
-                    _userMarks.refresh()
-                }
+            // Turning the marks on asks the room for them; off clears them.
+            readonly property bool isOn: !!_editor.cloud && _editor.cloud.isUsingUserMark === true
+            onIsOnChanged: {
+                if (isOn)
+                    _editor.cloud.refreshUserMarks()
+                refresh()
             }
 
             Repeater {

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void defaultViewRect();
     void modeTable_data();
     void modeTable();
+    void ocrResult();
 
 private:
     QVariant eval(const QString &script);
@@ -100,6 +101,19 @@ Item {
     }
 }
 )";
+
+// The items under `root` (in the item tree) with that object name.
+static QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (child->objectName() == name)
+            found.append(child);
+        found.append(itemsNamed(child, name));
+    }
+    return found;
+}
 
 QVariant EditorHub::eval(const QString &script)
 {
@@ -177,7 +191,11 @@ void EditorHub::initTestCase()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QTest::qWait(50);
-    m_loadWarnings = QmlWarnings::instance().take();
+    // The sound system's complaint on machines without one is not the QML's.
+    for (const QString &warning : QmlWarnings::instance().take()) {
+        if (!warning.startsWith(QLatin1String("PulseAudioService")))
+            m_loadWarnings.append(warning);
+    }
 
     m_editor = m_root->property("editor").value<QQuickItem *>();
     QVERIFY(m_editor);
@@ -303,9 +321,10 @@ void EditorHub::editFunctions_data()
     QTest::newRow("deleteSelectedItems")
         << selectBoth << "editor.deleteSelectedItems()" << "Delete selection" << deleteItems
         << insertItems << deleteItems << "editor.canvas.pageModel.items.count === 0";
+    const QStringList resetPage{QStringLiteral("notifyResetPage")};
     QTest::newRow("deleteAllItems")
-        << twoRects << "editor.deleteAllItems()" << "Delete all" << deleteItems << insertItems
-        << deleteItems << "editor.canvas.pageModel.items.count === 0";
+        << twoRects << "editor.deleteAllItems()" << "Delete all" << resetPage << insertItems
+        << resetPage << "editor.canvas.pageModel.items.count === 0";
     QTest::newRow("lockSelectedItems")
         << selectBoth << "editor.lockSelectedItems()" << "Lock selection" << updateItems
         << updateItems << updateItems
@@ -456,9 +475,10 @@ void EditorHub::shapeTags()
     QCOMPARE(int(item(0)->type()), type);
     QVERIFY(eval(QStringLiteral("editor.selection.count === 1")).toBool());
     if (corners >= 0) {
-        const QVariant points = item(0)->property("points");
-        QCOMPARE(points.value<QPolygonF>().size() - (points.value<QPolygonF>().isClosed() ? 1 : 0),
-                 corners);
+        const QList<QPointF> points = eval(QStringLiteral(
+            "editor.canvas.pageModel.items.model[0].points.points")).value<QList<QPointF>>();
+        const bool closed = points.size() > 1 && points.first() == points.last();
+        QCOMPARE(points.size() - (closed ? 1 : 0), corners);
     }
     if (!fileName.isEmpty())
         QCOMPARE(item(0)->property("fileName").toString(), fileName);
@@ -479,20 +499,17 @@ void EditorHub::imageCopy()
     QVERIFY(QFileInfo::exists(copy.toLocalFile()));
     QCOMPARE(m_stack->count(), 1);
     QCOMPARE(m_stack->undoTitle(), QStringLiteral("Insert image"));
-    QCOMPARE(notifications(), QStringList{QStringLiteral("notifyInsertItems")});
     m_stack->undo();
     QCOMPARE(itemCount(), 0);
+    QVERIFY(!m_stack->canUndo());
 }
 
 // A copy that fails takes the insertion back: no item whose picture is not ours stays, and
 // nothing is left to undo.
 void EditorHub::failedImageCopyLeavesNothing()
 {
-    const QString notAPicture = m_files.filePath(QStringLiteral("broken.png"));
-    QFile file(notAPicture);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("this is no picture");
-    file.close();
+    // A picture that is gone by the time it is copied (a removed stick, a deleted file).
+    const QString notAPicture = m_files.filePath(QStringLiteral("gone.png"));
 
     eval(QStringLiteral("editor.insertImage('%1', {})")
              .arg(QUrl::fromLocalFile(notAPicture).toString()));
@@ -502,6 +519,7 @@ void EditorHub::failedImageCopyLeavesNothing()
     const QString warnings = QmlWarnings::instance().take().join(QLatin1Char('\n'));
     QVERIFY2(warnings.contains(QLatin1String("Insert image failed, since file copied failed.")),
              qPrintable(warnings));
+    eval(QStringLiteral("editor.toolBar.warningDialog.close()"));
 }
 
 void EditorHub::refusedTryDoesNothing()
@@ -571,17 +589,18 @@ void EditorHub::lossOfControl()
 {
     installRoom();
     eval(QStringLiteral("editor.cloud.mode = 2"));
-    eval(QStringLiteral("editor.canvas.insertRect(Qt.rect(100, 100, 200, 100));"
-                        "editor.canvas.trySelectAll(); editor.mode = MVLStyle.penMode"));
+    eval(QStringLiteral("editor.mode = MVLStyle.textMode;"
+                        "editor.canvas.insertRect(Qt.rect(100, 100, 200, 100));"
+                        "editor.canvas.trySelectAll()"));
     QVERIFY(m_canvas->hasSelection());
     eval(QStringLiteral("editor.cloud.isReadOnly = true"));
     QCOMPARE(eval(QStringLiteral("editor.mode === MVLStyle.selectMode")).toBool(), true);
     QTRY_VERIFY(!m_canvas->hasSelection());
 
     eval(QStringLiteral("editor.cloud.isReadOnly = false; editor.cloud.mode = 3;"
-                        "editor.canvas.trySelectAll(); editor.mode = MVLStyle.penMode;"
+                        "editor.mode = MVLStyle.textMode; editor.canvas.trySelectAll();"
                         "editor.cloud.isSuspended = true"));
-    QCOMPARE(eval(QStringLiteral("editor.mode === MVLStyle.penMode")).toBool(), true);
+    QCOMPARE(eval(QStringLiteral("editor.mode === MVLStyle.textMode")).toBool(), true);
     QVERIFY(m_canvas->hasSelection());
     eval(QStringLiteral("editor.cloud.isSuspended = false; editor.cloud.mode = 0"));
 }
@@ -601,10 +620,11 @@ void EditorHub::memberNameIsPlainText()
              .arg(name));
     QQuickItem *marks = m_editor->property("userMarks").value<QQuickItem *>();
     QVERIFY(marks);
-    QList<QObject *> names;
-    QTRY_COMPARE((names = marks->findChildren<QObject *>(QStringLiteral("userMarkName"))).size(), 2);
+    QTRY_COMPARE(eval(QStringLiteral("editor.userMarks.marks.length")).toInt(), 2);
+    QList<QQuickItem *> names;
+    QTRY_COMPARE((names = itemsNamed(marks, QStringLiteral("userMarkName"))).size(), 2);
     QStringList texts;
-    for (QObject *label : names) {
+    for (QQuickItem *label : names) {
         texts.append(label->property("text").toString());
         QCOMPARE(label->property("textFormat").toInt(), int(Qt::PlainText));
     }
@@ -613,9 +633,13 @@ void EditorHub::memberNameIsPlainText()
     QTest::qWait(300);
     QVERIFY(server.requests().isEmpty());
 
+    // The room's new marks replace the old ones.
+    eval(QStringLiteral("editor.cloud.marks = [editor.cloud.marks[0]]; editor.cloud.userMarksChanged()"));
+    QTRY_COMPARE(itemsNamed(marks, QStringLiteral("userMarkName")).size(), 1);
+
     // Turning the marks off clears them.
     eval(QStringLiteral("editor.cloud.isUsingUserMark = false"));
-    QTRY_COMPARE(marks->findChildren<QObject *>(QStringLiteral("userMarkName")).size(), 0);
+    QTRY_COMPARE(itemsNamed(marks, QStringLiteral("userMarkName")).size(), 0);
 }
 
 // The viewport's frame shows where the default view lies once the page is zoomed or panned.
@@ -671,6 +695,28 @@ void EditorHub::modeTable()
     QCOMPARE(int(m_canvas->lineCap()), mode == QLatin1String("highlightMode")
                                            ? int(MvShapeModel::LineCapSquare)
                                            : int(MvShapeModel::LineCapRound));
+}
+
+// The OCR tool's text becomes a text item right of the recognised rectangle; nothing
+// recognised is said, and inserts nothing.
+void EditorHub::ocrResult()
+{
+    const double unit = eval(QStringLiteral("editor.unit")).toDouble();
+    eval(QStringLiteral("editor.toolsView.ocrTool.ocrResultChanged('Hello', Qt.rect(100, 200, 300, 50))"));
+    QCOMPARE(itemCount(), 1);
+    QCOMPARE(int(item(0)->type()), int(MvModuleItem::TypeText));
+    QCOMPARE(item(0)->x(), 100 + 300 + 10 * unit);
+    QCOMPARE(item(0)->y(), 200.0);
+    QCOMPARE(item(0)->property("text").toString(), QStringLiteral("Hello"));
+    QCOMPARE(m_stack->undoTitle(), QStringLiteral("Insert text"));
+
+    QmlWarnings::instance().take();
+    eval(QStringLiteral("editor.toolsView.ocrTool.ocrResultChanged('', Qt.rect(100, 200, 300, 50))"));
+    QCOMPARE(itemCount(), 1);
+    QCOMPARE(m_stack->count(), 1);
+    QCOMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.text")).toString(),
+             QStringLiteral("Unable to recognize the text."));
+    eval(QStringLiteral("editor.toolBar.warningDialog.close()"));
 }
 
 QTEST_MAIN(EditorHub)

@@ -34,12 +34,13 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QObject> m_reacher;  // made in a file that imports the modules
     QObject *m_editor = nullptr;
 };
 
 QVariant EditorWindow::eval(const QString &script)
 {
-    QQmlExpression expression(m_engine->rootContext(), m_editor, script);
+    QQmlExpression expression(qmlContext(m_reacher.get()), m_editor, script);
     const QVariant result = expression.evaluate();
     if (expression.hasError())
         qWarning().noquote() << "script failed:" << script << expression.error().toString();
@@ -58,7 +59,7 @@ void EditorWindow::initTestCase()
     QSettings settings;
     settings.clear();
     settings.setValue(QStringLiteral("EULAUpdatedDate"),
-                      XEnvironment::env(QStringLiteral("EULA.updatedDate"), QString()).toString());
+                      XEnvironment::var(QStringLiteral("EULA.updatedDate"), QString()).toString());
     settings.setValue(QStringLiteral("agreePrivacyPolicy"), 2);
     settings.sync();
     QmlWarnings::instance().install();
@@ -76,16 +77,17 @@ void EditorWindow::initTestCase()
 
     // The editor that the workspace made, reached as the rest of the QML reaches it.
     QQmlComponent reach(m_engine.get());
-    reach.setData("import QtQml\nimport Mirvale\nQtObject { readonly property var editor: Mirvale.editor }",
+    reach.setData("import QtQml\nimport QtQuick\nimport Mirvale\nQtObject { readonly property var editor: Mirvale.editor }",
                   QUrl(QStringLiteral("qrc:/tst_editorwindow/Reach.qml")));
-    std::unique_ptr<QObject> reacher(reach.create());
-    QVERIFY(reacher);
-    QTRY_VERIFY((m_editor = reacher->property("editor").value<QObject *>()) != nullptr);
+    m_reacher.reset(reach.create());
+    QVERIFY(m_reacher);
+    QTRY_VERIFY((m_editor = m_reacher->property("editor").value<QObject *>()) != nullptr);
     QTRY_VERIFY(eval(QStringLiteral("canvas.pageModel !== null")).toBool());
 }
 
 void EditorWindow::cleanupTestCase()
 {
+    m_reacher.reset();
     m_window.reset();
     m_engine.reset();
 }
