@@ -31,6 +31,7 @@ class EditorHub : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void loadsWithoutWarnings();
     void editFunctions_data();
@@ -205,6 +206,14 @@ void EditorHub::initTestCase()
     QVERIFY(m_stack);
     m_coordinator = new RecordingCoordinator(m_canvas);
     m_canvas->setCoordinator(m_coordinator);
+}
+
+void EditorHub::cleanupTestCase()
+{
+    delete m_root;
+    m_root = nullptr;
+    m_window.reset();
+    m_engine.reset();
 }
 
 // Every test starts on a fresh scene with one page, nothing to undo and nothing recorded.
