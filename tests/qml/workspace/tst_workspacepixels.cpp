@@ -173,14 +173,12 @@ void tst_WorkspacePixels::firstStartShowsTheAgreementThenThePage()
     QTRY_VERIFY(!agreement->property("visible").toBool());
     QTRY_COMPARE(window->property("detected").toInt(), 1);
 
-    // The page fills the window in the style's default page colour from edge to edge below the
-    // corner button.
-    const QColor pageColour(QStringLiteral("#d9d9d9"));
-    QTRY_VERIFY_WITH_TIMEOUT(expectArea(window->grabWindow(), leftEdge, pageColour, 12, "page left"), 3000);
+    // The page fills the window: white from edge to edge below the corner button.
+    QTRY_VERIFY_WITH_TIMEOUT(expectArea(window->grabWindow(), leftEdge, Qt::white, 12, "page left"), 3000);
     const QImage page = window->grabWindow();
-    QVERIFY(expectArea(page, centre, pageColour, 12, "page centre"));
-    QVERIFY(expectArea(page, rightEdge, pageColour, 12, "page right"));
-    QVERIFY(expectArea(page, QRect(20, page.height() - 120, page.width() - 40, 80), pageColour, 12,
+    QVERIFY(expectArea(page, centre, Qt::white, 12, "page centre"));
+    QVERIFY(expectArea(page, rightEdge, Qt::white, 12, "page right"));
+    QVERIFY(expectArea(page, QRect(20, page.height() - 120, page.width() - 40, 80), Qt::white, 12,
                        "page bottom"));
 }
 
