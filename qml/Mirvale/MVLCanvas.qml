@@ -33,6 +33,13 @@ MVLCanvasView {
     minScale: MVLStyle.minScale
     maxScale: MVLStyle.maxScale
 
+    // The select mode's handler enables the selection when the mode is entered; a canvas made
+    // in that mode may get its selection only after the handler was made.
+    Component.onCompleted: {
+        if (mode === MVLCanvasView.ModeSelect)
+            _selection.enabled = true
+    }
+
     MVLSelection {
         id: _selection
 

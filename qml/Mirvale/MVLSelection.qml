@@ -26,8 +26,7 @@ MVLSelectionView {
     readonly property bool isCornerEnabled: !isLocked && !isReadOnly && isResizable
     // A playing YouTube video takes the pointer for its own controls, so it cannot be dragged.
     readonly property bool isMovable: {
-        if (count !== 1 || models.length !== 1 || !models[0]
-                || models[0].type !== MVLModuleItem.TypeYoutube)
+        if (count !== 1 || models.length !== 1 || !(models[0] instanceof MVLYoutubeModel))
             return true
         const view = views.length === 1 ? views[0] : null
         return !view || (view.isMovable !== false && view.isPlayerShown !== true)

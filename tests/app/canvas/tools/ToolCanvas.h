@@ -14,12 +14,14 @@
 #include "MvSelectionView.h"
 #include "MvTouchContext.h"
 #include "RecordingCoordinator.h"
+#include "TestAppContext.h"
 #include "XCommandStack.h"
 
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -98,7 +100,8 @@ MVLCanvasView {
     eraser: _eraser
     deathray: _deathray
     laserPointer: _laser
-    MVLSelection { id: _selection }
+    // Handle sizes in canvas units whatever the screen: the gestures' limits follow them.
+    MVLSelection { id: _selection; cornerSize: 16; rotateCornerSize: 44 }
     MVLPathShape {
         id: _eraser
         visible: false
@@ -123,10 +126,19 @@ class ToolCanvas : public CanvasFixture
 {
 public:
     explicit ToolCanvas(int mode)
-        : CanvasFixture(kToolRegistry, kToolCanvas, 1, true)
+        : CanvasFixture((installAppContext(), kToolRegistry), kToolCanvas, 1, true)
     {
         canvas->setMode(mode);
         coordinator.clear();
+    }
+
+    // The selection's style reaches the application singleton, which works on the application
+    // context: one in a home folder of the test program's own, installed before the first canvas.
+    static void installAppContext()
+    {
+        static QTemporaryDir home;
+        static const bool installed = (installTestAppContext(home.path()), true);
+        Q_UNUSED(installed)
     }
 
     MvPageModel *page() const { return canvas->pageModel(); }
