@@ -304,7 +304,7 @@ Item {
     }
 
     function openMediaWarning(message) {
-        showLoadWarning(message)
+        showLoadWarning(message || qsTr("The file is unsupported by the device!\nCannot play the media."))
     }
 
     function showLoadWarning(message) {

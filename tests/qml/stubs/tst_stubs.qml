@@ -43,6 +43,7 @@ TestCase {
         Item {
             property Item navigatorView: null
             property Item memberListView: null
+            property Item interactiveViews: null
 
             function finishEditing() {
             }
@@ -277,5 +278,32 @@ TestCase {
         compare(pops.thumbs.closes, data.closes)
         verify(!pops.members.visible)
         pops.destroy()
+    }
+
+    // Quitting asks a recording screen recorder to stop (and lets it veto); an idle one is left.
+    function test_toolbarStopsARecordingRecorderOnQuit_data() {
+        return [
+            { tag: "recording", recording: true, quits: 1 },
+            { tag: "idle", recording: false, quits: 0 },
+        ]
+    }
+
+    function test_toolbarStopsARecordingRecorderOnQuit(data) {
+        const widgets = Qt.createQmlObject(`
+            import QtQuick
+            Item {
+                readonly property QtObject screenRecorder: QtObject {
+                    property bool isRecording: false
+                    property int quits: 0
+                    function quit() { ++quits }
+                }
+            }`, _test)
+        widgets.screenRecorder.isRecording = data.recording
+        const editor = createTemporaryObject(_editorStandIn, _test)
+        editor.interactiveViews = widgets
+        make(_toolBar, { editor: editor })
+        Mirvale.aboutToQuit()
+        compare(widgets.screenRecorder.quits, data.quits)
+        widgets.destroy()
     }
 }
