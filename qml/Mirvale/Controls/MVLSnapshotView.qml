@@ -101,15 +101,43 @@ ShaderEffectSource {
         if (isToExport && !fitReferenceZone && pageModel && canvas)
             pageModel.fitToViewport(Qt.size(canvas.width, canvas.height))
         _refresh.interval = hasLateItems() ? mediaDelay : 0
+        _refresh.waits = 0
         _refresh.restart()
+    }
+
+    // Whether a picture under `item` is still being read (images load in the background; a
+    // slow disk or a large file can take longer than the media delay).
+    function isStillLoading(item, depth) {
+        if (!item || depth > 12)
+            return false
+        if (item.progress !== undefined && item.status === Image.Loading)
+            return true
+        const children = item.children
+        for (let i = 0; i < children.length; ++i) {
+            if (isStillLoading(children[i], depth + 1))
+                return true
+        }
+        return false
     }
 
     Timer {
         id: _refresh
+
+        // Pictures still loading are waited for this many more times before the shot is taken
+        // anyway, so a picture that never loads cannot hold the refresh back for ever.
+        property int waits: 0
+
         repeat: false
         onTriggered: {
             if (!_snapshot.sourceItem)
                 return
+            if (interval > 0 && waits < 20 && _snapshot.isStillLoading(_snapshot.sourceItem, 0)) {
+                ++waits
+                interval = 250
+                restart()
+                return
+            }
+            waits = 0
             ++_snapshot.refreshCount
             _snapshot.scheduleUpdate()
         }

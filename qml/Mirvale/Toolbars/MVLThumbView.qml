@@ -17,6 +17,7 @@ MVLAnimatedItem {
 
     property Item editor: Mirvale.editor
     property Item canvas: Mirvale.canvas
+    // True while a cell is lifted.
     property bool isBusy: false
     readonly property bool isPresentation: Mirvale.isPresentationMode
     readonly property QtObject sceneModel: canvas ? canvas.sceneModel : null
@@ -140,6 +141,40 @@ MVLAnimatedItem {
                 }
             }
 
+            // Press to go to the page; a long press lifts the face to drag it.
+            MouseArea {
+                id: _touch
+
+                property bool held: false
+                // Where the finger and the face were when the face was lifted (strip units).
+                property real grabY: 0
+                property real faceStartY: 0
+
+                anchors.fill: parent
+                preventStealing: held
+                pressAndHoldInterval: 500
+
+                onPressed: _thumb.selectPage(_cell.index)
+                onPressAndHold: (mouse) => {
+                    if (_thumb.isPresentation || !Mirvale.isUserControlled)
+                        return
+                    held = true
+                    _thumb.draggedCell = _cell
+                    _thumb.isBusy = true
+                    grabY = mapToItem(_thumb, mouse.x, mouse.y).y
+                    faceStartY = _face.y
+                }
+                // The lifted face follows the finger up and down.
+                onPositionChanged: (mouse) => {
+                    if (!held)
+                        return
+                    _face.y = faceStartY + mapToItem(_thumb, mouse.x, mouse.y).y - grabY
+                    _thumb.scrollNearEdge(_face)
+                }
+                onReleased: _cell.drop()
+                onCanceled: _cell.drop()
+            }
+
             // The part that lifts and moves while the cell is dragged.
             Item {
                 id: _face
@@ -206,28 +241,6 @@ MVLAnimatedItem {
                         color: "white"
                         font.pixelSize: 13 * _thumb._s
                     }
-                }
-
-                MouseArea {
-                    id: _touch
-
-                    property bool held: false
-
-                    anchors.fill: parent
-                    drag.target: held ? _face : undefined
-                    drag.axis: Drag.YAxis
-                    pressAndHoldInterval: 500
-
-                    onPressed: _thumb.selectPage(_cell.index)
-                    onPressAndHold: {
-                        if (_thumb.isPresentation || !Mirvale.isUserControlled)
-                            return
-                        held = true
-                        _thumb.draggedCell = _cell
-                    }
-                    onPositionChanged: if (held) _thumb.scrollNearEdge(_face)
-                    onReleased: _cell.drop()
-                    onCanceled: _cell.drop()
                 }
 
                 // "More": the current page's menu.
@@ -334,6 +347,7 @@ MVLAnimatedItem {
                     return
                 _touch.held = false
                 _thumb.draggedCell = null
+                _thumb.isBusy = false
                 _face.x = Qt.binding(() => (_cell.width - _face.width) / 2)
                 _face.y = Qt.binding(() => (_cell.height - _face.height) / 2)
                 const from = _cell.index
