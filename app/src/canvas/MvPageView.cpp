@@ -225,6 +225,18 @@ QStringList MvPageView::trustedImageFolders(const MvPageModel *page)
     return folders;
 }
 
+QUrl MvPageView::trustedBackgroundImage() const
+{
+    if (!m_model || m_model->backgroundImage().isEmpty())
+        return {};
+    const QString path = trustedImagePath(m_model->backgroundImage(), trustedImageFolders(m_model));
+    if (path.isEmpty())
+        return {};
+    if (path.startsWith(QLatin1Char(':')))
+        return QUrl(QStringLiteral("qrc") + path);
+    return QUrl::fromLocalFile(path);
+}
+
 void MvPageView::loadBackgroundImage()
 {
     if (!m_model)

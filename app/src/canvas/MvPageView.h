@@ -105,6 +105,9 @@ public:
     // The folders a page's background image may come from: the scene's data folder and the
     // application's temporary and home folders.
     static QStringList trustedImageFolders(const MvPageModel *page);
+    // The page's background image as a URL pictures of the page may load ("qrc:" or a local
+    // file), or an empty URL when this view would not read it either.
+    Q_INVOKABLE QUrl trustedBackgroundImage() const;
 
     // Repaints the items for a new scale once it has settled.
     MvScaleSettler *scaleSettler() const { return m_scaleSettler; }
