@@ -21,7 +21,11 @@ Item {
     readonly property bool isUsingScreenFollow: false
     readonly property bool isUsingUserMark: false
     readonly property string memberId: ""
-    readonly property QtObject memberList: null
+    // The room's members: none outside a room.
+    readonly property QtObject memberList: QtObject {
+        readonly property var model: []
+        readonly property int count: 0
+    }
 
     signal userMarksChanged()
 

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QHash>
 #include <QJSEngine>
+#include <QKeySequence>
 #include <QLocale>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -519,4 +520,14 @@ QUrl MvContext::replaceWatermark(const QUrl &source, const QUrl &previous) const
     const QString copy = MvWatermarkFiles::replace(m_watermarkDir.absolutePath(), XS::resolveLocalFile(source),
                                                    XS::resolveLocalFile(previous), QDateTime::currentDateTime());
     return copy.isEmpty() ? QUrl() : QUrl::fromLocalFile(copy);
+}
+
+// ---- keyboard shortcuts ----
+QStringList MvContext::keyBindings(int standardKey) const
+{
+    QStringList sequences;
+    const auto bindings = QKeySequence::keyBindings(static_cast<QKeySequence::StandardKey>(standardKey));
+    for (const QKeySequence &sequence : bindings)
+        sequences << sequence.toString(QKeySequence::PortableText);
+    return sequences;
 }

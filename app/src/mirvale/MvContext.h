@@ -153,6 +153,11 @@ public:
     // URL, or an empty URL when nothing was copied.
     Q_INVOKABLE QUrl replaceWatermark(const QUrl &source, const QUrl &previous) const;
 
+    // ---- keyboard shortcuts ----
+    // The platform's key sequences of a QKeySequence::StandardKey, in portable text ("Ctrl+D"),
+    // so that shortcuts can leave out the ones they bind to something else.
+    Q_INVOKABLE QStringList keyBindings(int standardKey) const;
+
 Q_SIGNALS:
     void screenDpiChanged();
     void keyboardEnabledChanged();

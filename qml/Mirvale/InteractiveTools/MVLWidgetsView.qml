@@ -42,7 +42,7 @@ Item {
     }
 
     function openAIFunction(url, size) {
-        console.warn("[SKIP] MVLWidgetsView.openAIFunction: not built yet")
+        console.info("[SKIP] MVLWidgetsView.openAIFunction: not built yet")
         return false
     }
 }

@@ -1,0 +1,281 @@
+import QtQuick
+import QtTest
+import Mirvale
+import Mirvale.Toolbars
+import Mirvale.SideToolbars
+import Mirvale.Stationeries
+import Mirvale.InteractiveTools
+import Mirvale.MemberListViews
+
+// The components the editor creates before they are built: each loads cleanly with the answers
+// of "nothing open, not in a room", and every operation it cannot carry out says so in the log
+// and reports failure to its caller, never success.
+TestCase {
+    id: _test
+
+    name: "Stubs"
+    when: windowShown
+    width: 800
+    height: 600
+
+    Component { id: _cloud; MVLCloud {} }
+    Component { id: _toolBar; MVLToolBar {} }
+    Component { id: _widgets; MVLWidgetsView {} }
+    Component { id: _presentationToolBar; MVLPresentationToolBar {} }
+    Component { id: _navigator; MVLNavigatorView {} }
+    Component { id: _toolsView; MVLToolsView {} }
+    Component { id: _controlMenu; MVLControlMenu {} }
+    Component { id: _colorPop; MVLCustomColorPop {} }
+    Component { id: _keystone; MVLKeystoneCorrector {} }
+    Component { id: _urlPop; MVLUrlInputPop {} }
+    Component { id: _roomId; MVLHostRoomIDView {} }
+    Component { id: _followMask; MVLScreenFollowMask {} }
+    Component { id: _memberList; MVLMemberListView {} }
+    Component { id: _googleLogin; MVLGoogleLoginView {} }
+    Component { id: _splitWhiteboard; MVLSplittedWhiteboard {} }
+    Component { id: _spotlight; MVLSpotlightView {} }
+    Component { id: _webView; MVLWebView {} }
+
+    // Just enough of an editor for the toolbar's faces.
+    Component {
+        id: _editorStandIn
+
+        Item {
+            property Item navigatorView: null
+            property Item memberListView: null
+
+            function finishEditing() {
+            }
+        }
+    }
+
+    function init() {
+        messageLog.install()
+        messageLog.take()
+    }
+
+    function messagesOf(type) {
+        return messageLog.take().filter(m => m.type === type).map(m => m.text)
+    }
+
+    function make(component, properties) {
+        const object = createTemporaryObject(component, _test, properties || {})
+        verify(object, "the component loads")
+        return object
+    }
+
+    function test_loadsCleanly_data() {
+        return [
+            { tag: "MVLCloud", component: _cloud },
+            { tag: "MVLToolBar", component: _toolBar },
+            { tag: "MVLWidgetsView", component: _widgets },
+            { tag: "MVLPresentationToolBar", component: _presentationToolBar },
+            { tag: "MVLNavigatorView", component: _navigator },
+            { tag: "MVLToolsView", component: _toolsView },
+            { tag: "MVLControlMenu", component: _controlMenu },
+            { tag: "MVLCustomColorPop", component: _colorPop },
+            { tag: "MVLKeystoneCorrector", component: _keystone },
+            { tag: "MVLUrlInputPop", component: _urlPop },
+            { tag: "MVLHostRoomIDView", component: _roomId },
+            { tag: "MVLScreenFollowMask", component: _followMask },
+            { tag: "MVLMemberListView", component: _memberList },
+            { tag: "MVLGoogleLoginView", component: _googleLogin },
+            { tag: "MVLSplittedWhiteboard", component: _splitWhiteboard },
+            { tag: "MVLSpotlightView", component: _spotlight },
+            { tag: "MVLWebView", component: _webView },
+        ]
+    }
+
+    // Loaded, shown and given a size, none warns or claims to be doing something.
+    function test_loadsCleanly(data) {
+        const object = make(data.component)
+        object.width = 640
+        object.height = 480
+        wait(0)
+        const messages = messageLog.take()
+        compare(messages.filter(m => m.type !== "info" && m.type !== "debug").map(m => m.text), [])
+        compare(messages.filter(m => m.text.indexOf(data.tag) >= 0).map(m => m.text), [])
+    }
+
+    // The neutral faces the editor and the shortcuts read.
+    function test_neutralFaces() {
+        const cloud = make(_cloud)
+        compare(cloud.mode, MVLCloud.ModeLocal)
+        verify(!cloud.isActive && !cloud.isReadOnly && !cloud.isSuspended)
+        verify(!cloud.isUsingScreenFollow && !cloud.isUsingUserMark)
+        compare(cloud.memberList.count, 0)
+        compare(cloud.member("anyone"), null)
+        compare(cloud.userMarksForPage(null), [])
+
+        const tools = make(_toolsView)
+        verify(!tools.toolVisible && !tools.someToolDrawing)
+        compare([tools.compass.compassView, tools.protractor.protractorView,
+                 tools.setSquare.setSquareView, tools.ruler.rulerView], [null, null, null, null])
+
+        const menu = make(_controlMenu)
+        compare(menu.tool, null)
+        verify(!menu.enabled)
+        compare(menu.opacity, 0)
+
+        const toolBar = make(_toolBar, { editor: createTemporaryObject(_editorStandIn, _test) })
+        verify(!toolBar.isBarOpened)
+        verify(!toolBar.hasImportError)
+        verify(toolBar.mainBarSelectBtn, "a focus target for the select button")
+
+        const widgets = make(_widgets)
+        verify(!widgets.browser.isLargeView && !widgets.triSplit.isLargeView)
+        verify(!widgets.screenRecorder.isRecording)
+        compare(messageLog.take(), [])
+    }
+
+    // Each row calls one operation the component cannot carry out yet. The call must log its
+    // "[SKIP]" notice, never a warning, and the callback (when the operation takes one) must
+    // learn of the failure, never of success.
+    function test_operationsReportFailure_data() {
+        const url = imageFolder + "small.png"
+        return [
+            { tag: "cloud upload", component: _cloud, name: "MVLCloud.uploadFile",
+              call: (o, cb) => o.uploadFile(url, "image/png", cb), answers: [[false]] },
+            { tag: "cloud file", component: _cloud, name: "MVLCloud.getCloudFile",
+              call: (o, cb) => o.getCloudFile("cloud://file", cb), answers: [[""]] },
+            { tag: "cloud download", component: _cloud, name: "MVLCloud.downloadFile",
+              call: (o, cb) => o.downloadFile("https://example.invalid/a.png", url, cb), answers: [[false]] },
+            { tag: "cloud meta info", component: _cloud, name: "MVLCloud.getMetaInfo",
+              call: (o, cb) => o.getMetaInfo("https://example.invalid", cb), answers: [[false, {}]] },
+            { tag: "toolbar pages", component: _toolBar, name: "MVLToolBar.savePagesToUrl",
+              call: (o, cb) => o.savePagesToUrl([], url, cb), answers: [[false]] },
+            { tag: "toolbar host", component: _toolBar, name: "MVLToolBar.handleBecomeHost",
+              call: (o, cb) => o.handleBecomeHost(), answers: [] },
+            { tag: "toolbar host failed", component: _toolBar, name: "MVLToolBar.handleBecomeHostFailed",
+              call: (o, cb) => o.handleBecomeHostFailed(), answers: [] },
+            { tag: "widgets AI", component: _widgets, name: "MVLWidgetsView.openAIFunction",
+              call: (o, cb) => o.openAIFunction(url, Qt.size(16, 16)), answers: [] },
+            { tag: "navigator", component: _navigator, name: "MVLNavigatorView.open",
+              call: (o, cb) => o.open(), answers: [] },
+            { tag: "ruler", component: _toolsView, name: "MVLToolsView.openRuler",
+              call: (o, cb) => o.openRuler(), answers: [] },
+            { tag: "compass", component: _toolsView, name: "MVLToolsView.openCompass",
+              call: (o, cb) => o.openCompass(), answers: [] },
+            { tag: "calculator", component: _toolsView, name: "MVLToolsView.showScientificCalculator",
+              call: (o, cb) => o.showScientificCalculator(), answers: [] },
+            { tag: "colour pop", component: _colorPop, name: "MVLCustomColorPop.action",
+              call: (o, cb) => o.action("Add", "#112233"), answers: [] },
+            { tag: "url pop", component: _urlPop, name: "MVLUrlInputPop.open",
+              call: (o, cb) => o.open(), answers: [] },
+            { tag: "google sign-in", component: _googleLogin, name: "MVLGoogleLoginView.open",
+              call: (o, cb) => o.open(cb), answers: [[false]] },
+            { tag: "member question", component: _memberList, name: "MVLMemberListView.checkAction",
+              call: (o, cb) => o.checkAction("Really?", cb), answers: [] },
+            { tag: "web page", component: _webView, name: "MVLWebView.goTo",
+              call: (o, cb) => o.goTo("example.invalid"), answers: [] },
+            { tag: "web script", component: _webView, name: "MVLWebView.runJavaScript",
+              call: (o, cb) => o.runJavaScript("1 + 1", cb), answers: [[undefined]] },
+        ]
+    }
+
+    function test_operationsReportFailure(data) {
+        const object = make(data.component, data.component === _toolBar
+                            ? { editor: createTemporaryObject(_editorStandIn, _test) } : {})
+        messageLog.take()
+        const answers = []
+        const result = data.call(object, function() { answers.push(Array.from(arguments)) })
+        verify(result !== true, "no success is reported")
+        const messages = messageLog.take()
+        compare(messages.filter(m => m.type !== "info"), [], "only notices")
+        compare(messages.map(m => m.text), ["[SKIP] " + data.name + ": not built yet"])
+        compare(answers, data.answers)
+    }
+
+    // Nothing opens: asked to, the pops stay closed and never report a result.
+    function test_nothingOpens() {
+        const colorPop = make(_colorPop)
+        let changed = 0
+        colorPop.customColorChanged.connect(() => ++changed)
+        colorPop.action("Update", "#445566")
+        verify(!colorPop.visible)
+        compare(colorPop.act, "")
+        compare(changed, 0)
+
+        const navigator = make(_navigator)
+        navigator.open()
+        verify(!navigator.visible && !navigator.opened && !navigator.isBusy)
+
+        const urlPop = make(_urlPop)
+        urlPop.open()
+        verify(!urlPop.visible && !urlPop.opened)
+        messageLog.take()
+    }
+
+    // Activated, the keystone corrector has no straightened picture: it logs, goes back to rest
+    // and never calls back, so nothing is inserted from it.
+    function test_keystoneRestsWithoutCallback() {
+        const keystone = make(_keystone)
+        let called = 0
+        keystone.imageUrl = imageFolder + "small.png"
+        keystone.callback = () => ++called
+        keystone.active = true
+        verify(!keystone.active)
+        compare(keystone.imageUrl.toString(), "")
+        compare(keystone.callback, null)
+        wait(50)
+        compare(called, 0)
+        compare(messagesOf("info"), ["[SKIP] MVLKeystoneCorrector.active: not built yet"])
+    }
+
+    // The spotlight gives back on closing exactly the values the editor handed in, so the editor's
+    // remembered values survive a spotlight that shows nothing.
+    function test_spotlightReturnsTheValuesItWasGiven() {
+        const spotlight = make(_spotlight)
+        const closed = []
+        spotlight.aboutToClose.connect(function() { closed.push(Array.from(arguments)) })
+        spotlight.resetValue(Qt.rect(0, 0, 1920, 1080), 0.6, false, 300, 200, true, MVLSpotlightView.Shape.Square)
+        spotlight.close()
+        compare(closed.length, 1)
+        compare(closed[0][0], 0.6)
+        compare(closed[0].slice(1), [false, 300, 200, true, MVLSpotlightView.Shape.Square])
+        verify(spotlight.contourMargin > 0)
+    }
+
+    function test_splitWhiteboardFinishes() {
+        const split = make(_splitWhiteboard)
+        compare(split.splittedNumber, 2)
+        let finished = 0
+        split.finished.connect(() => ++finished)
+        split.finish()
+        compare(finished, 1)
+    }
+
+    // The toolbar's closeAllPop closes the navigator and the thumbnail strip, but not while a
+    // drag in them is under way, and hides the member list.
+    function test_toolbarCloseAllPopSparesBusyViews_data() {
+        return [
+            { tag: "idle", busy: false, closes: 1 },
+            { tag: "busy", busy: true, closes: 0 },
+        ]
+    }
+
+    function test_toolbarCloseAllPopSparesBusyViews(data) {
+        const pops = Qt.createQmlObject(`
+            import QtQuick
+            Item {
+                property alias navigator: _navigator
+                property alias thumbs: _thumbs
+                property alias members: _members
+                Item { id: _navigator; property bool isBusy: false; property int closes: 0
+                       function close() { ++closes } }
+                Item { id: _thumbs; property bool isBusy: false; property int closes: 0
+                       function close() { ++closes } }
+                Item { id: _members; visible: true }
+            }`, _test)
+        const editor = createTemporaryObject(_editorStandIn, _test,
+                                             { navigatorView: pops.navigator, memberListView: pops.members })
+        const toolBar = make(_toolBar, { editor: editor, thumbnailView: pops.thumbs })
+        pops.navigator.isBusy = data.busy
+        pops.thumbs.isBusy = data.busy
+        toolBar.closeAllPop()
+        compare(pops.navigator.closes, data.closes)
+        compare(pops.thumbs.closes, data.closes)
+        verify(!pops.members.visible)
+        pops.destroy()
+    }
+}
