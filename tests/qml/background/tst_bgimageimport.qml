@@ -174,7 +174,8 @@ Item {
             chooser.fileDialog.file = picture
             chooser.fileDialog.accepted()
             compare(editor.callsOf("insertImages").length, 1)
-            verify(!chooser.visible)
+            // Hidden while the copy runs, back once the busy view has gone.
+            tryVerify(function() { return !chooser.visible })
             waitForAdds(chooser, 1)
             const entry = chooser.customImageList[0]
             verify(entry.name.startsWith(MVLContext.templateFolder.toString()))
@@ -265,8 +266,8 @@ Item {
             ignoreWarning(/\[FAIL\] background image is no file/)
             chooser.addCustomBgImage(MVLContext.tempFolder + "missing.png")
             tryVerify(function() { return editor.callsOf("openMediaWarning").length === 1 })
-            verify(chooser.opened || chooser.visible)
-            verify(!MVLBusyView.visible)
+            tryVerify(function() { return chooser.opened })
+            tryVerify(function() { return !MVLBusyView.visible })
             compare(chooser.customImageList, [])
             compare(storedNames(), [])
         }
