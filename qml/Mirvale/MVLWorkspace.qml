@@ -68,6 +68,7 @@ Item {
         id: _editor
         anchors.fill: parent
         module: _module
+        cloud: _cloud
     }
 
     MVLScreenDetector {

@@ -1,0 +1,678 @@
+#include "LoopbackHttpServer.h"
+#include "MvCanvasView.h"
+#include "MvItemModel.h"
+#include "MvItemModelList.h"
+#include "MvPageModel.h"
+#include "MvShapeModel.h"
+#include "MvSceneModel.h"
+#include "QmlWarnings.h"
+#include "RecordingCoordinator.h"
+#include "TestAppContext.h"
+#include "XCommandStack.h"
+
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The editor hub as the workspace creates it (the real registry, canvas, stubs of the later
+// components and the transfer helper) in an offscreen window, with a recording coordinator on
+// its canvas. Each edit is driven through the editor's own functions, as toolbars and keys do.
+class EditorHub : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void loadsWithoutWarnings();
+    void editFunctions_data();
+    void editFunctions();
+    void insertPageBackground_data();
+    void insertPageBackground();
+    void emptyTextOpensTheTextEditor();
+    void shapeTags_data();
+    void shapeTags();
+    void imageCopy();
+    void failedImageCopyLeavesNothing();
+    void refusedTryDoesNothing();
+    void navigationRule_data();
+    void navigationRule();
+    void lossOfControl();
+    void memberNameIsPlainText();
+    void defaultViewRect();
+    void modeTable_data();
+    void modeTable();
+
+private:
+    QVariant eval(const QString &script);
+    MvPageModel *page() const { return m_canvas->pageModel(); }
+    int itemCount() const { return page() ? page()->items()->count() : -1; }
+    MvItemModel *item(int at) const { return page()->items()->at(at); }
+    // Only the room notifications, in call order.
+    QStringList notifications() const;
+    QUrl writePng(const QString &name, QSize size);
+    // A room as the editor reads it, with writable state.
+    void installRoom(const QString &extra = QString());
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_files;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QObject *m_root = nullptr;
+    QQuickItem *m_editor = nullptr;
+    MvCanvasView *m_canvas = nullptr;
+    XCommandStack *m_stack = nullptr;
+    RecordingCoordinator *m_coordinator = nullptr;
+    QStringList m_loadWarnings;
+};
+
+static const char *kHarness = R"(
+import QtQuick
+import Mirvale
+
+Item {
+    id: root
+    width: 1920
+    height: 1080
+    property alias editor: _editor
+    property alias module: _module
+    property url pictureUrl
+
+    MirvaleModule { id: _module }
+    MVLEditor {
+        id: _editor
+        anchors.fill: parent
+        module: _module
+    }
+    Component.onCompleted: {
+        Mirvale.module = _module
+        Mirvale.editor = _editor
+        Mirvale.canvas = _editor.canvas
+        Mirvale.selection = _editor.selection
+    }
+}
+)";
+
+QVariant EditorHub::eval(const QString &script)
+{
+    QQmlExpression expression(qmlContext(m_root), m_root, script);
+    const QVariant result = expression.evaluate();
+    if (expression.hasError())
+        qWarning().noquote() << "script failed:" << script << expression.error().toString();
+    return result;
+}
+
+QStringList EditorHub::notifications() const
+{
+    QStringList names;
+    for (const QString &hook : m_coordinator->hooks()) {
+        if (hook.startsWith(QLatin1String("notify")))
+            names.append(hook);
+    }
+    return names;
+}
+
+QUrl EditorHub::writePng(const QString &name, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = m_files.filePath(name);
+    if (!image.save(path))
+        return {};
+    return QUrl::fromLocalFile(path);
+}
+
+void EditorHub::installRoom(const QString &extra)
+{
+    eval(QStringLiteral(R"(editor.cloud = Qt.createQmlObject('
+        import QtQuick
+        QtObject {
+            property int mode: 0
+            property bool isActive: mode !== 0
+            property bool isReadOnly: false
+            property bool isSuspended: false
+            property bool isUsingScreenFollow: false
+            property bool isUsingUserMark: false
+            property string memberId: "me"
+            property var members: ({})
+            property var marks: []
+            signal userMarksChanged()
+            function member(id) { return members[id] ?? null }
+            function clientName(id) { return members[id] ? members[id].clientName : "" }
+            function userMarksForPage(page) { return marks }
+            function refreshUserMarks() { userMarksChanged() }
+            function uploadFile(url, mimeType, callback) { callback(false) }
+            function notifyUpdatePage(page, flag) {}
+            %1
+        }', root, "room"))").arg(extra));
+}
+
+void EditorHub::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QVERIFY(m_files.isValid());
+    installTestAppContext(m_home.path());
+    QmlWarnings::instance().install();
+
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:///qml"));
+    QQmlComponent component(m_engine.get());
+    component.setData(kHarness, QUrl(QStringLiteral("qrc:/tst_editorhub/Harness.qml")));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(1920, 1080);
+    m_root = component.create();
+    QVERIFY2(m_root, qPrintable(component.errorString()));
+    auto *rootItem = qobject_cast<QQuickItem *>(m_root);
+    rootItem->setParentItem(m_window->contentItem());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTest::qWait(50);
+    m_loadWarnings = QmlWarnings::instance().take();
+
+    m_editor = m_root->property("editor").value<QQuickItem *>();
+    QVERIFY(m_editor);
+    m_canvas = qobject_cast<MvCanvasView *>(m_editor->property("canvas").value<QObject *>());
+    QVERIFY(m_canvas);
+    m_stack = qobject_cast<XCommandStack *>(m_editor->property("commandStack").value<QObject *>());
+    QVERIFY(m_stack);
+    m_coordinator = new RecordingCoordinator(m_canvas);
+    m_canvas->setCoordinator(m_coordinator);
+}
+
+// Every test starts on a fresh scene with one page, nothing to undo and nothing recorded.
+void EditorHub::init()
+{
+    eval(QStringLiteral("editor.cloud = null"));
+    eval(QStringLiteral("editor.resetScene()"));
+    eval(QStringLiteral("editor.mode = MVLStyle.selectMode"));
+    m_coordinator->setAnswer(RecordingCoordinator::Answer::Grant);
+    m_coordinator->setIsActive(false);
+    QTRY_VERIFY(m_canvas->sceneModel() && m_canvas->pageModel());
+    m_stack->clear();
+    m_coordinator->clear();
+    QmlWarnings::instance().take();
+}
+
+void EditorHub::loadsWithoutWarnings()
+{
+    QVERIFY2(m_loadWarnings.isEmpty(), qPrintable(m_loadWarnings.join(QLatin1Char('\n'))));
+    // The children the rest of the QML reaches through the editor are there.
+    for (const char *name : {"toolbar", "presentationToolbar", "textEditor", "memoEditor",
+                             "imageEditor", "toolsView", "interactiveViews", "navigatorView",
+                             "memberListView", "hostRoomIdView", "urlInputPop", "transfer",
+                             "mediaVolumeController", "mediaRateController", "tts"}) {
+        QVERIFY2(m_editor->property(name).value<QObject *>(), name);
+    }
+    // The web view, the split whiteboard and the spotlight are not made until asked for: the
+    // start does not touch the network.
+    QCOMPARE(eval(QStringLiteral("editor.browser.active")).toBool(), false);
+    QCOMPARE(eval(QStringLiteral("editor.browser.item")).value<QObject *>(), nullptr);
+    QCOMPARE(eval(QStringLiteral("editor.splittedWhiteboard.active")).toBool(), false);
+    QCOMPARE(eval(QStringLiteral("editor.spotlight.active")).toBool(), false);
+    QVERIFY(m_canvas->sceneModel());
+    QCOMPARE(m_canvas->pageCount(), 1);
+}
+
+// One row per edit: what is set up first (not recorded), the edit, the title of the one command
+// it leaves (empty: none), and the room notifications on do, undo and redo.
+void EditorHub::editFunctions_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("onDo");
+    QTest::addColumn<QStringList>("onUndo");
+    QTest::addColumn<QStringList>("onRedo");
+    QTest::addColumn<QString>("after");  // a check on the state after the edit; true when held
+
+    const QString twoPages = QStringLiteral("editor.canvas.insertPage(-1); editor.canvas.pageIndex = 0");
+    const QString twoRects = QStringLiteral(
+        "editor.canvas.insertRect(Qt.rect(100, 100, 200, 100));"
+        "editor.canvas.insertRect(Qt.rect(400, 100, 200, 100));");
+    const QString selectBoth = twoRects + QStringLiteral("editor.canvas.trySelectAll()");
+    const QString selectTop = twoRects + QStringLiteral(
+        "editor.canvas.trySelectItems([editor.canvas.pageModel.items.model[1]])");
+    const QStringList none;
+    const QStringList insertPage{QStringLiteral("notifyInsertPage")};
+    const QStringList deletePage{QStringLiteral("notifyDeletePage")};
+    const QStringList insertItems{QStringLiteral("notifyInsertItems")};
+    const QStringList deleteItems{QStringLiteral("notifyDeleteItems")};
+    const QStringList updateItems{QStringLiteral("notifyUpdateItems")};
+
+    QTest::newRow("insertPage() appends and shows it")
+        << twoPages << "editor.insertPage()" << "Insert page" << insertPage << deletePage
+        << insertPage << "editor.pageCount === 3 && editor.pageIndex === 2";
+    QTest::newRow("insertPage(at) shows it")
+        << twoPages << "editor.insertPage(1)" << "Insert page" << insertPage << deletePage
+        << insertPage << "editor.pageCount === 3 && editor.pageIndex === 1";
+    QTest::newRow("selectPage(current) does nothing")
+        << twoPages << "editor.selectPage(0)" << "" << none << none << none
+        << "editor.pageIndex === 0";
+    QTest::newRow("selectPage(other)")
+        << twoPages << "editor.selectPage(1)" << "Change page" << none << none << none
+        << "editor.pageIndex === 1";
+    QTest::newRow("movePage(from, from) does nothing")
+        << twoPages << "editor.movePage(1, 1)" << "" << none << none << none << "true";
+    QTest::newRow("movePage")
+        << twoPages << "editor.movePage(0, 1)" << "Move page"
+        << QStringList{QStringLiteral("notifyUpdatePage")}
+        << QStringList{QStringLiteral("notifyUpdatePage")}
+        << QStringList{QStringLiteral("notifyUpdatePage")} << "editor.pageIndex === 1";
+    QTest::newRow("duplicatePage")
+        << twoPages << "editor.duplicatePage(0, 1)" << "Duplicate page" << insertPage
+        << deletePage << insertPage << "editor.pageCount === 3 && editor.pageIndex === 1";
+    QTest::newRow("deletePage")
+        << twoPages << "editor.deletePage(1)" << "Delete page" << deletePage << insertPage
+        << deletePage << "editor.pageCount === 1";
+    QTest::newRow("insertText")
+        << "" << "editor.insertText('hello')" << "Insert text" << insertItems << deleteItems
+        << insertItems
+        << "editor.canvas.pageModel.items.model[0].isContentValid"
+           " && editor.canvas.pageModel.items.model[0].font.pixelSize === 36";
+    QTest::newRow("insertText replacing the selection")
+        << selectBoth << "editor.insertText('hello', {}, true)" << "Insert text"
+        << QStringList{QStringLiteral("notifyDeleteItems"), QStringLiteral("notifyInsertItems")}
+        << QStringList{QStringLiteral("notifyDeleteItems"), QStringLiteral("notifyInsertItems")}
+        << QStringList{QStringLiteral("notifyDeleteItems"), QStringLiteral("notifyInsertItems")}
+        << "editor.canvas.pageModel.items.count === 1";
+    QTest::newRow("insertMemo")
+        << "" << "editor.insertMemo('note')" << "Insert memo" << insertItems << deleteItems
+        << insertItems
+        << "editor.canvas.pageModel.items.model[0].width === MVLStyle.memoSize";
+    QTest::newRow("insertTable")
+        << "" << "editor.insertTable(2, 3)" << "Insert table" << insertItems << deleteItems
+        << insertItems << "editor.canvas.pageModel.items.count === 1";
+    QTest::newRow("insertBookmark selects the select mode")
+        << "" << "editor.mode = MVLStyle.penMode; editor.insertBookmark('https://example.org/')"
+        << "Insert bookmark" << insertItems << deleteItems << insertItems
+        << "editor.mode === MVLStyle.selectMode";
+    QTest::newRow("moveSelectedItems")
+        << selectBoth << "editor.moveSelectedItems(20, 0)" << "Move selection" << updateItems
+        << updateItems << updateItems
+        << "editor.canvas.pageModel.items.model[0].x === 120";
+    QTest::newRow("deleteSelectedItems")
+        << selectBoth << "editor.deleteSelectedItems()" << "Delete selection" << deleteItems
+        << insertItems << deleteItems << "editor.canvas.pageModel.items.count === 0";
+    QTest::newRow("deleteAllItems")
+        << twoRects << "editor.deleteAllItems()" << "Delete all" << deleteItems << insertItems
+        << deleteItems << "editor.canvas.pageModel.items.count === 0";
+    QTest::newRow("lockSelectedItems")
+        << selectBoth << "editor.lockSelectedItems()" << "Lock selection" << updateItems
+        << updateItems << updateItems
+        << "editor.canvas.pageModel.items.model[0].isLocked";
+    QTest::newRow("flip forward of the top item changes nothing")
+        << selectTop << "editor.flipSelectedItemsForward()" << "" << none << none << none
+        << "true";
+    QTest::newRow("flip backward of the top item")
+        << selectTop << "editor.flipSelectedItemsBackward()" << "Flip selection backward"
+        << updateItems << updateItems << updateItems << "true";
+    QTest::newRow("groupSelectedItems")
+        << selectBoth << "editor.groupSelectedItems()" << "Group selection"
+        << QStringList{QStringLiteral("notifyGroupItems")}
+        << QStringList{QStringLiteral("notifyUngroupItems")}
+        << QStringList{QStringLiteral("notifyGroupItems")}
+        << "editor.isSelectedItemsInOneGroup()";
+}
+
+void EditorHub::editFunctions()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, edit);
+    QFETCH(QString, title);
+    QFETCH(QStringList, onDo);
+    QFETCH(QStringList, onUndo);
+    QFETCH(QStringList, onRedo);
+    QFETCH(QString, after);
+
+    if (!setup.isEmpty())
+        eval(setup);
+    QTest::qWait(20);
+    m_stack->clear();
+    m_coordinator->clear();
+    const int pageBefore = m_canvas->pageIndex();
+
+    eval(edit);
+    QTest::qWait(20);
+    QCOMPARE(m_stack->count(), title.isEmpty() ? 0 : 1);
+    if (!title.isEmpty())
+        QCOMPARE(m_stack->undoTitle(), title);
+    QCOMPARE(notifications(), onDo);
+    QVERIFY2(eval(after).toBool(), qPrintable(after));
+    const int pageAfter = m_canvas->pageIndex();
+    if (title.isEmpty())
+        return;
+
+    m_coordinator->clear();
+    m_stack->undo();
+    QCOMPARE(notifications(), onUndo);
+    QCOMPARE(m_canvas->pageIndex(), pageBefore);
+
+    m_coordinator->clear();
+    m_stack->redo();
+    QCOMPARE(notifications(), onRedo);
+    QCOMPARE(m_canvas->pageIndex(), pageAfter);
+    QVERIFY2(eval(after).toBool(), qPrintable(after));
+}
+
+// A page inserted right after the current one takes its background; anywhere else the canvas's
+// default colour, no style and no picture.
+void EditorHub::insertPageBackground_data()
+{
+    QTest::addColumn<int>("at");
+    QTest::addColumn<bool>("copies");
+    QTest::newRow("right after the current page") << 1 << true;
+    QTest::newRow("at the end, not next to it") << -1 << false;
+    QTest::newRow("before it") << 0 << false;
+}
+
+void EditorHub::insertPageBackground()
+{
+    QFETCH(int, at);
+    QFETCH(bool, copies);
+    eval(QStringLiteral("editor.canvas.insertPage(-1); editor.canvas.pageIndex = 0"));
+    const QUrl picture = writePng(QStringLiteral("background.png"), QSize(64, 36));
+    MvPageModel *current = page();
+    current->setBackgroundColor(QColor(QStringLiteral("#336699")));
+    current->setBackgroundStyle(MvPageModel::StyleGrid);
+    current->setBackgroundImage(picture);
+
+    eval(QStringLiteral("editor.insertPage(%1)").arg(at));
+    MvPageModel *inserted = page();
+    QVERIFY(inserted != current);
+    QCOMPARE(m_canvas->pageCount(), 3);
+    if (copies) {
+        QCOMPARE(inserted->backgroundColor(), QColor(QStringLiteral("#336699")));
+        QCOMPARE(inserted->backgroundStyle(), MvPageModel::StyleGrid);
+        QCOMPARE(inserted->backgroundImage(), picture);
+    } else {
+        QCOMPARE(inserted->backgroundColor(), m_canvas->defaultBackgroundColor());
+        QCOMPARE(inserted->backgroundStyle(), MvPageModel::StyleNone);
+        QVERIFY(inserted->backgroundImage().isEmpty());
+    }
+}
+
+void EditorHub::emptyTextOpensTheTextEditor()
+{
+    eval(QStringLiteral("editor.mode = MVLStyle.textMode; editor.insertText('')"));
+    QCOMPARE(itemCount(), 1);
+    QCOMPARE(item(0)->property("isContentValid").toBool(), false);
+    QVERIFY(eval(QStringLiteral("editor.textEditor.isOpened")).toBool());
+    QCOMPARE(eval(QStringLiteral("editor.textEditor.model")).value<QObject *>(), item(0));
+    // Closing it in the text mode returns to the select mode.
+    eval(QStringLiteral("editor.textEditor.close()"));
+    QTRY_COMPARE(eval(QStringLiteral("editor.mode === MVLStyle.selectMode")).toBool(), true);
+}
+
+void EditorHub::shapeTags_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("type");        // -1: nothing inserted
+    QTest::addColumn<int>("corners");     // of a polygon; -1: not checked
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("oval") << "editor.insertShape('oval', 0, {})" << int(MvModuleItem::TypeOval) << -1 << "";
+    QTest::newRow("polygon 4 is a rectangle") << "editor.insertShape('polygon', 4, {})"
+                                              << int(MvModuleItem::TypeRect) << -1 << "";
+    QTest::newRow("polygon 6") << "editor.insertShape('polygon', 6, {})"
+                               << int(MvModuleItem::TypePolygon) << 6 << "";
+    QTest::newRow("preset star") << "editor.insertShape('star', 0, {})"
+                                 << int(MvModuleItem::TypePolygon) << -1 << "";
+    QTest::newRow("drawing of the shape library") << "editor.insertShape('cube', 0, {})"
+                                                  << int(MvModuleItem::TypeVectorImage) << -1
+                                                  << "cube.svg";
+    QTest::newRow("polygon data") << "editor.insertShape([Qt.point(0, 0), Qt.point(100, 0), Qt.point(50, 80)], -1, {})"
+                                  << int(MvModuleItem::TypePolygon) << 3 << "";
+    QTest::newRow("unknown tag") << "editor.insertShape('nosuchshape', 0, {})" << -1 << -1 << "";
+    QTest::newRow("tag that is a path") << "editor.insertShape('../../x', 0, {})" << -1 << -1 << "";
+}
+
+void EditorHub::shapeTags()
+{
+    QFETCH(QString, call);
+    QFETCH(int, type);
+    QFETCH(int, corners);
+    QFETCH(QString, fileName);
+
+    eval(call);
+    const QStringList warnings = QmlWarnings::instance().take();
+    if (type < 0) {
+        QCOMPARE(itemCount(), 0);
+        QCOMPARE(m_stack->count(), 0);
+        QVERIFY2(warnings.join(QLatin1Char('\n')).contains(QLatin1String("un-supported tag: ")),
+                 qPrintable(warnings.join(QLatin1Char('\n'))));
+        return;
+    }
+    QCOMPARE(itemCount(), 1);
+    QCOMPARE(m_stack->count(), 1);
+    QCOMPARE(int(item(0)->type()), type);
+    QVERIFY(eval(QStringLiteral("editor.selection.count === 1")).toBool());
+    if (corners >= 0) {
+        const QVariant points = item(0)->property("points");
+        QCOMPARE(points.value<QPolygonF>().size() - (points.value<QPolygonF>().isClosed() ? 1 : 0),
+                 corners);
+    }
+    if (!fileName.isEmpty())
+        QCOMPARE(item(0)->property("fileName").toString(), fileName);
+}
+
+// A picture is copied into the application's folders, scaled to the item, and the item points
+// at the copy; one undo takes the whole insertion back.
+void EditorHub::imageCopy()
+{
+    const QUrl picture = writePng(QStringLiteral("photo.png"), QSize(400, 300));
+    eval(QStringLiteral("editor.insertImage('%1', {})").arg(picture.toString()));
+    QCOMPARE(itemCount(), 1);
+    MvItemModel *image = item(0);
+    QTRY_VERIFY(image->property("isContentValid").toBool());
+    const QUrl copy = image->property("url").toUrl();
+    QVERIFY(copy.isLocalFile());
+    QVERIFY(copy != picture);
+    QVERIFY(QFileInfo::exists(copy.toLocalFile()));
+    QCOMPARE(m_stack->count(), 1);
+    QCOMPARE(m_stack->undoTitle(), QStringLiteral("Insert image"));
+    QCOMPARE(notifications(), QStringList{QStringLiteral("notifyInsertItems")});
+    m_stack->undo();
+    QCOMPARE(itemCount(), 0);
+}
+
+// A copy that fails takes the insertion back: no item whose picture is not ours stays, and
+// nothing is left to undo.
+void EditorHub::failedImageCopyLeavesNothing()
+{
+    const QString notAPicture = m_files.filePath(QStringLiteral("broken.png"));
+    QFile file(notAPicture);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("this is no picture");
+    file.close();
+
+    eval(QStringLiteral("editor.insertImage('%1', {})")
+             .arg(QUrl::fromLocalFile(notAPicture).toString()));
+    QTRY_COMPARE(itemCount(), 0);
+    QCOMPARE(m_stack->count(), 0);
+    QVERIFY(!m_stack->canUndo());
+    const QString warnings = QmlWarnings::instance().take().join(QLatin1Char('\n'));
+    QVERIFY2(warnings.contains(QLatin1String("Insert image failed, since file copied failed.")),
+             qPrintable(warnings));
+}
+
+void EditorHub::refusedTryDoesNothing()
+{
+    eval(QStringLiteral("editor.canvas.insertRect(Qt.rect(100, 100, 200, 100));"
+                        "editor.canvas.trySelectAll()"));
+    m_stack->clear();
+    m_coordinator->clear();
+    m_coordinator->setAnswer(RecordingCoordinator::Answer::Refuse);
+    for (const char *edit : {"editor.deleteSelectedItems()", "editor.moveSelectedItems(20, 0)",
+                             "editor.lockSelectedItems()", "editor.deleteAllItems()",
+                             "editor.deletePage(0)"}) {
+        eval(QString::fromLatin1(edit));
+        QVERIFY2(m_stack->count() == 0, edit);
+    }
+    QCOMPARE(itemCount(), 1);
+    QCOMPARE(item(0)->property("x").toReal(), 100.0);
+    QCOMPARE(item(0)->property("isLocked").toBool(), false);
+    QCOMPARE(m_canvas->pageCount(), 1);
+    QVERIFY(notifications().isEmpty());
+    QVERIFY(m_coordinator->hooks().size() >= 5);  // each edit asked first
+}
+
+// Navigation is off while the image editor is open, the split whiteboard is open, a read-only
+// client follows the host's screen, or the spotlight is shown; closing any of them gives it back.
+void EditorHub::navigationRule_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("close");
+    QTest::newRow("image editor")
+        << "editor.imageEditor.openFor(editor.canvas.insertImage(root.pictureUrl, {}))"
+        << "editor.imageEditor.close()";
+    QTest::newRow("split whiteboard") << "editor.splittedWhiteboard.active = true"
+                                      << "editor.splittedWhiteboard.active = false";
+    QTest::newRow("read-only client following the host")
+        << "editor.cloud.mode = 2; editor.cloud.isReadOnly = true;"
+           "editor.cloud.isUsingScreenFollow = true"
+        << "editor.cloud.isUsingScreenFollow = false";
+    QTest::newRow("spotlight") << "editor.spotlight.active = true"
+                               << "editor.spotlight.active = false";
+}
+
+void EditorHub::navigationRule()
+{
+    QFETCH(QString, open);
+    QFETCH(QString, close);
+    installRoom();
+    m_root->setProperty("pictureUrl", writePng(QStringLiteral("nav.png"), QSize(200, 100)));
+    QVERIFY(m_canvas->isNavigationEnabled());
+    eval(open);
+    QVERIFY(!m_canvas->isNavigationEnabled());
+    eval(close);
+    QVERIFY(m_canvas->isNavigationEnabled());
+
+    // The rule still holds after the spotlight was shown and closed.
+    eval(QStringLiteral("editor.spotlight.active = true; editor.spotlight.active = false"));
+    eval(open);
+    QVERIFY(!m_canvas->isNavigationEnabled());
+    eval(close);
+    QVERIFY(m_canvas->isNavigationEnabled());
+    eval(QStringLiteral("editor.cloud.isReadOnly = false; editor.cloud.mode = 0"));
+}
+
+// A room member who becomes read-only or suspended drops the edit in progress, leaves the
+// drawing mode and keeps nothing selected; one who is becoming the host is left alone.
+void EditorHub::lossOfControl()
+{
+    installRoom();
+    eval(QStringLiteral("editor.cloud.mode = 2"));
+    eval(QStringLiteral("editor.canvas.insertRect(Qt.rect(100, 100, 200, 100));"
+                        "editor.canvas.trySelectAll(); editor.mode = MVLStyle.penMode"));
+    QVERIFY(m_canvas->hasSelection());
+    eval(QStringLiteral("editor.cloud.isReadOnly = true"));
+    QCOMPARE(eval(QStringLiteral("editor.mode === MVLStyle.selectMode")).toBool(), true);
+    QTRY_VERIFY(!m_canvas->hasSelection());
+
+    eval(QStringLiteral("editor.cloud.isReadOnly = false; editor.cloud.mode = 3;"
+                        "editor.canvas.trySelectAll(); editor.mode = MVLStyle.penMode;"
+                        "editor.cloud.isSuspended = true"));
+    QCOMPARE(eval(QStringLiteral("editor.mode === MVLStyle.penMode")).toBool(), true);
+    QVERIFY(m_canvas->hasSelection());
+    eval(QStringLiteral("editor.cloud.isSuspended = false; editor.cloud.mode = 0"));
+}
+
+// Member names come from other people's machines: a name with markup shows as typed and loads
+// nothing.
+void EditorHub::memberNameIsPlainText()
+{
+    LoopbackHttpServer server;
+    QVERIFY(server.listen());
+    const QString name = QStringLiteral("<b>x</b><img src=%1>").arg(server.url(QStringLiteral("/x.png")).toString());
+    installRoom();
+    eval(QStringLiteral("editor.cloud.members = { m1: { markColor: 'red', clientName: '%1' } };"
+                        "editor.cloud.marks = [{ bound: Qt.rect(100, 100, 300, 200), memberId: 'm1' },"
+                        "                      { bound: Qt.rect(600, 100, 300, 200), memberId: 'gone' }];"
+                        "editor.cloud.isUsingUserMark = true")
+             .arg(name));
+    QQuickItem *marks = m_editor->property("userMarks").value<QQuickItem *>();
+    QVERIFY(marks);
+    QList<QObject *> names;
+    QTRY_COMPARE((names = marks->findChildren<QObject *>(QStringLiteral("userMarkName"))).size(), 2);
+    QStringList texts;
+    for (QObject *label : names) {
+        texts.append(label->property("text").toString());
+        QCOMPARE(label->property("textFormat").toInt(), int(Qt::PlainText));
+    }
+    texts.sort();
+    QCOMPARE(texts, (QStringList{name, QStringLiteral("Unknown")}));
+    QTest::qWait(300);
+    QVERIFY(server.requests().isEmpty());
+
+    // Turning the marks off clears them.
+    eval(QStringLiteral("editor.cloud.isUsingUserMark = false"));
+    QTRY_COMPARE(marks->findChildren<QObject *>(QStringLiteral("userMarkName")).size(), 0);
+}
+
+// The viewport's frame shows where the default view lies once the page is zoomed or panned.
+void EditorHub::defaultViewRect()
+{
+    auto *frame = m_editor->property("defaultViewRect").value<QQuickItem *>();
+    QVERIFY(frame);
+    QVERIFY(!frame->isVisible());
+
+    page()->setVisibleRect(QRectF(480, 270, 960, 540));
+    const double s = page()->scale();
+    QVERIFY(qFuzzyCompare(s, 2.0));
+    QTRY_VERIFY(frame->isVisible());
+    const double border = 4 * s;
+    QCOMPARE(frame->x(), -480 * s - border / 2);
+    QCOMPARE(frame->y(), -270 * s - border / 2);
+    QCOMPARE(frame->width(), 1920 * s + border);
+    QCOMPARE(frame->height(), 1080 * s + border);
+
+    eval(QStringLiteral("Mirvale.drawAuxiliaryLine = false"));
+    QVERIFY(!frame->isVisible());
+    eval(QStringLiteral("Mirvale.drawAuxiliaryLine = true"));
+    QVERIFY(frame->isVisible());
+    installRoom();
+    eval(QStringLiteral("editor.cloud.mode = 2"));
+    QVERIFY(!frame->isVisible());
+    eval(QStringLiteral("editor.cloud.mode = 0"));
+}
+
+void EditorHub::modeTable_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("canvasMode");
+    QTest::newRow("pen") << "penMode" << int(MvCanvasView::ModePolyline);
+    QTest::newRow("dual pen") << "dualPenMode" << int(MvCanvasView::ModePolyline);
+    QTest::newRow("highlighter") << "highlightMode" << int(MvCanvasView::ModePolyline);
+    QTest::newRow("brush") << "brushMode" << int(MvCanvasView::ModeCalligraphy);
+    QTest::newRow("erase") << "eraseMode" << int(MvCanvasView::ModeDeathray);
+    QTest::newRow("finger eraser") << "fingerEraserMode" << int(MvCanvasView::ModeEraser);
+    QTest::newRow("laser") << "laserPointerMode" << int(MvCanvasView::ModeLaserPointer);
+    QTest::newRow("select") << "selectMode" << int(MvCanvasView::ModeSelect);
+    QTest::newRow("text") << "textMode" << int(MvCanvasView::ModeSelect);
+    QTest::newRow("memo") << "memoMode" << int(MvCanvasView::ModeSelect);
+}
+
+void EditorHub::modeTable()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, canvasMode);
+    eval(QStringLiteral("editor.mode = MVLStyle.%1").arg(mode));
+    QCOMPARE(m_canvas->mode(), canvasMode);
+    // The highlighter draws with square ends, everything else round.
+    QCOMPARE(int(m_canvas->lineCap()), mode == QLatin1String("highlightMode")
+                                           ? int(MvShapeModel::LineCapSquare)
+                                           : int(MvShapeModel::LineCapRound));
+}
+
+QTEST_MAIN(EditorHub)
+
+#include "tst_editorhub.moc"

@@ -1,0 +1,144 @@
+#include "MvCanvasView.h"
+#include "MvContext.h"
+#include "PixelWindow.h"
+#include "QmlWarnings.h"
+#include "XEnvironment.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The real window (main.qml, the workspace and its editor) drawn on a virtual X server: two
+// selected items show the four corner handles and the rotate handle where the selection puts
+// them, and no side handle.
+class EditorWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void twoSelectedItemsShowCornerAndRotateHandles();
+
+private:
+    QVariant eval(const QString &script);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QObject *m_editor = nullptr;
+};
+
+QVariant EditorWindow::eval(const QString &script)
+{
+    QQmlExpression expression(m_engine->rootContext(), m_editor, script);
+    const QVariant result = expression.evaluate();
+    if (expression.hasError())
+        qWarning().noquote() << "script failed:" << script << expression.error().toString();
+    return result;
+}
+
+void EditorWindow::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("MIRVALE_HOME", m_dir.filePath(QStringLiteral("home")).toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    XEnvironment::initialize(QStringLiteral("Mirvale"));
+    MvContext::installFactory();
+    // The first-start questions are answered, so the editor is what the window shows.
+    QSettings settings;
+    settings.clear();
+    settings.setValue(QStringLiteral("EULAUpdatedDate"),
+                      XEnvironment::env(QStringLiteral("EULA.updatedDate"), QString()).toString());
+    settings.setValue(QStringLiteral("agreePrivacyPolicy"), 2);
+    settings.sync();
+    QmlWarnings::instance().install();
+
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:///qml"));
+    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/qml/Mirvale/main.qml")));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    QObject *root = component.createWithInitialProperties({{QStringLiteral("showsSplash"), false}});
+    m_window.reset(qobject_cast<QQuickWindow *>(root));
+    QVERIFY(m_window);
+    m_window->resize(1920, 1080);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    // The editor that the workspace made, reached as the rest of the QML reaches it.
+    QQmlComponent reach(m_engine.get());
+    reach.setData("import QtQml\nimport Mirvale\nQtObject { readonly property var editor: Mirvale.editor }",
+                  QUrl(QStringLiteral("qrc:/tst_editorwindow/Reach.qml")));
+    std::unique_ptr<QObject> reacher(reach.create());
+    QVERIFY(reacher);
+    QTRY_VERIFY((m_editor = reacher->property("editor").value<QObject *>()) != nullptr);
+    QTRY_VERIFY(eval(QStringLiteral("canvas.pageModel !== null")).toBool());
+}
+
+void EditorWindow::cleanupTestCase()
+{
+    m_window.reset();
+    m_engine.reset();
+}
+
+void EditorWindow::twoSelectedItemsShowCornerAndRotateHandles()
+{
+    eval(QStringLiteral("mode = MVLStyle.selectMode;"
+                        "canvas.insertRect(Qt.rect(600, 250, 300, 150), {});"
+                        "canvas.insertOval(Qt.rect(1000, 300, 200, 200), {});"
+                        "canvas.trySelectAll()"));
+    auto *selection = eval(QStringLiteral("selection")).value<QQuickItem *>();
+    QVERIFY(selection);
+    QTRY_COMPARE(selection->property("count").toInt(), 2);
+    QTRY_VERIFY(selection->isVisible());
+    QTest::qWait(200);
+
+    const QImage frame = m_window->grabWindow();
+    QVERIFY(!frame.isNull());
+    const double ratio = frame.width() / double(m_window->width());
+    auto pixel = [&](QPointF at) {
+        return frame.pixelColor(qRound(at.x() * ratio), qRound(at.y() * ratio));
+    };
+    auto where = [&](double x, double y) { return selection->mapToScene(QPointF(x, y)); };
+
+    const double w = selection->width();
+    const double h = selection->height();
+    const double borderOffset = eval(QStringLiteral("MVLStyle.selectionBorderOffset")).toDouble();
+    const double borderWidth = eval(QStringLiteral("MVLStyle.selectionBorderWidth")).toDouble();
+    const double offset = (2 * borderOffset - borderWidth) / 2;
+    const double corner = eval(QStringLiteral("MVLStyle.selectionCornerSize")).toDouble();
+    const double rotate = eval(QStringLiteral("MVLStyle.selectionRotateCornerSize")).toDouble();
+    const QColor handle(QStringLiteral("#4a6ee4"));
+
+    const QList<QPointF> corners{where(-offset, -offset), where(w + offset, -offset),
+                                 where(-offset, h + offset), where(w + offset, h + offset)};
+    for (const QPointF &at : corners) {
+        QVERIFY2(colourNear(pixel(at), handle, 24),
+                 qPrintable(QStringLiteral("corner at %1,%2 is %3")
+                                .arg(at.x()).arg(at.y()).arg(pixel(at).name())));
+    }
+    // Two items: no side handles.
+    for (const QPointF &at : {where(w / 2, -offset), where(-offset, h / 2)}) {
+        QVERIFY2(!colourNear(pixel(at), handle, 24),
+                 qPrintable(QStringLiteral("side handle drawn at %1,%2").arg(at.x()).arg(at.y())));
+    }
+    // The rotate handle: a white circle beyond the bottom-right corner; its rim (outside the
+    // icon, which covers the middle 70 %) is white.
+    const QPointF centre = where(w + corner + rotate / 2, h + corner + rotate / 2);
+    const QPointF rim = centre + QPointF(0.42 * rotate, 0);
+    QVERIFY2(colourNear(pixel(rim), Qt::white, 24),
+             qPrintable(QStringLiteral("rotate rim is %1").arg(pixel(rim).name())));
+}
+
+QTEST_MAIN(EditorWindow)
+
+#include "tst_editorwindow.moc"
