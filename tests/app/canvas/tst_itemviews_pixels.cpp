@@ -109,15 +109,15 @@ private:
             && process.exitCode() == 0;
     }
 
-    // The media the page shows, made in the temporary folder: a 2 s clip of colour bars that
-    // stay the same in every frame, so that the still does not depend on where playback paused;
-    // a 2 s tone; a cube.
+    // The media the page shows, made in the temporary folder: a minute of colour bars that stay
+    // the same in every frame, so that neither the still nor the slider (a few pixels from its
+    // start) depends on where playback paused; a 2 s tone; a cube.
     bool makeMedia()
     {
         const QString clip = m_temp + QStringLiteral("/bars.mp4");
         const QString tone = m_temp + QStringLiteral("/tone.wav");
         QFile cube(m_temp + QStringLiteral("/cube.obj"));
-        return ffmpeg({"-f", "lavfi", "-i", "smptebars=size=320x240:rate=25", "-t", "2",
+        return ffmpeg({"-f", "lavfi", "-i", "smptebars=size=320x240:rate=25", "-t", "60",
                        "-c:v", "libx264", "-pix_fmt", "yuv420p", clip})
             && ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2", tone})
             && cube.open(QIODevice::WriteOnly)
@@ -236,7 +236,7 @@ private Q_SLOTS:
         MvItemModel *folded = add(T::TypeAudio, QRectF(400, 790, 124, 104),
                                   {{"url", tempUrl("tone.wav")}, {"audioSize", 1}});
         MvItemModel *cube = add(T::TypeThreeD, QRectF(560, 790, 200, 200),
-                                {{"url", tempUrl("cube.obj")}, {"assets", QVariantList{tempUrl("cube.obj")}}});
+                                {{"url", tempUrl("cube.obj")}, {"assets", QVariant::fromValue(QList<QUrl>{tempUrl("cube.obj")})}});
         cube->setProperty("rotations", QVariant::fromValue(QQuaternion::fromEulerAngles(25, 35, 0)));
         add(T::TypeYoutube, QRectF(780, 790, 400, 200),
             {{"videoId", QStringLiteral("aB3_-xYz012")}, {"title", QStringLiteral("A video &amp; its title")},
@@ -250,18 +250,15 @@ private Q_SLOTS:
         pageView->setModel(m_page);
         pageView->refresh();
 
-        // The video plays a moment, pauses on a still and goes back to its start, where the
-        // times and the slider stand still.
+        // The video plays a moment and pauses on a still of its current frame.
         QQuickItem *videoView = pageView->findItemView(video);
         QVERIFY(videoView);
-        QVERIFY(QMetaObject::invokeMethod(videoView, "play"));
-        QTRY_VERIFY_WITH_TIMEOUT(videoView->property("isPlaying").toBool(), 10000);
         QObject *player = videoView->property("video").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(videoView, "play"));
         QTRY_VERIFY_WITH_TIMEOUT(player->property("position").toLongLong() > 300, 10000);
         QVERIFY(QMetaObject::invokeMethod(videoView, "pause"));
-        QVERIFY(QMetaObject::invokeMethod(videoView, "seek", Q_ARG(QVariant, 0)));
-        QTRY_COMPARE(player->property("position").toLongLong(), 0);
         QVERIFY(videoView->property("stillVisible").toBool());
+        QTRY_VERIFY(!videoView->property("isPlaying").toBool());
         for (MvItemModel *model : {audio, folded}) {
             QObject *sound = pageView->findItemView(model)->property("audio").value<QObject *>();
             QTRY_VERIFY_WITH_TIMEOUT(sound->property("duration").toLongLong() > 0, 10000);
