@@ -259,6 +259,9 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(videoView, "pause"));
         QVERIFY(videoView->property("stillVisible").toBool());
         QTRY_VERIFY(!videoView->property("isPlaying").toBool());
+        // The still is taken from the next frame the video sink hands over: wait until the
+        // first bar (light grey) shows where the empty area is dark grey.
+        QTRY_VERIFY_WITH_TIMEOUT(colourNear(m_window.grab().pixelColor(40, 700), QColor(192, 192, 192), 30), 10000);
         for (MvItemModel *model : {audio, folded}) {
             QObject *sound = pageView->findItemView(model)->property("audio").value<QObject *>();
             QTRY_VERIFY_WITH_TIMEOUT(sound->property("duration").toLongLong() > 0, 10000);
