@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QMutex>
+#include <QNetworkInformation>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
@@ -79,6 +80,25 @@ QClipboard *clipboard()
         return nullptr;
     }
     return QGuiApplication::clipboard();
+}
+
+// Makes `context` follow the system's reachability when a reachability service is available;
+// without one the context keeps what it was told.
+void watchNetworkReachability(KelboContext *context)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    if (!QNetworkInformation::instance()
+        && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        qInfo("[SKIP] no network reachability service: the network counts as reachable");
+        return;
+    }
+    QNetworkInformation *info = QNetworkInformation::instance();
+    const auto follow = [context](QNetworkInformation::Reachability reachability) {
+        context->setNetworkAccessible(reachability != QNetworkInformation::Reachability::Disconnected);
+    };
+    QObject::connect(info, &QNetworkInformation::reachabilityChanged, context, follow);
+    follow(info->reachability());
 }
 
 } // namespace
@@ -515,4 +535,23 @@ bool KelboContext::eventFilter(QObject *watched, QEvent *event)
         onBackKeyEvent();
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool KelboContext::isNetworkAccessible() const
+{
+    if (!m_networkWatched) {
+        m_networkWatched = true;
+        watchNetworkReachability(const_cast<KelboContext *>(this));
+    }
+    return m_networkAccessible;
+}
+
+void KelboContext::setNetworkAccessible(bool accessible)
+{
+    // The system's state is read first, so that a value set here is not overwritten by it.
+    isNetworkAccessible();
+    if (m_networkAccessible == accessible)
+        return;
+    m_networkAccessible = accessible;
+    Q_EMIT isNetworkAccessibleChanged();
 }

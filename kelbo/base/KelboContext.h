@@ -24,6 +24,10 @@ class KelboContext : public QObject
     Q_OBJECT
     Q_PROPERTY(QString preferredScreen READ preferredScreen WRITE setPreferredScreen NOTIFY preferredScreenChanged)
     Q_PROPERTY(QString version READ version CONSTANT)
+    // Whether the network can be reached. Follows the system's reachability once read (unknown
+    // counts as reachable, so a system without a reachability service never blocks a download).
+    Q_PROPERTY(bool isNetworkAccessible READ isNetworkAccessible WRITE setNetworkAccessible
+               NOTIFY isNetworkAccessibleChanged)
 
 public:
     using Factory = std::function<KelboContext *()>;
@@ -141,8 +145,13 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    bool isNetworkAccessible() const;
+    // Also called by the system's reachability watcher; emits only on a change.
+    void setNetworkAccessible(bool accessible);
+
 Q_SIGNALS:
     void preferredScreenChanged();
+    void isNetworkAccessibleChanged();
     // The CLIPBOARD selection changed (in this program or another); PRIMARY changes are not
     // reported.
     void clipboardChanged();
@@ -152,4 +161,7 @@ private:
     QPointer<QQuickWindow> m_window;
     QString m_preferredScreen;
     QStringList m_qmlFeatures;
+    bool m_networkAccessible = true;
+    // The system's reachability is asked for on the first read only.
+    mutable bool m_networkWatched = false;
 };

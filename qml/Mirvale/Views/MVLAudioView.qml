@@ -167,7 +167,7 @@ Item {
                 objectName: "playButton"
                 anchors.verticalCenter: parent.verticalCenter
                 size: 60
-                glyph: _self.isPlaying ? "\u23F8" : "\u25B6"
+                glyph: _self.isPlaying ? "\u2016" : "\u25B6"
                 onClicked: _self.isPlaying ? _self.pause() : _self.play()
             }
 
@@ -208,7 +208,7 @@ Item {
                 objectName: "volumeButton"
                 visible: !_self.isFolded
                 anchors.verticalCenter: parent.verticalCenter
-                glyph: "\u{1F50A}"
+                glyph: "\u266A"
                 onClicked: _self._togglePop(_host.volumeController(), _volumeButton)
             }
             MVLMediaButton {

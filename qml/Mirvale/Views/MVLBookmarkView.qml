@@ -7,7 +7,7 @@ import Qt5Compat.GraphicalEffects
 // icon and address. The card fills itself in: it asks the cloud for the link's details and
 // downloads the picture and the icon into the temporary folder. Every text on the card comes
 // from the web or a peer and is shown as plain text. Downloads stop after a few failures and
-// the default pictures stay.
+// the default pictures stay until the network comes back.
 Item {
     id: _self
 
@@ -27,6 +27,9 @@ Item {
     property int thumbFailures: 0
     property int iconFailures: 0
     property bool isFetching: false
+    // The card fetches only while the network is reachable, and tries again, with fresh download
+    // tries, when it comes back.
+    readonly property bool isNetworkAccessible: MVLContext.isNetworkAccessible
 
     function onApplyFromModel(model) {
         title = model.title
@@ -53,7 +56,7 @@ Item {
     // Asks for the link's details (title, description, picture, icon) unless both files are
     // known already.
     function fetchMetaInfo() {
-        if (!model || !cloud || isFetching || String(url) === "")
+        if (!model || !cloud || isFetching || !isNetworkAccessible || String(url) === "")
             return
         if (String(model.thumbUrl) !== "" && String(model.favIconUrl) !== "")
             return
@@ -112,6 +115,16 @@ Item {
     // Once bound (the registry binds a view after filling it), the card fetches what it lacks;
     // a peer sends only the link.
     onModelChanged: fetchMetaInfo()
+
+    onIsNetworkAccessibleChanged: {
+        // An answer lost with the network must not block the next fetch.
+        isFetching = false
+        if (!isNetworkAccessible)
+            return
+        thumbFailures = 0
+        iconFailures = 0
+        fetchMetaInfo()
+    }
 
     Rectangle {
         id: _card

@@ -43,6 +43,18 @@ MVLLineShape {
         endPoint = model.endPoint
     }
 
+    // The ends of the box in page coordinates: (0, 0) and (width, height) turned about the
+    // box's centre, as the model places them. The box is what the canvas moves, stretches and
+    // turns; the end points the view holds are only refreshed when they are set, so after such
+    // an edit they are stale and must not be written back.
+    function boxEnds() {
+        const a = rotation * Math.PI / 180
+        const cos = Math.cos(a), sin = Math.sin(a)
+        const cx = x + width / 2, cy = y + height / 2
+        const turn = (dx, dy) => Qt.point(cx + dx * cos - dy * sin, cy + dx * sin + dy * cos)
+        return [turn(-width / 2, -height / 2), turn(width / 2, height / 2)]
+    }
+
     function onApplyToModel(model) {
         model.lineColor = lineColor
         model.lineWidth = lineWidth
@@ -50,8 +62,9 @@ MVLLineShape {
         model.dashPattern = dashPattern
         model.startTip = startTip
         model.endTip = endTip
-        model.startPoint = startPoint
-        model.endPoint = endPoint
+        const ends = boxEnds()
+        model.startPoint = ends[0]
+        model.endPoint = ends[1]
     }
 
     // The tips at both ends of the box (the line runs from (0, 0) to (width, 0) in the view),

@@ -7,7 +7,8 @@ Item {
     property url icon
     property real size: 40
     property string tipText
-    // Shown while the icon is not available.
+    // Shown while the icon is not available: characters that the common fonts (DejaVu) hold,
+    // so that no button shows a missing-glyph box.
     property string glyph
 
     signal clicked()

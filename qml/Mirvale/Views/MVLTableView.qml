@@ -23,6 +23,23 @@ MVLRectView {
         return !!(selection && model && selection.count === 1 && selection.models[0] === model)
     }
 
+    // A cell took a second press that followed a first one on it within cellPressInterval.
+    signal cellPressed(int row, int column)
+    readonly property int cellPressInterval: 500
+    // The cell of the last press passed on, and when it came (ms since the epoch).
+    property int _pressedCell: -1
+    property double _pressedAt: 0
+
+    // Whether the cell `index` takes a press that comes at `now`: a first press goes on to the
+    // canvas (which selects or moves the table); a second one on the same cell soon after is
+    // the cell's, and the press after that starts over.
+    function takeCellPress(index, now) {
+        const taken = index === _pressedCell && now - _pressedAt <= cellPressInterval
+        _pressedCell = taken ? -1 : index
+        _pressedAt = taken ? 0 : now
+        return taken
+    }
+
     function onApplyFromModel(model) {
         cornerRadius = model.cornerRadius
         lineColor = model.lineColor
@@ -128,6 +145,15 @@ MVLRectView {
             wrapMode: Text.Wrap
             elide: Text.ElideRight
             font.pixelSize: 36
+
+            MouseArea {
+                anchors.fill: parent
+                onPressed: mouse => {
+                    mouse.accepted = _self.takeCellPress(parent.index, Date.now())
+                    if (mouse.accepted)
+                        _self.cellPressed(parent.row, parent.column)
+                }
+            }
         }
     }
 

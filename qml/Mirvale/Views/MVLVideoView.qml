@@ -248,28 +248,28 @@ Item {
             MVLMediaButton {
                 id: _volumeButton
                 objectName: "volumeButton"
-                glyph: "\u{1F50A}"
+                glyph: "\u266A"
                 onClicked: _self._togglePop(_host.volumeController(), _volumeButton)
             }
             MVLMediaButton {
                 objectName: "rewindButton"
-                glyph: "\u23EA"
+                glyph: "\u25C0\u25C0"
                 onClicked: _self.seek(Math.max(0, _video.position - 15000))
             }
             MVLMediaButton {
                 objectName: "playButton"
                 size: 60
-                glyph: _self.isPlaying ? "\u23F8" : "\u25B6"
+                glyph: _self.isPlaying ? "\u2016" : "\u25B6"
                 onClicked: _self.isPlaying ? _self.pause() : _self.play()
             }
             MVLMediaButton {
                 objectName: "forwardButton"
-                glyph: "\u23E9"
+                glyph: "\u25B6\u25B6"
                 onClicked: _self.seek(Math.min(_video.duration, _video.position + 15000))
             }
             MVLMediaButton {
                 objectName: "snapshotButton"
-                glyph: "\u{1F4F7}"
+                glyph: "\u25C9"
                 onClicked: {
                     if (_host.theEditor && _host.theEditor.takeItemSnapshot)
                         _host.theEditor.takeItemSnapshot(_area)

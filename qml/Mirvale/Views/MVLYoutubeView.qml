@@ -27,6 +27,9 @@ Item {
     readonly property bool isPlayerShown: _player.active && _player.visible
     readonly property bool isPlayerReady: _player.item !== null && _player.item.isPageLoaded
     property bool isLoading: false
+    // Details are asked for and the player opens only while the network is reachable; losing
+    // it ends the loading state, and getting it back asks again for what is missing.
+    readonly property bool isNetworkAccessible: MVLContext.isNetworkAccessible
     property bool _playing: false
     property alias host: _host
 
@@ -106,7 +109,7 @@ Item {
         const canvas = _host.theCanvas
         if (canvas && canvas.mode !== 0)
             return
-        if (isLoading)
+        if (isLoading || !isNetworkAccessible)
             return
         MVLDataCollection.fire(MVLDataCollection.B_VIDEO, MVLDataCollection.VIDEO, "play_youtube")
         if (!canvas || _host.isOnlySelected(model)) {
@@ -130,7 +133,7 @@ Item {
         }
         const cloud = _host.theCloud
         if ((model.title !== "" && model.thumbnailUrl.toString() !== "") || !cloud || !cloud.getMetaInfo
-                || !isValidVideoId(model.videoId))
+                || !isValidVideoId(model.videoId) || !isNetworkAccessible || isLoading)
             return
         isLoading = true
         const target = model
@@ -155,6 +158,13 @@ Item {
 
     onVideoIdChanged: MVLContext.postUniqueLater(_self, "syncVideo", 0, _self.syncVideo)
 
+    onIsNetworkAccessibleChanged: {
+        if (isNetworkAccessible)
+            _fetchMetaData()
+        else
+            isLoading = false
+    }
+
     MVLMediaHost {
         id: _host
     }
@@ -176,7 +186,17 @@ Item {
         function onSelectionChanged() { _stopTimer.restart() }
     }
 
-    // Stops the video once after a burst of selection changes.
+    // Opening a pop of the toolbar stops the video too.
+    Connections {
+        target: _host.theEditor ? _host.theEditor.toolBar : null
+        ignoreUnknownSignals: true
+        function onIsBarOpenedChanged() {
+            if (_host.theEditor.toolBar.isBarOpened)
+                _stopTimer.restart()
+        }
+    }
+
+    // Stops the video once after a burst of selection changes or pops.
     Timer {
         id: _stopTimer
         interval: 0

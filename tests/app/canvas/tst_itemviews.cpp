@@ -6,6 +6,7 @@
 #include "TestAppContext.h"
 #include "CanvasFixture.h"
 #include "MvCanvasView.h"
+#include "KelboContext.h"
 #include "MvContext.h"
 #include "MvItemModel.h"
 #include "MvModule.h"
@@ -21,6 +22,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -162,6 +164,8 @@ private:
     QQuickItem m_root;
     QTemporaryDir m_dir;
     QTemporaryDir m_home;
+    // Where recordCell writes while a table test presses cells.
+    QStringList *m_cells = nullptr;
 
     MvItemModel *makeModel(MvModuleItem::Type type, const QVariantMap &props = {})
     {
@@ -228,12 +232,21 @@ private:
         return nullptr;
     }
 
+public Q_SLOTS:
+    void recordCell(int row, int column)
+    {
+        if (m_cells)
+            *m_cells << QStringLiteral("%1,%2").arg(row).arg(column);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(m_home.isValid());
         installTestAppContext(m_home.path());
+        // The views' downloads go to the test cloud, whatever network this machine has.
+        KelboContext::instance()->setNetworkAccessible(true);
         m_engine.addImportPath(QStringLiteral("qrc:/qml"));
         QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qml/Mirvale/MirvaleModule.qml")));
         m_module.reset(qobject_cast<MvModule *>(component.create()));
@@ -340,6 +353,67 @@ private Q_SLOTS:
         QCOMPARE(view->property("isEmpty").toBool(), false);
         model->setProperty("currentIndex", 0);
         QCOMPARE(view->property("url").toUrl(), first);
+    }
+
+    // ---- lines ----
+
+    // An edit made on a line's view (the selection moving, stretching or turning its box, or the
+    // line tool dragging an end) reaches the model's end points unchanged when written back.
+    void lineEditsReachTheEndPoints_data()
+    {
+        QTest::addColumn<QPointF>("start");
+        QTest::addColumn<QPointF>("end");
+        // Applied to the view in this order; a null point leaves the end alone.
+        QTest::addColumn<QPointF>("moveBy");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<qreal>("turnBy");
+        QTest::addColumn<QPointF>("newEnd");
+        QTest::addColumn<QPointF>("expectedStart");
+        QTest::addColumn<QPointF>("expectedEnd");
+        const QPointF a(100, 100), b(300, 100);
+        QTest::newRow("moved") << a << b << QPointF(30, 20) << 200.0 << 0.0 << QPointF()
+                               << QPointF(130, 120) << QPointF(330, 120);
+        QTest::newRow("stretched") << a << b << QPointF() << 300.0 << 0.0 << QPointF()
+                                   << QPointF(50, 100) << QPointF(350, 100);
+        QTest::newRow("turned") << a << b << QPointF() << 200.0 << 90.0 << QPointF()
+                                << QPointF(200, 0) << QPointF(200, 200);
+        QTest::newRow("slanted, moved and turned back")
+            << QPointF(0, 0) << QPointF(100, 100) << QPointF(-10, 10) << std::hypot(100.0, 100.0) << -45.0
+            << QPointF() << QPointF(-30.7107, 60) << QPointF(110.7107, 60);
+        QTest::newRow("end dragged") << a << b << QPointF() << 200.0 << 0.0 << QPointF(400, 250)
+                                     << a << QPointF(400, 250);
+    }
+    void lineEditsReachTheEndPoints()
+    {
+        QFETCH(QPointF, start);
+        QFETCH(QPointF, end);
+        QFETCH(QPointF, moveBy);
+        QFETCH(qreal, width);
+        QFETCH(qreal, turnBy);
+        QFETCH(QPointF, newEnd);
+        QFETCH(QPointF, expectedStart);
+        QFETCH(QPointF, expectedEnd);
+        MvItemModel *model = makeModel(MvModuleItem::TypeLine, {{"startPoint", start}, {"endPoint", end}});
+        std::unique_ptr<QQuickItem> view(makeView(MvModuleItem::TypeLine, model));
+        QVERIFY(view);
+        // The box is stretched about its centre, as the selection's handles do for a line.
+        const QPointF centre = view->position() + QPointF(view->width(), view->height()) / 2;
+        view->setPosition(view->position() + moveBy);
+        view->setX(centre.x() + moveBy.x() - width / 2);
+        view->setWidth(width);
+        view->setRotation(view->rotation() + turnBy);
+        if (!newEnd.isNull())
+            QVERIFY(view->setProperty("endPoint", newEnd));
+        model->applyFromView(view.get());
+        const auto near = [](const QPointF &p, const QPointF &q) { return QLineF(p, q).length() < 1e-3; };
+        const QPointF startSeen = model->property("startPoint").toPointF();
+        const QPointF endSeen = model->property("endPoint").toPointF();
+        QVERIFY2(near(startSeen, expectedStart), qPrintable(QDebug::toString(startSeen)));
+        QVERIFY2(near(endSeen, expectedEnd), qPrintable(QDebug::toString(endSeen)));
+        // The box written back is the one the points make.
+        QVERIFY2(near(model->position(), view->position()), qPrintable(QDebug::toString(model->position())));
+        QCOMPARE(qRound(model->size().width() * 1000), qRound(view->width() * 1000));
+        model->unbindView(view.get());
     }
 
     // ---- strokes ----
@@ -667,6 +741,43 @@ private Q_SLOTS:
         QCOMPARE(model->property("favIconUrl").toUrl(), QUrl());
     }
 
+    // A card left with the default pictures asks again, with new tries, when the network comes
+    // back; while it is gone it asks nothing.
+    void bookmarkFetchesAgainWhenTheNetworkReturns()
+    {
+        KelboContext *context = KelboContext::instance();
+        QObject *cloud = makeCloud();
+        cloud->setProperty("metaInfo", QVariantMap{{"title", "Title"},
+                                                   {"image", "https://example.org/og.png"},
+                                                   {"favicon", "https://example.org/fav.ico"}});
+        MvItemModel *model = makeModel(MvModuleItem::TypeBookmark, {{"linkUrl", QUrl("https://example.org")}});
+        std::unique_ptr<QQuickItem> view(m_module->createItemView(MvModuleItem::TypeBookmark, &m_root));
+        view->setProperty("cloud", QVariant::fromValue(cloud));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[FAIL\\] bookmark picture not downloaded"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[FAIL\\] bookmark picture not downloaded"));
+        model->bindView(view.get());
+        QTRY_COMPARE(cloud->property("downloads").toList().size(), 6);
+        QTRY_COMPARE(view->property("isFetching").toBool(), false);
+
+        cloud->setProperty("downloadSucceeds", true);
+        context->setNetworkAccessible(false);
+        QTest::qWait(50);
+        QCOMPARE(cloud->property("downloads").toList().size(), 6);
+        context->setNetworkAccessible(true);
+        QTRY_VERIFY(!model->property("thumbUrl").toUrl().isEmpty());
+        QTRY_VERIFY(!model->property("favIconUrl").toUrl().isEmpty());
+        const QString temp = qobject_cast<MvContext *>(context)->tempFolder().toLocalFile();
+        QVERIFY(model->property("thumbUrl").toUrl().toLocalFile().startsWith(temp));
+        QCOMPARE(cloud->property("downloads").toList().size(), 8);
+
+        // Both pictures known: the network coming back asks nothing more.
+        context->setNetworkAccessible(false);
+        context->setNetworkAccessible(true);
+        QTest::qWait(50);
+        QCOMPARE(cloud->property("downloads").toList().size(), 8);
+        model->unbindView(view.get());
+    }
+
     // ---- tables ----
 
     void tableLinesStopBeforeTheMinimum_data()
@@ -703,6 +814,60 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(view.get(), column ? "dragColumnLine" : "dragRowLine",
                                           Q_RETURN_ARG(QVariant, at), Q_ARG(QVariant, line), Q_ARG(QVariant, to)));
         QCOMPARE(at.toReal(), expected);
+    }
+
+    // Presses on a table in a window, above an area that stands for the canvas: the canvas
+    // gets a cell's first press, the cell takes a second one on it within 500 ms.
+    void tableCellsTakeOnlyAQuickSecondPress_data()
+    {
+        QTest::addColumn<QList<int>>("cells");   // the cell pressed each time
+        QTest::addColumn<QList<int>>("pauses");  // ms waited before each press
+        QTest::addColumn<int>("canvasPresses");
+        QTest::addColumn<QStringList>("taken");  // "row,column" of the presses the cells took
+        QTest::newRow("one press") << QList<int>{0} << QList<int>{0} << 1 << QStringList{};
+        QTest::newRow("quick second press") << QList<int>{3, 3} << QList<int>{0, 0} << 1 << QStringList{"1,0"};
+        QTest::newRow("slow second press") << QList<int>{3, 3} << QList<int>{0, 700} << 2 << QStringList{};
+        QTest::newRow("second press on another cell") << QList<int>{0, 1} << QList<int>{0, 0} << 2 << QStringList{};
+        QTest::newRow("third press starts over")
+            << QList<int>{2, 2, 2} << QList<int>{0, 0, 0} << 2 << QStringList{"0,2"};
+    }
+    void tableCellsTakeOnlyAQuickSecondPress()
+    {
+        QFETCH(QList<int>, cells);
+        QFETCH(QList<int>, pauses);
+        QFETCH(int, canvasPresses);
+        QFETCH(QStringList, taken);
+        QQuickWindow window;
+        window.resize(400, 300);
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nItem { width: 400; height: 300; property int presses: 0\n"
+                          " MouseArea { anchors.fill: parent; onPressed: parent.presses++ } }", QUrl());
+        std::unique_ptr<QQuickItem> canvas(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(canvas, qPrintable(component.errorString()));
+        canvas->setParentItem(window.contentItem());
+        // Two rows of three 100 x 60 cells at (20, 20).
+        MvItemModel *model = makeModel(MvModuleItem::TypeTable,
+            {{"columnNodes", QVariant::fromValue(QList<qreal>{100, 200, 300})},
+             {"rowNodes", QVariant::fromValue(QList<qreal>{60, 120})},
+             {"contentTexts", QStringList{"a", "b", "c", "d", "e", "f"}}});
+        model->setPosition(QPointF(20, 20));
+        model->setSize(QSizeF(300, 120), false);
+        std::unique_ptr<QQuickItem> view(m_module->createItemView(MvModuleItem::TypeTable, canvas.get()));
+        model->bindView(view.get());
+        QStringList seen;
+        connect(view.get(), SIGNAL(cellPressed(int,int)), this, SLOT(recordCell(int,int)));
+        m_cells = &seen;
+        // Presses are delivered to items whether or not the window was ever drawn.
+        for (int i = 0; i < cells.size(); ++i) {
+            QTest::qWait(pauses.at(i));
+            const QPoint at(20 + 50 + 100 * (cells.at(i) % 3), 20 + 30 + 60 * (cells.at(i) / 3));
+            QTest::mousePress(&window, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(&window, Qt::LeftButton, {}, at);
+        }
+        m_cells = nullptr;
+        QCOMPARE(canvas->property("presses").toInt(), canvasPresses);
+        QCOMPARE(seen, taken);
+        model->unbindView(view.get());
     }
 
     // ---- editors ----

@@ -1,5 +1,9 @@
 // Frames of the program's item views drawn on the virtual X server: a translucent stroke that
-// crosses itself, and a page with one item of every kind compared with a reviewed picture.
+// crosses itself, and a page with one item of every kind compared with a reviewed picture:
+// shapes, texts (in DejaVu fonts of the Debian package fonts-dejavu-core), pictures, a table, a
+// bookmark with local pictures, a video paused on a still, audio items in both sizes, a
+// YouTube item on its picture face (no network: its details are known) and a 3D cube drawn
+// by Qt 3D through Mesa. Media play through GStreamer into a sound server of the test's own.
 // A picture that differs is saved next to the test (actual and difference) for review; with
 // MIRVALE_UPDATE_REFERENCE=1 the run writes a new reference into the source tree instead.
 
@@ -11,14 +15,19 @@
 #include "MvModule.h"
 #include "MvPageModel.h"
 #include "MvPageView.h"
+#include "NullSoundServer.h"
 #include "MvSceneModel.h"
 #include "PixelWindow.h"
 #include "XEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QQuaternion>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QSettings>
@@ -35,6 +44,9 @@ const char *const kReference = MIRVALE_SOURCE_DIR "/tests/app/canvas/data/itemvi
 // frame may have (anti-aliasing and text rendering differ slightly between Mesa versions).
 constexpr int PixelTolerance = 40;
 constexpr double DifferentShare = 0.005;
+const QSize PageSize(1200, 1000);
+// A font of a Debian package, so that every machine draws the same glyphs.
+const char *const kSerifFont = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 
 }  // namespace
 
@@ -43,12 +55,15 @@ class TestItemViewsPixels : public QObject
     Q_OBJECT
 
 private:
+    NullSoundServer m_sound;
     PixelWindow m_window;
     std::unique_ptr<MvModule> m_module;
     std::unique_ptr<MvSceneModel> m_scene;
     MvPageModel *m_page = nullptr;
     QTemporaryDir m_dir;
     QTemporaryDir m_home;
+    // The context's temporary folder: media are played only from there.
+    QString m_temp;
     // Items made for the current test, deleted after it.
     QList<QQuickItem *> m_views;
 
@@ -83,12 +98,51 @@ private:
         return QUrl::fromLocalFile(m_dir.filePath(name));
     }
 
+    // Runs ffmpeg with `arguments`; false when it is missing or fails.
+    static bool ffmpeg(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral("ffmpeg"),
+                      QStringList{"-loglevel", "error", "-y"} + arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+
+    // The media the page shows, made in the temporary folder: a minute of colour bars that stay
+    // the same in every frame, so that neither the still nor the slider (a few pixels from its
+    // start) depends on where playback paused; a 2 s tone; a cube.
+    bool makeMedia()
+    {
+        const QString clip = m_temp + QStringLiteral("/bars.mp4");
+        const QString tone = m_temp + QStringLiteral("/tone.wav");
+        QFile cube(m_temp + QStringLiteral("/cube.obj"));
+        return ffmpeg({"-f", "lavfi", "-i", "smptebars=size=320x240:rate=25", "-t", "60",
+                       "-c:v", "libx264", "-pix_fmt", "yuv420p", clip})
+            && ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2", tone})
+            && cube.open(QIODevice::WriteOnly)
+            && cube.write("v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\n"
+                          "v 1 1 1\nv -1 1 1\nf 1 2 3 4\nf 5 8 7 6\nf 1 5 6 2\nf 2 6 7 3\n"
+                          "f 3 7 8 4\nf 5 1 4 8\n") > 0;
+    }
+
+    QUrl tempUrl(const QString &name) const { return QUrl::fromLocalFile(m_temp + '/' + name); }
+
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(m_home.isValid());
         installTestAppContext(m_home.path());
+        m_sound.start();
+        QVERIFY2(QFile::exists(QString::fromUtf8(kSerifFont)), "fonts-dejavu-core is missing");
+        QVERIFY(QFontDatabase::addApplicationFont(QString::fromUtf8(kSerifFont)) >= 0);
+        // The context empties its temporary folder when it starts: made first, then the files.
+        auto *context = qobject_cast<MvContext *>(KelboContext::instance());
+        QVERIFY(context);
+        m_temp = context->tempFolder().toLocalFile();
+        QVERIFY(QDir().mkpath(m_temp));
+        QVERIFY2(makeMedia(), "ffmpeg could not make the media");
         QQmlComponent style(&m_window.engine());
         style.setData("import QtQuick\nimport Mirvale\nQtObject { Component.onCompleted:"
                       " MVLStyle.screenGeometry = Qt.rect(0, 0, 1920, 1080) }", QUrl());
@@ -99,10 +153,10 @@ private Q_SLOTS:
         m_module.reset(qobject_cast<MvModule *>(component.create()));
         QVERIFY2(m_module, qPrintable(component.errorString()));
         m_scene.reset(m_module->createSceneModel(nullptr));
-        m_scene->setViewport(QSizeF(1200, 800));
+        m_scene->setViewport(PageSize);
         m_page = m_scene->insertPage(0);
-        m_page->setVisibleRect(QRectF(0, 0, 1200, 800));
-        QVERIFY(m_window.show(QSize(1200, 800)));
+        m_page->setVisibleRect(QRectF(QPointF(0, 0), PageSize));
+        QVERIFY(m_window.show(PageSize));
     }
 
     void cleanup()
@@ -172,14 +226,50 @@ private Q_SLOTS:
                                                      {"isInfiniteClone", true}, {"lineWidth", 2.0},
                                                      {"fillColor", QColor(200, 230, 250)}});
 
+        QFont serif(QStringLiteral("DejaVu Serif"));
+        serif.setPixelSize(24);
+        add(T::TypeText, QRectF(940, 660, 240, 40), {{"font", serif}, {"text", QStringLiteral("Serif text")},
+                                                     {"textColor", QColor(120, 40, 40)}});
+        MvItemModel *video = add(T::TypeVideo, QRectF(20, 660, 360, 300), {{"url", tempUrl("bars.mp4")}});
+        MvItemModel *audio = add(T::TypeAudio, QRectF(400, 660, 516, 104),
+                                 {{"url", tempUrl("tone.wav")}, {"title", QStringLiteral("A tone")}});
+        MvItemModel *folded = add(T::TypeAudio, QRectF(400, 790, 124, 104),
+                                  {{"url", tempUrl("tone.wav")}, {"audioSize", 1}});
+        MvItemModel *cube = add(T::TypeThreeD, QRectF(560, 790, 200, 200),
+                                {{"url", tempUrl("cube.obj")}, {"assets", QVariant::fromValue(QList<QUrl>{tempUrl("cube.obj")})}});
+        cube->setProperty("rotations", QVariant::fromValue(QQuaternion::fromEulerAngles(25, 35, 0)));
+        add(T::TypeYoutube, QRectF(780, 790, 400, 200),
+            {{"videoId", QStringLiteral("aB3_-xYz012")}, {"title", QStringLiteral("A video &amp; its title")},
+             {"thumbnailUrl", writePng("thumb.png", QSize(320, 180), QColor(40, 140, 200))},
+             {"linkUrl", QUrl("https://www.youtube.com/watch?v=aB3_-xYz012")}});
+
         auto *pageView = qobject_cast<MvPageView *>(m_module->createPageView(m_window.root()));
         QVERIFY(pageView);
         m_views << pageView;
-        pageView->setSize(QSizeF(1200, 800));
+        pageView->setSize(PageSize);
         pageView->setModel(m_page);
         pageView->refresh();
-        // Pictures load on their own threads.
-        QTest::qWait(500);
+
+        // The video plays a moment and pauses on a still of its current frame.
+        QQuickItem *videoView = pageView->findItemView(video);
+        QVERIFY(videoView);
+        QObject *player = videoView->property("video").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(videoView, "play"));
+        QTRY_VERIFY_WITH_TIMEOUT(player->property("position").toLongLong() > 300, 10000);
+        QVERIFY(QMetaObject::invokeMethod(videoView, "pause"));
+        QVERIFY(videoView->property("stillVisible").toBool());
+        QTRY_VERIFY(!videoView->property("isPlaying").toBool());
+        // The still is taken from the next frame the video sink hands over: wait until the
+        // first bar (light grey) shows where the empty area is dark grey.
+        QTRY_VERIFY_WITH_TIMEOUT(colourNear(m_window.grab().pixelColor(40, 700), QColor(192, 192, 192), 30), 10000);
+        for (MvItemModel *model : {audio, folded}) {
+            QObject *sound = pageView->findItemView(model)->property("audio").value<QObject *>();
+            QTRY_VERIFY_WITH_TIMEOUT(sound->property("duration").toLongLong() > 0, 10000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(pageView->findItemView(cube)->property("isLoaded").toBool(), 20000);
+        // Pictures load on their own threads; the still and the cube's picture are taken a
+        // moment after they were asked for.
+        QTest::qWait(1000);
         const QImage actual = m_window.grab().convertToFormat(QImage::Format_RGB32);
 
         if (qEnvironmentVariableIntValue("MIRVALE_UPDATE_REFERENCE")) {

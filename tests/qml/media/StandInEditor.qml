@@ -16,6 +16,8 @@ Item {
     readonly property alias mediaVolumeController: _volume
     readonly property QtObject toolBar: QtObject {
         property bool hasImportError: false
+        // Whether one of the toolbar's pops is open.
+        property bool isBarOpened: false
     }
     readonly property QtObject commandStack: QtObject {
         function discard(command) { _editor.discarded = _editor.discarded.concat([command]) }

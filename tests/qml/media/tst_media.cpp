@@ -1,5 +1,6 @@
 #include "KelboContext.h"
 #include "MvContext.h"
+#include "NullSoundServer.h"
 #include "XEnvironment.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QQmlEngine>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtEndian>
 #include <QtQuickTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -32,17 +32,7 @@ public:
     {
         // The web engine shares GL contexts with Qt Quick; that is set up before the application.
         QtWebEngineQuick::initialize();
-        startSoundServer();
-    }
-
-    ~MediaSetup() override
-    {
-        if (m_pulse.state() != QProcess::NotRunning) {
-            m_pulse.terminate();
-            if (!m_pulse.waitForFinished(3000))
-                m_pulse.kill();
-            m_pulse.waitForFinished(1000);
-        }
+        m_sound.start();
     }
 
 public Q_SLOTS:
@@ -66,31 +56,6 @@ public Q_SLOTS:
     }
 
 private:
-    void startSoundServer()
-    {
-        const QString dir = m_pulseDir.path();
-        const QString socket = dir + QStringLiteral("/native");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), dir);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
-        m_pulse.setProcessEnvironment(env);
-        m_pulse.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_pulse.start(QStringLiteral("pulseaudio"),
-                      {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                       QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm"),
-                       QStringLiteral("--use-pid-file=no"),
-                       QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=mvnull"),
-                       QStringLiteral("-L"),
-                       QStringLiteral("module-native-protocol-unix socket=") + socket});
-        if (!m_pulse.waitForStarted(5000)) {
-            qWarning("[SKIP] no sound server: playback runs without an audio sink");
-            return;
-        }
-        for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
-            QThread::msleep(50);
-        qputenv("PULSE_SERVER", QByteArray("unix:") + socket.toLocal8Bit());
-    }
-
     static QByteArray waveTone(int seconds)
     {
         const quint32 rate = 44100;
@@ -243,8 +208,7 @@ function youtube_destroy() { record("youtube_destroy", arguments); }
     }
 
     QTemporaryDir m_home;
-    QTemporaryDir m_pulseDir;
-    QProcess m_pulse;
+    NullSoundServer m_sound;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(media, MediaSetup)

@@ -18,6 +18,14 @@ Item {
         id: _editor
     }
 
+    // A cloud that keeps every details request unanswered until the test answers it.
+    Item {
+        id: _cloud
+        property var pending: []
+        function getMetaInfo(url, callback) { pending = pending.concat([{ url: String(url), callback: callback }]) }
+        function downloadFile(url, target, callback) { callback(false) }
+    }
+
     Component {
         id: _modelComponent
         MVLYoutubeModel {}
@@ -31,7 +39,18 @@ Item {
         name: "YoutubeView"
         when: windowShown
 
-        function makeView(props) {
+        function initTestCase() {
+            // The player and the details need the network; this machine's state must not matter.
+            MVLContext.isNetworkAccessible = true
+        }
+
+        function cleanup() {
+            MVLContext.isNetworkAccessible = true
+            _editor.toolBar.isBarOpened = false
+            _cloud.pending = []
+        }
+
+        function makeView(props, cloud) {
             const model = createTemporaryObject(_modelComponent, _root)
             model.size = Qt.size(640, 600)
             for (const key in props)
@@ -39,6 +58,8 @@ Item {
             const view = createTemporaryObject(_viewComponent, _root)
             view.host.canvas = _canvas
             view.host.editor = _editor
+            if (cloud)
+                view.host.cloud = cloud
             view.model = model
             view.onApplyFromModel(model)
             return view
@@ -113,6 +134,51 @@ Item {
             const plays = callsOf(view, "youtube_play")
             compare(plays.length, 1)
             compare(plays[0].args, [false])
+        }
+
+        function test_toolbarPopStopsThePlayer() {
+            const view = makeView({ videoId: "aB3_-xYz012" })
+            openPlayer(view)
+            _editor.toolBar.isBarOpened = true
+            tryCompare(view, "isPlayerShown", false)
+            verify(findChild(view, "thumbnailFace").visible)
+            const plays = callsOf(view, "youtube_play")
+            compare(plays.length, 1)
+            compare(plays[0].args, [false])
+            // Closing the pop starts nothing.
+            _editor.toolBar.isBarOpened = false
+            wait(50)
+            verify(!view.isPlayerShown)
+            compare(callsOf(view, "youtube_play").length, 1)
+        }
+
+        function test_networkLossEndsLoading() {
+            const view = makeView({ videoId: "aB3_-xYz012" }, _cloud)
+            compare(_cloud.pending.length, 1)
+            compare(_cloud.pending[0].url, "https://www.youtube.com/watch?v=aB3_-xYz012")
+            verify(view.isLoading)
+            verify(findChild(view, "loadingOverlay").visible)
+            MVLContext.isNetworkAccessible = false
+            verify(!view.isLoading)
+            verify(!findChild(view, "loadingOverlay").visible)
+            // Offline the play icon does nothing.
+            _canvas.select([view.model])
+            mouseClick(findChild(view, "playIcon"))
+            verify(!view.isPlayerShown)
+            // Back online the missing details are asked for again.
+            MVLContext.isNetworkAccessible = true
+            compare(_cloud.pending.length, 2)
+            verify(view.isLoading)
+            _cloud.pending[1].callback(true, { title: "Back", image: "" })
+            verify(!view.isLoading)
+            compare(view.model.title, "Back")
+        }
+
+        function test_offlineAsksNothing() {
+            MVLContext.isNetworkAccessible = false
+            const view = makeView({ videoId: "aB3_-xYz012" }, _cloud)
+            compare(_cloud.pending.length, 0)
+            verify(!view.isLoading)
         }
 
         function test_playOnUnselectedItem_data() {

@@ -1,5 +1,6 @@
 #include "MvLineModel.h"
 
+#include <QQuickItem>
 #include <QtMath>
 
 #include <algorithm> // for min, max
@@ -112,6 +113,22 @@ bool MvLineModel::intersectsRect(const QRectF &local) const
 bool MvLineModel::intersectsPolygon(const QPolygonF &local) const
 {
     return isNearSegment(local.boundingRect()) && KelboPolygon::intersects(outline(), local);
+}
+
+bool MvLineModel::onApplyFromView(QQuickItem *view)
+{
+    // The ends of the box, (0, 0) and (width, height), turned about its centre by its rotation.
+    const double a = qDegreesToRadians(view->rotation());
+    const double c = std::cos(a), s = std::sin(a);
+    const QPointF centre = view->position() + QPointF(view->width(), view->height()) / 2;
+    const double w2 = view->width() / 2, h2 = view->height() / 2;
+    const QPointF start = centre + QPointF(-w2 * c + h2 * s, -w2 * s - h2 * c);
+    const QPointF end = centre + QPointF(w2 * c - h2 * s, w2 * s + h2 * c);
+    setStartPoint(start);
+    setEndPoint(end);
+    setZ(view->z());
+    setOpacity(view->opacity());
+    return false;
 }
 
 bool MvLineModel::applyToModel(MvItemModel *model)

@@ -36,6 +36,13 @@ public:
     // Copies the end points after the stroke style; false unless `model` is a line.
     bool applyToModel(MvItemModel *model) override;
 
+protected:
+    // Takes the end points from the view's box (what the canvas moves, stretches and turns),
+    // then its z order and opacity. Writing the box piece by piece, as items do, would move the
+    // points after each piece, and a bound view follows its model's points: the view's box
+    // would change while it is being read.
+    bool onApplyFromView(QQuickItem *view) override;
+
 Q_SIGNALS:
     void startPointChanged();
     void endPointChanged();

@@ -1,0 +1,42 @@
+#include "NullSoundServer.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QThread>
+
+NullSoundServer::~NullSoundServer()
+{
+    if (m_pulse.state() == QProcess::NotRunning)
+        return;
+    m_pulse.terminate();
+    if (!m_pulse.waitForFinished(3000))
+        m_pulse.kill();
+    m_pulse.waitForFinished(1000);
+}
+
+bool NullSoundServer::start()
+{
+    const QString dir = m_dir.path();
+    const QString socket = dir + QStringLiteral("/native");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
+    m_pulse.setProcessEnvironment(env);
+    m_pulse.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_pulse.start(QStringLiteral("pulseaudio"),
+                  {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                   QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm"),
+                   QStringLiteral("--use-pid-file=no"),
+                   QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=mvnull"),
+                   QStringLiteral("-L"),
+                   QStringLiteral("module-native-protocol-unix socket=") + socket});
+    if (!m_pulse.waitForStarted(5000)) {
+        qWarning("[SKIP] no sound server: playback runs without an audio sink");
+        return false;
+    }
+    // The server answers once its socket exists.
+    for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
+        QThread::msleep(50);
+    qputenv("PULSE_SERVER", QByteArray("unix:") + socket.toLocal8Bit());
+    return true;
+}

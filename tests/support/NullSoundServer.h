@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+// A PulseAudio server of the test's own with one null sink, so that media play in real time
+// on machines without sound hardware or a user's sound server. start() points PULSE_SERVER at
+// it for this process (and the media backend's threads); the server stops with the object.
+class NullSoundServer
+{
+public:
+    NullSoundServer() = default;
+    ~NullSoundServer();
+    NullSoundServer(const NullSoundServer &) = delete;
+    NullSoundServer &operator=(const NullSoundServer &) = delete;
+
+    // False, after a "[SKIP]" log, when pulseaudio cannot be started: playback then runs
+    // without an audio sink.
+    bool start();
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_pulse;
+};
