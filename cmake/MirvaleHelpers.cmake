@@ -65,3 +65,34 @@ function(mv_add_family_test family name)
         TIMEOUT 300
         LABELS "${ARG_LABELS}")
 endfunction()
+
+# mv_qml_cache_without_sanitizers([<dir>])
+# The C++ that qmlcachegen makes of every QML and JavaScript file of the QML modules (byte code
+# and ahead-of-time compiled bindings) is Qt's generated code, not ours: under the sanitizers it
+# compiles about a third slower and the checks would only look into Qt's own accessors. Those
+# sources of every QML module target under <dir> (default: the whole project) compile without
+# the sanitizers; the rest of each target and every link keep them. Called once at the end of
+# the top-level list file, after all modules have their files.
+function(mv_qml_cache_without_sanitizers)
+    set(dir "${PROJECT_SOURCE_DIR}")
+    if(ARGC GREATER 0)
+        set(dir "${ARGV0}")
+    endif()
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(uri ${target} QT_QML_MODULE_URI)
+        if(NOT uri)
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        list(FILTER sources INCLUDE REGEX "/\\.rcc/.*_(qml|js|mjs)\\.cpp$")
+        if(sources)
+            set_source_files_properties(${sources} TARGET_DIRECTORY ${target}
+                PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        mv_qml_cache_without_sanitizers("${subdir}")
+    endforeach()
+endfunction()

@@ -430,5 +430,6 @@ void TestCanvasAlignment::formula()
     QCOMPARE(f.canvas->recognizeFormula(nullptr), QString());
 }
 
-QTEST_MAIN(TestCanvasAlignment)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestCanvasAlignment)
 #include "tst_canvasalignment.moc"

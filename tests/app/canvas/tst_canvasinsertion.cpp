@@ -486,5 +486,6 @@ void TestCanvasInsertion::registryFailure()
     }
 }
 
-QTEST_MAIN(TestCanvasInsertion)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestCanvasInsertion)
 #include "tst_canvasinsertion.moc"

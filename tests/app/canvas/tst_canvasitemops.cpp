@@ -849,5 +849,6 @@ void TestCanvasItemOps::operationsAreCallableFromScript()
     QCOMPARE(f.stack.count(), 4);
 }
 
-QTEST_MAIN(TestCanvasItemOps)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestCanvasItemOps)
 #include "tst_canvasitemops.moc"

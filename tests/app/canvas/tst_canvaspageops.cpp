@@ -595,5 +595,6 @@ void TestCanvasPageOps::operationsWithoutSceneDoNothing()
     QVERIFY(notifications(f.coordinator).isEmpty());
 }
 
-QTEST_MAIN(TestCanvasPageOps)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestCanvasPageOps)
 #include "tst_canvaspageops.moc"

@@ -637,5 +637,6 @@ void TestMvCalligraphyShape::shapeDeletedWhileSimplifying()
     QVERIFY(page.childItems().isEmpty());
 }
 
-QTEST_MAIN(TestMvCalligraphyShape)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvCalligraphyShape)
 #include "tst_mvcalligraphyshape.moc"

@@ -874,5 +874,6 @@ void TestCanvasPointer::noPageOrWindowNeverCrashes()
     }
 }
 
-QTEST_MAIN(TestCanvasPointer)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestCanvasPointer)
 #include "tst_mvcanvaspointer.moc"

@@ -918,5 +918,6 @@ void TestMvCanvasView::itemsBoundingRect()
     QVERIFY(!f.canvas->findItemView(nullptr));
 }
 
-QTEST_MAIN(TestMvCanvasView)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvCanvasView)
 #include "tst_mvcanvasview.moc"

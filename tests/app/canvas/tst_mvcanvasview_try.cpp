@@ -440,5 +440,6 @@ void TestMvCanvasViewTry::updateSelectionEditsTheShownPage()
     QCOMPARE(f.stack.count(), 1);
 }
 
-QTEST_MAIN(TestMvCanvasViewTry)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvCanvasViewTry)
 #include "tst_mvcanvasview_try.moc"

@@ -183,5 +183,6 @@ void TestMvGeometry::polylinePolygonsOnPage()
     QVERIFY(::polylinePolygonsOnPage({&image}).isEmpty());
 }
 
-QTEST_MAIN(TestMvGeometry)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvGeometry)
 #include "tst_mvgeometry.moc"

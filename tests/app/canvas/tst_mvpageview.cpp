@@ -423,5 +423,6 @@ void TestMvPageView::backgroundImageSources()
     QVERIFY(view->backgroundImage().isNull());
 }
 
-QTEST_MAIN(TestMvPageView)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvPageView)
 #include "tst_mvpageview.moc"

@@ -384,5 +384,6 @@ void TestMvPageViewPaint::pageWithBackgroundItemAndStrokes()
     QVERIFY2(strongest > 10, qPrintable(QString::number(strongest)));
 }
 
-QTEST_MAIN(TestMvPageViewPaint)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvPageViewPaint)
 #include "tst_mvpageview_paint.moc"

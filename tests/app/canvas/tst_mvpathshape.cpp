@@ -335,5 +335,6 @@ void TestMvPathShape::propertySignals()
     QCOMPARE(colour.count(), 1);
 }
 
-QTEST_MAIN(TestMvPathShape)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvPathShape)
 #include "tst_mvpathshape.moc"

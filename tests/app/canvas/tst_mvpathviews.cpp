@@ -210,5 +210,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvPathViews)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvPathViews)
 #include "tst_mvpathviews.moc"

@@ -137,5 +137,6 @@ void TestMvScaleSettler::interruptedPass()
     QVERIFY(f.window.grabWindow().size().isValid());
 }
 
-QTEST_MAIN(TestMvScaleSettler)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvScaleSettler)
 #include "tst_mvscalesettler.moc"

@@ -1196,5 +1196,6 @@ void TestMvSelectionView::layoutEditsNothing()
     QVERIFY(near(b->rotation(), 40));
 }
 
-QTEST_MAIN(TestMvSelectionView)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvSelectionView)
 #include "tst_mvselectionview.moc"

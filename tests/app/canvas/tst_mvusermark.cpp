@@ -275,5 +275,6 @@ void TestMvUserMark::madeFromQml()
              qPrintable(writer.errorString()));
 }
 
-QTEST_MAIN(TestMvUserMark)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvUserMark)
 #include "tst_mvusermark.moc"

@@ -403,5 +403,6 @@ void TestNanoPainter::concaveFillReachingFarOut()
     QVERIFY(!covers(set, outside));
 }
 
-QTEST_MAIN(TestNanoPainter)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestNanoPainter)
 #include "tst_nanopainter.moc"

@@ -316,5 +316,6 @@ void TestNanoSceneGraph::blankTextureFollowsTheWindowsSceneGraph()
     QVERIFY(NanoBlankTextures::contains(m_window.get()));
 }
 
-QTEST_MAIN(TestNanoSceneGraph)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestNanoSceneGraph)
 #include "tst_nanoscenegraph.moc"

@@ -195,5 +195,6 @@ void TestNanoShape::zoomRecordsAgainOnUpdate()
     QTRY_COMPARE(m_root->property("solidPaints").toInt(), before + 2);
 }
 
-QTEST_MAIN(TestNanoShape)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestNanoShape)
 #include "tst_nanoshape.moc"

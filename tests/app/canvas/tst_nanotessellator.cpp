@@ -669,5 +669,6 @@ void TestNanoTessellator::anyPixelRatioGivesAFiniteFringe()
     QVERIFY(allFinite(capture));
 }
 
-QTEST_APPLESS_MAIN(TestNanoTessellator)
+#include "MvTestFamily.h"
+MV_TEST_APPLESS_MAIN(TestNanoTessellator)
 #include "tst_nanotessellator.moc"

@@ -190,5 +190,6 @@ void TestShapeItems::qmlNames()
     }
 }
 
-QTEST_MAIN(TestShapeItems)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestShapeItems)
 #include "tst_shapeitems.moc"

@@ -221,5 +221,6 @@ void TestStrokePixels::zoomPaintsTheOutlineAgainOnUpdate()
     QCOMPARE(m_counting->paints.load(), before + 2);
 }
 
-QTEST_MAIN(TestStrokePixels)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestStrokePixels)
 #include "tst_strokepixels.moc"

@@ -434,5 +434,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestImageHelpers)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestImageHelpers)
 #include "tst_imagehelpers.moc"

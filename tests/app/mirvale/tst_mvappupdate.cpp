@@ -343,5 +343,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvAppUpdate)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvAppUpdate)
 #include "tst_mvappupdate.moc"

@@ -206,6 +206,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvBackgroundTemplates)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvBackgroundTemplates)
 
 #include "tst_mvbackgroundtemplates.moc"

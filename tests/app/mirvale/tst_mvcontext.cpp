@@ -231,5 +231,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvContext)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvContext)
 #include "tst_mvcontext.moc"

@@ -675,5 +675,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvExport)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvExport)
 #include "tst_mvexport.moc"

@@ -38,5 +38,6 @@ void TestMvMyScriptToolQml::declaredInQml()
     QCOMPARE(object->property("changes").toInt(), before + 1);
 }
 
-QTEST_MAIN(TestMvMyScriptToolQml)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvMyScriptToolQml)
 #include "tst_mvmyscripttool_qml.moc"

@@ -142,6 +142,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMvWatermarkFiles)
+#include "MvTestFamily.h"
+MV_TEST_GUILESS_MAIN(TestMvWatermarkFiles)
 
 #include "tst_mvwatermarkfiles.moc"

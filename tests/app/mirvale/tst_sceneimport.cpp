@@ -424,5 +424,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSceneImport)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestSceneImport)
 #include "tst_sceneimport.moc"

@@ -565,5 +565,6 @@ void TestKelboPathShape::badStyleInputIsRefused()
     QCOMPARE(shape.lineCap(), int(Qt::RoundCap));
 }
 
-QTEST_MAIN(TestKelboPathShape)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestKelboPathShape)
 #include "tst_kelbopathshape.moc"

@@ -122,5 +122,6 @@ void TestKelboSolidShapes::badInputIsRefused()
     QCOMPARE(rect.cornerRadius(), 0.0);
 }
 
-QTEST_MAIN(TestKelboSolidShapes)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestKelboSolidShapes)
 #include "tst_kelbosolidshapes.moc"

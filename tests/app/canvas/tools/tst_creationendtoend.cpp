@@ -223,5 +223,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCreationEndToEnd)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestCreationEndToEnd)
 #include "tst_creationendtoend.moc"

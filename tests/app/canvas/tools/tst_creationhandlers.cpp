@@ -373,5 +373,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCreationHandlers)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestCreationHandlers)
 #include "tst_creationhandlers.moc"

@@ -411,5 +411,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestErasers)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestErasers)
 #include "tst_erasers.moc"

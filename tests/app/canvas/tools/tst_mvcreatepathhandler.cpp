@@ -571,5 +571,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMvCreatePathHandler)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestMvCreatePathHandler)
 #include "tst_mvcreatepathhandler.moc"

@@ -135,5 +135,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNavigateHandler)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestNavigateHandler)
 #include "tst_navigatehandler.moc"

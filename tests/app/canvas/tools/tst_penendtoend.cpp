@@ -160,5 +160,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPenEndToEnd)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestPenEndToEnd)
 #include "tst_penendtoend.moc"

@@ -420,5 +420,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPenOnCanvas)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestPenOnCanvas)
 #include "tst_penoncanvas.moc"

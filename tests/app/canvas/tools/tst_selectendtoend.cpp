@@ -130,5 +130,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSelectEndToEnd)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestSelectEndToEnd)
 #include "tst_selectendtoend.moc"

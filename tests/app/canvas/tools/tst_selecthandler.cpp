@@ -438,5 +438,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSelectHandler)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestSelectHandler)
 #include "tst_selecthandler.moc"

@@ -179,5 +179,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestZoomedStrokes)
+#include "MvTestFamily.h"
+MV_TEST_MAIN(TestZoomedStrokes)
 #include "tst_zoomedstrokes.moc"
