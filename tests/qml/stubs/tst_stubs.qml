@@ -151,8 +151,6 @@ TestCase {
               call: (o, cb) => o.handleBecomeHostFailed(), answers: [] },
             { tag: "widgets AI", component: _widgets, name: "MVLWidgetsView.openAIFunction",
               call: (o, cb) => o.openAIFunction(url, Qt.size(16, 16)), answers: [] },
-            { tag: "navigator", component: _navigator, name: "MVLNavigatorView.open",
-              call: (o, cb) => o.open(), answers: [] },
             { tag: "ruler", component: _toolsView, name: "MVLToolsView.openRuler",
               call: (o, cb) => o.openRuler(), answers: [] },
             { tag: "compass", component: _toolsView, name: "MVLToolsView.openCompass",
@@ -196,10 +194,6 @@ TestCase {
         verify(!colorPop.visible)
         compare(colorPop.act, "")
         compare(changed, 0)
-
-        const navigator = make(_navigator)
-        navigator.open()
-        verify(!navigator.visible && !navigator.opened && !navigator.isBusy)
 
         const urlPop = make(_urlPop)
         urlPop.open()

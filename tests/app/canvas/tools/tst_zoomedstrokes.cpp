@@ -125,7 +125,10 @@ private Q_SLOTS:
         m_canvas = m_window->findChild<MvCanvasView *>();
         QVERIFY(m_canvas);
         QTRY_COMPARE(m_canvas->size(), QSizeF(kWindowSize));
+        // The edge measure reads darkness over white: black ink on a white page, whatever the
+        // window's default pen and background are.
         m_canvas->setLineWidth(kLineWidth);
+        m_canvas->setLineColor(Qt::black);
     }
 
     void init()
@@ -134,6 +137,7 @@ private Q_SLOTS:
         while (page->items()->count() > 0)
             page->items()->removeOne(page->items()->at(0));
         page->resetVisibleRect();
+        page->setBackgroundColor(Qt::white);
         QCOMPARE(page->scale(), 1.0);
         QVERIFY(settler());
         QTRY_VERIFY(!settler()->isSettling());
