@@ -232,7 +232,7 @@ Item {
             sourceSize: Qt.size(80, 80)
             source: "qrc:/image/cloud/icon_loading-white_xsmall.svg"
             RotationAnimation on rotation {
-                running: parent.visible
+                running: parent !== null && parent.visible
                 from: 0
                 to: 360
                 duration: 3000
