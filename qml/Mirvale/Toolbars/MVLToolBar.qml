@@ -21,7 +21,7 @@ Item {
     // editor closes, so that no text field keeps the keys.
     readonly property alias mainBarSelectBtn: _selectButton
     // The thumbnail strip the page indicator opens.
-    property Item thumbnailView: null
+    property Item thumbnailView: _thumbView
     // The room member list the toolbar's pops close; the editor's.
     readonly property Item memberListView: editor && editor.memberListView ? editor.memberListView : null
     // Images of the running image batches that are still being prepared.
@@ -413,6 +413,15 @@ Item {
             border.width: 2 * _toolBar._unit
             visible: !_menu.visible && !!Mirvale.appUpdate && Mirvale.appUpdate.needUpdate()
         }
+    }
+
+    // The page strip, above the bar at its right end; closed until the page indicator opens it.
+    MVLThumbView {
+        id: _thumbView
+        editor: _toolBar.editor
+        anchors.right: parent.right
+        anchors.bottom: parent.top
+        anchors.bottomMargin: 16 * MVLStyle.uiScaleFactor
     }
 
     MVLMenuToolBar {
