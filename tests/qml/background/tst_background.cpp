@@ -2,6 +2,7 @@
 #include "XEnvironment.h"
 
 #include "QmlWarnings.h"
+#include "TestAppContext.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -18,17 +19,12 @@ class BackgroundSetup : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
-        qputenv("MIRVALE_HOME", m_home.filePath(QStringLiteral("home")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toLocal8Bit());
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        XEnvironment::initialize(QStringLiteral("Mirvale"));
-        MvContext::installFactory();
+        installQuickTestContext(m_home);
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:///qml"));
-        engine->rootContext()->setContextProperty(QStringLiteral("qmlWarnings"), &QmlWarnings::instance());
+        prepareQuickTestEngine(engine);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "XEnvironment.h"
 
 #include "QmlWarnings.h"
+#include "TestAppContext.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -20,19 +21,14 @@ class MenuSetup : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
-        qputenv("MIRVALE_HOME", m_home.filePath(QStringLiteral("home")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toLocal8Bit());
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        XEnvironment::initialize(QStringLiteral("Mirvale"));
-        MvContext::installFactory();
+        installQuickTestContext(m_home);
         // A log folder of the test's own, which "Report issues" packs.
         MvMessageLog::openFolder(m_home.filePath(QStringLiteral("log")));
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:///qml"));
-        engine->rootContext()->setContextProperty(QStringLiteral("qmlWarnings"), &QmlWarnings::instance());
+        prepareQuickTestEngine(engine);
     }
 
 private:

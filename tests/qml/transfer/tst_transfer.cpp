@@ -2,6 +2,7 @@
 #include "XEnvironment.h"
 
 #include "QmlWarnings.h"
+#include "TestAppContext.h"
 #include "TransferProbe.h"
 
 #include <QQmlContext>
@@ -22,19 +23,14 @@ class TransferSetup : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
-        qputenv("MIRVALE_HOME", m_home.filePath(QStringLiteral("home")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toLocal8Bit());
         QStandardPaths::setTestModeEnabled(true);
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        XEnvironment::initialize(QStringLiteral("Mirvale"));
-        MvContext::installFactory();
+        installQuickTestContext(m_home);
         m_probe = std::make_unique<TransferProbe>();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:///qml"));
-        engine->rootContext()->setContextProperty(QStringLiteral("qmlWarnings"), &QmlWarnings::instance());
+        prepareQuickTestEngine(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("probe"), m_probe.get());
     }
 

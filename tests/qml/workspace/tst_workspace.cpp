@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
+#include "TestAppContext.h"
+
 // The workspace shell from QML: first-start questions, screens, update dialogs, the agreement,
 // the privacy view and the busy overlay, with the real context and settings in folders of the
 // test's own. The updater is kept off the network: the start-up check is switched off here and
@@ -17,17 +19,13 @@ class WorkspaceSetup : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
-        qputenv("MIRVALE_HOME", m_home.filePath(QStringLiteral("home")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toLocal8Bit());
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        XEnvironment::initialize(QStringLiteral("Mirvale"));
+        installQuickTestContext(m_home);
         XEnvironment::setVar(QStringLiteral("appupdate.server"), false);
-        MvContext::installFactory();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:///qml"));
+        prepareQuickTestEngine(engine);
     }
 
 private:
