@@ -9,16 +9,13 @@
 // The scene graph draws through OpenGL (Mesa): the software one draws no strokes.
 
 #include "KelboPolygon.h"
-#include "MvContext.h"
 #include "MvItemModel.h"
 #include "MvItemModelList.h"
 #include "MvModule.h"
 #include "MvPageModel.h"
 #include "MvPageView.h"
 #include "MvSceneModel.h"
-#include "XEnvironment.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -30,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchRatioReporter.h"
+#include "BenchRenderingApp.h"
 
 #include <cmath>
 #include <cstdio>
@@ -203,18 +201,7 @@ BENCHMARK(BM_MixedPage)->Name("MixedPage")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    if (qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
-        qputenv("QSG_RHI_BACKEND", "opengl");
-    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
-        qputenv("QSG_RENDER_LOOP", "basic");
-    // The application context keeps its working files in a throw-away home folder.
-    QTemporaryDir home;
-    qputenv("MIRVALE_HOME", home.path().toLocal8Bit());
-    QGuiApplication app(argc, argv);
-    XEnvironment::initialize(QStringLiteral("Mirvale"));
-    MvContext::installFactory();
+    const BenchRenderingApp app(argc, argv);
     printRatios(BenchRatioReporter::runWithMedians(argc, argv));
     return 0;
 }

@@ -7,23 +7,19 @@
 //   xvfb-run -a bench_navigation [--benchmark_filter=...]   (build with -DMIRVALE_BUILD_BENCH=ON)
 // The scene graph draws through OpenGL (Mesa): the software one draws no strokes.
 
-#include "MvContext.h"
-#include "XEnvironment.h"
-
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
 #include "BenchRatioReporter.h"
+#include "BenchRenderingApp.h"
 
 #include <cstdio>
 #include <memory>
@@ -268,18 +264,7 @@ BENCHMARK(BM_PanNavigatorOpen)->Name("PanNavigatorOpen")->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    if (qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
-        qputenv("QSG_RHI_BACKEND", "opengl");
-    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
-        qputenv("QSG_RENDER_LOOP", "basic");
-    // The application context keeps its working files in a throw-away home folder.
-    QTemporaryDir home;
-    qputenv("MIRVALE_HOME", home.path().toLocal8Bit());
-    QGuiApplication app(argc, argv);
-    XEnvironment::initialize(QStringLiteral("Mirvale"));
-    MvContext::installFactory();
+    const BenchRenderingApp app(argc, argv);
     printRatios(BenchRatioReporter::runWithMedians(argc, argv));
     return 0;
 }
