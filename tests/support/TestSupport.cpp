@@ -9,3 +9,15 @@ QString TestSupport::readText(const QString &path)
         return {};
     return QString::fromUtf8(file.readAll());
 }
+
+QByteArray TestSupport::readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool TestSupport::writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}

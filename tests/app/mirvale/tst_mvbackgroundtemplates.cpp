@@ -1,5 +1,6 @@
 #include "MvBackgroundTemplates.h"
 #include "MvTemplatePainter.h"
+#include "TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -20,19 +21,6 @@ class TestMvBackgroundTemplates : public QObject
     Q_OBJECT
 
 private:
-    static void write(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
-
-    static QByteArray read(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     QTemporaryDir m_dir;
     QString m_templates;
     QString m_outside;
@@ -88,7 +76,7 @@ private Q_SLOTS:
 
         QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("home/template/sub"))));
         if (!file.isEmpty())
-            write(m_dir.filePath(file), "picture");
+            QVERIFY(TestSupport::writeBytes(m_dir.filePath(file), "picture"));
         if (!linkTarget.isEmpty())
             QVERIFY(QFile::link(m_dir.filePath(linkTarget), m_dir.filePath(entry)));
         if (result == MvBackgroundTemplates::Dropped && QFileInfo::exists(m_dir.filePath(entry)))
@@ -96,7 +84,7 @@ private Q_SLOTS:
 
         QCOMPARE(int(MvBackgroundTemplates::deleteCustomImage(m_templates, m_dir.filePath(entry))), result);
         if (!file.isEmpty())
-            QCOMPARE(read(m_dir.filePath(file)), fileKept ? QByteArray("picture") : QByteArray());
+            QCOMPARE(TestSupport::readBytes(m_dir.filePath(file)), fileKept ? QByteArray("picture") : QByteArray());
         QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("home/template/sub"))).isDir());
     }
 
@@ -105,7 +93,7 @@ private Q_SLOTS:
     void addedImagesNeverShareAFile()
     {
         const QString source = QDir(m_outside).filePath(QStringLiteral("photo.JPG"));
-        write(source, "jpeg bytes");
+        QVERIFY(TestSupport::writeBytes(source, "jpeg bytes"));
         const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7));
         const QList<QDateTime> times{now, now, now.addYears(-1)};
         QSet<QString> names;
@@ -116,12 +104,12 @@ private Q_SLOTS:
             QVERIFY(url.isLocalFile());
             QCOMPARE(QFileInfo(url.toLocalFile()).absolutePath(), QFileInfo(m_templates).absoluteFilePath());
             QCOMPARE(QFileInfo(url.toLocalFile()).suffix(), QStringLiteral("jpg"));
-            QCOMPARE(read(url.toLocalFile()), QByteArray("jpeg bytes"));
+            QCOMPARE(TestSupport::readBytes(url.toLocalFile()), QByteArray("jpeg bytes"));
             names.insert(url.toLocalFile());
         }
         QCOMPARE(names.size(), 3);
         QCOMPARE(QDir(m_templates).entryList(QDir::Files).size(), 3);
-        QCOMPARE(read(source), QByteArray("jpeg bytes"));
+        QCOMPARE(TestSupport::readBytes(source), QByteArray("jpeg bytes"));
     }
 
     void addingWhatIsNoFileFails()
@@ -138,9 +126,9 @@ private Q_SLOTS:
         const QString fullHd = MvBackgroundTemplates::templatePath(temp, QStringLiteral("bg_number_line"), 0);
         QCOMPARE(QFileInfo(fullHd).fileName(), QStringLiteral("FullHD_bg_number_line.png"));
         QCOMPARE(QImage(fullHd).size(), QSize(1920, 1080));
-        write(fullHd, "kept");
+        QVERIFY(TestSupport::writeBytes(fullHd, "kept"));
         QCOMPARE(MvBackgroundTemplates::templatePath(temp, QStringLiteral("bg_number_line"), 0), fullHd);
-        QCOMPARE(read(fullHd), QByteArray("kept"));
+        QCOMPARE(TestSupport::readBytes(fullHd), QByteArray("kept"));
 
         const QString uhd = MvBackgroundTemplates::templatePath(temp, QStringLiteral("bg_number_line"), 1);
         QCOMPARE(QFileInfo(uhd).fileName(), QStringLiteral("4K_bg_number_line.png"));

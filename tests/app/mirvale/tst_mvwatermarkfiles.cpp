@@ -1,4 +1,5 @@
 #include "MvWatermarkFiles.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,19 +14,6 @@ class TestMvWatermarkFiles : public QObject
     Q_OBJECT
 
 private:
-    static void write(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
-
-    static QByteArray read(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     const QDateTime m_time{QDate(2026, 3, 4), QTime(5, 6, 7)};
 
 private Q_SLOTS:
@@ -58,20 +46,20 @@ private Q_SLOTS:
         const QString folder = root.filePath(QStringLiteral("folder"));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("outside"))));
-        write(root.filePath(QStringLiteral("folder/watermark_20260101_000000.png")), "old");
-        write(root.filePath(QStringLiteral("outside/mine.png")), "user's own");
+        QVERIFY(TestSupport::writeBytes(root.filePath(QStringLiteral("folder/watermark_20260101_000000.png")), "old"));
+        QVERIFY(TestSupport::writeBytes(root.filePath(QStringLiteral("outside/mine.png")), "user's own"));
         QVERIFY(QFile::link(root.filePath(QStringLiteral("outside/mine.png")), root.filePath(QStringLiteral("folder/link.png"))));
-        write(root.filePath(QStringLiteral("chosen.png")), "new picture");
+        QVERIFY(TestSupport::writeBytes(root.filePath(QStringLiteral("chosen.png")), "new picture"));
 
         const QString previousPath = previous.isEmpty() ? QString() : root.filePath(previous);
         const QString copy = MvWatermarkFiles::replace(folder, root.filePath(QStringLiteral("chosen.png")), previousPath, m_time);
 
         QCOMPARE(copy, folder + QStringLiteral("/watermark_20260304_050607.png"));
-        QCOMPARE(read(copy), QByteArray("new picture"));
+        QCOMPARE(TestSupport::readBytes(copy), QByteArray("new picture"));
         if (!previousPath.isEmpty())
             QCOMPARE(QFile::exists(previousPath), !deleted);
         // Whatever the stored path said, the user's file outside is never touched.
-        QCOMPARE(read(root.filePath(QStringLiteral("outside/mine.png"))), QByteArray("user's own"));
+        QCOMPARE(TestSupport::readBytes(root.filePath(QStringLiteral("outside/mine.png"))), QByteArray("user's own"));
     }
 
     // Two choices within one second give the copy the previous picture's name: the new content
@@ -82,13 +70,13 @@ private Q_SLOTS:
         const QString folder = root.filePath(QStringLiteral("folder"));
         QVERIFY(QDir().mkpath(folder));
         const QString previous = folder + QStringLiteral("/watermark_20260304_050607.png");
-        write(previous, "first choice");
-        write(root.filePath(QStringLiteral("second.png")), "second choice");
+        QVERIFY(TestSupport::writeBytes(previous, "first choice"));
+        QVERIFY(TestSupport::writeBytes(root.filePath(QStringLiteral("second.png")), "second choice"));
 
         const QString copy = MvWatermarkFiles::replace(folder, root.filePath(QStringLiteral("second.png")), previous, m_time);
 
         QCOMPARE(copy, previous);
-        QCOMPARE(read(previous), QByteArray("second choice"));
+        QCOMPARE(TestSupport::readBytes(previous), QByteArray("second choice"));
     }
 
     // Choosing the current copy itself again keeps it.
@@ -98,10 +86,10 @@ private Q_SLOTS:
         const QString folder = root.filePath(QStringLiteral("folder"));
         QVERIFY(QDir().mkpath(folder));
         const QString current = folder + QStringLiteral("/watermark_20260304_050607.png");
-        write(current, "picture");
+        QVERIFY(TestSupport::writeBytes(current, "picture"));
 
         QCOMPARE(MvWatermarkFiles::replace(folder, current, current, m_time), current);
-        QCOMPARE(read(current), QByteArray("picture"));
+        QCOMPARE(TestSupport::readBytes(current), QByteArray("picture"));
     }
 
     // A picture that cannot be copied changes nothing: the previous one stays, also when it
@@ -121,24 +109,24 @@ private Q_SLOTS:
         const QString folder = root.filePath(QStringLiteral("folder"));
         QVERIFY(QDir().mkpath(folder));
         const QString previous = folder + QStringLiteral("/watermark_20260304_050607.png");
-        write(previous, "current");
+        QVERIFY(TestSupport::writeBytes(previous, "current"));
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[FAIL\\] watermark picture is no file")));
         QVERIFY(MvWatermarkFiles::replace(folder, root.filePath(source), previous, m_time).isEmpty());
-        QCOMPARE(read(previous), QByteArray("current"));
+        QCOMPARE(TestSupport::readBytes(previous), QByteArray("current"));
     }
 
     // The folder is made when it does not exist yet (first watermark of a new home folder).
     void missingFolderIsMade()
     {
         QTemporaryDir root;
-        write(root.filePath(QStringLiteral("chosen.jpg")), "jpeg");
+        QVERIFY(TestSupport::writeBytes(root.filePath(QStringLiteral("chosen.jpg")), "jpeg"));
         const QString folder = root.filePath(QStringLiteral("home/watermark"));
 
         const QString copy = MvWatermarkFiles::replace(folder, root.filePath(QStringLiteral("chosen.jpg")), QString(), m_time);
 
         QCOMPARE(copy, folder + QStringLiteral("/watermark_20260304_050607.jpg"));
-        QCOMPARE(read(copy), QByteArray("jpeg"));
+        QCOMPARE(TestSupport::readBytes(copy), QByteArray("jpeg"));
     }
 };
 
