@@ -31,7 +31,6 @@ Item {
 
     property var _pendingDrops: []
     property var _loadingDrop: null
-    property int _fileCounter: 0
 
     anchors.fill: parent
 
@@ -233,7 +232,7 @@ Item {
         const grabbing = _dropImage.grabToImage(function(result) {
             if (_loadingDrop !== drop)
                 return
-            const file = _freeFileUrl("drop_" + Date.now(), _savedSuffix(drop.suffix))
+            const file = _freeFileUrl("drop", _savedSuffix(drop.suffix))
             if (result.saveToFile(file))
                 editor.insertImage(file, { "hint_position": drop.position })
             else
@@ -251,15 +250,10 @@ Item {
         return suffix === "gif" ? "png" : suffix
     }
 
-    // A file URL in the temporary folder that no file has yet: stem, a running number, suffix.
+    // A file URL in the temporary folder that no file has: stem, a unique name, suffix.
     function _freeFileUrl(stem, suffix) {
-        let url
-        do {
-            ++_fileCounter
-            url = MVLContext.urlFolderResolved(MVLContext.tempFolder,
-                                               stem + "_" + _fileCounter + "." + suffix)
-        } while (MVLContext.urlFileExists(url))
-        return url
+        return MVLContext.urlFolderResolved(MVLContext.tempFolder,
+                                            stem + "_" + MVLContext.makeUniqueName() + "." + suffix)
     }
 
     // Canvas coordinates to the current page's.

@@ -153,17 +153,25 @@ Rectangle {
         showRect(Qt.rect(p.x - v.width / 2, p.y - v.height / 2, v.width, v.height))
     }
 
-    // The page view's content, live while the miniature is shown.
+    // The page view's content as a still picture, retaken when the page or the part shown
+    // changes and after each edit (at most a few times a second). A live texture would redraw the
+    // page's content on every frame of a pan, which only moves the outline.
     ShaderEffectSource {
         id: _picture
         anchors.fill: parent
         sourceItem: _navigator.pageView ? _navigator.pageView.contentLayer : null
         sourceRect: _navigator.sourceRect
-        live: _navigator.visible
+        live: false
         hideSource: false
         smooth: true
         textureSize: Qt.size(Math.max(1, Math.ceil(_navigator.width * 2)),
                              Math.max(1, Math.ceil(_navigator.height * 2)))
+        // How many times the picture was retaken (tests wait on it).
+        property int refreshCount: 0
+
+        onSourceItemChanged: _navigator.refreshPicture()
+        onSourceRectChanged: _navigator.refreshPicture()
+        onTextureSizeChanged: _navigator.refreshPicture()
 
         // The page's background image, placed as on the page.
         Image {
@@ -192,6 +200,57 @@ Rectangle {
                     ? _navigator.pageView.trustedBackgroundImage() : ""
         }
     }
+
+    // Asks for a new picture: the first change is drawn at once, later ones within the same
+    // moment are gathered into one retake when the moment ends.
+    function refreshPicture() {
+        if (!visible)
+            return
+        if (_pictureThrottle.running) {
+            _pictureThrottle.pending = true
+            return
+        }
+        _retakePicture()
+        _pictureThrottle.start()
+    }
+
+    function _retakePicture() {
+        ++_picture.refreshCount
+        _picture.scheduleUpdate()
+    }
+
+    Timer {
+        id: _pictureThrottle
+        property bool pending: false
+        interval: 150
+        onTriggered: {
+            if (!pending)
+                return
+            pending = false
+            _navigator._retakePicture()
+            restart()
+        }
+    }
+
+    // Edits of the page reach the picture through the history; pictures that finish loading and
+    // edits made outside it (a room's members) through a slow periodic retake.
+    Connections {
+        target: _navigator.pageModel && _navigator.pageModel.scene
+                ? _navigator.pageModel.scene.commandStack : null
+        function onChanged() { _navigator.refreshPicture() }
+    }
+    Connections {
+        target: _navigator.pageModel
+        function onItemsChanged() { _navigator.refreshPicture() }
+        function onBackgroundsChanged() { _navigator.refreshPicture() }
+    }
+    Timer {
+        interval: 1000
+        repeat: true
+        running: _navigator.visible && !_navigator.isBusy
+        onTriggered: _navigator.refreshPicture()
+    }
+    onVisibleChanged: refreshPicture()
 
     // The visible part.
     Rectangle {

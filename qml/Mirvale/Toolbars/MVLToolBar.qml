@@ -249,8 +249,8 @@ Item {
     }
 
     // Dropped files are inserted from a copy of their own in the temporary folder, so that the
-    // document never refers to a file the user may move or delete. Names are unique (time plus
-    // a counter) and carry only a known image suffix. An empty URL when the copy failed.
+    // document never refers to a file the user may move or delete. Names are unique and carry
+    // only a known image suffix. An empty URL when the copy failed.
     function dropCopy(url) {
         const prefix = MVLContext.tempFolder.toString() + "drop_"
         if (url.toString().startsWith(prefix))
@@ -261,15 +261,13 @@ Item {
             return ""
         }
         const target = MVLContext.urlFolderResolved(MVLContext.tempFolder,
-                                                    "drop_" + Date.now() + "_" + (++_dropCounter) + "." + suffix)
+                                                    "drop_" + MVLContext.makeUniqueName() + "." + suffix)
         if (!MVLContext.urlFileCopy(url, target)) {
             console.warn("[FAIL] MVLToolBar.insertImages: cannot copy the dropped file:", MVLContext.urlFileName(url))
             return ""
         }
         return target
     }
-
-    property int _dropCounter: 0
 
     function imageDone(batch) {
         --batch.count

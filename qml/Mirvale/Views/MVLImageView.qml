@@ -177,10 +177,13 @@ Item {
             download()
     }
 
+    // Shown and hidden through its opacity: on a page that is not the current one the page view
+    // is hidden, and an item that becomes visible under a hidden parent is left out of the page's
+    // pictures (the thumbnails) until the page is shown once; an opacity change is not.
     Item {
         id: _content
         anchors.fill: parent
-        visible: !_self.isLoading && !_self.isCloudUrl && !_self.showsDamaged
+        opacity: !_self.isLoading && !_self.isCloudUrl && !_self.showsDamaged ? 1 : 0
         // Mirrored and turned as the flip mode says.
         rotation: _self.flipMode === MVLImageModel.FlipVertical || _self.flipMode === MVLImageModel.FlipBoth ? 180 : 0
         transform: Scale {
@@ -241,10 +244,10 @@ Item {
         }
     }
 
-    // The damaged-file picture.
+    // The damaged-file picture (shown through its opacity, as the picture above).
     Rectangle {
         anchors.fill: parent
-        visible: _self.showsDamaged
+        opacity: _self.showsDamaged ? 1 : 0
         color: "#80595959"
         Image {
             anchors.centerIn: parent

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void modeTable_data();
     void modeTable();
     void ocrResult();
+    void stripReorderIsOneMove();
 
 private:
     QVariant eval(const QString &script);
@@ -726,6 +727,67 @@ void EditorHub::ocrResult()
     QCOMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.text")).toString(),
              QStringLiteral("Unable to recognize the text."));
     eval(QStringLiteral("editor.toolBar.warningDialog.close()"));
+}
+
+// The cell of page `index` in the page strip, or null.
+static QQuickItem *stripCell(QQuickItem *strip, int index)
+{
+    auto *grid = strip->property("grid").value<QQuickItem *>();
+    auto *cells = grid ? grid->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!cells)
+        return nullptr;
+    const QList<QQuickItem *> children = cells->childItems();
+    for (QQuickItem *cell : children) {
+        if (cell->property("snapshot").isValid() && cell->property("index").toInt() == index)
+            return cell;
+    }
+    return nullptr;
+}
+
+// The toolbar's page strip moves a page by a long press and a drag, through the editor: one
+// "Move page" step, the moved page current.
+void EditorHub::stripReorderIsOneMove()
+{
+    MvSceneModel *scene = m_canvas->sceneModel();
+    for (int i = 0; i < 5; ++i)
+        eval(QStringLiteral("editor.insertPage(%1)").arg(scene->pageCount()));
+    QCOMPARE(scene->pageCount(), 6);
+    QList<MvPageModel *> pages;
+    for (int i = 0; i < 6; ++i)
+        pages.append(scene->page(i));
+    eval(QStringLiteral("editor.selectPage(0)"));
+    m_stack->clear();
+
+    auto *strip = eval(QStringLiteral("editor.toolBar.thumbnailView")).value<QQuickItem *>();
+    QVERIFY(strip);
+    QMetaObject::invokeMethod(strip, "open");
+    QTRY_VERIFY(strip->isVisible() && stripCell(strip, 4) && stripCell(strip, 1));
+    // Open once it has grown to its full size.
+    QTRY_COMPARE(strip->scale(), 1.0);
+
+    QQuickItem *source = stripCell(strip, 4);
+    QQuickItem *target = stripCell(strip, 1);
+    const QPoint start = source->mapToScene(QPointF(source->width() / 2, source->height() / 2)).toPoint();
+    const QPoint end = target->mapToScene(QPointF(target->width() / 2, target->height() / 4)).toPoint();
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, start);
+    QTest::qWait(700);
+    // The press made page 5 current (a step of its own); the cell stays.
+    QCOMPARE(m_canvas->pageIndex(), 4);
+    const int before = m_stack->count();
+    source = stripCell(strip, 4);
+    QVERIFY(source);
+    QVERIFY2(source->property("held").toBool(), "lifted by the long press");
+    constexpr int steps = 12;
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(m_window.get(), start + (end - start) * i / steps, 16);
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, end);
+
+    QCOMPARE(m_stack->count(), before + 1);
+    QCOMPARE(m_stack->undoTitle(), QStringLiteral("Move page"));
+    QCOMPARE(scene->page(1), pages[4]);
+    QCOMPARE(scene->page(2), pages[1]);
+    QCOMPARE(m_canvas->pageIndex(), 1);
+    QMetaObject::invokeMethod(strip, "close");
 }
 
 QTEST_MAIN(EditorHub)

@@ -262,5 +262,26 @@ Item {
             fuzzyRect(page.visibleRect, before, 0.01, "unchanged")
             _scene.canvas.isNavigationEnabled = true
         }
+
+        // The miniature is a still picture: the frames of a pan that stays inside the page's
+        // area leave it alone, while an edit (one step in the history) is drawn into it soon
+        // after.
+        function test_pictureFollowsEditsNotPans() {
+            const picture = miniature.picture
+            tryVerify(() => picture.refreshCount > 0, 3000, "first picture")
+            wait(400)
+            page.boundingRect = Qt.rect(-1920, -1080, 5760, 3240)
+            wait(400)
+            const before = picture.refreshCount
+            const v = copy(page.visibleRect)
+            for (let i = 1; i <= 10; ++i)
+                page.visibleRect = Qt.rect(v.x + 10 * i, v.y + 5 * i, v.width, v.height)
+            wait(300)
+            // (The slow periodic retake may fall into this moment once.)
+            verify(picture.refreshCount - before <= 1, "a pan inside the area retakes nothing")
+            verify(_scene.canvas.insertRect(Qt.rect(200, 200, 400, 300),
+                                            { fillColor: "#20a020", lineWidth: 0 }))
+            tryVerify(() => picture.refreshCount > before, 1000, "an edit retakes the picture")
+        }
     }
 }

@@ -170,6 +170,27 @@ Item {
             verify(share > 0.8, "the image is in the picture: " + share)
         }
 
+        // A page left before its picture finished loading has never been drawn with it: the
+        // picture that arrives while the page is hidden still shows in its cell.
+        function test_hiddenPageShowsAPictureThatLoadedLate() {
+            _scene.makePages(2)
+            _scene.canvas.pageIndex = 1
+            verify(_scene.canvas.insertImage(fixtures.redImage,
+                                             { x: 760, y: 390, width: 400, height: 300 }))
+            _scene.canvas.pageIndex = 0
+            open()
+            const cell = cellAt(1)
+            verify(cell)
+            tryVerify(() => cell.snapshot.refreshCount > 0, 8000)
+            waitForRendering(_thumb)
+            const picture = grab(cell.snapshot)
+            const s = cell.snapshot.sourceRect
+            const k = cell.snapshot.width / s.width
+            const area = Qt.rect((800 - s.x) * k, (430 - s.y) * k, 320 * k, 220 * k)
+            const share = pixels.colorShare(picture, area, Qt.rgba(230 / 255, 20 / 255, 20 / 255, 1))
+            verify(share > 0.8, "the image is in the picture: " + share)
+        }
+
         function test_nearlyEmptyPageIsNotMagnified() {
             _scene.makePages(1)
             _scene.onPage(0, (c) => c.insertRect(Qt.rect(940, 520, 40, 40),

@@ -93,8 +93,8 @@ Item {
             compare(calls[1].requests, 2)
             comparePoint(calls[0].props.hint_position, pagePoint(500, 300))
             comparePoint(calls[1].props.hint_position, pagePoint(500, 300))
-            verify(/\/drop_[0-9]+_[0-9]+\.png$/.test(calls[0].url), calls[0].url)
-            verify(/\/drop_[0-9]+_[0-9]+\.jpg$/.test(calls[1].url), calls[1].url)
+            verify(/\/drop_[0-9a-f]{32}\.png$/.test(calls[0].url), calls[0].url)
+            verify(/\/drop_[0-9a-f]{32}\.jpg$/.test(calls[1].url), calls[1].url)
             verify(calls[0].url.startsWith(String(MVLContext.tempFolder)), calls[0].url)
             compareNoWarnings()
         }
@@ -167,7 +167,7 @@ Item {
             verify(drop(300, 300, [address], ""))
             waitForInsertions(1)
             const url = editor.callsOf("insertImage")[0].url
-            verify(/\/drop_[0-9]+_[0-9]+\.png$/.test(url), url)
+            verify(/\/drop_[0-9a-f]{32}\.png$/.test(url), url)
             verify(url.startsWith(String(MVLContext.tempFolder)), url)
         }
 

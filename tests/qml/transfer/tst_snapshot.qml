@@ -108,7 +108,7 @@ Item {
             compare(calls.length, 2)
             verify(calls[0].url !== calls[1].url)
             for (let i = 0; i < 2; ++i) {
-                verify(/\/snapshot_[0-9]{8}_[0-9]{6}_[0-9]+\.png$/.test(calls[i].url), calls[i].url)
+                verify(/\/snapshot_[0-9]{8}_[0-9]{6}_[0-9a-f]{32}\.png$/.test(calls[i].url), calls[i].url)
                 const info = probe.imageInfo(calls[i].url, 100, 60)
                 verify(info.exists)
                 compare(info.width, 200)
