@@ -121,15 +121,17 @@ Item {
                 fragmentShader: "qrc:/qml/Mirvale/shaders/KeystoneCorrector.frag.qsb"
             }
 
+            // Shown over the edge map: an item out of sight draws nothing, not even in a grab.
             MVLRectDetector {
                 id: _detector
 
                 anchors.fill: parent
-                visible: false
                 source: _edges
                 originalImage: _picture
 
                 onRectDetected: {
+                    // The edge map goes out of sight first: the grab is to show the picture alone.
+                    _edges.visible = false
                     const grabbing = grabToImage(function(result) { _keystone._finish(result) })
                     if (!grabbing)
                         _keystone._fail("cannot grab the straightened picture")
