@@ -14,7 +14,8 @@ Item {
     id: _keystone
 
     // The picture to straighten and the function that receives the straightened picture (an
-    // ItemGrabResult, or null when the picture could not be straightened).
+    // ItemGrabResult, or null when the picture could not be straightened). The result belongs to
+    // the pipeline, which is unloaded right after the call: save or copy its picture there.
     property url imageUrl
     property var callback: null
     property alias active: _loader.active
