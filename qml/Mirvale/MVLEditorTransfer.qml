@@ -321,9 +321,17 @@ Item {
 
     function _straightenSnapshot(item, plan) {
         const corrector = keystoneCorrector
+        // One correction at a time: a snapshot asked for meanwhile is taken as it is.
+        if (corrector.active) {
+            console.info("[SKIP] the keystone corrector is busy: the snapshot is taken as it is")
+            return item.grabToImage(function(result) { _saveSnapshot(result, plan) },
+                                    _pictureSize(item.width, item.height))
+        }
         return item.grabToImage(function(grab) {
             const frame = corrector.parent ? corrector.parent.mapFromItem(item, 0, 0, item.width, item.height)
                                            : Qt.rect(0, 0, item.width, item.height)
+            // Laid over the item, whatever the owner anchored it to.
+            corrector.anchors.fill = undefined
             corrector.x = frame.x
             corrector.y = frame.y
             corrector.width = frame.width
@@ -331,7 +339,8 @@ Item {
             corrector.imageUrl = grab.url
             corrector.callback = function(straightened) {
                 _keptGrab = null
-                _saveSnapshot(straightened, plan)
+                // A picture that could not be straightened is inserted as it was taken.
+                _saveSnapshot(straightened ? straightened : grab, plan)
             }
             // The grab's picture lives as long as its result: keep it until the corrector is done.
             _keptGrab = grab

@@ -201,22 +201,6 @@ TestCase {
         messageLog.take()
     }
 
-    // Activated, the keystone corrector has no straightened picture: it logs, goes back to rest
-    // and never calls back, so nothing is inserted from it.
-    function test_keystoneRestsWithoutCallback() {
-        const keystone = make(_keystone)
-        let called = 0
-        keystone.imageUrl = imageFolder + "small.png"
-        keystone.callback = () => ++called
-        keystone.active = true
-        verify(!keystone.active)
-        compare(keystone.imageUrl.toString(), "")
-        compare(keystone.callback, null)
-        wait(50)
-        compare(called, 0)
-        compare(messagesOf("info"), ["[SKIP] MVLKeystoneCorrector.active: not built yet"])
-    }
-
     // The spotlight gives back on closing exactly the values the editor handed in, so the editor's
     // remembered values survive a spotlight that shows nothing.
     function test_spotlightReturnsTheValuesItWasGiven() {

@@ -199,5 +199,19 @@ Item {
             fuzzyCompare(call.props.x, pagePoint(160, 200).x, 0.01)
             compareNoWarnings()
         }
+
+        // A picture the corrector could not straighten is inserted as it was taken.
+        function test_keystoneFailureInsertsThePlainPicture() {
+            const corrector = createTemporaryObject(_correctorComponent, _root)
+            editor.transfer.keystoneCorrector = corrector
+            const view = makeView(100, 200, 60, 40)
+            verify(editor.transfer.takeItemSnapshot(view, true))
+            tryCompare(corrector, "active", true)
+            corrector.callback(null)
+            const info = probe.imageInfo(snapshots(1)[0].url, 30, 20)
+            compare(info.width, 60)
+            compare(info.color, "#ff00ff")
+            compareNoWarnings()
+        }
     }
 }
