@@ -12,7 +12,10 @@ MVLStrokeColorEdits {
     readonly property alias thicknessPop: _thicknessPopItem
 
     preferredWidth: 360 * unit
+    // Lines keep every button in presentation mode.
     compactInPresentation: false
+    showLock: true
+    showDelete: true
     usesShapeAnalytics: false
     moreTipText: qsTr("Select")
     colorPop: _colorPop

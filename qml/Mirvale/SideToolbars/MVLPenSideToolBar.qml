@@ -18,8 +18,8 @@ MVLSideToolBarBase {
         objectName: "handwritingButton"
         iconName: "diagram"
         tipText: qsTr("Handwriting to text")
-        visible: !_bar.isPresentationMode
-        enabled: _bar.canRecognize
+        // Shown only where a recogniser works.
+        visible: !_bar.isPresentationMode && _bar.canRecognize
         onClicked: _bar.toolsView.recognizeHandwriting()
         onPressAndHold: {
             if (Mirvale.editor && Mirvale.editor.toolbar && Mirvale.editor.toolbar.menuView)
@@ -27,6 +27,6 @@ MVLSideToolBarBase {
         }
     }
     MVLSideSeparator {
-        visible: !_bar.isPresentationMode
+        visible: !_bar.isPresentationMode && _bar.canRecognize
     }
 }

@@ -64,7 +64,7 @@ MVLSideToolBarBase {
         function onHeightChanged() { _bar.refreshVisibleRect() }
     }
     Connections {
-        target: _bar.canvas ? _bar.canvas.pageModel : null
+        target: _bar.canvas ? (_bar.canvas.pageModel ?? null) : null
         ignoreUnknownSignals: true
         function onVisibleRectChanged() { _bar.refreshVisibleRect() }
     }

@@ -15,7 +15,10 @@ MVLStrokeColorEdits {
 
     preferredWidth: (canFill ? 359 : 301) * unit
     compactInPresentation: !isTable
+    showLock: isTable || !isPresentationMode
+    showDelete: isTable || !isPresentationMode
     showInfiniteClone: !isTable
+    colorPopSlidesFromAbove: isTable
     colorPop: _colorPop
 
     // The outline of a fillable shape may be made transparent too.
@@ -34,7 +37,7 @@ MVLStrokeColorEdits {
 
         objectName: "fillColorButton"
         tipText: qsTr("Fill color")
-        visible: _bar.canFill && !_bar.isPresentationMode
+        visible: _bar.canFill && (_bar.isTable || !_bar.isPresentationMode)
         swatchColor: _bar.model && _bar.canFill ? _bar.model.fillColor : "transparent"
         checked: _bar.isPopOpen(_colorPop) && _colorPop.mode === _bar.shapeFillMode
         onClicked: _bar.toggleColorPop(true, MVLStyle.fillColorModel, _fillButton)
@@ -45,7 +48,7 @@ MVLStrokeColorEdits {
         objectName: "lineColorButton"
         tipText: qsTr("Line color")
         isOutline: true
-        visible: !_bar.isPresentationMode
+        visible: _bar.isTable || !_bar.isPresentationMode
         swatchColor: _bar.model ? _bar.model.lineColor : "transparent"
         checked: _bar.isPopOpen(_colorPop) && _colorPop.mode === _bar.shapeFrameMode
         onClicked: _bar.toggleColorPop(false, _bar.linePresetModel(), _lineButton)
@@ -56,12 +59,12 @@ MVLStrokeColorEdits {
         objectName: "lineWeightButton"
         iconName: "stroke"
         tipText: qsTr("Line weight")
-        visible: !_bar.isPresentationMode
+        visible: _bar.isTable || !_bar.isPresentationMode
         selected: _bar.isPopOpen(_thicknessPopItem)
         onClicked: _bar.toggleThickness()
     }
     MVLSideSeparator {
-        visible: !_bar.isPresentationMode
+        visible: _bar.isTable || !_bar.isPresentationMode
     }
 
     // ---- sub-pops (outside the button rows) ----

@@ -65,13 +65,12 @@ MVLAnimatedItem {
 
         anchors.fill: parent
         anchors.margins: 12 * _pop.unit
+        // Made when the pop is first set up: most bars never open their colour pop.
         active: false
-        source: "qrc:/qml/Mirvale/MVLColorPanel.qml"
-        onLoaded: _pop._pushToPanel(true)
-        onStatusChanged: {
-            if (status === Loader.Error)
-                console.info("[SKIP] the colour panel is not available")
+        sourceComponent: Component {
+            MVLColorPanel {}
         }
+        onLoaded: _pop._pushToPanel(true)
     }
 
     Connections {

@@ -14,6 +14,8 @@ MVLSideToolBarBase {
 
     // The colour pop the bar shows; set by the bar.
     property var colorPop: null
+    // Tables: the colour pop slides down from above the bar.
+    property bool colorPopSlidesFromAbove: false
 
     // A colour the user picked in the colour pop, for the pop's current use.
     function applyColor(color, isCloseNeeded) {
@@ -87,6 +89,8 @@ MVLSideToolBarBase {
         closePop(pop)
         pop.prepare(mode, presetModel, isFill ? model.fillColor : model.lineColor)
         placeSubPop(pop, button)
+        if (colorPopSlidesFromAbove)
+            pop.startY = -pop.height
         openSubPop(pop)
     }
 }
