@@ -71,7 +71,7 @@ MVLSideToolBarBase {
 
     MVLSideToolButton {
         objectName: "fillScreenButton"
-        iconName: _bar.fullScreen ? "fullscreen_select" : "fullscreen_normal"
+        source: "qrc:/image/button/" + (_bar.fullScreen ? "fullscreen_select" : "fullscreen_normal") + ".svg"
         tipText: qsTr("Fill screen")
         enabled: !_bar.fullScreen
         opacity: 1

@@ -8,10 +8,12 @@ import Mirvale.Controls
 AbstractButton {
     id: _button
 
-    // The icon's base name under qrc:/image/button/, or a full url in `source`.
+    // The icon's base name under qrc:/image/button/ ("<name>_normal.svg", "<name>_select.svg"
+    // while selected), or a full url in `source`.
     property string iconName
-    property url source: iconName !== "" ? "qrc:/image/button/" + iconName + ".svg" : ""
     property bool selected: false
+    property url source: iconName !== "" ? "qrc:/image/button/" + iconName + (selected ? "_select" : "_normal") + ".svg"
+                                         : ""
     property string tipText
 
     readonly property real unit: MVLStyle.uiScaleFactor
