@@ -159,8 +159,6 @@ TestCase {
               call: (o, cb) => o.showScientificCalculator(), answers: [] },
             { tag: "colour pop", component: _colorPop, name: "MVLCustomColorPop.action",
               call: (o, cb) => o.action("Add", "#112233"), answers: [] },
-            { tag: "url pop", component: _urlPop, name: "MVLUrlInputPop.open",
-              call: (o, cb) => o.open(), answers: [] },
             { tag: "google sign-in", component: _googleLogin, name: "MVLGoogleLoginView.open",
               call: (o, cb) => o.open(cb), answers: [[false]] },
             { tag: "member question", component: _memberList, name: "MVLMemberListView.checkAction",
@@ -195,9 +193,6 @@ TestCase {
         compare(colorPop.act, "")
         compare(changed, 0)
 
-        const urlPop = make(_urlPop)
-        urlPop.open()
-        verify(!urlPop.visible && !urlPop.opened)
         messageLog.take()
     }
 

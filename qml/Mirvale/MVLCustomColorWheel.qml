@@ -1,0 +1,307 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Mirvale
+import "MVLColorWheel.js" as Wheel
+
+// The colour wheel: hue around, saturation outward, a brightness slider beside it, a preview of
+// the colour and its red, green and blue as editable numbers.
+Item {
+    id: _wheel
+
+    readonly property real _unit: MVLStyle.uiScaleFactor
+    property int red: 255
+    property int green: 0
+    property int blue: 0
+    property int hue: 0
+    property int saturation: 255
+    property int brightness: 255
+    property string currentSelectColor: "#ff0000"
+    property bool isFromInput: true
+    // The colour of the slider's top: the pointer's hue and saturation at full brightness.
+    property string topColor: "#ff0000"
+    readonly property bool isPressing: _wheelArea.pressed || _sliderArea.pressed
+    readonly property real side: Math.min(width * 0.629, height * 0.441)
+    readonly property real radius: side / 2
+    readonly property int pointerRadius: Math.floor(side * 0.1)
+    readonly property alias wheelArea: _wheelSquare
+    readonly property alias slider: _slider
+    readonly property alias pointer: _pointer
+    readonly property alias redField: _redField
+    readonly property alias greenField: _greenField
+    readonly property alias blueField: _blueField
+    // The pointer's centre in the wheel square.
+    property real pointerX: radius
+    property real pointerY: radius
+    // The colour the screen picker shows while it moves; empty when it is not picking.
+    property string previewOverride: ""
+    property bool _settingColor: false
+
+    // A colour chosen on the wheel, the slider or in the fields.
+    signal colorPicked(string color)
+
+    // Puts a colour on the wheel: pointer, slider and fields follow.
+    function setColor(hex, fromInput) {
+        const placed = Wheel.place(hex, radius)
+        if (!placed) {
+            console.warn("[SKIP] MVLCustomColorWheel.setColor: no colour:", hex)
+            return
+        }
+        _settingColor = true
+        if (!fromInput)
+            _wheelSquare.forceActiveFocus()
+        isFromInput = !!fromInput
+        currentSelectColor = Wheel.hexOf(placed.red, placed.green, placed.blue)
+        red = placed.red
+        green = placed.green
+        blue = placed.blue
+        _showFields()
+        hue = placed.hue
+        saturation = placed.saturation
+        brightness = placed.brightness
+        pointerX = placed.x
+        pointerY = placed.y
+        _slider.value = placed.brightness
+        topColor = placed.topColor
+        previewOverride = ""
+        _settingColor = false
+    }
+
+    // A press or a move at (x, y) of the wheel square, or a move of the slider: the colour under
+    // the pointer at the slider's brightness.
+    function pickAt(x, y) {
+        const picked = Wheel.pick(x, y, radius, _slider.value)
+        pointerX = picked.x
+        pointerY = picked.y
+        hue = picked.h
+        saturation = picked.s
+        brightness = picked.v
+        red = picked.red
+        green = picked.green
+        blue = picked.blue
+        currentSelectColor = picked.color
+        topColor = picked.topColor
+        _showFields()
+        colorPicked(picked.color)
+    }
+
+    function _showFields() {
+        const was = _settingColor
+        _settingColor = true
+        _setText(_redField, red)
+        _setText(_greenField, green)
+        _setText(_blueField, blue)
+        _settingColor = was
+    }
+
+    function _setText(field, value) {
+        const text = String(value)
+        if (field.text !== text)
+            field.text = text
+    }
+
+    // A field's text changed while the user types.
+    function _fieldEdited(field) {
+        if (_settingColor || isPressing)
+            return
+        if (field.text === "") {
+            field.text = "0"
+            field.selectAll()
+            return  // the change to "0" comes back here
+        }
+        if (field.text === "0")
+            field.selectAll()
+        const hex = Wheel.hexOf(Wheel.fieldValue(_redField.text), Wheel.fieldValue(_greenField.text),
+                                Wheel.fieldValue(_blueField.text))
+        setColor(hex, true)
+        colorPicked(currentSelectColor)
+    }
+
+    onRadiusChanged: {
+        if (radius > 0)
+            setColor(currentSelectColor, isFromInput)
+    }
+
+    Item {
+        id: _wheelSquare
+
+        objectName: "wheelSquare"
+        x: (parent.width - _sliderBox.width - 24 * _wheel._unit - width) / 2
+        y: 16 * _wheel._unit
+        width: _wheel.side
+        height: _wheel.side
+        focus: true
+
+        Image {
+            id: _wheelImage
+
+            anchors.fill: parent
+            source: "qrc:/image/pen/color_wheel_big.png"
+            smooth: true
+            mipmap: true
+        }
+
+        // Lower brightness darkens the whole wheel.
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: "black"
+            opacity: 1 - _slider.value / 255
+        }
+
+        MouseArea {
+            id: _wheelArea
+
+            anchors.fill: parent
+            preventStealing: true
+            onPressed: (mouse) => _wheel.pickAt(mouse.x, mouse.y)
+            onPositionChanged: (mouse) => _wheel.pickAt(mouse.x, mouse.y)
+        }
+
+        Image {
+            id: _pointer
+
+            objectName: "wheelPointer"
+            x: _wheel.pointerX - width / 2
+            y: _wheel.pointerY - height / 2
+            width: _wheel.pointerRadius * 2
+            height: width
+            sourceSize: Qt.size(width, height)
+            source: _wheelArea.pressed ? "qrc:/image/pen/color_picker_select.svg"
+                                       : "qrc:/image/pen/color_picker_normal.svg"
+        }
+    }
+
+    // The brightness slider: 0 at the bottom, 255 at the top.
+    Item {
+        id: _sliderBox
+
+        anchors.left: _wheelSquare.right
+        anchors.leftMargin: 24 * _wheel._unit
+        y: _wheelSquare.y
+        width: 24 * _wheel._unit
+        height: _wheel.side
+
+        Rectangle {
+            id: _slider
+
+            property real value: 255
+
+            objectName: "brightnessSlider"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 12 * _wheel._unit
+            height: parent.height
+            radius: width / 2
+            border.color: MVLStyle.customizedWheelColorBorder
+            gradient: Gradient {
+                GradientStop { position: 0; color: _wheel.topColor }
+                GradientStop { position: 1; color: "#000000" }
+            }
+        }
+
+        Rectangle {
+            objectName: "sliderHandle"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: parent.width
+            height: width
+            radius: width / 2
+            y: (1 - _slider.value / 255) * (parent.height - height)
+            color: "white"
+            border.color: MVLStyle.customizedWheelColorBorder
+            border.width: 2
+        }
+
+        MouseArea {
+            id: _sliderArea
+
+            anchors.fill: parent
+            preventStealing: true
+
+            function slide(y) {
+                const travel = Math.max(1, height)
+                _slider.value = Math.max(0, Math.min(255, (1 - y / travel) * 255))
+                _wheel.pickAt(_wheel.pointerX, _wheel.pointerY)
+            }
+
+            onPressed: (mouse) => slide(mouse.y)
+            onPositionChanged: (mouse) => slide(mouse.y)
+        }
+    }
+
+    Row {
+        id: _values
+
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: _wheelSquare.y + _wheelSquare.height + 20 * _wheel._unit
+        spacing: 12 * _wheel._unit
+
+        Rectangle {
+            objectName: "preview"
+            width: 40 * _wheel._unit
+            height: width
+            radius: width / 2
+            anchors.verticalCenter: parent.verticalCenter
+            color: _wheel.previewOverride !== "" ? _wheel.previewOverride : _wheel.currentSelectColor
+            border.color: MVLContext.isLightColor(color) ? MVLStyle.customizedWheelColorBorder : color
+            border.width: 1
+        }
+
+        Column {
+            spacing: 2 * _wheel._unit
+
+            FieldLabel { text: "R" }
+            ValueField { id: _redField; objectName: "redField"; owner: _wheel }
+        }
+
+        Column {
+            spacing: 2 * _wheel._unit
+
+            FieldLabel { text: "G" }
+            ValueField { id: _greenField; objectName: "greenField"; owner: _wheel }
+        }
+
+        Column {
+            spacing: 2 * _wheel._unit
+
+            FieldLabel { text: "B" }
+            ValueField { id: _blueField; objectName: "blueField"; owner: _wheel }
+        }
+    }
+
+    component FieldLabel: Text {
+        anchors.horizontalCenter: parent.horizontalCenter
+        font.pixelSize: 14 * MVLStyle.uiScaleFactor
+        color: MVLStyle.colorWheelTextColor
+    }
+
+    // A number 0..255 of at most three digits; anything else is refused as it is typed.
+    component ValueField: TextField {
+        id: _field
+
+        required property Item owner
+
+        width: 56 * MVLStyle.uiScaleFactor
+        height: 32 * MVLStyle.uiScaleFactor
+        padding: 2
+        horizontalAlignment: TextInput.AlignHCenter
+        font.pixelSize: 16 * MVLStyle.uiScaleFactor
+        color: MVLStyle.colorWheelTextColor
+        inputMethodHints: Qt.ImhDigitsOnly
+        maximumLength: 3
+        validator: RegularExpressionValidator {
+            regularExpression: /([01]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])?/
+        }
+        background: Rectangle {
+            radius: 4 * MVLStyle.uiScaleFactor
+            color: MVLStyle.colorWheelTextBackground
+            border.color: MVLStyle.colorWheelTextBorder
+        }
+        onActiveFocusChanged: {
+            if (activeFocus)
+                selectAll()
+        }
+        onTextChanged: owner._fieldEdited(_field)
+        Keys.onReturnPressed: owner.wheelArea.forceActiveFocus()
+        Keys.onEnterPressed: owner.wheelArea.forceActiveFocus()
+        Keys.onEscapePressed: owner.wheelArea.forceActiveFocus()
+    }
+}
