@@ -142,7 +142,13 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeVectorImage
         model: Component { MVLVectorImageModel {} }
-        view: Component { Item {} }
+        view: Component {
+            MVLVectorImageView {
+                id: _view
+                MVLLinkUrl { modelView: _view }
+                MVLInfiniteClone { modelView: _view }
+            }
+        }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeMemo

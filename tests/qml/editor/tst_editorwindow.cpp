@@ -1,4 +1,6 @@
 #include "MvCanvasView.h"
+#include "MvItemModel.h"
+#include "MvVectorImageModel.h"
 #include "MvContext.h"
 #include "PixelWindow.h"
 #include "QmlWarnings.h"
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void twoSelectedItemsShowCornerAndRotateHandles();
+    void builtInFiguresShow_data();
+    void builtInFiguresShow();
 
 private:
     QVariant eval(const QString &script);
@@ -139,6 +143,38 @@ void EditorWindow::twoSelectedItemsShowCornerAndRotateHandles()
     const QPointF rim = centre + QPointF(0.42 * rotate, 0);
     QVERIFY2(colourNear(pixel(rim), Qt::white, 24),
              qPrintable(QStringLiteral("rotate rim is %1").arg(pixel(rim).name())));
+}
+
+// ---- vector images ----
+void EditorWindow::builtInFiguresShow_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("cone") << "cone";
+    QTest::newRow("cube") << "cube";
+    QTest::newRow("cylinder") << "cylinder";
+    QTest::newRow("sphere") << "sphere";
+    QTest::newRow("tri-column") << "tri-column";
+    QTest::newRow("tri-cone") << "tri-cone";
+}
+
+void EditorWindow::builtInFiguresShow()
+{
+    QFETCH(QString, tag);
+    QmlWarnings::instance().take();
+    auto *canvas = eval(QStringLiteral("canvas")).value<MvCanvasView *>();
+    QVERIFY(canvas);
+    auto *model = qobject_cast<MvItemModel *>(
+        eval(QStringLiteral("insertShape('%1', 0, {})").arg(tag)).value<QObject *>());
+    QVERIFY(model);
+    QQuickItem *view = nullptr;
+    QTRY_VERIFY((view = canvas->findItemView(model)) != nullptr);
+    QCOMPARE(view->metaObject()->className(), "MvVectorImageView");
+    QVERIFY(view->width() > 0 && view->height() > 0);
+    auto *applied = view->property("model").value<QObject *>();
+    QCOMPARE(applied, model);
+    QVERIFY(!qobject_cast<MvVectorImageModel *>(model)->svgData(view->size()).isEmpty());
+    QCOMPARE(QmlWarnings::instance().take(), QStringList());
+    QVERIFY(canvas->deleteItems({model}));
 }
 
 QTEST_MAIN(EditorWindow)

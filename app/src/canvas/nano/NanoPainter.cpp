@@ -3,6 +3,7 @@
 #include "NanoDrawCall.h"
 #include "NanoMaterial.h"
 #include "NanoNodeBuilder.h"
+#include "NanoRuledFill.h"
 #include "NanoTessellator.h"
 
 #include <QQuickItem>
@@ -11,6 +12,7 @@
 
 #include <algorithm>  // for max
 #include <cmath>      // for fabs, tan
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,10 @@ public:
     QList<qreal> dashPattern;
     QList<float> scaledDash;
     bool dashDirty = false;
+
+    // Set during fill(rule): the area and windings the rule gives the current path.
+    const NanoRuledFill *ruled = nullptr;
+    bool ruledFanSafe = true;  // what is tessellated may take the fan route
 
     QList<NanoDrawCall> drawCalls;
     NanoNodeBuilder builder;
@@ -193,16 +199,20 @@ void NanoPainterPrivate::fill(const NanoPaint &paint, float fringe, const NanoPa
         return;  // direct mode without a window: paintNode leaves the node as it is
 
     bool simple = true;
-    bool any = false;
+    int filled = 0;
     for (int i = 0; i < npaths; ++i) {
         if (paths[i].nfill <= 0)
             continue;
-        any = true;
+        ++filled;
         if (!paths[i].convex || paths[i].winding != NanoPath::Solid)
             simple = false;
     }
-    if (!any)
+    if (filled == 0)
         return;  // nothing encloses an area
+    // Under a fill rule several sub-paths may overlap or nest, so only one contour that turns
+    // round once may take the fan route.
+    if (ruled && (filled > 1 || !ruledFanSafe))
+        simple = false;
 
     const QString name = pathName + QStringLiteral("_fill");
     runs.clear();
@@ -221,7 +231,7 @@ void NanoPainterPrivate::fill(const NanoPaint &paint, float fringe, const NanoPa
     }
     NanoTriangleSet triangles;
     if (!simple)
-        triangles = nanoTriangulate(commandsAsPath());
+        triangles = nanoTriangulate(ruled ? ruled->area : commandsAsPath());
 
     if (recording) {
         NanoDrawCall call;
@@ -520,6 +530,71 @@ void NanoPainter::closeSubpath() { d->tessellator->closePath(); }
 void NanoPainter::asInverted() { d->tessellator->pathWinding(NanoPath::Hole); }
 
 void NanoPainter::fill() { d->tessellator->fill(); }
+
+void NanoPainter::fill(Qt::FillRule rule)
+{
+    NanoTessellator &t = *d->tessellator;
+    const NanoRuledFill ruled = NanoRuledFill::analyse(t.commands(), t.commandCount(), rule);
+    d->ruled = &ruled;
+    if (!ruled.needsOutline()) {
+        d->ruledFanSafe = ruled.fanSafe;
+        t.fill();
+        d->ruled = nullptr;
+        return;
+    }
+
+    // The tessellator fills the outline (its fringe is the one drawn); the area itself is
+    // triangulated from `ruled`. The points are already transformed, so they go in under the
+    // identity; afterwards the path is put back for a stroke that may follow.
+    const std::vector<float> commands(t.commands(), t.commands() + t.commandCount());
+    const NanoRuledFill::Outline outline = ruled.outline();
+    t.resetTransform();
+    t.beginPath();
+    for (qsizetype i = 0; i < outline.contours.size(); ++i) {
+        const QPolygonF &contour = outline.contours.at(i);
+        if (contour.isEmpty())
+            continue;
+        t.moveTo(float(contour.first().x()), float(contour.first().y()));
+        for (qsizetype k = 1; k < contour.size(); ++k)
+            t.lineTo(float(contour.at(k).x()), float(contour.at(k).y()));
+        t.closePath();
+        t.pathWinding(outline.windings.at(i));
+    }
+    d->ruledFanSafe = true;  // outline contours never cross
+    t.fill();
+    d->ruled = nullptr;
+
+    t.beginPath();
+    const float *c = commands.data();
+    const int n = int(commands.size());
+    for (int i = 0; i < n;) {
+        switch (int(c[i])) {
+        case NanoTessellator::CmdMoveTo:
+            t.moveTo(c[i + 1], c[i + 2]);
+            i += 3;
+            break;
+        case NanoTessellator::CmdLineTo:
+            t.lineTo(c[i + 1], c[i + 2]);
+            i += 3;
+            break;
+        case NanoTessellator::CmdBezierTo:
+            t.bezierTo(c[i + 1], c[i + 2], c[i + 3], c[i + 4], c[i + 5], c[i + 6]);
+            i += 7;
+            break;
+        case NanoTessellator::CmdClose:
+            t.closePath();
+            ++i;
+            break;
+        case NanoTessellator::CmdWinding:
+            t.pathWinding(int(c[i + 1]));
+            i += 2;
+            break;
+        default:
+            ++i;
+        }
+    }
+    d->writeTransform();
+}
 
 void NanoPainter::stroke()
 {

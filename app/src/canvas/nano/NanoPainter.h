@@ -71,6 +71,11 @@ public:
     void asInverted();  // the last sub-path becomes a hole
 
     void fill();
+    // Fills the current path under `rule`, whatever its sub-paths' windings and hole marks:
+    // several sub-paths (or one that crosses itself) are triangulated as one area, with the
+    // anti-aliasing fringe along the area's outline only. The path stays as it was for a
+    // stroke that follows.
+    void fill(Qt::FillRule rule);
     void stroke();
 
     void setCapStyle(Qt::PenCapStyle style);

@@ -6,7 +6,9 @@
 #include <QXmlStreamWriter>
 #include <QtDebug>
 
-#include <algorithm> // for min
+#include <algorithm> // for any_of, min
+#include <cctype>    // for isalpha
+#include <iterator>  // for begin, end
 #include <cmath>     // for isfinite, abs
 #include <optional>
 
@@ -290,8 +292,38 @@ private:
 
 } // namespace
 
+qint64 MvSvgRecolor::entityExpansionBound(const QByteArray &svg)
+{
+    if (!svg.contains("<!ENTITY"))
+        return 0;
+    static const qint64 perReference = QXmlStreamReader().entityExpansionLimit();
+    static const char *const predefined[] = {"amp;", "lt;", "gt;", "quot;", "apos;"};
+    qint64 references = 0;
+    const qsizetype n = svg.size();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const char c = svg.at(i);
+        if (c != '&' && c != '%')  // general, and parameter references in the declarations
+            continue;
+        const char next = svg.at(i + 1);
+        if (!(std::isalpha(static_cast<unsigned char>(next)) || next == '_' || next == ':'))
+            continue;  // character references, percentages
+        const QByteArrayView rest = QByteArrayView(svg).sliced(i + 1);
+        if (c == '&' && std::any_of(std::begin(predefined), std::end(predefined),
+                                    [&](const char *name) { return rest.startsWith(name); })) {
+            continue;
+        }
+        ++references;
+    }
+    return references * perReference;
+}
+
 QVariantMap MvSvgRecolor::analyse(const QByteArray &svg)
 {
+    if (entityExpansionBound(svg) > MaxEntityExpansion) {
+        qWarning().noquote() << "[FAIL] SVG not analysed: its entity references could expand"
+                             << "beyond" << MaxEntityExpansion << "characters";
+        return {{QStringLiteral("viewport"), QSizeF(-1, -1)}, {QStringLiteral("viewbox"), QRectF()}};
+    }
     QSizeF viewport(-1, -1);
     QRectF viewBox;
     std::optional<QColor> fill;
@@ -346,6 +378,11 @@ MvSvgRecolor::Result MvSvgRecolor::rewrite(const QByteArray &svg, const QSizeF &
 {
     if (svg.isEmpty())
         return {QByteArray(), finiteWidth(style.strokeWidth), false};
+    if (entityExpansionBound(svg) > MaxEntityExpansion) {
+        qWarning().noquote() << "[FAIL] SVG not recoloured: its entity references could expand"
+                             << "beyond" << MaxEntityExpansion << "characters";
+        return {svg, finiteWidth(style.strokeWidth), false, true};
+    }
     const qsizetype limit = outputLimit(svg.size());
     for (const bool geometry : {true, false}) {
         QByteArray out;

@@ -60,6 +60,15 @@ public:
     // The most bytes a rewrite of `inputSize` bytes may write.
     static qsizetype outputLimit(qsizetype inputSize);
 
+    // Qt's XML reader expands every entity reference (up to 4096 characters each) and hands a
+    // run of text over in one piece, so a few kilobytes of references to a declared entity
+    // become gigabytes before any output limit is looked at. Bytes whose references could add
+    // more than this many characters are neither analysed nor rewritten ("[FAIL]").
+    static constexpr qint64 MaxEntityExpansion = 8 * 1024 * 1024;
+    // The characters that the bytes' general entity references could add at most: 0 without an
+    // entity declaration, else 4096 per reference other than the five predefined ones.
+    static qint64 entityExpansionBound(const QByteArray &svg);
+
     // "viewport" (QSizeF; (-1, -1) without an svg element), "viewbox" (QRectF; empty without a
     // usable one), and only when found "fill" (first visible fill colour), "stroke" (first
     // stroke colour, "none" included) and "stroke-width" (first one, a double). A reader error
