@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUuid>
 
@@ -137,16 +138,21 @@ void BM_MosquittoClients(benchmark::State &state)
             state.SkipWithError("mosquitto_sub did not subscribe");
             return;
         }
-        QByteArray lines;
+        // From a file: a pipe written by this process would stall while it waits below.
+        QTemporaryFile lines;
+        if (!lines.open()) {
+            state.SkipWithError("no temporary file");
+            return;
+        }
         for (int i = 0; i < MessageCount; ++i)
-            lines += "message-" + QByteArray::number(i) + '\n';
+            lines.write("message-" + QByteArray::number(i) + '\n');
+        lines.close();
         QProcess publisher;
+        publisher.setStandardInputFile(lines.fileName());
         state.ResumeTiming();
         publisher.start(QStringLiteral("mosquitto_pub"),
                         {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), port,
                          QStringLiteral("-q"), QStringLiteral("1"), QStringLiteral("-t"), topic, QStringLiteral("-l")});
-        publisher.write(lines);
-        publisher.closeWriteChannel();
         const bool done = subscriber.waitForFinished(120000) && publisher.waitForFinished(120000);
         state.PauseTiming();
         // The retained message goes (an empty retained one clears it), after the subscriber.

@@ -536,9 +536,30 @@ void TestMqttPackets::everyCutOfAValidPacketIsOneError()
 
 void TestMqttPackets::survivesMutatedMessages()
 {
+    // Only counts and error texts: the loop runs a hundred thousand times.
     QMqttPacketParser parser;
-    ParserEvents seen(parser);
+    int signalCount = 0;
+    bool framingErrorSeen = false;
+    bool signalAfterFramingError = false;
+    QList<QPair<QMqttProtocol::Error, QString>> errors;
+    auto count = [&] {
+        signalAfterFramingError = signalAfterFramingError || framingErrorSeen;
+        ++signalCount;
+    };
+    connect(&parser, &QMqttPacketParser::error, this, [&](QMqttProtocol::Error code, const QString &text) {
+        count();
+        errors.append({code, text});
+        framingErrorSeen = text.startsWith(QLatin1String("Error reading packet"));
+    });
+    connect(&parser, &QMqttPacketParser::connack, this, count);
+    connect(&parser, &QMqttPacketParser::publish, this, count);
+    connect(&parser, &QMqttPacketParser::puback, this, count);
+    connect(&parser, &QMqttPacketParser::pubrel, this, count);
+    connect(&parser, &QMqttPacketParser::suback, this, count);
+    connect(&parser, &QMqttPacketParser::unsuback, this, count);
+    connect(&parser, &QMqttPacketParser::pong, this, count);
     QLoggingCategory::setFilterRules(QStringLiteral("QtMqtt.*.warning=false"));
+    QSet<QString> checkedTexts;
     QRandomGenerator random(3600);
     const QList<QByteArray> seeds = brokerPackets();
     for (int round = 0; round < 100000; ++round) {
@@ -565,21 +586,23 @@ void TestMqttPackets::survivesMutatedMessages()
                 break;
             }
         }
-        seen.clear();
+        signalCount = 0;
+        framingErrorSeen = false;
+        signalAfterFramingError = false;
+        errors.clear();
         parser.parse(message);
         // One signal at most per packet; a packet takes at least two bytes, and a trailing
         // piece one more error.
-        const qsizetype most = message.size() / 2 + 1;
-        QVERIFY2(seen.events.size() <= most,
-                 qPrintable(message.toHex(' ') + " gave " + seen.events.join(" | ")));
-        for (qsizetype i = 0; i < seen.errors.size(); ++i) {
-            const auto &error = seen.errors.at(i);
-            QVERIFY2(isKnownError(error.first, error.second),
-                     qPrintable(message.toHex(' ') + " gave " + error.second));
-        }
+        QVERIFY2(signalCount <= message.size() / 2 + 1, qPrintable(message.toHex(' ')));
         // A framing fault ends the message.
-        for (qsizetype i = 0; i + 1 < seen.events.size(); ++i)
-            QVERIFY(!seen.events.at(i).startsWith(QLatin1String("error 7 Error reading packet")));
+        QVERIFY2(!signalAfterFramingError, qPrintable(message.toHex(' ')));
+        for (const auto &error : std::as_const(errors)) {
+            const QString key = QString::number(int(error.first)) + QLatin1Char(' ') + error.second;
+            if (checkedTexts.contains(key))
+                continue;
+            QVERIFY2(isKnownError(error.first, error.second), qPrintable(message.toHex(' ') + " gave " + error.second));
+            checkedTexts.insert(key);
+        }
     }
     QLoggingCategory::setFilterRules(QString());
 }

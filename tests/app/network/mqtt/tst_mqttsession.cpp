@@ -70,6 +70,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void upgradeCarriesTheSignedHeaders();
+    void iotWillNeedsTopicAndPayload_data();
+    void iotWillNeedsTopicAndPayload();
     void refusedConnackEndsTheAttempt_data();
     void refusedConnackEndsTheAttempt();
     void protocolViolationsCloseTheConnection_data();
@@ -173,6 +175,42 @@ void TestMqttSession::upgradeCarriesTheSignedHeaders()
                  qPrintable(line));
     }
     QVERIFY(log.lines().size() > 2);
+}
+
+void TestMqttSession::iotWillNeedsTopicAndPayload_data()
+{
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QByteArray>("connect");
+    const QByteArray withoutWill = hex("10 0D 00 04 4D 51 54 54 04 02 00 1E 00 01 63");
+    QTest::newRow("topic only") << QStringLiteral("w") << QByteArray() << withoutWill;
+    QTest::newRow("payload only") << QString() << QByteArray("x") << withoutWill;
+    // Will flag and will QoS 1, not retained.
+    QTest::newRow("both") << QStringLiteral("w") << QByteArray("x")
+                          << hex("10 13 00 04 4D 51 54 54 04 0E 00 1E 00 01 63 00 01 77 00 01 78");
+}
+
+void TestMqttSession::iotWillNeedsTopicAndPayload()
+{
+    QFETCH(QString, topic);
+    QFETCH(QByteArray, payload);
+    QFETCH(QByteArray, connect);
+    MvMqttTestSeam::setTransport(QStringLiteral("ws"), m_peer->port());
+    QAwsIoTClient iot(QStringLiteral("c"));
+    MqttClientEvents events(&iot);
+    iot.connectToHost(QStringLiteral("127.0.0.1"), QStringLiteral("eu-west-1"), topic, payload,
+                      QDateTime::currentMSecsSinceEpoch(), QStringLiteral("AKID"), QStringLiteral("secret"), QString());
+    QTRY_COMPARE(events.count(QStringLiteral("connected")), 1);
+    QCOMPARE(m_peer->received.first().toHex(' '), connect.toHex(' '));
+    QVERIFY(!m_peer->upgrade.hasRawHeader("X-Amz-Security-Token"));
+
+    // The IoT client always asks for QoS 1; a refusal completes with false.
+    Results results;
+    iot.subscribe(QStringLiteral("a/b"), results.callback(QStringLiteral("subscribe")));
+    QTRY_COMPARE(m_peer->received.size(), 2);
+    QCOMPARE(m_peer->received.at(1), hex("82 08 00 01 00 03 61 2F 62 01"));
+    m_peer->send(hex("90 03 00 01 80"));
+    QTRY_COMPARE(results.calls, QStringList{QStringLiteral("subscribe false")});
 }
 
 void TestMqttSession::refusedConnackEndsTheAttempt_data()
