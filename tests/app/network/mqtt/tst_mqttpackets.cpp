@@ -592,7 +592,7 @@ void TestMqttPackets::survivesMutatedMessages()
         errors.clear();
         parser.parse(message);
         // One signal at most per packet; a packet takes at least two bytes, and a trailing
-        // piece one more error.
+        // fragment one more error.
         QVERIFY2(signalCount <= message.size() / 2 + 1, qPrintable(message.toHex(' ')));
         // A framing fault ends the message.
         QVERIFY2(!signalAfterFramingError, qPrintable(message.toHex(' ')));
