@@ -54,6 +54,10 @@ PACKAGES=(
   qml6-module-qt3d-logic qml6-module-qt3d-animation
   # read-aloud of texts: the QML text-to-speech module with a self-contained voice
   qml6-module-qttexttospeech qt6-speech-flite-plugin
+  # MQTT over WebSocket: the broker the tests and benchmark talk to (started by services.sh with
+  # a test CA made by openssl), its command-line clients, and the MQTT library of the test-side
+  # shadow service
+  mosquitto mosquitto-clients openssl python3-paho-mqtt
 )
 
 missing=()

@@ -23,8 +23,8 @@ trap print_cache_stats EXIT
 
 MIRVALE_BUILD_DIR="$build" bash "$root/scripts/build.sh" -DMIRVALE_BUILD_TESTS=ON -DMIRVALE_SANITIZE=ON
 
-bash "$root/scripts/services.sh" start
-trap 'bash "$root/scripts/services.sh" stop; print_cache_stats' EXIT
+bash "$root/scripts/services.sh" start "$build"
+trap 'bash "$root/scripts/services.sh" stop "$build"; print_cache_stats' EXIT
 
 # Any sanitizer report ends the test that hit it with a failure. Leaks are looked for too: on the
 # offscreen platform Qt and QML free what they hold at exit, so a leak report points at our code.
