@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QtTest>
 
 class TestPenPopEndToEnd : public RootCanvasTest
@@ -17,10 +18,21 @@ class TestPenPopEndToEnd : public RootCanvasTest
 private:
     QQuickItem *m_penPop = nullptr;
 
-    QQuickItem *child(const QString &name) const
+    // An item of the pop by its object name, in the item tree (delegates of views and
+    // repeaters are no object children of the pop).
+    static QQuickItem *itemNamed(QQuickItem *root, const QString &name)
     {
-        return m_penPop->findChild<QQuickItem *>(name);
+        const QList<QQuickItem *> children = root->childItems();
+        for (QQuickItem *child : children) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = itemNamed(child, name))
+                return found;
+        }
+        return nullptr;
     }
+
+    QQuickItem *child(const QString &name) const { return itemNamed(m_penPop, name); }
 
     void clickChild(const QString &name)
     {
@@ -71,7 +83,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        openWindow(Wait::Active);
+        // On X11 (the eyedropper's run) no window manager hands out the focus.
+        openWindow(QGuiApplication::platformName() == QLatin1String("xcb") ? Wait::Exposed : Wait::Active);
         if (QTest::currentTestFailed())
             return;
         attachToCanvas();
@@ -136,7 +149,10 @@ private Q_SLOTS:
         QVERIFY(started.toBool());
 
         QQuickWindow *picker = nullptr;
-        QTRY_VERIFY((picker = pickerWindow()) && picker->isExposed());
+        QTRY_VERIFY(picker = pickerWindow());
+        // Full screen is the window manager's to grant; the virtual X server has none.
+        picker->setGeometry(picker->screen()->geometry());
+        QTRY_VERIFY(picker->isExposed());
         // A point of the page's background, clear of the toolbar and the pop.
         const QPoint global = m_window->mapToGlobal(QPoint(60, 60));
         const QPoint local = picker->mapFromGlobal(global);
