@@ -5,7 +5,9 @@
 //    pointer, the preview, the slider's gradient and the three fields).
 // The goal ratio (a drag frame within 1.5x of a resting frame) is printed after the table.
 //
-//   xvfb-run -a bench_colorwheel [--benchmark_filter=...]   (build with -DMIRVALE_BUILD_BENCH=ON)
+//   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software bench_colorwheel [--benchmark_filter=...]
+// (build with -DMIRVALE_BUILD_BENCH=ON). On the virtual X server through Mesa a frame grab of
+// this window takes too long for 1,000 frames on a loaded machine.
 
 #include <QMouseEvent>
 #include <QQmlComponent>
@@ -113,8 +115,16 @@ void BM_DragFrame(benchmark::State &state)
 
 void printRatios(const std::map<std::string, double> &t)
 {
-    const auto x = t.find("DragFrame"), y = t.find("RestingFrame");
-    const double ratio = x == t.end() || y == t.end() || y->second <= 0 ? -1.0 : x->second / y->second;
+    // The names carry the fixed iteration count ("DragFrame/iterations:1000").
+    const auto time = [&t](const std::string &name) {
+        for (const auto &[key, ns] : t) {
+            if (key.rfind(name, 0) == 0)
+                return ns;
+        }
+        return -1.0;
+    };
+    const double drag = time("DragFrame"), rest = time("RestingFrame");
+    const double ratio = drag < 0 || rest <= 0 ? -1.0 : drag / rest;
     std::printf("\nGoals (ratio in this run):\n");
     std::printf("  frame while dragging on the wheel and slider / resting frame: %.2f (goal within %.1fx: %s)\n",
                 ratio, DragGoal, ratio >= 0 && ratio <= DragGoal ? "met" : "MISSED");
