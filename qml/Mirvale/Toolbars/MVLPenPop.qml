@@ -14,7 +14,7 @@ MVLAnimatedItem {
     readonly property real _unit: MVLStyle.uiScaleFactor
     // The editor whose mode, colour and width the pop follows (its toolbar's).
     property var editor: Mirvale.editor
-    readonly property int editorMode: editor ? editor.mode : currentPenMode
+    readonly property int editorMode: editor && editor.mode !== undefined ? editor.mode : currentPenMode
 
     property int currentPenMode: MVLStyle.penMode
     property color lastPenColor: MVLStyle.defaultPenColor

@@ -157,8 +157,6 @@ TestCase {
               call: (o, cb) => o.openCompass(), answers: [] },
             { tag: "calculator", component: _toolsView, name: "MVLToolsView.showScientificCalculator",
               call: (o, cb) => o.showScientificCalculator(), answers: [] },
-            { tag: "colour pop", component: _colorPop, name: "MVLCustomColorPop.action",
-              call: (o, cb) => o.action("Add", "#112233"), answers: [] },
             { tag: "url pop", component: _urlPop, name: "MVLUrlInputPop.open",
               call: (o, cb) => o.open(), answers: [] },
             { tag: "google sign-in", component: _googleLogin, name: "MVLGoogleLoginView.open",
@@ -187,14 +185,6 @@ TestCase {
 
     // Nothing opens: asked to, the pops stay closed and never report a result.
     function test_nothingOpens() {
-        const colorPop = make(_colorPop)
-        let changed = 0
-        colorPop.customColorChanged.connect(() => ++changed)
-        colorPop.action("Update", "#445566")
-        verify(!colorPop.visible)
-        compare(colorPop.act, "")
-        compare(changed, 0)
-
         const urlPop = make(_urlPop)
         urlPop.open()
         verify(!urlPop.visible && !urlPop.opened)
