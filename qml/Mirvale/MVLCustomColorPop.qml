@@ -17,7 +17,7 @@ Item {
     property string act: ""
     // 0: the palette, 1: the wheel.
     property int currentTab: 1
-    readonly property alias palette: _palette
+    readonly property alias colorPalette: _palette
     readonly property alias wheel: _wheel
     // The screen picker takes colours only where the platform can read the screen (X11).
     readonly property bool canPickScreen: Qt.platform.pluginName === "xcb"

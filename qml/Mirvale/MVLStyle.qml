@@ -211,14 +211,11 @@ QtObject {
 
     // ---- internals ----
 
-    // Converts a colour given as text or colour value; a colour property does the parsing.
-    readonly property QtObject _converter: QtObject {
-        property color value
-    }
-
+    // A colour given as text or colour value, with another alpha. Qt.tint with a transparent
+    // tint hands back the base colour parsed, and writes nothing: these functions run inside
+    // bindings, where writing a shared property would make every such binding depend on it.
     function _withAlpha(c, alpha) {
-        _converter.value = c
-        const v = _converter.value
+        const v = Qt.tint(c, "transparent")
         return Qt.rgba(v.r, v.g, v.b, alpha)
     }
 

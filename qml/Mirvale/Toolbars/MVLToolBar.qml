@@ -372,6 +372,51 @@ Item {
         sourceSize: Qt.size(64, 64)
     }
 
+    // ---- pen pop ----
+    // The pen pop above the Pen button: its choices go to the editor, which hands colour and
+    // width to the canvas for new strokes. The Pen button sets the pop's pen type as the mode
+    // and toggles the pop.
+    readonly property alias penPop: _penPop
+
+    function togglePenPop() {
+        if (editor)
+            editor.mode = _penPop.currentPenMode
+        if (_penPop.visible && _penPop.isOpen) {
+            _penPop.close()
+            return
+        }
+        closeAllPop()
+        _penPop.open()
+        _penPop.colorPanel.switchToSelectColorTab(MVLStyle.toNormalColor(_penPop.colorPanel.currentSelectColor))
+    }
+
+    MVLPenPop {
+        id: _penPop
+
+        objectName: "penPop"
+        editor: _toolBar.editor
+        z: 5
+        startX: (_toolBar.width - width) / 2
+        endX: startX
+        startY: -height / 2
+        endY: -height - 24 * _toolBar._unit
+        onSelectedPenColorChanged: (color) => {
+            if (_toolBar.editor)
+                _toolBar.editor.lineColor = color
+        }
+        onLineWidthChanged: (index) => {
+            if (_toolBar.editor)
+                _toolBar.editor.lineWidth = MVLStyle.widthArray[index]
+        }
+        onPenModeChanged: (mode) => {
+            if (!_toolBar.editor)
+                return
+            _toolBar.editor.mode = mode
+            _toolBar.editor.lastPenMode = mode
+        }
+    }
+    // ---- end of pen pop ----
+
     Item {
         id: _selectButton
 

@@ -157,8 +157,6 @@ TestCase {
               call: (o, cb) => o.openCompass(), answers: [] },
             { tag: "calculator", component: _toolsView, name: "MVLToolsView.showScientificCalculator",
               call: (o, cb) => o.showScientificCalculator(), answers: [] },
-            { tag: "colour pop", component: _colorPop, name: "MVLCustomColorPop.action",
-              call: (o, cb) => o.action("Add", "#112233"), answers: [] },
             { tag: "google sign-in", component: _googleLogin, name: "MVLGoogleLoginView.open",
               call: (o, cb) => o.open(cb), answers: [[false]] },
             { tag: "member question", component: _memberList, name: "MVLMemberListView.checkAction",
@@ -181,19 +179,6 @@ TestCase {
         compare(messages.filter(m => m.type !== "info"), [], "only notices")
         compare(messages.map(m => m.text), ["[SKIP] " + data.name + ": not built yet"])
         compare(answers, data.answers)
-    }
-
-    // Nothing opens: asked to, the pops stay closed and never report a result.
-    function test_nothingOpens() {
-        const colorPop = make(_colorPop)
-        let changed = 0
-        colorPop.customColorChanged.connect(() => ++changed)
-        colorPop.action("Update", "#445566")
-        verify(!colorPop.visible)
-        compare(colorPop.act, "")
-        compare(changed, 0)
-
-        messageLog.take()
     }
 
     // The spotlight gives back on closing exactly the values the editor handed in, so the editor's
