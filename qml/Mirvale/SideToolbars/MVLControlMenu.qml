@@ -92,7 +92,8 @@ Item {
             const models = selection.models
             bar.model = models.length === 1 ? models[0] : null
         }
-        if (bar && name === "MVLTextSideToolBar" && editor && editor.tts && bar.model)
+        // The text bar reads its item aloud through the editor's speech.
+        if (bar && name === "MVLTextSideToolBar" && editor && editor.tts && ("text" in editor.tts) && bar.model)
             editor.tts.text = bar.model.text ?? ""
         change(bar)
     }

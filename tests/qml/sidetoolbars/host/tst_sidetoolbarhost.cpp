@@ -356,7 +356,7 @@ void SideToolbarHost::placement_data()
         << args("Qt.rect(800, 100, 400, 300)", "Qt.point(1010, 60)", revealer) << true
         << QPointF(1031.5, 373);
     QTest::newRow("revealer: kept above the screen's bottom")
-        << args("Qt.rect(800, 500, 400, 300)", "null", revealer) << true << QPointF(1031.5, 780);
+        << args("Qt.rect(800, 700, 400, 300)", "null", revealer) << true << QPointF(1031.5, 780);
     QTest::newRow("revealer: never above the screen's top")
         << args("Qt.rect(800, -400, 400, 500)", "null", revealer) << true << QPointF(1031.5, 0);
 }
