@@ -161,9 +161,32 @@ Item {
         function onIsInfiniteCloneChanged() { _host.showToolBar() }
     }
 
+    // Entering a presentation: no long-tap menus, nothing selected, the select mode, and the text
+    // and sticky-note editors confirmed and read-only; leaving makes them editable again.
+    function switchPresentationMode(presenting) {
+        if (canvas) {
+            canvas.isLongTapEnabled = !presenting
+            canvas.tryDeselectAll()
+        }
+        if (editor) {
+            if (presenting) {
+                editor.mode = MVLStyle.selectMode
+                if (editor.textEditor)
+                    editor.textEditor.confirm()
+                if (editor.memoEditor)
+                    editor.memoEditor.confirm()
+            }
+            if (editor.textEditor)
+                editor.textEditor.readOnly = presenting
+            if (editor.memoEditor)
+                editor.memoEditor.readOnly = presenting
+        }
+        updatePosition()
+    }
+
     Connections {
         target: Mirvale
-        function onIsPresentationModeChanged() { _host.updatePosition() }
+        function onIsPresentationModeChanged() { _host.switchPresentationMode(Mirvale.isPresentationMode) }
         function onIsUserControlledChanged() { _host.showToolBar() }
     }
 

@@ -28,7 +28,8 @@ Item {
     function closeSubBars() {
     }
 
-    implicitWidth: _row.implicitWidth + 2 * spacing
+    // A bar reduced to one button is just that button.
+    implicitWidth: _row.implicitWidth + (barHeight <= buttonWidth ? 0 : 2 * spacing)
     implicitHeight: barHeight
     width: implicitWidth
     height: implicitHeight

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Mirvale
 import Mirvale.Controls
 import "MVLToolPopRules.js" as Rules

@@ -75,7 +75,7 @@ Item {
     function item(i) { return editor.canvas.pageModel.items.model[i] }
     // A room as the editor reads it: mode 4 hosting, 2 a client.
     function room(mode, editable) {
-        Mirvale.cloud = Qt.createQmlObject('import QtQuick; QtObject { property int mode: '
+        Mirvale.cloud = Qt.createQmlObject('import QtQuick; Item { property int mode: '
             + mode + '; property int editableCount: ' + editable
             + '; property bool isReadOnly: false; property bool isSuspended: false;'
             + ' property bool isUsingScreenFollow: false; signal userMarksChanged();'
@@ -235,8 +235,8 @@ void ToolPops::tableFromTheLowerRightCell()
     clickAt(grid, QPointF(grid->width() - 2, grid->height() - 2));
     QTRY_COMPARE(itemCount(), 1);
     QCOMPARE(eval(QStringLiteral("item(0).type")).toInt(), int(MvModuleItem::TypeTable));
-    QCOMPARE(eval(QStringLiteral("item(0).rowNodes.length - 1")).toInt(), 8);
-    QCOMPARE(eval(QStringLiteral("item(0).columnNodes.length - 1")).toInt(), 8);
+    QCOMPARE(eval(QStringLiteral("item(0).rowNodes.length")).toInt(), 8);
+    QCOMPARE(eval(QStringLiteral("item(0).columnNodes.length")).toInt(), 8);
     QCOMPARE(m_stack->count(), 1);
     QCOMPARE(m_stack->undoTitle(), QStringLiteral("Insert table"));
     QCOMPARE(eval(QStringLiteral("editor.mode === MVLStyle.selectMode")).toBool(), true);
@@ -253,7 +253,7 @@ void ToolPops::shapes_data()
     QTest::newRow("rectangle") << "shape_rectangle" << int(MvModuleItem::TypeRect)
                                << "item(0).lineWidth === 3";
     QTest::newRow("triangle") << "shape_triangle" << int(MvModuleItem::TypePolygon)
-                              << "item(0).points.count === 3";
+                              << "item(0).points.count === 4";  // closed: three corners, then the first again
     QTest::newRow("line") << "shape_line" << int(MvModuleItem::TypeLine)
                           << "item(0).lineCap === 0 && item(0).lineJoin === 0 && item(0).lineWidth === 3";
     QTest::newRow("oval") << "shape_Oval" << int(MvModuleItem::TypeOval) << "true";

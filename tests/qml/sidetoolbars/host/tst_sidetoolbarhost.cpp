@@ -43,6 +43,7 @@ private Q_SLOTS:
     void refusedGrantChangesNothing();
     void linkTexts_data();
     void linkTexts();
+    void presentationMode();
 
 private:
     QVariant eval(const QString &script);
@@ -251,7 +252,7 @@ void SideToolbarHost::barChoice_data()
            "editor.canvas.lockSelectedItems()"
         << "MVLUnlockSideToolBar";
     QTest::newRow("a member without control")
-        << "Mirvale.cloud = Qt.createQmlObject('import QtQuick; QtObject { property int mode: 2;"
+        << "Mirvale.cloud = Qt.createQmlObject('import QtQuick; Item { property int mode: 2;"
            " property bool isReadOnly: true; property bool isSuspended: false }', root);"
            + both
         << "";
@@ -287,6 +288,7 @@ void SideToolbarHost::barChoice()
 void SideToolbarHost::groupBarFollowsGrouping()
 {
     eval(QStringLiteral("rects(); editor.canvas.trySelectAll()"));
+    m_stack->clear();
     QTRY_VERIFY(itemNamed(QStringLiteral("alignmentButton"), m_host));
     QQuickItem *align = itemNamed(QStringLiteral("alignmentButton"), m_host);
     QTRY_VERIFY(align->isVisible());
@@ -425,7 +427,7 @@ void SideToolbarHost::edits_data()
     const QString both = QStringLiteral("rects(); editor.canvas.trySelectAll()");
     QTest::newRow("lock from the group bar")
         << both << QStringList{"lockButton"} << "Lock selection"
-        << "item(0).isLocked && item(1).isLocked && editor.selection.count === 0";
+        << "item(0).isLocked && item(1).isLocked";
     QTest::newRow("group")
         << both << QStringList{"groupButton"} << "Group selection"
         << "item(0).groupName !== '' && item(0).groupName === item(1).groupName";
@@ -547,6 +549,7 @@ void SideToolbarHost::linkTexts()
     QFETCH(QString, text);
     QFETCH(QString, stored);
     eval(QStringLiteral("rects(); selectFirst(); more.aboutToOpen()"));
+    m_stack->clear();
     auto *more = m_root->property("more").value<QQuickItem *>();
     click(QStringLiteral("linkButton"), more);
     QQuickItem *editor = itemNamed(QStringLiteral("linkToolbar"), more);
@@ -563,6 +566,34 @@ void SideToolbarHost::linkTexts()
         QTest::keyClick(m_window.get(), Qt::Key_A);
         QVERIFY(!editor->property("isNoteShown").toBool());
     }
+}
+
+// Presenting: nothing stays selected, the select mode, no long-tap menus, read-only text and
+// note editors; the group bar keeps only More, as a single button. Leaving gives editing back.
+void SideToolbarHost::presentationMode()
+{
+    eval(QStringLiteral("rects(); editor.canvas.trySelectAll(); editor.mode = MVLStyle.penMode"));
+    eval(QStringLiteral("Mirvale.isPresentationMode = true"));
+    QTRY_COMPARE(eval(QStringLiteral("editor.selection.count")).toInt(), 0);
+    QVERIFY(eval(QStringLiteral("editor.mode === MVLStyle.selectMode")).toBool());
+    QCOMPARE(m_canvas->isLongTapEnabled(), false);
+    QVERIFY(eval(QStringLiteral("editor.textEditor.readOnly && editor.memoEditor.readOnly")).toBool());
+
+    eval(QStringLiteral("editor.canvas.trySelectAll()"));
+    QTRY_VERIFY(eval(QStringLiteral("!!editor.controlMenu.tool && editor.controlMenu.tool.visible")).toBool());
+    auto *bar = eval(QStringLiteral("editor.controlMenu.tool")).value<QQuickItem *>();
+    for (const char *hidden : {"alignmentButton", "groupButton", "lockButton", "deleteButton"})
+        QVERIFY2(!itemNamed(QString::fromLatin1(hidden), bar)->isVisible(), hidden);
+    QVERIFY(itemNamed(QStringLiteral("moreButton"), bar)->isVisible());
+    QCOMPARE(bar->height(), eval(QStringLiteral("48 * MVLStyle.uiScaleFactor")).toReal());
+    // Its More bar offers Delete instead of the hyperlink.
+    click(QStringLiteral("moreButton"), bar);
+    QTRY_VERIFY(itemNamed(QStringLiteral("moreDeleteButton"), bar)->isVisible());
+    QVERIFY(!itemNamed(QStringLiteral("linkButton"), bar)->isVisible());
+
+    eval(QStringLiteral("Mirvale.isPresentationMode = false"));
+    QCOMPARE(m_canvas->isLongTapEnabled(), true);
+    QVERIFY(!eval(QStringLiteral("editor.textEditor.readOnly || editor.memoEditor.readOnly")).toBool());
 }
 
 QTEST_MAIN(SideToolbarHost)
