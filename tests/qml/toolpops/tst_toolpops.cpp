@@ -191,6 +191,8 @@ void ToolPops::init()
     eval(QStringLiteral("eraserPop.lastEraserMode = MVLStyle.fingerEraserMode"));
     QTRY_VERIFY(m_canvas->sceneModel() && m_canvas->pageModel());
     QTRY_VERIFY(!eval(QStringLiteral("eraserPop.visible || insertPop.visible || toolsPop.visible")).toBool());
+    // The pointer rests away from the pops, so no tooltip of a former test is up.
+    QTest::mouseMove(m_window.get(), QPoint(2, 2));
     m_stack->clear();
     m_coordinator->clear();
     QmlWarnings::instance().take();

@@ -218,6 +218,8 @@ void SideToolbarHost::init()
     m_coordinator->setAnswer(RecordingCoordinator::Answer::Grant);
     QTRY_VERIFY(m_canvas->sceneModel() && m_canvas->pageModel());
     QTRY_COMPARE(eval(QStringLiteral("editor.controlMenu.tool")).value<QObject *>(), nullptr);
+    // The pointer rests away from where the bars show, so no tooltip of a former test is up.
+    QTest::mouseMove(m_window.get(), QPoint(2, 2));
     m_stack->clear();
     m_coordinator->clear();
     QmlWarnings::instance().take();
@@ -311,7 +313,7 @@ void SideToolbarHost::distributeNeedsThreeItems()
         click(QStringLiteral("alignmentButton"), m_host);
         QQuickItem *distribute = itemNamed(QStringLiteral("distributeHButton"), m_host);
         QVERIFY(distribute);
-        QTRY_VERIFY(distribute->isVisible());
+        QTRY_VERIFY2(distribute->isVisible(), three ? "three items" : "two items");
         QCOMPARE(distribute->isEnabled(), three);
         QCOMPARE(itemNamed(QStringLiteral("distributeVButton"), m_host)->isEnabled(), three);
         QCOMPARE(itemNamed(QStringLiteral("alignLeftButton"), m_host)->isEnabled(), true);
