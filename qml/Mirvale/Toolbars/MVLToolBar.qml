@@ -327,6 +327,7 @@ Item {
     // Closes the menu, the member list, and the thumbnail strip and page navigator unless they
     // are busy (a drag in them is under way).
     function closeAllPop() {
+        closeToolPops()
         _menu.close()
         if (memberListView)
             memberListView.visible = false
@@ -521,4 +522,61 @@ Item {
             id: _warningText
         }
     }
+
+    // ---- tool pops ----
+    // The eraser, insert and toolbox pops, above the bar's middle until the tool buttons that
+    // open them are part of the bar.
+    readonly property alias eraserPop: _eraserPop
+    readonly property alias insertPop: _insertPop
+    readonly property alias toolsPop: _toolsPop
+
+    function closeToolPops() {
+        _eraserPop.close()
+        _insertPop.close()
+        _toolsPop.close()
+    }
+
+    // Opens one tool pop (closing the others), or closes it when it is open.
+    function toggleToolPop(pop) {
+        if (pop.isOpen) {
+            pop.close()
+            return
+        }
+        closeAllPop()
+        pop.open()
+    }
+
+    MVLToolEraserPop {
+        id: _eraserPop
+        objectName: "toolEraserPop"
+        editor: _toolBar.editor
+        height: 96 * _toolBar._unit
+        endX: (_toolBar.width - width) / 2
+        startX: endX
+        endY: _toolBar.height - height - 120 * _toolBar._unit
+        startY: endY + height / 2
+        onAboutToClose: close()
+    }
+
+    MVLToolInsertPop {
+        id: _insertPop
+        objectName: "toolInsertPop"
+        editor: _toolBar.editor
+        endX: (_toolBar.width - width) / 2
+        startX: endX
+        endY: _toolBar.height - height - 120 * _toolBar._unit
+        startY: endY + height / 2
+    }
+
+    MVLToolToolsPop {
+        id: _toolsPop
+        objectName: "toolToolsPop"
+        editor: _toolBar.editor
+        endX: (_toolBar.width - width) / 2
+        startX: endX
+        endY: _toolBar.height - height - 120 * _toolBar._unit
+        startY: endY + height / 2
+        onAboutToClose: close()
+    }
+    // ---- end of tool pops ----
 }

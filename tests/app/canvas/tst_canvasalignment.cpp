@@ -171,29 +171,44 @@ void TestCanvasAlignment::align()
     }
     f.coordinator.clear();
 
-    // As the editor does it: inside one titled edit of the page.
-    XTransaction *edit = f.page()->createTransaction(QStringLiteral("Align selection"));
-    QVERIFY(f.canvas->alignSelectedItems(rule));
-    edit->commit();
-
-    for (qsizetype i = 0; i < items.size(); ++i)
-        QCOMPARE(items[i]->position(), expected[i]);
-    // The coordinator hears once, of every selected item, when something could move.
     QList<QPointF> before;
     for (const QRectF &frame : std::as_const(frames))
         before << frame.topLeft();
-    if (expected == before) {
-        QVERIFY(f.coordinator.calls().isEmpty());
-    } else {
-        QCOMPARE(f.coordinator.calls().size(), 1);
-        QCOMPARE(f.coordinator.calls().first().hook, QStringLiteral("notifyUpdateItems"));
-        QCOMPARE(f.coordinator.calls().first().items.size(), items.size());
-    }
+    const bool moves = expected != before;
 
-    // One undo puts every item back.
+    // As the editor does it: inside one titled edit of the page, abandoned when nothing moved.
+    XTransaction *edit = f.page()->createTransaction(QStringLiteral("Align selection"));
+    QCOMPARE(f.canvas->alignSelectedItems(rule), moves);
+    if (moves)
+        edit->commit();
+    else
+        edit->abandon();
+
+    for (qsizetype i = 0; i < items.size(); ++i)
+        QCOMPARE(items[i]->position(), expected[i]);
+    // The coordinator hears once, of every selected item, when something moved; an alignment
+    // that changes nothing leaves no command.
+    if (!moves) {
+        QVERIFY(f.coordinator.calls().isEmpty());
+        QCOMPARE(f.stack.count(), 0);
+        return;
+    }
+    QCOMPARE(f.coordinator.calls().size(), 1);
+    QCOMPARE(f.coordinator.calls().first().hook, QStringLiteral("notifyUpdateItems"));
+    QCOMPARE(f.coordinator.calls().first().items.size(), items.size());
+
+    // One undo puts every item back, and the room hears of the items again once they are back.
+    f.coordinator.clear();
     f.stack.undo();
     for (qsizetype i = 0; i < items.size(); ++i)
         QCOMPARE(items[i]->position(), frames[i].topLeft());
+    QCOMPARE(f.coordinator.calls().size(), 1);
+    QCOMPARE(f.coordinator.calls().first().hook, QStringLiteral("notifyUpdateItems"));
+    f.coordinator.clear();
+    f.stack.redo();
+    for (qsizetype i = 0; i < items.size(); ++i)
+        QCOMPARE(items[i]->position(), expected[i]);
+    QCOMPARE(f.coordinator.calls().size(), 1);
 }
 
 void TestCanvasAlignment::alignNeedsTwoItems()

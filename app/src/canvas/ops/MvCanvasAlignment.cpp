@@ -1,6 +1,7 @@
 #include "MvCanvasAlignment.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QQuickItem>
 
 #include <algorithm> // for stable_sort, min, max
@@ -8,8 +9,11 @@
 
 #include "MvCanvasView.h"
 #include "MvGeometry.h"
+#include "MvGuardedItems.h"
 #include "MvItemModel.h"
+#include "MvPageModel.h"
 #include "MvSelectionView.h"
+#include "XTransaction.h"
 #include "XS.h"
 
 namespace {
@@ -116,8 +120,9 @@ bool MvCanvasAlignment::align(int rule)
 
     collectViews();
     QList<Unit> units = unitsOf(models);
+    // One unit (a single group) has nothing to align with.
     if (units.size() <= 1)
-        return true;
+        return false;
 
     const bool horizontal = isHorizontal(rule);
     const bool distribute =
@@ -143,6 +148,10 @@ bool MvCanvasAlignment::align(int rule)
         sizes += sizeOf(unit.frame, horizontal);
     const double gap = (end - start - sizes) / double(units.size() - 1);
 
+    // The offset of each unit along the axis; nothing is moved until all are known, so that an
+    // alignment that changes nothing leaves no step.
+    QList<double> offsets;
+    offsets.reserve(units.size());
     double next = start;
     for (const Unit &unit : std::as_const(units)) {
         const double s = startOf(unit.frame, horizontal);
@@ -169,14 +178,32 @@ bool MvCanvasAlignment::align(int rule)
         default:
             break;
         }
-        for (MvItemModel *model : unit.models) {
+        offsets.append(offset);
+    }
+    if (std::all_of(offsets.cbegin(), offsets.cend(), [](double o) { return o == 0; }))
+        return false;
+
+    // The moves are recorded by the transaction open around them; the room hears of the items
+    // after the edit and after each undo and redo, once the positions are in place.
+    MvPageModel *page = m_canvas->pageModel();
+    XTransaction *transaction = page->createTransaction(QStringLiteral("Align selected items"));
+    if (!transaction)
+        return false;
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        for (MvItemModel *model : std::as_const(units[i].models)) {
             const QPointF position = model->position();
             if (horizontal)
-                model->setPosition(position.x() + offset, position.y());
+                model->setPosition(position.x() + offsets[i], position.y());
             else
-                model->setPosition(position.x(), position.y() + offset);
+                model->setPosition(position.x(), position.y() + offsets[i]);
         }
     }
-    m_canvas->coordinator()->notifyUpdateItems(models);
+    const QPointer<MvCanvasView> canvas(m_canvas);
+    const MvGuardedItems guarded(models);
+    transaction->refreshDoneUndo(page, [canvas, guarded]() {
+        if (canvas && canvas->coordinator())
+            canvas->coordinator()->notifyUpdateItems(guarded.living());
+    });
+    transaction->commit();
     return true;
 }
