@@ -16,7 +16,9 @@ Item {
     // The save waiting for a file name: { saveType, type, callback }; null when none waits.
     readonly property var pendingSave: _saveDialog.pending
     readonly property alias warningDialog: _warning
-    readonly property bool isBarOpened: _menu.visible || _menu.exportPop.opened
+    readonly property bool isBarOpened: _menu.visible || _menu.exportPop.opened || _penPop.visible
+                                        || _eraserPop.visible || _insertPop.visible
+                                        || _toolsPop.visible
     // The select button's place: the item the editor gives the keyboard focus to when an
     // editor closes, so that no text field keeps the keys.
     readonly property alias mainBarSelectBtn: _selectButton
@@ -328,6 +330,7 @@ Item {
     // are busy (a drag in them is under way).
     function closeAllPop() {
         closeToolPops()
+        _penPop.close()
         _menu.close()
         if (memberListView)
             memberListView.visible = false
