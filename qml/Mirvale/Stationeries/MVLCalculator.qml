@@ -128,7 +128,7 @@ Item {
                 rightPadding: 0
                 implicitWidth: 40 * _calculator._unit
                 implicitHeight: 40 * _calculator._unit
-                image: "qrc:/image/tool/icon_tool_close.svg"
+                image: _calculator.visible ? "qrc:/image/tool/icon_tool_close.svg" : ""
                 imageSize: Qt.size(24 * _calculator._unit, 24 * _calculator._unit)
                 tipText: qsTr("Close")
                 onClicked: _calculator.readyToClose()
@@ -204,7 +204,7 @@ Item {
                         Image {
                             anchors.centerIn: parent
                             visible: !_key.isDigit
-                            source: _key.image
+                            source: visible ? _key.image : ""
                             sourceSize: _key.imageSize
                         }
                     }

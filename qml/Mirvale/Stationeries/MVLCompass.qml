@@ -174,8 +174,8 @@ Item {
                 Image {
                     id: _tipShape
                     anchors.fill: parent
-                    source: _compass.isFlipped ? "qrc:/image/tool/compass_pen_flipped.svg"
-                                               : "qrc:/image/tool/compass_pen.svg"
+                    source: !_compass.visible ? "" : _compass.isFlipped ? "qrc:/image/tool/compass_pen_flipped.svg"
+                                                                        : "qrc:/image/tool/compass_pen.svg"
                     sourceSize: Qt.size(width, height)
                     visible: false
                 }

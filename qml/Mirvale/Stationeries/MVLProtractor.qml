@@ -172,8 +172,8 @@ Item {
 
     Image {
         anchors.fill: parent
-        source: _protractor.isCircle ? "qrc:/image/tool/protractor_360degree.svg"
-                                     : "qrc:/image/tool/protractor.svg"
+        source: !visible ? "" : _protractor.isCircle ? "qrc:/image/tool/protractor_360degree.svg"
+                                                     : "qrc:/image/tool/protractor.svg"
         sourceSize: Qt.size(width, height)
     }
 
@@ -271,7 +271,7 @@ Item {
         Image {
             anchors.fill: parent
             visible: !_protractor.isCircle
-            source: "qrc:/image/tool/protractor_bottom.svg"
+            source: visible ? "qrc:/image/tool/protractor_bottom.svg" : ""
             sourceSize: Qt.size(width, height)
         }
 

@@ -127,7 +127,7 @@ Item {
 
             Image {
                 anchors.fill: parent
-                source: "qrc:/image/tool/icon_scale_normal.svg"
+                source: visible ? "qrc:/image/tool/icon_scale_normal.svg" : ""
                 sourceSize: Qt.size(width, height)
             }
         }

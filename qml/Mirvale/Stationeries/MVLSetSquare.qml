@@ -81,8 +81,8 @@ Item {
     Image {
         anchors.fill: parent
         z: -1
-        source: _setSquare.canStretch ? "qrc:/image/tool/set_square_360degree_no_unit.svg"
-                                      : "qrc:/image/tool/set_square_360degree.svg"
+        source: !visible ? "" : _setSquare.canStretch ? "qrc:/image/tool/set_square_360degree_no_unit.svg"
+                                                      : "qrc:/image/tool/set_square_360degree.svg"
         sourceSize: Qt.size(width, height)
     }
 

@@ -25,7 +25,8 @@ Rectangle {
     Image {
         anchors.fill: parent
         anchors.margins: parent.width * 0.1
-        source: _button.image
+        // Nothing is loaded while the tool is hidden.
+        source: visible ? _button.image : ""
         sourceSize: Qt.size(width, height)
     }
 
