@@ -41,6 +41,8 @@ Item {
             y = (area.height - height) / 2
         }
         visible = true
+        // The scale is laid out for the size the tool is shown at.
+        _view.update()
     }
 
     // A typed counter-clockwise angle; ignored while the ruler turns, grows or draws.

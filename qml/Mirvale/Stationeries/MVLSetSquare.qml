@@ -51,6 +51,8 @@ Item {
         y = screen.y + (screen.height - height) / 2
         rotateOnDefinedCenter = 0
         visible = true
+        // The scale is laid out for the size the tool is shown at.
+        _view.update()
     }
 
     function typeAngle(degrees) {
@@ -187,6 +189,7 @@ Item {
 
     // A half disc below the long edge marks the turning point.
     Item {
+        objectName: "setSquareTurningPoint"
         x: _setSquare.width / 2 - width / 2
         width: 20 * _setSquare._f
         height: width / 2

@@ -16,16 +16,17 @@
 
 namespace {
 
-// The middle of each run of tick-coloured pixels along row `y` of `frame`, from x0 to x1.
-QList<double> tickColumns(const QImage &frame, int y, int x0, int x1)
+// The middle of each run of tick-coloured pixels along row `y` of `frame`, from x0 to x1. A
+// pixel is tick-coloured when it is blue by at least `blueness` over its red, with red below
+// `maxRed`: the ticks' blue (74, 110, 228), also where antialiasing halves a thin tick over a
+// pale background, never the pale guide lines, the tinted band or the page.
+QList<double> tickColumns(const QImage &frame, int y, int x0, int x1, int maxRed, int blueness)
 {
     QList<double> columns;
     int runStart = -1;
     for (int x = std::max(0, x0); x <= std::min(frame.width() - 1, x1) + 1; ++x) {
         const QColor c = x <= std::min(frame.width() - 1, x1) ? frame.pixelColor(x, y) : QColor(Qt::white);
-        // The ticks' blue (74, 110, 228), also where antialiasing thins it; never the pale
-        // guide lines, the tinted band or the page.
-        const bool isTick = c.blue() > 150 && c.red() < 150 && c.blue() - c.red() > 80;
+        const bool isTick = c.red() < maxRed && c.blue() - c.red() > blueness;
         if (isTick && runStart < 0)
             runStart = x;
         if (!isTick && runStart >= 0) {
@@ -123,7 +124,9 @@ void StationeryPixels::rulerTicks()
     expected = expected.mid(1, expected.size() - 2);
 
     const int row = int(std::round(origin.y() + 2));
-    const QList<double> found = tickColumns(frame, row, int(origin.x()), int(origin.x() + ruler->width()));
+    // The ruler's pale guide lines (165, 183, 242) run along the rows near its edges.
+    const QList<double> found = tickColumns(frame, row, int(origin.x()), int(origin.x() + ruler->width()),
+                                            150, 80);
     const QList<double> absent = missing(expected, found, 1.0);
     if (!absent.isEmpty())
         frame.save(QDir(QStringLiteral(QUICK_TEST_BINARY_DIR)).filePath(QStringLiteral("ruler-actual.png")));
@@ -144,13 +147,18 @@ void StationeryPixels::setSquareTicks()
     const double unit = 6.0;
     const double limit = w * 0.975;
 
+    // The half disc that marks the turning point covers the ticks next to the middle.
+    const double disc = square->findChild<QQuickItem *>(QStringLiteral("setSquareTurningPoint"))->width() / 2;
     QList<double> expected;
     for (int j = 1; w / 2 + unit * j < limit; ++j) {
+        if (unit * j <= disc + 1)
+            continue;
         expected.append(origin.x() + w / 2 + unit * j);
         expected.append(origin.x() + w / 2 - unit * j);
     }
     const int row = int(std::round(origin.y() + 3));
-    const QList<double> found = tickColumns(frame, row, int(origin.x()), int(origin.x() + w));
+    // One-pixel millimetre ticks on whole pixels are spread over two columns at half strength.
+    const QList<double> found = tickColumns(frame, row, int(origin.x()), int(origin.x() + w), 200, 60);
     const QList<double> absent = missing(expected, found, 1.0);
     if (!absent.isEmpty())
         frame.save(QDir(QStringLiteral(QUICK_TEST_BINARY_DIR)).filePath(QStringLiteral("setsquare-actual.png")));
