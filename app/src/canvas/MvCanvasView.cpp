@@ -41,6 +41,7 @@
 #include "MvSceneModel.h"
 #include "MvSelectionView.h"
 #include "MvSolidShapeModel.h"
+#include "MvStrandedToolRelease.h"
 #include "MvTouchHandler.h"
 #include "MvVectorImageModel.h"
 #include "XCommand.h"
@@ -1799,6 +1800,7 @@ void MvCanvasView::pointPressed(int id, const QPointF &pos, double size,
                                 const MvTouchContext &context)
 {
     m_isFinishing = false;
+    m_hasOpenGesture = true;
     startNavigationIfAsked(context);
     setAcceptHoverEvents(false);
     if (const auto handler = handlerInCharge())
@@ -1887,6 +1889,11 @@ void MvCanvasView::finishTouch(bool commit)
     }
     if (const auto handler = handlerInCharge())
         handler->finish(commit);
+    // ---- stationery tools ----
+    // Only the finish of a gesture, not the one that closes nothing before the next press
+    // (whose drawing-zone press has just made a tool draw).
+    if (std::exchange(m_hasOpenGesture, false))
+        MvStrandedToolRelease::endDrawingTools(this, tools(), m_lastPressPosition);
     setAcceptHoverEvents(m_currentHandler && m_currentHandler->acceptsHover());
     // Views the handler staged but did not commit would otherwise stay on the canvas for good.
     discardStagedViews();

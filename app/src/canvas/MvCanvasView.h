@@ -578,6 +578,10 @@ private:
     bool m_nonExclusivePointerGrabMode = false;
     bool m_hasClipboardItems = false;
     bool m_isLongTapEnabled = true;
+    // ---- stationery tools ----
+    // A press reached the canvas since the last finish: the finish then ends a gesture, and
+    // tools a drawing-zone press left drawing are ended with it.
+    bool m_hasOpenGesture = false;
     bool m_isCloningInfinitely = false;
     MvCanvasPointerHandler *m_pointerHandler = nullptr;
     QList<QMetaObject::Connection> m_sceneConnections;

@@ -110,8 +110,8 @@ TestCase {
 
         const tools = make(_toolsView)
         verify(!tools.toolVisible && !tools.someToolDrawing)
-        compare([tools.compass.compassView, tools.protractor.protractorView,
-                 tools.setSquare.setSquareView, tools.ruler.rulerView], [null, null, null, null])
+        compare([tools.compass, tools.protractor, tools.setSquare, tools.ruler, tools.calculator]
+                .map(t => t.visible), [false, false, false, false, false])
 
         const menu = make(_controlMenu)
         compare(menu.tool, null)
@@ -151,12 +151,6 @@ TestCase {
               call: (o, cb) => o.handleBecomeHostFailed(), answers: [] },
             { tag: "widgets AI", component: _widgets, name: "MVLWidgetsView.openAIFunction",
               call: (o, cb) => o.openAIFunction(url, Qt.size(16, 16)), answers: [] },
-            { tag: "ruler", component: _toolsView, name: "MVLToolsView.openRuler",
-              call: (o, cb) => o.openRuler(), answers: [] },
-            { tag: "compass", component: _toolsView, name: "MVLToolsView.openCompass",
-              call: (o, cb) => o.openCompass(), answers: [] },
-            { tag: "calculator", component: _toolsView, name: "MVLToolsView.showScientificCalculator",
-              call: (o, cb) => o.showScientificCalculator(), answers: [] },
             { tag: "google sign-in", component: _googleLogin, name: "MVLGoogleLoginView.open",
               call: (o, cb) => o.open(cb), answers: [[false]] },
             { tag: "member question", component: _memberList, name: "MVLMemberListView.checkAction",

@@ -1,0 +1,279 @@
+import QtQuick
+import QtTest
+import Mirvale
+import Mirvale.Views
+import "qrc:/qml/Mirvale/Stationeries/MVLStationeryGeometry.js" as Geometry
+
+// The ruler, set square, protractor and compass over a real canvas: which presses the tools take
+// and which reach the pen, their turning and typed angles, and what their host does on opening.
+Item {
+    id: _root
+
+    width: 1920
+    height: 1080
+
+    StationeryScene {
+        id: _scene
+        anchors.fill: parent
+    }
+
+    TestCase {
+        id: _test
+
+        name: "Tools"
+        when: windowShown
+
+        readonly property var tools: _scene.tools
+
+        function init() {
+            tools.closeAllTools()
+            _scene.editor.mode = MVLStyle.penMode
+            _scene.editor.calls = []
+            _scene.analytics.events = []
+            messageLog.install()
+            messageLog.take()
+        }
+
+        // A drag that starts at (x, y) of `item` and moves by (dx, dy) over the still canvas, so
+        // that an item moving under the finger does not move the finger with it.
+        function dragOnCanvas(item, x, y, dx, dy) {
+            const canvas = _scene.canvas
+            const p = item.mapToItem(canvas, x, y)
+            mousePress(canvas, p.x, p.y)
+            for (let i = 1; i <= 4; ++i)
+                mouseMove(canvas, p.x + dx * i / 4, p.y + dy * i / 4)
+            mouseRelease(canvas, p.x + dx, p.y + dy)
+        }
+
+        function lastItem() {
+            return _scene.page.items.at(_scene.itemCount - 1)
+        }
+
+        // A press in the ruler's middle moves it; a press in the strip along its top edge draws a
+        // straight line along that edge and leaves the ruler where it is.
+        function test_rulerMiddleMovesEdgeDraws() {
+            tools.openRuler()
+            const ruler = tools.ruler
+            const start = Qt.point(ruler.x, ruler.y)
+            const count = _scene.itemCount
+            dragOnCanvas(ruler, ruler.width * 0.45, ruler.height / 2, 40, 30)
+            compare(Qt.point(ruler.x, ruler.y), Qt.point(start.x + 40, start.y + 30))
+            compare(_scene.itemCount, count, "moving draws nothing")
+
+            const moved = Qt.point(ruler.x, ruler.y)
+            mousePress(ruler, ruler.width * 0.4, ruler.height * 0.05)
+            verify(ruler.isDrawing, "the pen holds the top edge")
+            for (let i = 1; i <= 10; ++i)
+                mouseMove(ruler, ruler.width * 0.4 + 20 * i, ruler.height * 0.05 + (i % 3) * 3)
+            mouseRelease(ruler, ruler.width * 0.4 + 200, ruler.height * 0.05)
+            verify(!ruler.isDrawing)
+            compare(Qt.point(ruler.x, ruler.y), moved)
+            compare(_scene.itemCount, count + 1)
+            const stroke = lastItem()
+            verify(stroke.width >= 190, "along the edge: " + stroke.width)
+            verify(stroke.height <= _scene.canvas.lineWidth + 2, "a straight line: " + stroke.height)
+        }
+
+        // In select mode a press on a set-square zone only brings the set square forward; in a
+        // pen mode the same press makes the pen follow the edge.
+        function test_setSquareZone() {
+            tools.openSetSquare()
+            tools.openRuler()
+            const square = tools.setSquare
+            verify(tools.zOrder[tools.zOrder.length - 1] !== square)
+            _scene.editor.mode = MVLStyle.selectMode
+            compare(_scene.canvas.mode, MVLCanvasView.ModeSelect)
+            const count = _scene.itemCount
+            const zoneY = -square.validDrawRange / 2
+            verify(square.validDrawRange > 0)
+
+            mousePress(square, square.width * 0.6, zoneY)
+            compare(tools.zOrder[tools.zOrder.length - 1], square, "brought forward")
+            verify(!square.isDrawing, "no drawing in select mode")
+            mouseRelease(square, square.width * 0.6, zoneY)
+            compare(_scene.itemCount, count)
+
+            _scene.editor.mode = MVLStyle.penMode
+            mousePress(square, square.width * 0.3, zoneY)
+            verify(square.isDrawing)
+            for (let i = 1; i <= 10; ++i)
+                mouseMove(square, square.width * 0.3 + 20 * i, zoneY + (i % 2) * 4)
+            mouseRelease(square, square.width * 0.3 + 200, zoneY)
+            verify(!square.isDrawing, "the pen's release ends the tool stroke")
+            compare(_scene.itemCount, count + 1)
+            verify(lastItem().height <= _scene.canvas.lineWidth + 2, "along the long edge: " + lastItem().height)
+        }
+
+        // Typed into the ruler's bubble, an angle counts counter-clockwise.
+        function test_rulerTypedAngle_data() {
+            return [
+                { tag: "0", typed: "0", rotation: 0 },
+                { tag: "360", typed: "360", rotation: 0 },
+                { tag: "90", typed: "90", rotation: 270 },
+                { tag: "45", typed: "45", rotation: 315 },
+                { tag: "three digits at most", typed: "4500", rotation: 270 },
+            ]
+        }
+
+        function test_rulerTypedAngle(data) {
+            tools.openRuler()
+            const ruler = tools.ruler
+            ruler.rotation = 30
+            const bubble = findChild(ruler, "rulerAngle")
+            compare(bubble.angle, 330)
+            mouseClick(bubble)
+            for (const digit of data.typed)
+                keyClick(digit)
+            keyClick(Qt.Key_Return)
+            compare(ruler.rotation, data.rotation)
+        }
+
+        // The rotate button turns the ruler by the finger's angle about its centre; a move within
+        // 3 of the centre is ignored.
+        function test_rulerTurn() {
+            tools.openRuler()
+            const ruler = tools.ruler
+            const canvas = _scene.canvas
+            const button = findChild(ruler, "rulerRotate")
+            const centre = ruler.mapToItem(canvas, ruler.width / 2, ruler.height / 2)
+            const start = button.mapToItem(canvas, button.width / 2, button.height / 2)
+            const reach = start.x - centre.x
+            const at = degrees => Qt.point(centre.x + reach * Math.cos(degrees * Math.PI / 180),
+                                           centre.y + reach * Math.sin(degrees * Math.PI / 180))
+            mousePress(canvas, start.x, start.y)
+            const quarter = at(30)
+            mouseMove(canvas, quarter.x, quarter.y)
+            const turned = ruler.rotation
+            verify(turned >= 29 && turned <= 30, "turned by the finger: " + turned)
+            mouseMove(canvas, centre.x - 2, centre.y + 2)
+            compare(ruler.rotation, turned, "too close to the centre")
+            const half = at(90)
+            mouseMove(canvas, half.x, half.y)
+            mouseRelease(canvas, half.x, half.y)
+            verify(Math.abs(ruler.rotation - (turned + 60)) <= 1, "continues from the last angle: " + ruler.rotation)
+        }
+
+        // Only whole degrees turn a tool; the rest waits for the next move.
+        function test_turnSteps_data() {
+            return [
+                { tag: "fractions wait", moves: [0.4, 1.2], rotations: [0, 1] },
+                { tag: "backwards", moves: [-0.4, -1.2], rotations: [359, 358] },
+                { tag: "across the left side", moves: [170.5, 190.5], rotations: [170, 190] },
+            ]
+        }
+
+        function test_turnSteps(data) {
+            const centre = Qt.point(0, 0)
+            const at = d => Qt.point(100 * Math.cos(d * Math.PI / 180), 100 * Math.sin(d * Math.PI / 180))
+            let turn = Geometry.beginTurn(0, centre, at(0))
+            const rotations = []
+            for (const d of data.moves) {
+                turn = Geometry.moveTurn(turn, centre, at(d))
+                rotations.push(turn.rotation)
+            }
+            compare(rotations, data.rotations)
+            compare(Geometry.moveTurn(turn, centre, Qt.point(2, 2)), turn, "within 3 of the centre")
+        }
+
+        // While any tool draws, no tool moves, turns or closes.
+        function test_noGestureWhileDrawing() {
+            tools.openRuler()
+            tools.openCompass()
+            const ruler = tools.ruler
+            tools.protractor.protractorView.isDrawing = true
+            verify(tools.someToolDrawing)
+            const start = Qt.point(ruler.x, ruler.y)
+            dragOnCanvas(ruler, ruler.width * 0.45, ruler.height / 2, 40, 30)
+            compare(Qt.point(ruler.x, ruler.y), start)
+            const rotate = findChild(ruler, "rulerRotate")
+            dragOnCanvas(rotate, rotate.width / 2, rotate.height / 2, 0, 60)
+            compare(ruler.rotation, 0)
+            mouseClick(findChild(tools.compass, "compassClose"))
+            verify(tools.compass.visible, "the compass cannot close")
+            tools.protractor.protractorView.isDrawing = false
+            dragOnCanvas(ruler, ruler.width * 0.45, ruler.height / 2, 40, 30)
+            compare(Qt.point(ruler.x, ruler.y), Qt.point(start.x + 40, start.y + 30))
+        }
+
+        // Opening counts once per opening, resets the tool every time, and switches to the pen.
+        function test_openTool_data() {
+            return [
+                { tag: "ruler", open: "openRuler", tool: "ruler", action: MVLDataCollection.RULER, pen: true },
+                { tag: "protractor", open: "openProtractor", tool: "protractor", action: MVLDataCollection.HALFCIRCLE, pen: true },
+                { tag: "compass", open: "openCompass", tool: "compass", action: MVLDataCollection.COMPASS, pen: true },
+                { tag: "set square", open: "openSetSquare", tool: "setSquare", action: MVLDataCollection.SETSQUARE, pen: true },
+                { tag: "calculator", open: "openCalculator", tool: "calculator", action: MVLDataCollection.CALCULATOR, pen: false },
+            ]
+        }
+
+        function test_openTool(data) {
+            const tool = tools[data.tool]
+            _scene.editor.mode = MVLStyle.selectMode
+            _scene.editor.lastPenMode = MVLStyle.highlightMode
+            tools[data.open]()
+            verify(tool.visible && tools.toolVisible)
+            compare(tools.zOrder[tools.zOrder.length - 1], tool)
+            compare(_scene.editor.mode, data.pen ? MVLStyle.highlightMode : MVLStyle.selectMode)
+            const opened = Qt.point(tool.x, tool.y)
+            tool.x += 50
+            tool.y += 20
+            tools[data.open]()
+            compare(Qt.point(tool.x, tool.y), opened, "reset on the second opening")
+            compare(_scene.analytics.events, [[MVLDataCollection.B_TOOLBOX, data.action]])
+            tools.closeAllTools()
+            verify(!tools.toolVisible)
+            _scene.editor.lastPenMode = MVLStyle.penMode
+        }
+
+        // The compass's draw button starts a pen stroke whose moves turn the compass about its
+        // needle; the needle mark and the arc are inserted.
+        function test_compassFollowsThePen() {
+            tools.openCompass()
+            const compass = tools.compass
+            compass.x = 800
+            compass.y = 300
+            const canvas = _scene.canvas
+            const count = _scene.itemCount
+            const draw = findChild(compass, "compassDraw")
+            const needle = compass.mapToItem(canvas, compass.needlePoint.x, compass.needlePoint.y)
+            const start = draw.mapToItem(canvas, draw.width / 2, draw.height / 2)
+            mousePress(canvas, start.x, start.y)
+            verify(compass.isDrawing)
+            const r = Math.hypot(start.x - needle.x, start.y - needle.y)
+            const a0 = Math.atan2(start.y - needle.y, start.x - needle.x)
+            for (let i = 1; i <= 12; ++i) {
+                const a = a0 + i * Math.PI / 12
+                mouseMove(canvas, needle.x + r * Math.cos(a), needle.y + r * Math.sin(a))
+            }
+            const a = a0 + Math.PI
+            mouseRelease(canvas, needle.x + r * Math.cos(a), needle.y + r * Math.sin(a))
+            verify(!compass.isDrawing)
+            verify(Math.abs(compass.rotationAngle - Math.PI) < 0.1, "turned half round: " + compass.rotationAngle)
+            const after = compass.mapToItem(canvas, compass.needlePoint.x, compass.needlePoint.y)
+            verify(Math.hypot(after.x - needle.x, after.y - needle.y) < 1, "the needle stays put")
+            verify(_scene.itemCount > count, "the arc is drawn")
+        }
+
+        // Recognising handwriting with no text to show keeps the strokes and tells the user.
+        function test_emptyRecognitionKeepsStrokes() {
+            const canvas = _scene.canvas
+            const count = _scene.itemCount
+            mouseDrag(canvas, 300, 800, 150, 40)
+            compare(_scene.itemCount, count + 1)
+            canvas.trySelectItems([lastItem()])
+            tools.recognizeHandwriting()
+            tryVerify(() => _scene.editor.calls.indexOf("openMediaWarning") >= 0)
+            compare(_scene.editor.calls.indexOf("insertText"), -1)
+            compare(_scene.itemCount, count + 1)
+            verify(messageLog.take().some(m => m.text.indexOf("[SKIP] MVLHandwriting.recognize") === 0))
+        }
+
+        // Without a math input panel nothing opens, and the request is still counted.
+        function test_mathInputUnavailable() {
+            tools.openMathIpnutControl()
+            verify(!tools.mathInputControl.isOpened)
+            compare(_scene.analytics.events, [[MVLDataCollection.B_TOOLBOX, MVLDataCollection.MATH_PANEL]])
+            verify(messageLog.take().some(m => m.text.indexOf("[SKIP] MVLMathInputControl.show") === 0))
+        }
+    }
+}
