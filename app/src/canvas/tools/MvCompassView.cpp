@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr double SegmentSlack = 1e-9;
+
 // The ring that marks the needle's point: 4 units across, in 8 segments.
 constexpr double NeedleRingSize = 4;
 constexpr int NeedleRingSegments = 8;
@@ -65,7 +67,8 @@ int MvCompassView::move(QQuickItem *canvas, const QPointF &pos, QPolygonF &point
         d += 2 * M_PI;
     const double r = std::hypot(pencil.x() - needle.x(), pencil.y() - needle.y());
     const double segments = std::max(std::min(r, 160.0), 16.0);
-    const double steps = std::floor(std::abs(d) / (2 * M_PI / segments));
+    // A whole number of segments in the turn counts whole, not one less through rounding.
+    const double steps = std::floor(std::abs(d) / (2 * M_PI / segments) + SegmentSlack);
     const int n = steps > 0 ? int(std::min(steps, MaxStepSegments)) : 0;
 
     points.clear();

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr double SegmentSlack = 1e-9;
+
 QPointF onCircle(const QPointF &center, double r, double angle)
 {
     return center + r * QPointF(std::cos(angle), std::sin(angle));
@@ -61,7 +63,8 @@ QPolygonF MvProtractorView::arcPoints(const QPointF &center, double r, double a,
             d += 2 * M_PI;
     }
     const double segments = std::max(std::min(r, 160.0), 16.0);
-    double n = std::floor(std::abs(d) / (2 * M_PI / segments));
+    // A whole number of segments in the turn counts whole, not one less through rounding.
+    double n = std::floor(std::abs(d) / (2 * M_PI / segments) + SegmentSlack);
     // A NaN angle would give a NaN count; a huge turn is cut to a few turns' worth of points.
     if (!(n >= 2))
         n = 1;
