@@ -297,13 +297,25 @@ Item {
         return Math.max(0, Math.min(1, value))
     }
 
-    function _saveSnapshot(result, plan) {
+    // A file for a snapshot's picture, or "" when it cannot be written. A grab result lives only
+    // during its callback: its picture is saved there.
+    function _snapshotFile(result) {
         const stamp = Qt.formatDateTime(new Date(), "yyyyMMdd_hhmmss")
         const file = _freeFileUrl("snapshot_" + stamp, "png")
         if (!result.saveToFile(file)) {
             console.warn("[FAIL] cannot save the snapshot to", file)
-            return
+            return ""
         }
+        return file
+    }
+
+    function _saveSnapshot(result, plan) {
+        const file = _snapshotFile(result)
+        if (file !== "")
+            _insertSnapshot(file, plan)
+    }
+
+    function _insertSnapshot(file, plan) {
         const props = { "x": plan.x, "y": plan.y, "width": plan.width, "height": plan.height }
         const crop = plan.crop
         if (crop.x === 0 && crop.y === 0 && crop.width === 1 && crop.height === 1) {
@@ -336,19 +348,20 @@ Item {
             corrector.y = frame.y
             corrector.width = frame.width
             corrector.height = frame.height
-            corrector.imageUrl = grab.url
+            const taken = _snapshotFile(grab)
+            if (taken === "")
+                return
+            corrector.imageUrl = taken
             corrector.callback = function(straightened) {
-                _keptGrab = null
                 // A picture that could not be straightened is inserted as it was taken.
-                _saveSnapshot(straightened ? straightened : grab, plan)
+                if (straightened)
+                    _saveSnapshot(straightened, plan)
+                else
+                    _insertSnapshot(taken, plan)
             }
-            // The grab's picture lives as long as its result: keep it until the corrector is done.
-            _keptGrab = grab
             corrector.active = true
         }, _pictureSize(item.width, item.height))
     }
-
-    property var _keptGrab: null
 
     // ---- children ----
 

@@ -41,6 +41,7 @@ TestCase {
         id: _editorStandIn
 
         Item {
+            property int mode: 0
             property Item navigatorView: null
             property Item memberListView: null
             property Item interactiveViews: null

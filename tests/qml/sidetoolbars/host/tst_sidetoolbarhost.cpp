@@ -127,29 +127,36 @@ QVariant SideToolbarHost::eval(const QString &script)
     return result;
 }
 
-static QQuickItem *findNamed(QQuickItem *root, const QString &name)
+// The first item under `root` with that object name, shown ones only when `shown`.
+static QQuickItem *findNamed(QQuickItem *root, const QString &name, bool shown)
 {
     const QList<QQuickItem *> children = root->childItems();
     for (QQuickItem *child : children) {
-        if (child->objectName() == name)
+        if (child->objectName() == name && (!shown || child->isVisible()))
             return child;
-        if (QQuickItem *found = findNamed(child, name))
+        if (QQuickItem *found = findNamed(child, name, shown))
             return found;
     }
     return nullptr;
 }
 
+// Bars made once are kept hidden, and several hold buttons of one name: a shown item of that
+// name is preferred.
 QQuickItem *SideToolbarHost::itemNamed(const QString &name, QQuickItem *under) const
 {
-    return findNamed(under ? under : m_window->contentItem(), name);
+    QQuickItem *root = under ? under : m_window->contentItem();
+    if (QQuickItem *shown = findNamed(root, name, true))
+        return shown;
+    return findNamed(root, name, false);
 }
 
 // A real mouse click in the middle of a shown item.
 void SideToolbarHost::click(const QString &name, QQuickItem *under)
 {
-    QQuickItem *item = itemNamed(name, under);
-    QVERIFY2(item, qPrintable(name));
-    QTRY_VERIFY2(item->isVisible() && item->opacity() > 0.99 && item->isEnabled(), qPrintable(name));
+    QQuickItem *item = nullptr;
+    QTRY_VERIFY2((item = itemNamed(name, under)) && item->isVisible() && item->opacity() > 0.99
+                     && item->isEnabled(),
+                 qPrintable(name));
     // Bars and pops grow as they open: wait until the item has its full size on screen.
     QTRY_VERIFY2(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).width()
                      >= item->width() - 0.5,
