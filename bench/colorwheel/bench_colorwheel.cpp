@@ -71,6 +71,16 @@ struct Stage
         return {r + d * std::cos(a), r + d * std::sin(a)};
     }
 
+    // A frame drawn whole. The software renderer repaints only what changed, so a resting pop
+    // would cost nothing at all; a background that alternates between two whites makes every frame
+    // repaint the whole window, as a GPU renderer does, for the resting and the dragging frames
+    // alike.
+    QImage wholeFrame()
+    {
+        window.setColor((++frames % 2) ? QColor(255, 255, 255) : QColor(254, 254, 254));
+        return window.grabWindow();
+    }
+
     QPointF sliderPoint(int i) const
     {
         return {slider->width() / 2, slider->height() * (0.5 + 0.45 * std::sin(i * 0.05))};
@@ -81,13 +91,14 @@ struct Stage
     std::unique_ptr<QQuickItem> pop;
     QQuickItem *wheel = nullptr;
     QQuickItem *slider = nullptr;
+    int frames = 0;
 };
 
 void BM_RestingFrame(benchmark::State &state)
 {
     Stage stage;
     for (auto _ : state) {
-        const QImage frame = stage.window.grabWindow();
+        const QImage frame = stage.wholeFrame();
         benchmark::DoNotOptimize(frame.constBits());
     }
 }
@@ -107,7 +118,7 @@ void BM_DragFrame(benchmark::State &state)
             stage.send(QEvent::MouseMove, stage.wheel, stage.wheelPoint(i));
         else
             stage.send(QEvent::MouseMove, stage.slider, stage.sliderPoint(i));
-        const QImage frame = stage.window.grabWindow();
+        const QImage frame = stage.wholeFrame();
         benchmark::DoNotOptimize(frame.constBits());
     }
     stage.send(QEvent::MouseButtonRelease, stage.slider, stage.sliderPoint(i));

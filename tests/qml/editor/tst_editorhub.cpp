@@ -1,3 +1,4 @@
+#include "EditorHarness.h"
 #include "LoopbackHttpServer.h"
 #include "MvCanvasView.h"
 #include "MvItemModel.h"
@@ -11,16 +12,11 @@
 #include "XCommandStack.h"
 
 #include <QImage>
-#include <QQmlComponent>
 #include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 // The editor hub as the workspace creates it (the real registry, canvas, stubs of the later
 // components and the transfer helper) in an offscreen window, with a recording coordinator on
@@ -55,20 +51,20 @@ private Q_SLOTS:
     void stripReorderIsOneMove();
 
 private:
-    QVariant eval(const QString &script);
+    QVariant eval(const QString &script) const { return m_harness.eval(script); }
     MvPageModel *page() const { return m_canvas->pageModel(); }
     int itemCount() const { return page() ? page()->items()->count() : -1; }
     MvItemModel *item(int at) const { return page()->items()->at(at); }
     // Only the room notifications, in call order.
-    QStringList notifications() const;
+    QStringList notifications() const { return m_harness.notifications(); }
     QUrl writePng(const QString &name, QSize size);
     // A room as the editor reads it, with writable state.
     void installRoom(const QString &extra = QString());
 
     QTemporaryDir m_home;
     QTemporaryDir m_files;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    EditorHarness m_harness;
+    QQuickWindow *m_window = nullptr;
     QObject *m_root = nullptr;
     QQuickItem *m_editor = nullptr;
     MvCanvasView *m_canvas = nullptr;
@@ -77,31 +73,8 @@ private:
     QStringList m_loadWarnings;
 };
 
-static const char *kHarness = R"(
-import QtQuick
-import Mirvale
-
-Item {
-    id: root
-    width: 1920
-    height: 1080
-    property alias editor: _editor
-    property alias module: _module
+static const char *kRootMembers = R"(
     property url pictureUrl
-
-    MirvaleModule { id: _module }
-    MVLEditor {
-        id: _editor
-        anchors.fill: parent
-        module: _module
-    }
-    Component.onCompleted: {
-        Mirvale.module = _module
-        Mirvale.editor = _editor
-        Mirvale.canvas = _editor.canvas
-        Mirvale.selection = _editor.selection
-    }
-}
 )";
 
 // The items under `root` (in the item tree) with that object name.
@@ -115,25 +88,6 @@ static QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
         found.append(itemsNamed(child, name));
     }
     return found;
-}
-
-QVariant EditorHub::eval(const QString &script)
-{
-    QQmlExpression expression(qmlContext(m_root), m_root, script);
-    const QVariant result = expression.evaluate();
-    if (expression.hasError())
-        qWarning().noquote() << "script failed:" << script << expression.error().toString();
-    return result;
-}
-
-QStringList EditorHub::notifications() const
-{
-    QStringList names;
-    for (const QString &hook : m_coordinator->hooks()) {
-        if (hook.startsWith(QLatin1String("notify")))
-            names.append(hook);
-    }
-    return names;
 }
 
 QUrl EditorHub::writePng(const QString &name, QSize size)
@@ -178,43 +132,25 @@ void EditorHub::initTestCase()
     installTestAppContext(m_home.path());
     QmlWarnings::instance().install();
 
-    m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:///qml"));
-    QQmlComponent component(m_engine.get());
-    component.setData(kHarness, QUrl(QStringLiteral("qrc:/tst_editorhub/Harness.qml")));
-    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(1920, 1080);
-    m_root = component.create();
-    QVERIFY2(m_root, qPrintable(component.errorString()));
-    auto *rootItem = qobject_cast<QQuickItem *>(m_root);
-    rootItem->setParentItem(m_window->contentItem());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY2(m_harness.load(QStringLiteral("tst_editorhub"), {}, QString::fromLatin1(kRootMembers)),
+             qPrintable(m_harness.errorString()));
     QTest::qWait(50);
     // The sound system's complaint on machines without one is not the QML's.
     for (const QString &warning : QmlWarnings::instance().take()) {
         if (!warning.startsWith(QLatin1String("PulseAudioService")))
             m_loadWarnings.append(warning);
     }
-
-    m_editor = m_root->property("editor").value<QQuickItem *>();
-    QVERIFY(m_editor);
-    m_canvas = qobject_cast<MvCanvasView *>(m_editor->property("canvas").value<QObject *>());
-    QVERIFY(m_canvas);
-    m_stack = qobject_cast<XCommandStack *>(m_editor->property("commandStack").value<QObject *>());
-    QVERIFY(m_stack);
-    m_coordinator = new RecordingCoordinator(m_canvas);
-    m_canvas->setCoordinator(m_coordinator);
+    m_window = m_harness.window();
+    m_root = m_harness.root();
+    m_editor = m_harness.editor();
+    m_canvas = m_harness.canvas();
+    m_stack = m_harness.stack();
+    m_coordinator = m_harness.coordinator();
 }
 
 void EditorHub::cleanupTestCase()
 {
-    delete m_root;
-    m_root = nullptr;
-    m_window.reset();
-    m_engine.reset();
+    m_harness.unload();
 }
 
 // Every test starts on a fresh scene with one page, nothing to undo and nothing recorded.
@@ -769,7 +705,7 @@ void EditorHub::stripReorderIsOneMove()
     QQuickItem *target = stripCell(strip, 1);
     const QPoint start = source->mapToScene(QPointF(source->width() / 2, source->height() / 2)).toPoint();
     const QPoint end = target->mapToScene(QPointF(target->width() / 2, target->height() / 4)).toPoint();
-    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, start);
+    QTest::mousePress(m_window, Qt::LeftButton, {}, start);
     QTest::qWait(700);
     // The press made page 5 current (a step of its own); the cell stays.
     QCOMPARE(m_canvas->pageIndex(), 4);
@@ -779,8 +715,8 @@ void EditorHub::stripReorderIsOneMove()
     QVERIFY2(source->property("held").toBool(), "lifted by the long press");
     constexpr int steps = 12;
     for (int i = 1; i <= steps; ++i)
-        QTest::mouseMove(m_window.get(), start + (end - start) * i / steps, 16);
-    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, end);
+        QTest::mouseMove(m_window, start + (end - start) * i / steps, 16);
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, end);
 
     QCOMPARE(m_stack->count(), before + 1);
     QCOMPARE(m_stack->undoTitle(), QStringLiteral("Move page"));

@@ -1,3 +1,4 @@
+#include "EditorHarness.h"
 #include "MvCanvasView.h"
 #include "MvItemModel.h"
 #include "MvItemModelList.h"
@@ -8,16 +9,10 @@
 #include "TestAppContext.h"
 #include "XCommandStack.h"
 
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 // The eraser, insert, shape, table and toolbox pops of the real main toolbar in the real editor,
 // clicked with the mouse: what each choice does to the editor's mode and to the page.
@@ -41,32 +36,26 @@ private Q_SLOTS:
     void toolboxHidesToolsThatDoNotWorkHere();
 
 private:
-    QVariant eval(const QString &script);
-    QQuickItem *itemNamed(const QString &name) const;
-    void click(const QString &name);
-    void clickAt(QQuickItem *item, QPointF at);
+    QVariant eval(const QString &script) const { return m_harness.eval(script); }
+    QQuickItem *itemNamed(const QString &name) const { return m_harness.itemNamed(name); }
+    void click(const QString &name) { m_harness.click(name); }
+    void clickAt(QQuickItem *item, QPointF at) { m_harness.clickAt(item, at); }
     MvPageModel *page() const { return m_canvas->pageModel(); }
     int itemCount() const { return page() ? page()->items()->count() : -1; }
 
     QTemporaryDir m_home;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
-    QObject *m_root = nullptr;
+    EditorHarness m_harness;
+    QQuickWindow *m_window = nullptr;
     MvCanvasView *m_canvas = nullptr;
     XCommandStack *m_stack = nullptr;
     RecordingCoordinator *m_coordinator = nullptr;
 };
 
-static const char *kHarness = R"(
-import QtQuick
-import Mirvale
+static const char *kImports = R"(
 import "qrc:/qml/Mirvale/Toolbars/MVLToolPopRules.js" as PopRules
+)";
 
-Item {
-    id: root
-    width: 1920
-    height: 1080
-    property alias editor: _editor
+static const char *kRootMembers = R"(
     readonly property var eraserPop: _editor.toolbar.eraserPop
     readonly property var insertPop: _editor.toolbar.insertPop
     readonly property var toolsPop: _editor.toolbar.toolsPop
@@ -83,64 +72,7 @@ Item {
         editor.cloud = Mirvale.cloud
         return Mirvale.cloud
     }
-
-    MirvaleModule { id: _module }
-    MVLEditor {
-        id: _editor
-        anchors.fill: parent
-        module: _module
-    }
-    Component.onCompleted: {
-        Mirvale.module = _module
-        Mirvale.editor = _editor
-        Mirvale.canvas = _editor.canvas
-        Mirvale.selection = _editor.selection
-    }
-}
 )";
-
-QVariant ToolPops::eval(const QString &script)
-{
-    QQmlExpression expression(qmlContext(m_root), m_root, script);
-    const QVariant result = expression.evaluate();
-    if (expression.hasError())
-        qWarning().noquote() << "script failed:" << script << expression.error().toString();
-    return result;
-}
-
-static QQuickItem *findNamed(QQuickItem *root, const QString &name)
-{
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QQuickItem *ToolPops::itemNamed(const QString &name) const
-{
-    return findNamed(m_window->contentItem(), name);
-}
-
-void ToolPops::clickAt(QQuickItem *item, QPointF at)
-{
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, item->mapToScene(at).toPoint());
-}
-
-// A real click in the middle of a shown item, once its pop has fully opened.
-void ToolPops::click(const QString &name)
-{
-    QQuickItem *item = itemNamed(name);
-    QVERIFY2(item, qPrintable(name));
-    QTRY_VERIFY2(item->isVisible() && item->isEnabled(), qPrintable(name));
-    QTRY_VERIFY2(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).width()
-                     >= item->width() - 0.5,
-                 qPrintable(name));
-    clickAt(item, QPointF(item->width() / 2, item->height() / 2));
-}
 
 void ToolPops::initTestCase()
 {
@@ -150,36 +82,18 @@ void ToolPops::initTestCase()
     XEnvironment::setVar(QStringLiteral("using.table"), true);
     QmlWarnings::instance().install();
 
-    m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:///qml"));
-    QQmlComponent component(m_engine.get());
-    component.setData(kHarness, QUrl(QStringLiteral("qrc:/tst_toolpops/Harness.qml")));
-    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(1920, 1080);
-    m_root = component.create();
-    QVERIFY2(m_root, qPrintable(component.errorString()));
-    qobject_cast<QQuickItem *>(m_root)->setParentItem(m_window->contentItem());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-
-    auto *editor = m_root->property("editor").value<QQuickItem *>();
-    QVERIFY(editor);
-    m_canvas = qobject_cast<MvCanvasView *>(editor->property("canvas").value<QObject *>());
-    QVERIFY(m_canvas);
-    m_stack = qobject_cast<XCommandStack *>(editor->property("commandStack").value<QObject *>());
-    QVERIFY(m_stack);
-    m_coordinator = new RecordingCoordinator(m_canvas);
-    m_canvas->setCoordinator(m_coordinator);
+    QVERIFY2(m_harness.load(QStringLiteral("tst_toolpops"), QString::fromLatin1(kImports),
+                            QString::fromLatin1(kRootMembers)),
+             qPrintable(m_harness.errorString()));
+    m_window = m_harness.window();
+    m_canvas = m_harness.canvas();
+    m_stack = m_harness.stack();
+    m_coordinator = m_harness.coordinator();
 }
 
 void ToolPops::cleanupTestCase()
 {
-    delete m_root;
-    m_root = nullptr;
-    m_window.reset();
-    m_engine.reset();
+    m_harness.unload();
 }
 
 void ToolPops::init()
@@ -192,7 +106,7 @@ void ToolPops::init()
     QTRY_VERIFY(m_canvas->sceneModel() && m_canvas->pageModel());
     QTRY_VERIFY(!eval(QStringLiteral("eraserPop.visible || insertPop.visible || toolsPop.visible")).toBool());
     // The pointer rests away from the pops, so no tooltip of a former test is up.
-    QTest::mouseMove(m_window.get(), QPoint(2, 2));
+    QTest::mouseMove(m_window, QPoint(2, 2));
     m_stack->clear();
     m_coordinator->clear();
     QmlWarnings::instance().take();

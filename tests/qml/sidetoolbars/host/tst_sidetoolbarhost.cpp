@@ -1,3 +1,4 @@
+#include "EditorHarness.h"
 #include "MvCanvasView.h"
 #include "MvItemModel.h"
 #include "MvItemModelList.h"
@@ -7,17 +8,12 @@
 #include "TestAppContext.h"
 #include "XCommandStack.h"
 
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
 
 // The side toolbar host in the real editor (registry, canvas, selection) with a recording
 // coordinator: which bar a selection gets, where it goes, how it follows a drag, and the edits of
@@ -46,34 +42,31 @@ private Q_SLOTS:
     void presentationMode();
 
 private:
-    QVariant eval(const QString &script);
-    QQuickItem *itemNamed(const QString &name, QQuickItem *under = nullptr) const;
-    void click(const QString &name, QQuickItem *under = nullptr);
+    QVariant eval(const QString &script) const { return m_harness.eval(script); }
+    QQuickItem *itemNamed(const QString &name, QQuickItem *under = nullptr) const
+    {
+        return m_harness.itemNamed(name, under);
+    }
+    void click(const QString &name, QQuickItem *under = nullptr) { m_harness.click(name, under); }
     MvPageModel *page() const { return m_canvas->pageModel(); }
     int itemCount() const { return page() ? page()->items()->count() : -1; }
-    QStringList notifications() const;
+    QStringList notifications() const { return m_harness.notifications(); }
 
     QTemporaryDir m_home;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
-    QObject *m_root = nullptr;
+    EditorHarness m_harness;
+    QQuickWindow *m_window = nullptr;
     QQuickItem *m_host = nullptr;
     MvCanvasView *m_canvas = nullptr;
     XCommandStack *m_stack = nullptr;
     RecordingCoordinator *m_coordinator = nullptr;
 };
 
-static const char *kHarness = R"(
-import QtQuick
-import Mirvale
+static const char *kImports = R"(
 import Mirvale.SideToolbars
 import "qrc:/qml/Mirvale/SideToolbars/MVLSideToolbarRules.js" as SideRules
+)";
 
-Item {
-    id: root
-    width: 1920
-    height: 1080
-    property alias editor: _editor
+static const char *kRootMembers = R"(
     property alias more: _more
 
     function place(rect, handle, bar, screen) {
@@ -89,12 +82,6 @@ Item {
     function item(i) { return editor.canvas.pageModel.items.model[i] }
     function selectFirst() { editor.canvas.trySelectItems([item(0)]) }
 
-    MirvaleModule { id: _module }
-    MVLEditor {
-        id: _editor
-        anchors.fill: parent
-        module: _module
-    }
     // A More bar of its own, as a single-item bar holds one, opened in the middle of the screen.
     Item {
         id: _owner
@@ -109,71 +96,8 @@ Item {
             parentX: _owner.x
         }
     }
-    Component.onCompleted: {
-        Mirvale.module = _module
-        Mirvale.editor = _editor
-        Mirvale.canvas = _editor.canvas
-        Mirvale.selection = _editor.selection
-    }
-}
 )";
 
-QVariant SideToolbarHost::eval(const QString &script)
-{
-    QQmlExpression expression(qmlContext(m_root), m_root, script);
-    const QVariant result = expression.evaluate();
-    if (expression.hasError())
-        qWarning().noquote() << "script failed:" << script << expression.error().toString();
-    return result;
-}
-
-// The first item under `root` with that object name, shown ones only when `shown`.
-static QQuickItem *findNamed(QQuickItem *root, const QString &name, bool shown)
-{
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == name && (!shown || child->isVisible()))
-            return child;
-        if (QQuickItem *found = findNamed(child, name, shown))
-            return found;
-    }
-    return nullptr;
-}
-
-// Bars made once are kept hidden, and several hold buttons of one name: a shown item of that
-// name is preferred.
-QQuickItem *SideToolbarHost::itemNamed(const QString &name, QQuickItem *under) const
-{
-    QQuickItem *root = under ? under : m_window->contentItem();
-    if (QQuickItem *shown = findNamed(root, name, true))
-        return shown;
-    return findNamed(root, name, false);
-}
-
-// A real mouse click in the middle of a shown item.
-void SideToolbarHost::click(const QString &name, QQuickItem *under)
-{
-    QQuickItem *item = nullptr;
-    QTRY_VERIFY2((item = itemNamed(name, under)) && item->isVisible() && item->opacity() > 0.99
-                     && item->isEnabled(),
-                 qPrintable(name));
-    // Bars and pops grow as they open: wait until the item has its full size on screen.
-    QTRY_VERIFY2(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).width()
-                     >= item->width() - 0.5,
-                 qPrintable(name));
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
-
-QStringList SideToolbarHost::notifications() const
-{
-    QStringList names;
-    for (const QString &hook : m_coordinator->hooks()) {
-        if (hook.startsWith(QLatin1String("notify")))
-            names.append(hook);
-    }
-    return names;
-}
 
 void SideToolbarHost::initTestCase()
 {
@@ -181,38 +105,20 @@ void SideToolbarHost::initTestCase()
     installTestAppContext(m_home.path());
     QmlWarnings::instance().install();
 
-    m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:///qml"));
-    QQmlComponent component(m_engine.get());
-    component.setData(kHarness, QUrl(QStringLiteral("qrc:/tst_sidetoolbarhost/Harness.qml")));
-    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(1920, 1080);
-    m_root = component.create();
-    QVERIFY2(m_root, qPrintable(component.errorString()));
-    qobject_cast<QQuickItem *>(m_root)->setParentItem(m_window->contentItem());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-
-    auto *editor = m_root->property("editor").value<QQuickItem *>();
-    QVERIFY(editor);
-    m_host = editor->property("controlMenu").value<QQuickItem *>();
+    QVERIFY2(m_harness.load(QStringLiteral("tst_sidetoolbarhost"), QString::fromLatin1(kImports),
+                            QString::fromLatin1(kRootMembers)),
+             qPrintable(m_harness.errorString()));
+    m_window = m_harness.window();
+    m_canvas = m_harness.canvas();
+    m_stack = m_harness.stack();
+    m_coordinator = m_harness.coordinator();
+    m_host = m_harness.editor()->property("controlMenu").value<QQuickItem *>();
     QVERIFY(m_host);
-    m_canvas = qobject_cast<MvCanvasView *>(editor->property("canvas").value<QObject *>());
-    QVERIFY(m_canvas);
-    m_stack = qobject_cast<XCommandStack *>(editor->property("commandStack").value<QObject *>());
-    QVERIFY(m_stack);
-    m_coordinator = new RecordingCoordinator(m_canvas);
-    m_canvas->setCoordinator(m_coordinator);
 }
 
 void SideToolbarHost::cleanupTestCase()
 {
-    delete m_root;
-    m_root = nullptr;
-    m_window.reset();
-    m_engine.reset();
+    m_harness.unload();
 }
 
 // A fresh scene in the select mode, nothing selected, recorded or to undo.
@@ -226,7 +132,7 @@ void SideToolbarHost::init()
     QTRY_VERIFY(m_canvas->sceneModel() && m_canvas->pageModel());
     QTRY_COMPARE(eval(QStringLiteral("editor.controlMenu.tool")).value<QObject *>(), nullptr);
     // The pointer rests away from where the bars show, so no tooltip of a former test is up.
-    QTest::mouseMove(m_window.get(), QPoint(2, 2));
+    QTest::mouseMove(m_window, QPoint(2, 2));
     m_stack->clear();
     m_coordinator->clear();
     QmlWarnings::instance().take();
@@ -484,7 +390,7 @@ void SideToolbarHost::edits()
     eval(setup);
     m_stack->clear();
     m_coordinator->clear();
-    auto *more = m_root->property("more").value<QQuickItem *>();
+    auto *more = m_harness.root()->property("more").value<QQuickItem *>();
     for (const QString &step : clicks) {
         if (step.startsWith(QLatin1String("type:"))) {
             QQuickItem *field = itemNamed(QStringLiteral("linkField"), more);
@@ -527,7 +433,7 @@ void SideToolbarHost::refusedGrantChangesNothing()
     QVERIFY(!eval(QStringLiteral("item(0).isLocked || item(1).isLocked")).toBool());
 
     eval(QStringLiteral("more.aboutToOpen()"));
-    auto *more = m_root->property("more").value<QQuickItem *>();
+    auto *more = m_harness.root()->property("more").value<QQuickItem *>();
     click(QStringLiteral("linkButton"), more);
     itemNamed(QStringLiteral("linkField"), more)->setProperty("text", QStringLiteral("https://example.org"));
     eval(QStringLiteral("more.linkToolbar.model = item(0)"));
@@ -559,7 +465,7 @@ void SideToolbarHost::linkTexts()
     QFETCH(QString, stored);
     eval(QStringLiteral("rects(); selectFirst(); more.aboutToOpen()"));
     m_stack->clear();
-    auto *more = m_root->property("more").value<QQuickItem *>();
+    auto *more = m_harness.root()->property("more").value<QQuickItem *>();
     click(QStringLiteral("linkButton"), more);
     QQuickItem *editor = itemNamed(QStringLiteral("linkToolbar"), more);
     itemNamed(QStringLiteral("linkField"), more)->setProperty("text", text);
@@ -572,7 +478,7 @@ void SideToolbarHost::linkTexts()
         // Any edit of the text hides the note again.
         QQuickItem *field = itemNamed(QStringLiteral("linkField"), more);
         field->forceActiveFocus();
-        QTest::keyClick(m_window.get(), Qt::Key_A);
+        QTest::keyClick(m_window, Qt::Key_A);
         QVERIFY(!editor->property("isNoteShown").toBool());
     }
 }

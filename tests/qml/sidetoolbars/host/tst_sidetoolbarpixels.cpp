@@ -1,17 +1,12 @@
+#include "EditorHarness.h"
 #include "TestAppContext.h"
 
 #include <QDir>
 #include <QImage>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 // Two shapes selected in the real editor with their side toolbar shown, in real frames on an X
 // server, against a reviewed picture of the bar and its surroundings. Pixels may differ by a
@@ -27,72 +22,23 @@ private Q_SLOTS:
     void groupBarBesideTwoShapes();
 
 private:
-    QVariant eval(const QString &script);
+    QVariant eval(const QString &script) const { return m_harness.eval(script); }
 
     QTemporaryDir m_home;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
-    QObject *m_root = nullptr;
+    EditorHarness m_harness;
 };
-
-static const char *kHarness = R"(
-import QtQuick
-import Mirvale
-
-Item {
-    id: root
-    width: 1280
-    height: 720
-    property alias editor: _editor
-
-    MirvaleModule { id: _module }
-    MVLEditor {
-        id: _editor
-        anchors.fill: parent
-        module: _module
-    }
-    Component.onCompleted: {
-        Mirvale.module = _module
-        Mirvale.editor = _editor
-        Mirvale.canvas = _editor.canvas
-        Mirvale.selection = _editor.selection
-    }
-}
-)";
-
-QVariant SideToolbarPixels::eval(const QString &script)
-{
-    QQmlExpression expression(qmlContext(m_root), m_root, script);
-    const QVariant result = expression.evaluate();
-    if (expression.hasError())
-        qWarning().noquote() << "script failed:" << script << expression.error().toString();
-    return result;
-}
 
 void SideToolbarPixels::initTestCase()
 {
     QVERIFY(m_home.isValid());
     installTestAppContext(m_home.path());
-    m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:///qml"));
-    QQmlComponent component(m_engine.get());
-    component.setData(kHarness, QUrl(QStringLiteral("qrc:/tst_sidetoolbarpixels/Harness.qml")));
-    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(1280, 720);
-    m_root = component.create();
-    QVERIFY2(m_root, qPrintable(component.errorString()));
-    qobject_cast<QQuickItem *>(m_root)->setParentItem(m_window->contentItem());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY2(m_harness.load(QStringLiteral("tst_sidetoolbarpixels"), {}, {}, QSize(1280, 720)),
+             qPrintable(m_harness.errorString()));
 }
 
 void SideToolbarPixels::cleanupTestCase()
 {
-    delete m_root;
-    m_root = nullptr;
-    m_window.reset();
-    m_engine.reset();
+    m_harness.unload();
 }
 
 void SideToolbarPixels::groupBarBesideTwoShapes()
@@ -107,7 +53,7 @@ void SideToolbarPixels::groupBarBesideTwoShapes()
     auto *bar = eval(QStringLiteral("editor.controlMenu.tool")).value<QQuickItem *>();
     QTest::qWait(300);
 
-    const QImage frame = m_window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const QImage frame = m_harness.window()->grabWindow().convertToFormat(QImage::Format_RGB32);
     const qreal dpr = frame.devicePixelRatio();
     const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
     // The bar, its shadow and the top of the selection under it.
