@@ -282,8 +282,13 @@ void MvAwsManager::disconnect(bool force)
     disconnectIdentity();
     disconnectSns();
     disconnectSqs(force);
-    if (m_iotClient)
+    if (m_iotClient) {
+        // Requests still waiting fail as the session ends; nothing follows from them any more.
+        ++m_iotSession;
+        m_pendingSubscriptions.clear();
+        endAllFetches();
         m_iotClient->disconnectFromHost();
+    }
 }
 
 void MvAwsManager::disconnectIdentity()
@@ -436,8 +441,8 @@ void MvAwsManager::publishFIFO(const QString &topicArn, const QString &message,
         qWarning().noquote() << "[FAIL] publish FIFO failed, error:" << result.outcome.errorMessage;
         return;
     }
-    qWarning().noquote() << "Publish message success, MessageId :" << result.messageId
-                         << ", SN :" << result.sequenceNumber;
+    qWarning().noquote() << QStringLiteral("Publish message success, MessageId : %1, SN : %2")
+                                .arg(result.messageId, result.sequenceNumber);
     publishStandard(topicArn, message, result.sequenceNumber, callback);
 }
 
@@ -490,8 +495,11 @@ void MvAwsManager::receiveMessage(const QString &queueUrl)
         if (!m_sqsClient || m_sqsReceiving)
             return;
         if (!m_sqsClient->credentials().isUsable()) {
+            // Said once per client: the poll asks five times a second until the refresh.
+            const bool logged = std::exchange(m_expiryLoggedGeneration, m_sqsGeneration) == m_sqsGeneration;
             locker.unlock();
-            qWarning().noquote() << "[FAIL] receive message refused, the credentials are expired";
+            if (!logged)
+                qWarning().noquote() << "[FAIL] receive message refused, the credentials are expired";
             return;
         }
         m_sqsReceiving = true;
@@ -861,7 +869,6 @@ void MvAwsManager::onFetchSubscribed(const QString &answerTopic, bool followDelt
     const QString delta = MvShadowDocuments::deltaTopic(thing);
     if (followDelta && !m_subscribedTopics.contains(delta) && !m_pendingSubscriptions.contains(delta))
         subscribeTopic(delta, "Fail to subscribe");
-    fetch->getSent = true;
     m_jobs.postLater(fetchJobName(answerTopic), FetchTimeoutMs, [this, answerTopic] {
         if (m_fetches.contains(answerTopic)) {
             qWarning().noquote() << "[FAIL] no answer to the shadow get, given up:" << answerTopic;

@@ -152,7 +152,6 @@ private:
     {
         QString thing;
         QList<Callback> waiters;
-        bool getSent = false;
     };
 
     void onAwsClientConnected();
@@ -199,6 +198,7 @@ private:
     quint64 m_identityGeneration = 0;
     quint64 m_snsGeneration = 0;
     quint64 m_sqsGeneration = 0;
+    quint64 m_expiryLoggedGeneration = 0;
     QUrl m_endpointOverride;
     QString m_caFileOverride;
 
