@@ -299,9 +299,13 @@ void MvAwsManager::disconnectIdentity()
         const quint64 generation = m_identityGeneration;
         locker.unlock();
         m_jobs.postUniqueLater(DisconnectIdentityJob, RetryDelayMs, [this, generation] {
-            // A client built after this retry was posted is not the one it was meant for.
-            if (generation == m_identityGeneration)
-                disconnectIdentity();
+            {
+                // A client built after this retry was posted is not the one it was meant for.
+                QMutexLocker retryLocker(&m_lock);
+                if (generation != m_identityGeneration)
+                    return;
+            }
+            disconnectIdentity();
         });
         return;
     }
@@ -318,8 +322,13 @@ void MvAwsManager::disconnectSns()
         const quint64 generation = m_snsGeneration;
         locker.unlock();
         m_jobs.postUniqueLater(DisconnectSnsJob, RetryDelayMs, [this, generation] {
-            if (generation == m_snsGeneration)
-                disconnectSns();
+            {
+                // A client built after this retry was posted is not the one it was meant for.
+                QMutexLocker retryLocker(&m_lock);
+                if (generation != m_snsGeneration)
+                    return;
+            }
+            disconnectSns();
         });
         return;
     }
@@ -336,8 +345,13 @@ void MvAwsManager::disconnectSqs(bool force)
         const quint64 generation = m_sqsGeneration;
         locker.unlock();
         m_jobs.postUniqueLater(DisconnectSqsJob, RetryDelayMs, [this, generation] {
-            if (generation == m_sqsGeneration)
-                disconnectSqs(false);
+            {
+                // A client built after this retry was posted is not the one it was meant for.
+                QMutexLocker retryLocker(&m_lock);
+                if (generation != m_sqsGeneration)
+                    return;
+            }
+            disconnectSqs(false);
         });
         return;
     }

@@ -3,7 +3,7 @@
 // reaches both in order, editability granted by the host reaches the member, a deleted room
 // releases everything before the room layer hears of it, and slow answers still arrive.
 #include "AwsTestFixture.h"
-#include "MqttBrokerServices.h"
+#include "../mqtt/MqttBrokerServices.h"
 #include "MvMqttTestSeam.h"
 #include "MvShadowDocuments.h"
 #include "MvTestFamily.h"

@@ -145,6 +145,7 @@ void TestMvAwsShadows::answerEndsTheFetchAndTimeoutDropsIt()
     QCOMPARE(m_broker->requests(QStringLiteral("unsubscribe")).size(), 1);
     aws->jobs().advance(1);
     QTRY_COMPARE(m_broker->requests(QStringLiteral("unsubscribe")).size(), 5);
+    QTRY_VERIFY(aws->subscribedTopics().size() == 6);  // the delete topic and five deltas
     for (const QString &topic : aws->subscribedTopics())
         QVERIFY2(!topic.endsWith(QLatin1String("get/accepted")), qPrintable(topic));
 }
