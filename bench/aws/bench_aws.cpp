@@ -5,6 +5,7 @@
 // total within 1.2x of that, which holds only when connections (and TLS sessions) are reused.
 // Over HTTPS with the test CA of scripts/services.sh when its services.env is there (else HTTP,
 // and the TLS count is not measured). Prints the ratio and the connections opened.
+// MIRVALE_BENCH_AWS_DELAY_MS replaces the 50 ms (0 shows what a round trip costs besides it).
 
 #include "AwsStandIn.h"
 #include "MvAwsClientConfiguration.h"
@@ -31,7 +32,7 @@
 namespace {
 
 constexpr int MessageCount = 100;
-constexpr int DelayMs = 50;
+const int DelayMs = qEnvironmentVariableIsSet("MIRVALE_BENCH_AWS_DELAY_MS") ? qEnvironmentVariableIntValue("MIRVALE_BENCH_AWS_DELAY_MS") : 50;
 const QString TopicArn = QStringLiteral("arn:aws:sns:eu-west-1:123456789012:room-B1.fifo");
 
 AwsStandIn *standIn = nullptr;
@@ -113,9 +114,11 @@ void BM_PublishFifoPath(benchmark::State &state)
                     failed = true;
             }
         });
+        // The stand-in serves from this thread's event loop until the worker is done.
+        QEventLoop loop;
+        QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
         worker->start();
-        while (!worker->isFinished())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        loop.exec();
         worker->wait();
         delete worker;
         lastRunMs = double(clock.elapsed());
