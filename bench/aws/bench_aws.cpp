@@ -154,11 +154,14 @@ int main(int argc, char **argv)
         std::printf("goal: not measured (a run failed)\n");
         return 1;
     }
-    const double ratio = lastRunMs / floorMs;
-    std::printf("\n%d messages (%d round trips at %d ms) over %s: %.0f ms\n", MessageCount,
-                2 * MessageCount, DelayMs, overTls ? "HTTPS" : "HTTP", lastRunMs);
-    std::printf("goal: within 1.2x of %d round trips: %.3fx %s\n", 2 * MessageCount, ratio,
-                ratio <= 1.2 ? "met" : "MISSED");
+    std::printf("\n%d messages (%d round trips at %d ms) over %s: %.0f ms (%.2f ms a round trip)\n",
+                MessageCount, 2 * MessageCount, DelayMs, overTls ? "HTTPS" : "HTTP", lastRunMs,
+                lastRunMs / (2.0 * MessageCount));
+    if (floorMs > 0) {
+        const double ratio = lastRunMs / floorMs;
+        std::printf("goal: within 1.2x of %d round trips: %.3fx %s\n", 2 * MessageCount, ratio,
+                    ratio <= 1.2 ? "met" : "MISSED");
+    }
     if (overTls)
         std::printf("TLS connections opened: %d (expected <= 2) %s\n", connections,
                     connections <= 2 ? "met" : "MISSED");
