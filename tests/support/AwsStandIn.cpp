@@ -432,6 +432,8 @@ void AwsStandIn::onNewConnection()
         if (m_tls)
             ++m_handshakes;  // a QSslServer hands sockets out once encrypted
         socket->setParent(this);
+        // Answers go out at once, as a service's do (no waiting for the client's ACK).
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);

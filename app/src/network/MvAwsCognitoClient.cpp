@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimeZone>
 
 #include <cmath>  // for std::isfinite
 
@@ -105,7 +104,7 @@ MvAwsCognitoClient::getCredentialsForIdentity(const QString &identityId,
     const QJsonValue expiration = credentials.value(QStringLiteral("Expiration"));
     const double seconds = expiration.toDouble(-1);
     if (expiration.isDouble() && std::isfinite(seconds) && seconds >= 0 && seconds < 1e11)
-        out.expiration = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0), QTimeZone::utc());
+        out.expiration = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0), Qt::UTC);
     if (out.accessKeyId.isEmpty() || out.secretKey.isEmpty() || !out.expiration.isValid()) {
         result.credentials.clear();
         result.outcome = MvAwsServiceCall::malformed(action, QStringLiteral("incomplete Credentials"),

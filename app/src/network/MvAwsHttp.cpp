@@ -18,7 +18,7 @@
 
 #include <memory>  // for std::shared_ptr
 
-Q_LOGGING_CATEGORY(lcAwsHttp, "mirvale.aws.http")
+Q_LOGGING_CATEGORY(lcAwsHttp, "mirvale.aws.http", QtWarningMsg)
 
 namespace {
 
@@ -29,16 +29,16 @@ struct LayerState
     QMutex mutex;
     int users = 0;
     QThread *thread = nullptr;
-    QObject *context = nullptr;  // lives on the thread; owns the access manager
-    QNetworkAccessManager *manager = nullptr;
+    QObject *context = nullptr;  // lives on the thread; owns the access managers
+    // One access manager per trust store (in practice one): a connection keeps the trust store
+    // it was opened with, so calls that trust differently must not share connections.
+    QHash<QString, QNetworkAccessManager *> managers;
     QString logPrefix;
     QMutex logMutex;
     QFile logFile;
     // Network-thread only.
     QHash<QNetworkReply *, MvAwsHttp::Completion> pending;
-    QString caFile;
-    QList<QSslCertificate> caCertificates;
-    QNetworkProxy proxy = QNetworkProxy(QNetworkProxy::NoProxy);
+    QHash<QString, QList<QSslCertificate>> caCertificates;
     bool stopping = false;
 };
 
@@ -63,32 +63,39 @@ bool applyTrustStore(const MvAwsClientConfiguration &configuration, QNetworkRequ
     if (configuration.caFile.isEmpty())
         return true;
     LayerState &layer = state();
-    if (layer.caFile != configuration.caFile) {
-        layer.caFile = configuration.caFile;
-        layer.caCertificates = QSslCertificate::fromPath(configuration.caFile, QSsl::Pem);
-    }
-    if (layer.caCertificates.isEmpty()) {
+    auto found = layer.caCertificates.constFind(configuration.caFile);
+    if (found == layer.caCertificates.constEnd())
+        found = layer.caCertificates.insert(
+            configuration.caFile, QSslCertificate::fromPath(configuration.caFile, QSsl::Pem));
+    if (found->isEmpty()) {
         failure = QStringLiteral("no certificate in the CA bundle");
         return false;
     }
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setCaCertificates(layer.caCertificates);
+    ssl.setCaCertificates(*found);
     request.setSslConfiguration(ssl);
     return true;
 }
 
-// Runs on the network thread.
-void applyProxy(const MvAwsClientConfiguration &configuration)
+// The access manager for the call's trust store, with the call's proxy. Runs on the network
+// thread.
+QNetworkAccessManager *managerFor(const MvAwsClientConfiguration &configuration)
 {
     LayerState &layer = state();
+    QNetworkAccessManager *&manager = layer.managers[configuration.caFile];
+    if (!manager) {
+        manager = new QNetworkAccessManager(layer.context);
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+    // The clients never consult the system's proxy variables: no proxy unless configured.
     const QNetworkProxy proxy = configuration.proxyHost.isEmpty()
         ? QNetworkProxy(QNetworkProxy::NoProxy)
         : QNetworkProxy(QNetworkProxy::HttpProxy, configuration.proxyHost,
                         quint16(configuration.proxyPort));
-    if (proxy != layer.proxy) {
-        layer.proxy = proxy;
-        layer.manager->setProxy(proxy);
-    }
+    if (manager->proxy() != proxy)
+        manager->setProxy(proxy);
+    return manager;
 }
 
 void finishReply(QNetworkReply *reply, const QString &layerError)
@@ -103,7 +110,7 @@ void finishReply(QNetworkReply *reply, const QString &layerError)
     result.layerError = layerError;
     if (layer.stopping)
         result.layerError = QString::fromLatin1("LayerStopped");
-    if (result.layerError.isEmpty())
+    if (result.layerError.isEmpty() && reply->isOpen())
         result.body = reply->readAll();
     result.errorString = result.layerError.isEmpty() ? (result.error == QNetworkReply::NoError
                                                             ? QString()
@@ -117,7 +124,7 @@ void finishReply(QNetworkReply *reply, const QString &layerError)
 void startCall(const MvAwsHttp::Call &call, const MvAwsHttp::Completion &completion)
 {
     LayerState &layer = state();
-    if (!layer.manager || layer.stopping) {
+    if (!layer.context || layer.stopping) {
         completion(layerFailure(QStringLiteral("LayerStopped")));
         return;
     }
@@ -134,10 +141,9 @@ void startCall(const MvAwsHttp::Call &call, const MvAwsHttp::Completion &complet
         completion(layerFailure(trustFailure));
         return;
     }
-    applyProxy(call.configuration);
     qCDebug(lcAwsHttp).noquote() << "send" << call.action << "to" << call.url.host();
     QNetworkReply *reply =
-        layer.manager->sendCustomRequest(request, call.method, call.body);
+        managerFor(call.configuration)->sendCustomRequest(request, call.method, call.body);
     layer.pending.insert(reply, completion);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received) {
         if (received > MvAwsHttp::MaxReplyBytes && state().pending.contains(reply)) {
@@ -199,11 +205,9 @@ void stopThread()
                     reply->abort();
                     finishReply(reply, QStringLiteral("LayerStopped"));
                 }
-                delete context;  // and the access manager with it
-                inner.manager = nullptr;
-                inner.caFile.clear();
+                delete context;  // and the access managers with it
+                inner.managers.clear();
                 inner.caCertificates.clear();
-                inner.proxy = QNetworkProxy(QNetworkProxy::NoProxy);
                 QThread::currentThread()->quit();
             },
             Qt::QueuedConnection);
@@ -223,9 +227,6 @@ void startThread()
     layer.thread = new QThread;
     layer.thread->setObjectName(QStringLiteral("MvAwsNetwork"));
     layer.context = new QObject;
-    layer.manager = new QNetworkAccessManager(layer.context);
-    layer.manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    layer.manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     layer.context->moveToThread(layer.thread);
     layer.thread->start();
     static bool cleanupRegistered = false;

@@ -14,7 +14,10 @@
 class QThread;
 
 // The network thread of the AWS layer: one QNetworkAccessManager on a thread of its own serves
-// every AWS client, so TLS sessions and keep-alive connections are shared by all calls.
+// every AWS client, so TLS sessions and keep-alive connections are shared by all calls. (Calls
+// that name a different CA bundle get an access manager of their own: an open connection keeps
+// the trust store it was verified with.) Redirects are never followed and no proxy is used
+// unless the configuration names one.
 //
 // initApi() starts the thread and the layer's file log; every initApi() is matched by one
 // shutdownApi(), and the thread stops when the last user is gone (calls then in flight end with

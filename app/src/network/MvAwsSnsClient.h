@@ -10,7 +10,8 @@
 
 // Amazon SNS Publish (query protocol, XML reply), signed with Signature Version 4 including the
 // session token. Sequence numbers of FIFO topics are kept as the decimal text the service sent
-// (they may exceed 64 bits).
+// (they may exceed 64 bits); a reply without MessageId, or a FIFO reply without a decimal
+// SequenceNumber, fails as MalformedReply with one "[FAIL]" log.
 class MvAwsSnsClient
 {
 public:
@@ -40,7 +41,8 @@ public:
 
     // Synchronous (see MvAwsHttp::send).
     PublishResult publish(const PublishRequest &request) const;
-    // Completes on the network thread.
+    // Completes on the network thread (a call refused before sending: at once, on the calling
+    // thread).
     void publishAsync(const PublishRequest &request, PublishCompletion completion) const;
 
     // Whether the ARN names a FIFO topic (".fifo" suffix).

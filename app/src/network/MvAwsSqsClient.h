@@ -14,8 +14,10 @@
 // Version 4 including the session token). Requests go to the regional endpoint; the queue URL is
 // a field of the body only.
 //
-// Asynchronous calls complete on the network thread. Each call keeps copies of what it needs, so
-// a completion still runs (and may hand on what it received) after the client was deleted.
+// Asynchronous calls complete on the network thread (a call refused before sending: at once, on
+// the calling thread). Each call keeps copies of what it needs, so a completion still runs (and
+// may hand on what it received) after the client was deleted. Messages missing MessageId,
+// ReceiptHandle or Body are dropped with one "[FAIL]" log; the others are still delivered.
 class MvAwsSqsClient
 {
 public:
