@@ -368,6 +368,9 @@ Item {
             }
             selections = selections.slice(0, selections.length - 1)
             _export.pageRendered(index, file)
+            // Each grab holds a whole page picture until the script engine collects it: collected
+            // now, an export holds one page at a time however many pages it writes.
+            gc()
             _renderNext()
         }, size)
         if (!started) {
