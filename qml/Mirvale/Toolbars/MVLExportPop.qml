@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Mirvale
 
-// The menu's export pop: one button per export kind, each asking for that export through
-// aboutToExport and closing the pop. It opens at (endX, endY), beside the menu's export button.
+// The menu's export pop: a column of labelled buttons, one per export kind, each asking for that
+// export through aboutToExport and closing the pop. It opens at (endX, endY), beside the menu's export button.
 Item {
     id: _pop
 
@@ -13,7 +13,7 @@ Item {
     property real endX: 0
     property real endY: 0
     readonly property bool opened: visible
-    readonly property bool usingMail: MVLContext.envDeviceChoice("importing.office", false)
+    property bool usingMail: MVLContext.envDeviceChoice("importing.office", false)
 
     // One of "image", "pdf", "iwb", "mirvale", "qrcode" or "mail".
     signal aboutToExport(string type)
@@ -30,41 +30,67 @@ Item {
         y = startY
     }
 
-    visible: false
-    width: _column.implicitWidth + 16
-    height: _column.implicitHeight + 16
+    readonly property real unit: MVLStyle.uiScaleFactor
+    readonly property real buttonHeight: 43 * unit
+    readonly property real padding: 24 * unit
+    readonly property var entries: [
+        { type: "qrcode", text: qsTr("Share by QR code") },
+        { type: "mail", text: qsTr("Share by e-mail") },
+        { type: "image", text: qsTr("Save as image") },
+        { type: "pdf", text: qsTr("Save as PDF") },
+        { type: "iwb", text: qsTr("Save as IWB") },
+        { type: "mirvale", text: qsTr("Save as Mirvale") }
+    ]
+    // Every button is as wide as the widest label.
+    readonly property real labelWidth: {
+        let widest = 0
+        for (let i = 0; i < entries.length; ++i)
+            widest = Math.max(widest, _metrics.advanceWidth(entries[i].text))
+        return Math.ceil(widest)
+    }
 
-    Rectangle {
+    visible: false
+    width: labelWidth + 2 * padding
+    height: _column.implicitHeight + 2 * padding
+
+    FontMetrics {
+        id: _metrics
+
+        font.pixelSize: 20 * _pop.unit
+    }
+
+    MVLToolPopBackground {
         anchors.fill: parent
-        radius: 8
-        color: "white"
-        border.color: "#1f000000"
     }
 
     Column {
         id: _column
 
-        anchors.centerIn: parent
-        spacing: 4
+        x: _pop.padding
+        y: _pop.padding
+        spacing: 24 * _pop.unit
 
         Repeater {
-            model: [
-                { type: "qrcode", text: qsTr("Share by QR code") },
-                { type: "mail", text: qsTr("Share by e-mail") },
-                { type: "image", text: qsTr("Save as image") },
-                { type: "pdf", text: qsTr("Save as PDF") },
-                { type: "iwb", text: qsTr("Save as IWB") },
-                { type: "mirvale", text: qsTr("Save as Mirvale") }
-            ]
+            model: _pop.entries
 
-            delegate: Button {
+            delegate: AbstractButton {
+                id: _button
+
                 required property var modelData
 
                 objectName: "export_" + modelData.type
-                width: 200
+                width: _pop.labelWidth
+                height: _pop.buttonHeight
                 // Mail needs the desktop's mail program, which not every device offers.
                 visible: modelData.type !== "mail" || _pop.usingMail
                 text: modelData.text
+                focusPolicy: Qt.NoFocus
+                contentItem: Text {
+                    text: _button.text
+                    font: _metrics.font
+                    color: _button.pressed ? MVLStyle.mainVisualColor : MVLStyle.dialogTextColor
+                    verticalAlignment: Text.AlignVCenter
+                }
                 onClicked: {
                     _pop.close()
                     _pop.aboutToExport(modelData.type)
