@@ -54,6 +54,14 @@ Item {
     function dropCopy(url) { return _importFlows.dropCopy(url) }
     function handleBecomeHost() { return _shareFlows.handleBecomeHost() }
     function handleBecomeHostFailed() { return _shareFlows.handleBecomeHostFailed() }
+    function insertVideo(file) { _importFlows.insertVideo(file) }
+    function insertAudio(file) { _importFlows.insertAudio(file) }
+    function insertThreeDModel(threeDFile, files) { _importFlows.insertThreeDModel(threeDFile, files) }
+    function handleImportFailed(error) { _importFlows.handleImportFailed(error) }
+    function isNetworkAccessible() { return _shareFlows.isNetworkAccessible() }
+    function startUploadToCloud(selections) { _shareFlows.startUploadToCloud(selections) }
+    function handleHostImportPagesFailed() { _shareFlows.handleHostImportPagesFailed() }
+    function handleHostReversePages() { _shareFlows.handleHostReversePages() }
 
     MVLToolBarFileFlows {
         id: _fileFlows
