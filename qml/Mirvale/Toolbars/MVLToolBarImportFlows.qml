@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtMultimedia
+import Qt.labs.platform as Platform
 import Mirvale
 import Mirvale.Controls
 import Mirvale.Models
@@ -618,6 +619,12 @@ Item {
         const view = _importView
         view.clearModel()
         view.canvas = editor ? editor.canvas : null
+        // The loader stays until the next import: the scene import copies the pages' pictures
+        // out of its folder after the pages moved.
+        if (pageCanvas) {
+            pageCanvas.destroy()
+            pageCanvas = null
+        }
         if (preloadType !== "") {
             const type = preloadType
             preloadType = ""
@@ -627,11 +634,8 @@ Item {
             return
         }
         const isPages = view.isPageModel
-        const source = pageSource
         const done = function() {
             MVLBusyView.close()
-            if (pageSource === source)
-                discardPageSource()
         }
         if (isHosting()) {
             if (isPages)
@@ -727,7 +731,155 @@ Item {
         })
     }
 
+    // ---- the import pop's choices ----
+
+    function aboutToImportImage() {
+        toolBar.closeAllPop()
+        openFileDialog(_imageDialog, Platform.StandardPaths.PicturesLocation)
+    }
+
+    function aboutToImportVideo() {
+        toolBar.closeAllPop()
+        openFileDialog(_videoDialog, Platform.StandardPaths.MoviesLocation)
+    }
+
+    function aboutToImportAudio() {
+        toolBar.closeAllPop()
+        openFileDialog(_audioDialog, Platform.StandardPaths.MusicLocation)
+    }
+
+    function aboutToImportThreeD() {
+        toolBar.closeAllPop()
+        openFileDialog(_threeDDialog, Platform.StandardPaths.MoviesLocation)
+    }
+
+    function aboutToImportDoc() {
+        if (!isFileImportAllowed())
+            return
+        toolBar.closeAllPop()
+        openFileDialog(_officeDialog, Platform.StandardPaths.DocumentsLocation)
+    }
+
+    function aboutToImportIwb() {
+        if (!isFileImportAllowed())
+            return
+        MVLContext.checkDiskAvailableSpace(function(enough) {
+            if (!enough) {
+                console.warn("[FAIL] not enough free disk space to import pages")
+                showLoadWarning(qsTr("File import failed. Check your device's storage space and try again."))
+                return
+            }
+            toolBar.closeAllPop()
+            openFileDialog(_projectDialog, Platform.StandardPaths.DocumentsLocation)
+        })
+    }
+
+    function aboutToImportCamera() {
+        toolBar.closeAllPop()
+        setMode(MVLStyle.selectMode)
+        const widgets = editor ? editor.interactiveViews : null
+        if (widgets && typeof widgets.openCamera === "function")
+            widgets.openCamera()
+    }
+
+    // File dialogs start in the folder chosen last, else in the given standard folder.
+    function openFileDialog(dialog, location) {
+        dialog.folder = Mirvale.lastFolder.toString() !== "" ? Mirvale.lastFolder
+                                                             : Platform.StandardPaths.writableLocation(location)
+        dialog.open()
+    }
+
+    function rememberFolder(file) {
+        Mirvale.lastFolder = MVLContext.urlFolder(file)
+    }
+
+    readonly property bool isImportingOffice: MVLContext.envDeviceChoice("importing.office", false) === true
+                                              || MVLContext.envDeviceChoice("importing.office", false) === "true"
+
     // ---- dialogs, pickers and probes ----
+
+    MVLFileDialog {
+        id: _imageDialog
+
+        title: qsTr("Select image:")
+        fileMode: Platform.FileDialog.OpenFiles
+        nameFilters: [qsTr("Image files") + " (*.jpg *.jpeg *.png *.bmp *.gif *.svg)"]
+        onAccepted: {
+            _flows.rememberFolder(files[0])
+            _flows.fireImported("image")
+            _flows.insertImages(files)
+            _flows.setMode(MVLStyle.selectMode)
+        }
+    }
+
+    MVLFileDialog {
+        id: _videoDialog
+
+        title: qsTr("Select video:")
+        fileMode: Platform.FileDialog.OpenFile
+        nameFilters: [qsTr("Video files") + " (*.avi *.mkv *.mov *.mpeg *.mpg *.wmv *.mp4 *.webm)"]
+        onAccepted: {
+            _flows.rememberFolder(file)
+            _flows.insertVideo(file)
+            _flows.setMode(MVLStyle.selectMode)
+        }
+    }
+
+    MVLFileDialog {
+        id: _audioDialog
+
+        title: qsTr("Select audio:")
+        fileMode: Platform.FileDialog.OpenFile
+        nameFilters: [qsTr("Audio files") + " (*.mp3 *.wav)"]
+        onAccepted: {
+            _flows.rememberFolder(file)
+            _flows.insertAudio(file)
+            _flows.setMode(MVLStyle.selectMode)
+        }
+    }
+
+    // A model comes with the material and texture files it names: several files may be chosen.
+    MVLFileDialog {
+        id: _threeDDialog
+
+        title: qsTr("Select 3D model:")
+        fileMode: Platform.FileDialog.OpenFiles
+        nameFilters: [qsTr("3D model files") + " (*.obj *.fbx)"]
+        onAccepted: {
+            _flows.rememberFolder(files[0])
+            _flows.acceptThreeDFiles(files)
+        }
+    }
+
+    MVLFileDialog {
+        id: _officeDialog
+
+        title: qsTr("Select Office file:")
+        fileMode: Platform.FileDialog.OpenFile
+        nameFilters: [qsTr("Office files") + (_flows.isImportingOffice
+                                              ? " (*.pdf *.ppt *.pptx *.doc *.docx *.xls *.xlsx)" : " (*.pdf)")]
+        onAccepted: _flows.importOfficeFile(file)
+    }
+
+    MVLFileDialog {
+        id: _projectDialog
+
+        title: qsTr("Select project file:")
+        fileMode: Platform.FileDialog.OpenFile
+        nameFilters: {
+            const filters = [qsTr("All supported files") + " (*.iwb *.mirvale *.notebook *.flipchart)",
+                             qsTr("Mirvale files") + " (*.iwb *.mirvale content.xml main.xml)",
+                             qsTr("SMART Notebook files") + " (*.notebook)",
+                             qsTr("Flipchart files") + " (*.flipchart)"]
+            if (_flows.isImportingOffice)
+                filters.push(qsTr("Power point files") + " (*.ppt *.pptx)")
+            return filters
+        }
+        onAccepted: {
+            _flows.rememberFolder(file)
+            _flows.acceptProjectFile(file)
+        }
+    }
 
     // The insert pop's libraries.
     Connections {

@@ -30,6 +30,9 @@ TestCase {
     function init() {
         editor = createTemporaryObject(_editorComponent, _test)
         tryVerify(() => editor.canvas.sceneModel && editor.canvas.sceneModel.pageCount === 1)
+        // A page with something on it: imported pages go after it.
+        verify(editor.canvas.insertRect(Qt.rect(0, 0, 50, 50), {}))
+        editor.commandStack.clear()
         cloud = createTemporaryObject(_cloudComponent, _test, { mode: 4 })
         Mirvale.cloud = cloud
         editor.canvas.coordinator = probe.coordinator()

@@ -28,6 +28,8 @@ TestCase {
         id: _converterComponent
 
         Item {
+            id: _converter
+
             property url source
             property url targetFolder
             property int stops: 0
@@ -37,7 +39,7 @@ TestCase {
             signal convertFailed(int error)
 
             function startConvert(width, height) {
-                _test.converter = this
+                _test.converter = _converter
             }
 
             function stopConvert() {
@@ -361,9 +363,11 @@ TestCase {
     }
 
     function test_imageBatchReports(data) {
-        probe.writeSizedFile("big.gif", 11 * 1048576)
-        probe.writeText("broken.png", "no picture")
-        flows.insertImages(data.files.map(name => probe.folder("").toString() + name))
+        const files = {
+            "big.gif": probe.writeSizedFile("big.gif", 11 * 1048576),
+            "broken.png": probe.writeText("broken.png", "no picture")
+        }
+        flows.insertImages(data.files.map(name => files[name]))
         tryCompare(editor.toolBar, "insertImageCount", 0, 10000)
         tryVerify(() => warning().opened, 5000)
         compare(warning().text, data.message)

@@ -60,8 +60,10 @@ TestCase {
         return "https://s.example.test/share/" + n
     }
 
+    // The service's links for the next file, and the storage's acceptance of its upload.
     function storageReply(path, n) {
         probe.enqueueJson(path, { upload: probe.url("/upload/" + n).toString(), download: link(n) })
+        probe.enqueueStatus("/upload/" + n, 200)
     }
 
     function requestsTo(prefix) {
