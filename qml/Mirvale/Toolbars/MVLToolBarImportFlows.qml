@@ -5,6 +5,7 @@ import Qt.labs.platform as Platform
 import Mirvale
 import Mirvale.Controls
 import Mirvale.Models
+import Mirvale.Multimedia
 import Mirvale.Views
 
 // The toolbar's import flows: images (compressed, copied, probed, then inserted), video, audio
