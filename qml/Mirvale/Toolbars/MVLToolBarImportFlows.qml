@@ -645,15 +645,17 @@ Item {
             view.modal = false
             view.x = 99999
             if (isPages) {
+                // The uploads start once the import's transaction is over, so that a rollback
+                // undoes the import itself.
                 editor.importPages(chosen, autoFit, function() {
                     done()
-                    toolBar.shareFlows.startUploadToCloud(chosen)
+                    Qt.callLater(function() { toolBar.shareFlows.startUploadToCloud(chosen) })
                 })
             } else {
                 editor.importDocument(chosen, folderName, view.lockDocument === true, true,
                                       view.fitReferenceZone === true, function(pages) {
                     done()
-                    toolBar.shareFlows.postImportDocument(pages)
+                    Qt.callLater(function() { toolBar.shareFlows.postImportDocument(pages) })
                 })
             }
         } else if (isPages) {

@@ -349,7 +349,7 @@ Item {
         if (cloud && typeof cloud.openDataSyncView === "function")
             cloud.openDataSyncView(handleHostImportPagesFailed, true)
         for (let n = 0; n < run.totalSelected; ++n) {
-            if (isConnectionAborted() || hostImport !== run)
+            if (!isCurrentImport(run))
                 return
             run.uploadedItemsDict[n] = []
             const page = run.selections.shift()
@@ -359,7 +359,7 @@ Item {
                 uploadBackground(run, n, page)
                 continue
             }
-            for (let k = 0; k < count; ++k)
+            for (let k = 0; k < count && isCurrentImport(run); ++k)
                 uploadItem(run, n, page, k)
         }
     }
