@@ -8,12 +8,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QQmlEngine>
 #include <QtEndian>
 
 ImportFlowsProbe::ImportFlowsProbe(QObject *parent)
     : QObject(parent)
 {
     m_server.listen();
+    // Handed to QML by coordinator(): it stays ours.
+    QQmlEngine::setObjectOwnership(&m_coordinator, QQmlEngine::CppOwnership);
     QDir(m_files.path()).mkpath(QStringLiteral("bin"));
     QDir(m_files.path()).mkpath(QStringLiteral("files"));
     writeMailTool(0);

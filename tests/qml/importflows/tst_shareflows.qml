@@ -177,10 +177,10 @@ TestCase {
         flows.shareByQRCode(typeImage, base)
         tryVerify(() => requestsTo("/batch").length === 2, 10000)
         flows.qrCodeDialog.close()
-        probe.enqueueJson("/batch", { upload: probe.url("/upload/9").toString(), download: link(9) })
         wait(300)
         verify(!editor.toolBar.warningDialog.opened)
-        compare(requestsTo("/upload/9").length, 0)
+        compare(requestsTo("/batch").length, 2)
+        compare(requestsTo("/upload/").length, 1)
     }
 
     function test_mailAttachesTheExportedFiles_data() {
