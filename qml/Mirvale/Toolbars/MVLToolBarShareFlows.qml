@@ -281,14 +281,14 @@ Item {
     function handleBecomeHost() {
         if (exportView && typeof exportView.handleBecomeHost === "function")
             return exportView.handleBecomeHost()
-        console.info("[SKIP] MVLToolBar.handleBecomeHost: no export view")
+        console.info("[SKIP] MVLToolBar.handleBecomeHost: not built yet")
         return false
     }
 
     function handleBecomeHostFailed() {
         if (exportView && typeof exportView.handleBecomeHostFailed === "function")
             return exportView.handleBecomeHostFailed()
-        console.info("[SKIP] MVLToolBar.handleBecomeHostFailed: no export view")
+        console.info("[SKIP] MVLToolBar.handleBecomeHostFailed: not built yet")
         return false
     }
 
