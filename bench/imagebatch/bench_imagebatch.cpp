@@ -156,6 +156,11 @@ void BM_ImageBatch(benchmark::State &state)
         state.SkipWithError("no toolbar");
         return;
     }
+    // One picture first: loading the image plugins and starting the worker threads belongs to
+    // the program's start, not to the batch.
+    BenchStallClock::run(&setup->doneSignal, &BatchSignal::finished, [] {
+        QMetaObject::invokeMethod(setup->root, "run", Q_ARG(QVariant, QVariant(setup->urls.mid(0, 1))));
+    });
     for (auto _ : state) {
         const auto [seconds, stall] = BenchStallClock::run(&setup->doneSignal, &BatchSignal::finished, [] {
             QMetaObject::invokeMethod(setup->root, "run", Q_ARG(QVariant, QVariant(setup->urls)));
