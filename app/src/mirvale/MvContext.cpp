@@ -25,6 +25,7 @@
 #include <QJSEngine>
 #include <QKeySequence>
 #include <QLocale>
+#include <QNetworkInformation>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickTextDocument>
@@ -377,6 +378,29 @@ QSize MvContext::importSizeLimit() const
 }
 
 // ---- keyboard, calculator, export and sharing ----
+
+// ---- network status ----
+MvContext::NetworkStatus MvContext::networkStatus() const
+{
+    if (!m_networkWatched) {
+        m_networkWatched = true;
+        if (QNetworkInformation::load(QNetworkInformation::Feature::Reachability))
+            connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+                    &MvContext::networkStatusChanged);
+    }
+    const QNetworkInformation *information = QNetworkInformation::instance();
+    if (!information)
+        return StatusUnknown;
+    switch (information->reachability()) {
+    case QNetworkInformation::Reachability::Online:
+        return StatusAccessible;
+    case QNetworkInformation::Reachability::Disconnected:
+    case QNetworkInformation::Reachability::Local:
+        return StatusNotAccessible;
+    default:
+        return StatusUnknown;
+    }
+}
 
 void MvContext::setUpDesktopTools()
 {

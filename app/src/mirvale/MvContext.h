@@ -42,6 +42,8 @@ class MvContext : public KelboContext
     // ---- keyboard, calculator, export and sharing ----
     Q_PROPERTY(bool keyboardAvailable READ keyboardAvailable CONSTANT)
     Q_PROPERTY(bool keyboardEnabled READ keyboardEnabled NOTIFY keyboardEnabledChanged)
+    // ---- network status ----
+    Q_PROPERTY(NetworkStatus networkStatus READ networkStatus NOTIFY networkStatusChanged)
 
 public:
     enum TextStyle {
@@ -54,6 +56,17 @@ public:
         TextStyleAlignment = 6,
     };
     Q_ENUM(TextStyle)
+
+    // ---- network status ----
+    // Whether the Internet is within reach, as the system's network information tells;
+    // StatusUnknown when the system has no way to tell.
+    enum NetworkStatus {
+        StatusUnknown = 0,
+        StatusAccessible = 1,
+        StatusNotAccessible = 2,
+    };
+    Q_ENUM(NetworkStatus)
+    NetworkStatus networkStatus() const;
 
     // No default argument: QML must take the one context through create(), never build its own.
     explicit MvContext(QObject *parent);
@@ -161,6 +174,7 @@ public:
 Q_SIGNALS:
     void screenDpiChanged();
     void keyboardEnabledChanged();
+    void networkStatusChanged();
 
 private:
     void prepareFolders();
@@ -178,4 +192,7 @@ private:
     MvCalculator *m_calculator = nullptr;
     MvExportService *m_export = nullptr;
     MvMailSender *m_mail = nullptr;
+    // ---- network status ----
+    // The system's network information is loaded when first asked for, not at start-up.
+    mutable bool m_networkWatched = false;
 };

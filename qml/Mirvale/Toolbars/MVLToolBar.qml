@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt.labs.platform as Platform
 import Mirvale
 import Mirvale.Controls
 
@@ -12,9 +11,9 @@ Item {
     // The editor: its canvas, scene loader, command stack and finishEditing().
     property var editor: null
     readonly property alias menuBar: _menu
-    readonly property alias saveDialog: _saveDialog
+    readonly property alias saveDialog: _fileFlows.saveDialog
     // The save waiting for a file name: { saveType, type, callback }; null when none waits.
-    readonly property var pendingSave: _saveDialog.pending
+    readonly property var pendingSave: _fileFlows.saveDialog.pending
     readonly property alias warningDialog: _warning
     readonly property bool isBarOpened: _menu.visible || _menu.exportPop.opened || _penPop.visible
                                         || _eraserPop.visible || _insertPop.visible
@@ -31,277 +30,54 @@ Item {
     // Set by item views that could not load their content.
     property bool hasImportError: false
 
-    // Reported for a failed save, kept for the user to save elsewhere.
-    readonly property string damagedFileText: qsTr("Some objects in the file may be lost or damaged, Please save as new file")
-
     function finishEditing() {
         if (editor && editor.finishEditing)
             editor.finishEditing()
     }
 
-    function openSaveWarning(callback, notCancelable) {
-        _menu.openSaveWarning(callback, notCancelable)
+    // ---- flows ----
+    // The file, import and share flows live in their own objects; these names stay the
+    // toolbar's, for the editor and the menus.
+    readonly property alias fileFlows: _fileFlows
+    readonly property alias importFlows: _importFlows
+    readonly property alias shareFlows: _shareFlows
+
+    function openSaveWarning(callback, notCancelable) { _fileFlows.openSaveWarning(callback, notCancelable) }
+    function saveScene(saveType, type, callback) { _fileFlows.saveScene(saveType, type, callback) }
+    function saveTo(file) { _fileFlows.saveTo(file) }
+    function completeSave(url, saveType, type, callback) { _fileFlows.completeSave(url, saveType, type, callback) }
+    function openScene() { _fileFlows.openScene() }
+    function startFolder() { return _fileFlows.startFolder() }
+    function loadScene(url, callback) { _fileFlows.loadScene(url, callback) }
+    function savePagesToUrl(pageModels, fileUrl, callback) { return _fileFlows.savePagesToUrl(pageModels, fileUrl, callback) }
+    function insertImages(files, templateList, dropPosition) { _importFlows.insertImages(files, templateList, dropPosition) }
+    function dropCopy(url) { return _importFlows.dropCopy(url) }
+    function handleBecomeHost() { return _shareFlows.handleBecomeHost() }
+    function handleBecomeHostFailed() { return _shareFlows.handleBecomeHostFailed() }
+    function insertVideo(file) { _importFlows.insertVideo(file) }
+    function insertAudio(file) { _importFlows.insertAudio(file) }
+    function insertThreeDModel(threeDFile, files) { _importFlows.insertThreeDModel(threeDFile, files) }
+    function handleImportFailed(error) { _importFlows.handleImportFailed(error) }
+    function isNetworkAccessible() { return _shareFlows.isNetworkAccessible() }
+    function startUploadToCloud(selections) { _shareFlows.startUploadToCloud(selections) }
+    function handleHostImportPagesFailed() { _shareFlows.handleHostImportPagesFailed() }
+    function handleHostReversePages() { _shareFlows.handleHostReversePages() }
+
+    MVLToolBarFileFlows {
+        id: _fileFlows
+        toolBar: _toolBar
     }
 
-    // Saves the current scene ("save" under its own file, "saveAs" always asking for a name;
-    // the type is the file suffix, "mirvale" by default) and runs callback(true) only once the
-    // save succeeded. A scene without a file asks for a name first.
-    function saveScene(saveType, type, callback) {
-        finishEditing()
-        saveType = saveType || "save"
-        type = type || "mirvale"
-        var scene = editor && editor.sceneLoader ? editor.sceneLoader.scene : null
-        if (!scene) {
-            console.warn("[FAIL] MVLToolBar.saveScene: no scene to save")
-            return
-        }
-        if (saveType === "saveAs" || scene.sourceUrl.toString() === "") {
-            _saveDialog.pending = { saveType: saveType, type: type, callback: callback || null }
-            _saveDialog.folder = startFolder()
-            _saveDialog.currentFile = _saveDialog.proposal(scene)
-            _saveDialog.open()
-            return
-        }
-        completeSave(scene.sourceUrl, saveType, type, callback)
+    MVLToolBarImportFlows {
+        id: _importFlows
+        toolBar: _toolBar
     }
 
-    // The name asked for a save was chosen: the waiting save goes there.
-    function saveTo(file) {
-        const save = _saveDialog.pending
-        _saveDialog.pending = null
-        if (!save)
-            return
-        Mirvale.lastFolder = MVLContext.urlFolder(file)
-        completeSave(file, save.saveType, save.type, save.callback)
+    MVLToolBarShareFlows {
+        id: _shareFlows
+        toolBar: _toolBar
     }
-
-    // Writes the scene to url (given the type's suffix when it lacks it).
-    function completeSave(url, saveType, type, callback) {
-        var loader = editor.sceneLoader
-        var scene = loader.scene
-        var target = url.toString()
-        if (!target.endsWith("." + type))
-            target += "." + type
-        loader.save(target, function(ok, savedUrl, warnings, errors) {
-            // A successful save hands over no error list.
-            warnings = warnings || []
-            errors = errors || []
-            var hasErrors = errors.length > 0
-            var hasWarnings = warnings.length > 0 && type !== "iwb"
-            var is3D = warnings.join(" ").indexOf("TypeThreeD") >= 0
-            if (ok && !hasErrors && !hasWarnings) {
-                if (callback)
-                    callback(true)
-                return
-            }
-            if (hasErrors || (hasWarnings && !is3D) || !ok) {
-                showLoadWarning(saveType === "save" ? damagedFileText
-                                                    : qsTr("Some objects in the file may be lost or damaged."))
-            } else if (is3D && type === "mirvale") {
-                showLoadWarning(qsTr("Supported 3D images cannot be saved to Mirvale files."))
-                if (callback)
-                    callback(true)
-            }
-        })
-        if (saveType === "save")
-            scene.sourceUrl = target
-    }
-
-    // Opens the project dialog; the chosen file replaces the scene.
-    function openScene() {
-        finishEditing()
-        _openDialog.folder = startFolder()
-        _openDialog.open()
-    }
-
-    // File dialogs start in the folder chosen last, else in the documents folder.
-    function startFolder() {
-        return Mirvale.lastFolder.toString() !== ""
-                ? Mirvale.lastFolder
-                : Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
-    }
-
-    // Loads url as the current scene, then runs callback; a load with problems says so.
-    function loadScene(url, callback) {
-        finishEditing()
-        editor.sceneLoader.load(url, function(ok, loadedUrl, warnings, errors) {
-            warnings = warnings || []
-            errors = errors || []
-            if (errors.length > 0)
-                showLoadWarning(errors[0])
-            else if (!ok)
-                showLoadWarning(qsTr("File read error ! Select another file."))
-            else if (warnings.length > 0)
-                showLoadWarning(qsTr("Unsupported item(s) are found and unable to display in the whiteboard."))
-            if (callback)
-                callback(ok)
-        })
-    }
-
-    function savePagesToUrl(pageModels, fileUrl, callback) {
-        console.info("[SKIP] MVLToolBar.savePagesToUrl: not built yet")
-        if (callback)
-            callback(false)
-        return false
-    }
-
-    // Inserts a batch of image files: each is compressed to the import quality's size when too
-    // large, else proven readable by a copy, then loaded, and inserted through the editor (at
-    // dropPosition, a page point, when given) or handed to templateList.addCustomBgImage(url)
-    // when a background chooser is given. Files that are too large or unreadable are reported
-    // together once the whole batch is done.
-    function insertImages(files, templateList, dropPosition) {
-        const list = []
-        for (let i = 0; files && i < files.length; ++i)
-            list.push(files[i])
-        if (list.length === 0)
-            return
-        const batch = {
-            count: list.length,
-            total: list.length,
-            templateList: templateList || null,
-            dropPosition: dropPosition === undefined || dropPosition === null ? null : dropPosition,
-            oversized: [],
-            failed: [],
-            busy: false
-        }
-        insertImageCount += list.length
-        list.forEach(file => prepareImage(batch, file))
-    }
-
-    // The largest image inserted as it is, by the import quality.
-    function importImageSize() {
-        return Mirvale.importQuality === 1 ? Qt.size(3840, 2160) : Qt.size(1920, 1080)
-    }
-
-    // The size above which images are compressed and GIF files refused; 0 for no limit.
-    function imageSizeLimit() {
-        return Number(MVLContext.envDeviceChoice("warning.image-size", 0)) || 0
-    }
-
-    function prepareImage(batch, file) {
-        const name = MVLContext.urlFileName(file)
-        if (MVLContext.isCompressImageRequired(file)) {
-            if (!batch.busy) {
-                batch.busy = true
-                MVLBusyView.open(MVLBusyView.Style.Bar)
-            }
-            MVLContext.compressImage(file, importImageSize(), function(compressed) {
-                if (!compressed || compressed.toString() === "") {
-                    batch.oversized.push(name)
-                    fireImportFailure("filesize", MVLContext.urlFileSize(file))
-                } else {
-                    loadImage(batch, compressed, name)
-                }
-                imageDone(batch)
-            })
-            return
-        }
-        MVLContext.urlFileClone(file, function(copy) {
-            if (!copy || copy.toString() === "") {
-                console.warn("Insert image failed, since file copied failed.")
-                showLoadWarning(qsTr("File read error ! Select another file."))
-            } else if (MVLContext.urlFileSuffix(file).toLowerCase() === "gif" && imageSizeLimit() > 0
-                       && MVLContext.urlFileSize(file) > imageSizeLimit()) {
-                batch.oversized.push(name)
-                fireImportFailure("filesize", MVLContext.urlFileSize(file))
-            } else {
-                loadImage(batch, file, name)
-            }
-            imageDone(batch)
-        })
-    }
-
-    function fireImportFailure(reason, bytes) {
-        if (bytes === undefined)
-            MVLDataCollection.fire(MVLDataCollection.B_IMPORT, MVLDataCollection.IMPORT_FILE_FAIL, reason)
-        else
-            MVLDataCollection.fire(MVLDataCollection.B_IMPORT, MVLDataCollection.IMPORT_FILE_FAIL, reason,
-                                   bytes / 1048576)
-    }
-
-    // Loads one prepared image and hands it on; an image that cannot be read is reported with
-    // its batch.
-    function loadImage(batch, url, name) {
-        if (!url || url.toString() === "")
-            return
-        _imageProbe.source = url
-        const readable = _imageProbe.status === Image.Ready
-        _imageProbe.source = ""
-        if (!readable) {
-            batch.failed.push(name)
-            fireImportFailure("readerror")
-            return
-        }
-        if (batch.templateList) {
-            batch.templateList.addCustomBgImage(url)
-            return
-        }
-        if (!editor || typeof editor.insertImage !== "function") {
-            console.warn("[FAIL] MVLToolBar.insertImages: no editor to insert into")
-            return
-        }
-        if (batch.dropPosition === null) {
-            editor.insertImage(url, {})
-            return
-        }
-        const dropped = dropCopy(url)
-        if (dropped.toString() !== "")
-            editor.insertImage(dropped, { "hint_position": batch.dropPosition })
-    }
-
-    // Dropped files are inserted from a copy of their own in the temporary folder, so that the
-    // document never refers to a file the user may move or delete. Names are unique and carry
-    // only a known image suffix. An empty URL when the copy failed.
-    function dropCopy(url) {
-        const prefix = MVLContext.tempFolder.toString() + "drop_"
-        if (url.toString().startsWith(prefix))
-            return url
-        const suffix = MVLContext.urlFileSuffix(url).toLowerCase()
-        if (["png", "jpg", "jpeg", "bmp", "gif", "svg"].indexOf(suffix) < 0) {
-            console.warn("[FAIL] MVLToolBar.insertImages: no image suffix:", MVLContext.urlFileName(url))
-            return ""
-        }
-        const target = MVLContext.urlFolderResolved(MVLContext.tempFolder,
-                                                    "drop_" + MVLContext.makeUniqueName() + "." + suffix)
-        if (!MVLContext.urlFileCopy(url, target)) {
-            console.warn("[FAIL] MVLToolBar.insertImages: cannot copy the dropped file:", MVLContext.urlFileName(url))
-            return ""
-        }
-        return target
-    }
-
-    function imageDone(batch) {
-        --batch.count
-        --insertImageCount
-        if (batch.count > 0)
-            return
-        if (batch.busy)
-            MVLBusyView.close()
-        reportImageBatch(batch)
-    }
-
-    // One warning for the files of a batch that could not be inserted.
-    function reportImageBatch(batch) {
-        if (batch.oversized.length === 0 && batch.failed.length === 0)
-            return
-        const limit = Math.round(imageSizeLimit() / 1048576)
-        if (batch.total === 1) {
-            showLoadWarning(batch.oversized.length > 0
-                            ? qsTr("The maximum file size allowed is %1MB! Please select another file.").arg(limit)
-                            : qsTr("File read error ! Select another file."))
-            return
-        }
-        let details = []
-        if (batch.oversized.length > 0)
-            details = details.concat([qsTr("Files larger than %1MB:").arg(limit)], batch.oversized)
-        if (batch.oversized.length > 0 && batch.failed.length > 0)
-            details.push("")
-        if (batch.failed.length > 0)
-            details = details.concat([qsTr("Files failed to read:")], batch.failed)
-        showLoadWarning(qsTr("File with read error or maximum size exceeded(%1MB) may cause import failure").arg(limit)
-                        + "\n\n" + details.join("\n"))
-    }
+    // ---- end of flows ----
 
     function openMediaWarning(message) {
         showLoadWarning(message || qsTr("The file is unsupported by the device!\nCannot play the media."))
@@ -314,16 +90,6 @@ Item {
 
     function openCloudFailDialog(message) {
         showLoadWarning(message || qsTr("Unable to use Cloud Whiteboard. Please check the Internet connection again."))
-    }
-
-    function handleBecomeHost() {
-        console.info("[SKIP] MVLToolBar.handleBecomeHost: not built yet")
-        return false
-    }
-
-    function handleBecomeHostFailed() {
-        console.info("[SKIP] MVLToolBar.handleBecomeHostFailed: not built yet")
-        return false
     }
 
     // Closes the menu, the member list, and the thumbnail strip and page navigator unless they
@@ -364,16 +130,6 @@ Item {
             if (recorder && recorder.isRecording)
                 recorder.quit()
         }
-    }
-
-    // Reads an image to see whether it can be inserted; decoded small, it is never shown.
-    Image {
-        id: _imageProbe
-
-        visible: false
-        asynchronous: false
-        cache: false
-        sourceSize: Qt.size(64, 64)
     }
 
     // ---- pen pop ----
@@ -477,39 +233,6 @@ Item {
         editor: _toolBar.editor
         x: _menuButton.x
         y: _menuButton.y - height - 12 * _toolBar._unit
-    }
-
-    MVLFileDialog {
-        id: _saveDialog
-
-        // The save waiting for a name: { saveType, type, callback }.
-        property var pending: null
-
-        function proposal(scene) {
-            const name = scene.sourceUrl.toString() === "" ? "Mirvale6 WB"
-                                                           : MVLContext.urlFileName(scene.sourceUrl, false)
-            return MVLContext.urlFolderResolved(folder, name)
-        }
-
-        title: qsTr("Save")
-        fileMode: Platform.FileDialog.SaveFile
-        nameFilters: [qsTr("Mirvale files (*.mirvale)"), qsTr("IWB files (*.iwb)")]
-        onAccepted: _toolBar.saveTo(file)
-        onRejected: pending = null
-    }
-
-    MVLFileDialog {
-        id: _openDialog
-
-        title: qsTr("Open")
-        fileMode: Platform.FileDialog.OpenFile
-        nameFilters: [qsTr("Whiteboard files (*.mirvale *.iwb)")]
-        onAccepted: {
-            Mirvale.lastFolder = MVLContext.urlFolder(file)
-            if (_toolBar.editor.resetScene)
-                _toolBar.editor.resetScene()
-            _toolBar.loadScene(file)
-        }
     }
 
     Dialog {

@@ -1,0 +1,140 @@
+#include "MvOfficeBackend.h"
+
+#include "MvConvertError.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+// Enough of the suite's messages to tell why nothing came out; the rest is dropped.
+constexpr qsizetype kMaxErrorOutput = 64 * 1024;
+// A cold start with a fresh profile takes seconds on an idle machine, minutes on a busy one.
+constexpr int kDefaultTimeLimitMs = 10 * 60 * 1000;
+}  // namespace
+
+MvOfficeBackend::MvOfficeBackend(QObject *parent)
+    : QObject(parent)
+{
+    m_process.setTimeLimit(kDefaultTimeLimitMs);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    connect(&m_process, &QProcess::finished, this, &MvOfficeBackend::onFinished);
+    connect(&m_process, &QProcess::errorOccurred, this, &MvOfficeBackend::onProcessError);
+    connect(&m_process, &QProcess::readyRead, this, [this] {
+        const QByteArray text = m_process.readAll();
+        if (m_errorOutput.size() < kMaxErrorOutput)
+            m_errorOutput += text.left(kMaxErrorOutput - m_errorOutput.size());
+    });
+    connect(&m_process, &MvToolProcess::timedOut, this, [this] {
+        qWarning() << "[FAIL] office conversion took too long:" << m_sourcePath;
+        finish(MvConvertError::ErrorUnknown);
+    });
+}
+
+QString MvOfficeBackend::programName()
+{
+    return QStringLiteral("soffice");
+}
+
+bool MvOfficeBackend::isAvailable()
+{
+    return !MvToolProcess::findTool(programName()).isEmpty();
+}
+
+QStringList MvOfficeBackend::arguments(const QString &sourcePath, const QString &jobFolder)
+{
+    const QString profile = QUrl::fromLocalFile(QDir(jobFolder).filePath(QStringLiteral("profile"))).toString();
+    return {QStringLiteral("--headless"),
+            QStringLiteral("--invisible"),
+            QStringLiteral("--norestore"),
+            QStringLiteral("--nolockcheck"),
+            QStringLiteral("--nodefault"),
+            QStringLiteral("--nologo"),
+            QStringLiteral("-env:UserInstallation=") + profile,
+            QStringLiteral("--convert-to"),
+            QStringLiteral("pdf"),
+            QStringLiteral("--outdir"),
+            outputFolder(jobFolder),
+            QFileInfo(sourcePath).absoluteFilePath()};
+}
+
+QString MvOfficeBackend::outputFolder(const QString &jobFolder)
+{
+    return QDir(jobFolder).filePath(QStringLiteral("out"));
+}
+
+bool MvOfficeBackend::start(const QString &sourcePath, const QString &jobFolder)
+{
+    m_process.stopGroup();
+    m_sourcePath = sourcePath;
+    m_jobFolder = jobFolder;
+    m_errorOutput.clear();
+    if (!QDir().mkpath(outputFolder(jobFolder))) {
+        qWarning() << "[FAIL] can't make the conversion folder:" << outputFolder(jobFolder);
+        return false;
+    }
+    const QStringList args = arguments(sourcePath, jobFolder);
+    qInfo() << "[PDF]" << programName() << "args:" << args;
+    return m_process.startTool(programName(), args);
+}
+
+void MvOfficeBackend::stop()
+{
+    m_process.stopGroup();
+}
+
+bool MvOfficeBackend::isRunning() const
+{
+    return m_process.state() != QProcess::NotRunning;
+}
+
+void MvOfficeBackend::setTimeLimit(int milliseconds)
+{
+    m_process.setTimeLimit(milliseconds);
+}
+
+qint64 MvOfficeBackend::groupId() const
+{
+    return m_process.groupId();
+}
+
+void MvOfficeBackend::onFinished(int exitCode, QProcess::ExitStatus status)
+{
+    if (status != QProcess::NormalExit) {
+        qWarning() << "[FAIL] office suite crashed converting:" << m_sourcePath;
+        finish(MvConvertError::ErrorUnknown);
+        return;
+    }
+    // The suite names its output after the source up to the last dot; whatever it wrote, the
+    // job folder is private, so the one PDF in it is this run's.
+    const QFileInfoList pdfs = QDir(outputFolder(m_jobFolder))
+                                   .entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    for (const QFileInfo &pdf : pdfs) {
+        if (pdf.size() > 0) {
+            finish(MvConvertError::ErrorOK, pdf.absoluteFilePath());
+            return;
+        }
+    }
+    const QString output = QString::fromLocal8Bit(m_errorOutput).trimmed();
+    qWarning() << "[FAIL] can't export document to pdf:" << m_sourcePath << "exit code:" << exitCode
+               << "output:" << output;
+    // "Error: source file could not be loaded" is how the suite says it cannot read the file.
+    const bool unreadable = output.contains(QLatin1String("could not be loaded"), Qt::CaseInsensitive);
+    finish(unreadable ? MvConvertError::ErrorOpenSource : MvConvertError::ErrorOpenOutput);
+}
+
+void MvOfficeBackend::onProcessError(QProcess::ProcessError error)
+{
+    if (error != QProcess::FailedToStart) {
+        qWarning() << "[FAIL] office suite error:" << error << "reason:" << m_process.errorString();
+        return;  // a crash also ends in finished()
+    }
+    qWarning() << "[FAIL] can't start the office suite:" << m_process.errorString();
+    finish(MvConvertError::ErrorNotSupported);
+}
+
+void MvOfficeBackend::finish(int error, const QString &pdfPath)
+{
+    emit finished(error, pdfPath);
+}

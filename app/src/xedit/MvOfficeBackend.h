@@ -1,0 +1,51 @@
+#pragma once
+
+#include "MvToolProcess.h"
+
+#include <QObject>
+#include <QString>
+
+// Turns an Office document into a PDF with the office suite run headless:
+//   soffice --headless ... -env:UserInstallation=<job>/profile --convert-to pdf --outdir <job>/out <source>
+// Every run gets its own profile inside the job folder, so runs never share a lock or a profile
+// with each other or with an office window the user has open. The suite may exit with 0 having
+// converted nothing; only a PDF found in the output folder counts as success.
+//
+// Usage: start(source, jobFolder) with a fresh private folder, then wait for finished(error,
+// pdfPath); stop() ends the suite with everything it forked and reports nothing.
+class MvOfficeBackend : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MvOfficeBackend(QObject *parent = nullptr);
+
+    static QString programName();
+    static bool isAvailable();
+    // The suite's command line for one conversion (without the program).
+    static QStringList arguments(const QString &sourcePath, const QString &jobFolder);
+    // The folder of a job where the PDF appears.
+    static QString outputFolder(const QString &jobFolder);
+
+    // Starts converting `sourcePath` (absolute) inside `jobFolder`. Returns false, with no
+    // signal, when the suite is not installed.
+    bool start(const QString &sourcePath, const QString &jobFolder);
+    void stop();
+    bool isRunning() const;
+
+    void setTimeLimit(int milliseconds);
+    qint64 groupId() const;
+
+signals:
+    // error is an MvConvertError::Code; pdfPath is set only with ErrorOK.
+    void finished(int error, const QString &pdfPath);
+
+private:
+    void onFinished(int exitCode, QProcess::ExitStatus status);
+    void onProcessError(QProcess::ProcessError error);
+    void finish(int error, const QString &pdfPath = {});
+
+    MvToolProcess m_process;
+    QString m_sourcePath;
+    QString m_jobFolder;
+    QByteArray m_errorOutput;
+};

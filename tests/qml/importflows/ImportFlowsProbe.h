@@ -1,0 +1,70 @@
+#pragma once
+
+#include "LoopbackHttpServer.h"
+#include "RecordingCoordinator.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+
+// What the import and share flow tests need from outside QML: files on disk (images, sparse
+// files of a given size), environment options, the loopback sharing service, a scene
+// coordinator that records the room hooks, zbarimg to read QR codes back and the log of the
+// recording xdg-email placed first in PATH. Handed to QML as the context property "probe".
+class ImportFlowsProbe : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ImportFlowsProbe(QObject *parent = nullptr);
+
+    // The folder holding the recording xdg-email; to be put first in PATH before anything runs.
+    QString toolFolder() const;
+
+    Q_INVOKABLE QUrl url(const QString &path) const;
+    // Answers the next request to path with the JSON object (or an empty body with status).
+    Q_INVOKABLE void enqueueJson(const QString &path, const QVariantMap &object, int status = 200);
+    Q_INVOKABLE void enqueueStatus(const QString &path, int status);
+    Q_INVOKABLE void enqueueHang(const QString &path);
+    // The requests that reached the server: {method, path, contentType, body (text)}.
+    Q_INVOKABLE QVariantList requests() const;
+    Q_INVOKABLE void clearRequests();
+
+    Q_INVOKABLE void setEnv(const QString &key, const QVariant &value);
+
+    // A w x h image file of one colour in a folder of the test's own ("a.png", "b.jpg", "c.gif").
+    Q_INVOKABLE QUrl writeImage(const QString &name, int w, int h, const QString &color);
+    // A file of `bytes` bytes (sparse) or with the given text.
+    Q_INVOKABLE QUrl writeSizedFile(const QString &name, qint64 bytes);
+    Q_INVOKABLE QUrl writeText(const QString &name, const QString &text);
+    // A short silent PCM WAV file.
+    Q_INVOKABLE QUrl writeWav(const QString &name);
+    Q_INVOKABLE QUrl folder(const QString &name);
+    Q_INVOKABLE bool exists(const QUrl &url) const;
+    Q_INVOKABLE bool makePath(const QUrl &folder) const;
+    Q_INVOKABLE QStringList entries(const QUrl &folder) const;
+    Q_INVOKABLE QString readText(const QUrl &url) const;
+
+    // The text zbarimg reads from the picture, or "" when it finds none.
+    Q_INVOKABLE QString decodeQrCode(const QString &imagePath) const;
+    // The arguments of each xdg-email run, one list per run; clears them.
+    Q_INVOKABLE QVariantList takeMailRuns();
+    // Makes the recording xdg-email end with this exit code from now on.
+    Q_INVOKABLE void setMailExitCode(int code);
+
+    Q_INVOKABLE QObject *coordinator() { return &m_coordinator; }
+    // The hooks the coordinator heard, with the page arguments of notifyImportPages.
+    Q_INVOKABLE QVariantList coordinatorCalls() const;
+    Q_INVOKABLE void clearCoordinator() { m_coordinator.clear(); }
+
+private:
+    void writeMailTool(int exitCode);
+
+    LoopbackHttpServer m_server;
+    QTemporaryDir m_files;
+    RecordingCoordinator m_coordinator;
+};
