@@ -117,8 +117,16 @@ void BM_DragBarHidden(benchmark::State &state) { drag(state, false); }
 
 void printRatios(const std::map<std::string, double> &t)
 {
-    const auto x = t.find("DragBarShown"), y = t.find("DragBarHidden");
-    const double ratio = x == t.end() || y == t.end() || y->second <= 0 ? -1.0 : x->second / y->second;
+    // The names carry the fixed iteration count ("DragBarShown/iterations:1000").
+    const auto time = [&t](const std::string &name) {
+        for (const auto &[key, ns] : t) {
+            if (key.rfind(name + '/', 0) == 0 || key == name)
+                return ns;
+        }
+        return -1.0;
+    };
+    const double shown = time("DragBarShown"), hidden = time("DragBarHidden");
+    const double ratio = shown < 0 || hidden <= 0 ? -1.0 : shown / hidden;
     std::printf("\nGoals (ratio in this run):\n");
     std::printf("  drag frame, side toolbar shown / hidden: %.2f (goal within %.1fx: %s)\n", ratio,
                 DragGoal, ratio >= 0 && ratio <= DragGoal ? "met" : "MISSED");
