@@ -163,8 +163,12 @@ void EditorWindow::builtInFiguresShow()
     QmlWarnings::instance().take();
     auto *canvas = eval(QStringLiteral("canvas")).value<MvCanvasView *>();
     QVERIFY(canvas);
+    // With the properties the shape pop gives (black lines of width 3, a transparent fill).
     auto *model = qobject_cast<MvItemModel *>(
-        eval(QStringLiteral("insertShape('%1', 0, {})").arg(tag)).value<QObject *>());
+        eval(QStringLiteral("insertShape('%1', 0, { lineWidth: 3, lineColor: 'black', "
+                            "fillColor: 'transparent' })")
+                 .arg(tag))
+            .value<QObject *>());
     QVERIFY(model);
     QQuickItem *view = nullptr;
     QTRY_VERIFY((view = canvas->findItemView(model)) != nullptr);
@@ -174,6 +178,28 @@ void EditorWindow::builtInFiguresShow()
     QCOMPARE(applied, model);
     QVERIFY(!qobject_cast<MvVectorImageModel *>(model)->svgData(view->size()).isEmpty());
     QCOMPARE(QmlWarnings::instance().take(), QStringList());
+
+    // On screen: a black outline and faces darker than the page, not a blank box.
+    QTest::qWait(200);
+    const QImage frame = m_window->grabWindow();
+    const double ratio = frame.width() / double(m_window->width());
+    const QRect box = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()))
+                          .adjusted(2, 2, -2, -2)
+                          .toAlignedRect();
+    const QColor page = frame.pixelColor((QPointF(box.topLeft() - QPoint(8, 8)) * ratio).toPoint());
+    int outline = 0, faces = 0, all = 0;
+    for (int y = box.top(); y < box.bottom(); y += 2) {
+        for (int x = box.left(); x < box.right(); x += 2) {
+            const QColor c = frame.pixelColor((QPointF(x, y) * ratio).toPoint());
+            ++all;
+            if (c.lightness() < 60)
+                ++outline;
+            else if (c.lightness() < page.lightness() - 8)
+                ++faces;
+        }
+    }
+    QVERIFY2(outline > all / 100, qPrintable(QStringLiteral("outline %1 of %2").arg(outline).arg(all)));
+    QVERIFY2(faces > all / 10, qPrintable(QStringLiteral("faces %1 of %2").arg(faces).arg(all)));
     QVERIFY(canvas->deleteItems({model}));
 }
 
