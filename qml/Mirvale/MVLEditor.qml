@@ -1263,8 +1263,10 @@ Item {
 
         editor: _editor
         visible: !_editor.isPresentationMode
-        x: _editor.isPortrait ? 16 * _editor.unit : 16 * _editor.unit
-        width: _editor.isPortrait ? 80 * _editor.unit : _editor.width - 32 * _editor.unit
+        // 32 units narrower than the editor, centred; in portrait its bars sit at the top and
+        // the bottom of the editor's height.
+        x: 16 * _editor.unit
+        width: _editor.width - 32 * _editor.unit
         height: _editor.isPortrait ? _editor.height - 32 * _editor.unit : 80 * _editor.unit
         y: _editor.isPortrait ? (_editor.height - height) / 2
                               : _editor.height - height - 16 * _editor.unit
