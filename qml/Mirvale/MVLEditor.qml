@@ -1011,7 +1011,7 @@ Item {
                 _toolsView.setSquare.setSquareView, _toolsView.ruler.rulerView].filter(view => !!view)
         lineCap: _editor.mode === MVLStyle.highlightMode ? MVLShapeModel.LineCapSquare : MVLShapeModel.LineCapRound
         lineJoin: MVLShapeModel.LineJoinRound
-        isDrawingPointEnabled: !_toolBar.isBarOpened
+        isDrawingPointEnabled: !(_editor.isPresentationMode ? _presentationToolBar.isBarOpened : _toolBar.isBarOpened)
         isNavigationEnabled: _editor.isNavigationAllowed
 
         onSceneModelChanged: {
@@ -1273,8 +1273,15 @@ Item {
     }
     MVLPresentationToolBar {
         id: _presentationToolBar
+
+        editor: _editor
         sceneLoader: _sceneLoader
+        screenGeometry: MVLStyle.screenGeometry
         visible: _editor.isPresentationMode
+        x: 16 * _editor.unit
+        width: _editor.width - 32 * _editor.unit
+        height: _editor.isPortrait ? _editor.height - 32 * _editor.unit : 64 * _editor.unit
+        y: _editor.height - height - 24 * _editor.unit
     }
 
     // ---- 16. page navigator ----

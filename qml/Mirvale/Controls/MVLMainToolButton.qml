@@ -3,11 +3,14 @@ import QtQuick.Controls.Basic
 import PivraLottie 2.0
 import Mirvale
 
-// A borderless tool button of the main toolbars. Its face is the tool's select animation, which
-// plays once when the tool becomes the current one (isPressed) and goes back to its first frame,
-// the plain icon, when it stops being current; without the animation (useLottie false) it shows
-// the tool's icon, or its selected icon while current or held down. A short line under the
-// button (bottomLineVisible) marks the current tool for toolbars without a sliding indicator.
+// A borderless tool button of the main toolbars. When the tool becomes the current one
+// (isPressed) its select animation plays once, from the plain icon to the selected one; the
+// button then rests on the selected icon, and on the plain icon again once the tool is no longer
+// current. At rest the icons are shown as pictures rather than as the animation's end frames:
+// the Lottie player cannot be relied on to draw a frame it has been sent back to. Without the
+// animation (useLottie false) the icons change at once; either way a press held on the button
+// shows the selected icon. A short line under the button (bottomLineVisible) marks the current
+// tool for toolbars without a sliding indicator.
 AbstractButton {
     id: _button
 
@@ -27,7 +30,8 @@ AbstractButton {
                                       : "qrc:/image/button/" + iconName + (isPressed || down ? "_select" : "") + ".svg"
     // The face's parts, for whoever needs to know what is shown.
     readonly property alias animation: _animation
-    readonly property alias icon: _icon
+    readonly property bool isAnimationShown: useLottie && _animation.isPlaying
+    readonly property alias iconImage: _icon
     readonly property alias bottomLine: _bottomLine
     readonly property alias toolTip: _tip
 
@@ -69,7 +73,7 @@ AbstractButton {
             anchors.centerIn: parent
             width: parent.width * 0.666
             height: parent.height * 0.666
-            visible: _button.useLottie
+            visible: _button.isAnimationShown
             source: _button.useLottie ? _button.lottieSource : ""
             autoPlay: false
             loops: 1
@@ -81,8 +85,8 @@ AbstractButton {
             anchors.centerIn: parent
             width: parent.width * 0.666
             height: parent.height * 0.666
-            visible: !_button.useLottie
-            source: visible ? _button.iconSource : ""
+            visible: !_button.isAnimationShown
+            source: _button.iconSource
             sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
             fillMode: Image.PreserveAspectFit
         }

@@ -1,11 +1,11 @@
-#include "QmlWarnings.h"
+#include "TestAppContext.h"
 
-#include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
+#include <QTemporaryDir>
 #include <QtQuickTest>
 
-// The main tool button in a real engine with the Basic style and the program's resources.
+// The main tool button in a real engine with the Basic style, the program's context and its
+// resources.
 class MainToolButtonSetup : public QObject
 {
     Q_OBJECT
@@ -13,16 +13,17 @@ class MainToolButtonSetup : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        installQuickTestContext(m_home);
         QmlWarnings::instance().install();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:///qml"));
-        engine->rootContext()->setContextProperty(QStringLiteral("qmlWarnings"),
-                                                  &QmlWarnings::instance());
+        prepareQuickTestEngine(engine);
     }
+
+private:
+    QTemporaryDir m_home;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(maintoolbutton, MainToolButtonSetup)

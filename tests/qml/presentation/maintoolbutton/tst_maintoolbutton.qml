@@ -97,12 +97,13 @@ Item {
             const animated = make({ iconName: data.name })
             compare(animated.animation.source, "qrc:/image/lottie/" + data.name + "_select.json")
             tryCompare(animated.animation, "status", LottieAnimation.Ready)
-            const plain = make({ iconName: data.name, useLottie: false })
+            const plain = make({ iconName: data.name, useLottie: false, x: 200 })
             for (const pressed of [false, true]) {
                 plain.isPressed = pressed
-                compare(plain.icon.source, "qrc:/image/button/" + data.name + (pressed ? "_select" : "") + ".svg")
-                tryCompare(plain.icon, "status", Image.Ready)
-                verify(pressed ? isShowingSelectedFace(plain) : isShowingPlainFace(plain))
+                compare(plain.iconImage.source, "qrc:/image/button/" + data.name + (pressed ? "_select" : "") + ".svg")
+                tryCompare(plain.iconImage, "status", Image.Ready)
+                verify(pressed ? isShowingSelectedFace(plain) : isShowingPlainFace(plain),
+                       JSON.stringify(faceColours(plain)))
             }
         }
 
@@ -118,24 +119,30 @@ Item {
         function test_iconFace(data) {
             const button = make({ useLottie: false, isPressed: data.isPressed })
             verify(!button.animation.visible)
+            verify(!button.animation.isPlaying)
             if (data.held)
                 mousePress(button)
-            compare(button.icon.source, "qrc:/image/button/" + data.icon)
+            compare(button.iconImage.source, "qrc:/image/button/" + data.icon)
             if (data.held)
                 mouseRelease(button)
         }
 
-        // Becoming the current tool plays the animation once to its selected face; leaving it
-        // goes back to the plain face.
+        // Becoming the current tool plays the animation once, then the button rests on its
+        // selected face; leaving it goes back to the plain face.
         function test_selectAnimationPlaysOnceAndRewinds() {
             const button = make()
             tryCompare(button.animation, "status", LottieAnimation.Ready)
             tryVerify(() => isShowingPlainFace(button), 3000, "plain face at rest")
+            verify(!button.animation.visible)
             const finished = spy(button.animation, "finished")
             button.isPressed = true
             verify(button.animation.isPlaying)
+            verify(button.animation.visible)
+            verify(!button.iconImage.visible)
             tryCompare(finished, "count", 1, 3000)
-            tryVerify(() => isShowingSelectedFace(button), 3000, "selected face once played")
+            verify(!button.animation.visible)
+            tryVerify(() => isShowingSelectedFace(button), 3000, "selected face once played "
+                      + JSON.stringify(faceColours(button)))
             wait(button.animation.durationMs * 2)
             compare(finished.count, 1)
             verify(!button.animation.isPlaying)
