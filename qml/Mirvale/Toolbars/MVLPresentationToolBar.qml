@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Mirvale
 import Mirvale.Controls
 import Mirvale.GraphicalEffects
-import "PresentationBarLogic.js" as Logic
+import "ToolBarLogic.js" as Logic
 
 // The toolbar of presentation mode: one compact bar that the presenter can drag anywhere inside
 // the editor, with the drawing tools, undo and redo, paging (no page is added here), the canvas
@@ -34,7 +34,7 @@ Item {
                                         || _thumbView.visible || (!!navigatorView && navigatorView.visible)
     readonly property point center: Qt.point(x + width / 2, y + height / 2)
     // The tool button the indicator line is under: "select", "pen", "eraser" or "tools".
-    readonly property string indicatorTarget: Logic.indicatorTarget(_toolsPop.isOpen, mode)
+    readonly property string indicatorTarget: Logic.presentationIndicatorTarget(_toolsPop.isOpen, mode)
 
     readonly property real _s: MVLStyle.uiScaleFactor
     readonly property int mode: editor ? editor.mode : MVLStyle.selectMode
@@ -63,7 +63,7 @@ Item {
     function resetToolBar() {
         if (!_host)
             return
-        const home = Logic.homePosition(_host.width, _host.height, _mainBar.width, _mainBar.height, 24 * _s,
+        const home = Logic.movableBarHome(_host.width, _host.height, _mainBar.width, _mainBar.height, 24 * _s,
                                         isPortrait)
         _mainBar.x = home.x - x
         _mainBar.y = home.y - y
@@ -80,7 +80,7 @@ Item {
             return { x: 0, y: 0, below: false }
         const bar = _barInHost()
         const buttonX = _row.x + button.x
-        const place = Logic.popPlacement(bar.x, bar.y, _mainBar.height, buttonX, button.width, popWidth, popHeight,
+        const place = Logic.movableBarPopPlacement(bar.x, bar.y, _mainBar.height, buttonX, button.width, popWidth, popHeight,
                                          _host.width, _host.height, 24 * _s, fitBottom)
         return inHost ? place : { x: place.x - x, y: place.y - y, below: place.below }
     }
@@ -391,7 +391,7 @@ Item {
                         const moved = Logic.draggedPosition(_dragButton._barAt.x + bar.x, _dragButton._barAt.y + bar.y,
                                                             at.x - _dragButton._pressAt.x, at.y - _dragButton._pressAt.y,
                                                             _mainBar.width, _mainBar.height,
-                                                            Qt.rect(0, 0, host.width, host.height))
+                                                            host.width, host.height)
                         _mainBar.x = moved.x - bar.x
                         _mainBar.y = moved.y - bar.y
                     }

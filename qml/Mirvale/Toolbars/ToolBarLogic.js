@@ -181,3 +181,49 @@ function popAboveOrBelow(barY, barHeight, popHeight, gap) {
     const above = barY - popHeight - gap
     return above >= 0 ? above : barY + barHeight + gap
 }
+
+// ---- presentation toolbar ----
+
+// The presentation bar's indicator: "tools" while its toolbox pop is open, else the tool of the
+// mode; that bar has no Text button, so text mode shows under Select.
+function presentationIndicatorTarget(toolboxOpen, mode) {
+    const target = indicatorTarget({ toolbox: { visible: toolboxOpen, open: toolboxOpen } }, mode)
+    if (target === "toolbox")
+        return "tools"
+    return target === "text" ? "select" : target
+}
+
+// Where a movable bar goes when a drag moves it by (dx, dy) from (startX, startY): as far as the
+// drag asks, never out of its parent (a bar larger than the parent keeps its top-left corner in).
+function draggedPosition(startX, startY, dx, dy, barWidth, barHeight, parentWidth, parentHeight) {
+    return clampInside(startX + dx, startY + dy, barWidth, barHeight,
+                       Math.max(parentWidth, barWidth), Math.max(parentHeight, barHeight))
+}
+
+// A pop of a movable bar, in the bar's parent: centred on its button and kept inside the parent's
+// width; `gap` above the bar, or below it when there is no room above. A pop placed below that
+// would pass the parent's bottom moves up to end there when `fitBottom` is set (the page strip).
+function movableBarPopPlacement(barX, barY, barHeight, buttonX, buttonWidth, popWidth, popHeight,
+                                parentWidth, parentHeight, gap, fitBottom) {
+    const x = Math.max(0, Math.min(barX + buttonX + (buttonWidth - popWidth) / 2, parentWidth - popWidth))
+    let y = popAboveOrBelow(barY, barHeight, popHeight, gap)
+    const below = y > barY
+    if (below && fitBottom && y + popHeight > parentHeight)
+        y = Math.max(0, parentHeight - popHeight)
+    return { x: x, y: y, below: below }
+}
+
+// A movable bar's home: centred across the parent, `gap` above its bottom in landscape, in the
+// vertical middle in portrait.
+function movableBarHome(parentWidth, parentHeight, barWidth, barHeight, gap, portrait) {
+    return {
+        x: (parentWidth - barWidth) / 2,
+        y: portrait ? (parentHeight - barHeight) / 2 : parentHeight - barHeight - gap
+    }
+}
+
+// The stroke width of a pen pop's width index: the laser pointer has widths of its own.
+function lineWidthFor(mode, index, widths, laserWidths) {
+    const list = mode === LaserPointerMode ? laserWidths : widths
+    return list[Math.max(0, Math.min(index, list.length - 1))]
+}
