@@ -1011,7 +1011,7 @@ Item {
                 _toolsView.setSquare.setSquareView, _toolsView.ruler.rulerView].filter(view => !!view)
         lineCap: _editor.mode === MVLStyle.highlightMode ? MVLShapeModel.LineCapSquare : MVLShapeModel.LineCapRound
         lineJoin: MVLShapeModel.LineJoinRound
-        isDrawingPointEnabled: !_toolBar.isBarOpened
+        isDrawingPointEnabled: !(_editor.isPresentationMode ? _presentationToolBar.isBarOpened : _toolBar.isBarOpened)
         isNavigationEnabled: _editor.isNavigationAllowed
 
         onSceneModelChanged: {
@@ -1263,16 +1263,25 @@ Item {
 
         editor: _editor
         visible: !_editor.isPresentationMode
-        x: _editor.isPortrait ? 16 * _editor.unit : 16 * _editor.unit
-        width: _editor.isPortrait ? 80 * _editor.unit : _editor.width - 32 * _editor.unit
+        // 32 units narrower than the editor, centred; in portrait its bars sit at the top and
+        // the bottom of the editor's height.
+        x: 16 * _editor.unit
+        width: _editor.width - 32 * _editor.unit
         height: _editor.isPortrait ? _editor.height - 32 * _editor.unit : 80 * _editor.unit
         y: _editor.isPortrait ? (_editor.height - height) / 2
                               : _editor.height - height - 16 * _editor.unit
     }
     MVLPresentationToolBar {
         id: _presentationToolBar
+
+        editor: _editor
         sceneLoader: _sceneLoader
+        screenGeometry: MVLStyle.screenGeometry
         visible: _editor.isPresentationMode
+        x: 16 * _editor.unit
+        width: _editor.width - 32 * _editor.unit
+        height: _editor.isPortrait ? _editor.height - 32 * _editor.unit : 64 * _editor.unit
+        y: _editor.height - height - 24 * _editor.unit
     }
 
     // ---- 16. page navigator ----
