@@ -96,7 +96,8 @@ Item {
     readonly property alias insertPop: _insertPop
     readonly property alias toolsPop: _toolsPop
     readonly property alias bgColorPop: _bgColorPop
-    readonly property Item importPop: _importPopLoader.item
+    readonly property Item importPop: _importPop
+    readonly property Item exportView: _exportView
     readonly property alias dialogs: _dialogs
     // What the shared dialogs say at the moment (text, opened, close()).
     readonly property QtObject warningDialog: _dialogs.current
@@ -1017,21 +1018,35 @@ Item {
         endY: placement.endY
     }
 
-    // The import pop, once the program has one.
-    Loader {
-        id: _importPopLoader
+    // The import pop: it only asks; the import flows carry its choices out.
+    MVLToolImportPop {
+        id: _importPop
 
-        readonly property url popUrl: Qt.resolvedUrl("MVLToolImportPop.qml")
-        active: MVLContext.urlFileExists(popUrl)
-        source: active ? popUrl : ""
+        objectName: "toolImportPop"
+        editor: _toolBar.editor
         z: 5
-        onLoaded: {
-            item.objectName = "toolImportPop"
-            item.startX = Qt.binding(() => _toolBar.placementFor(_mainBar, _importButton, item, { onMainBar: true }).startX)
-            item.endX = Qt.binding(() => _toolBar.placementFor(_mainBar, _importButton, item, { onMainBar: true }).endX)
-            item.startY = Qt.binding(() => _toolBar.placementFor(_mainBar, _importButton, item, { onMainBar: true }).startY)
-            item.endY = Qt.binding(() => _toolBar.placementFor(_mainBar, _importButton, item, { onMainBar: true }).endY)
-        }
+        readonly property var placement: _toolBar.placementFor(_mainBar, _importButton, _importPop, { onMainBar: true })
+        startX: placement.startX
+        endX: placement.endX
+        startY: placement.startY
+        endY: placement.endY
+        onAboutToImportCamera: _toolBar.importFlows.aboutToImportCamera()
+        onAboutToImportDoc: _toolBar.importFlows.aboutToImportDoc()
+        onAboutToImportImage: _toolBar.importFlows.aboutToImportImage()
+        onAboutToImportIwb: _toolBar.importFlows.aboutToImportIwb()
+        onAboutToImportVideo: _toolBar.importFlows.aboutToImportVideo()
+        onAboutToImportAudio: _toolBar.importFlows.aboutToImportAudio()
+        onAboutToImportThreeD: _toolBar.importFlows.aboutToImportThreeD()
+    }
+
+    // Exports, shares and room uploads of chosen pages; it shows only its dialogs.
+    MVLFileExportView {
+        id: _exportView
+
+        objectName: "fileExportView"
+        editor: _toolBar.editor
+        onAboutToShowQRCode: type => _toolBar.shareFlows.aboutToShowQRCode(type)
+        onAboutToOpenEmailApp: type => _toolBar.shareFlows.aboutToOpenEmailApp(type)
     }
 
     MVLToolToolsPop {
