@@ -112,7 +112,7 @@ void BM_RasteriserAlone(benchmark::State &state)
             return;
         }
     }
-    g_wallMs[state.name()] = wall / double(state.iterations());
+    g_wallMs["rasteriser alone"] = wall / double(state.iterations());
 }
 
 void BM_Converter(benchmark::State &state)
@@ -143,7 +143,7 @@ void BM_Converter(benchmark::State &state)
             return;
         }
     }
-    g_wallMs[state.name()] = wall / double(state.iterations());
+    g_wallMs["converter"] = wall / double(state.iterations());
 }
 
 BENCHMARK(BM_RasteriserAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
@@ -199,6 +199,6 @@ int main(int argc, char **argv)
         std::printf("converter / rasteriser alone: %.2f (goal: within 1.2)\n", ours / alone);
     }
     for (const auto &[name, ms] : g_wallMs)
-        std::printf("wall time, last repetition of %s: %.0f ms\n", name.c_str(), ms);
+        std::printf("wall time, last repetition, %s: %.0f ms\n", name.c_str(), ms);
     return 0;
 }

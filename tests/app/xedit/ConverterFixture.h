@@ -147,6 +147,25 @@ inline QList<qint64> livingMembersOf(const QSet<qint64> &groups)
     return members;
 }
 
+// "pid state command line" of each process, for failure messages.
+inline QString describeProcesses(const QList<qint64> &pids)
+{
+    QStringList lines;
+    for (qint64 pid : pids) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QByteArray state;
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray fields = stat.readAll();
+            state = fields.mid(fields.lastIndexOf(')') + 2, 1);
+        }
+        QByteArray line = cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
+        line.replace('\0', ' ');
+        lines.append(QStringLiteral("%1 %2 %3").arg(pid).arg(QString::fromLatin1(state), QString::fromLocal8Bit(line)));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 // Collects every log message while it lives.
 class LogCollector
 {

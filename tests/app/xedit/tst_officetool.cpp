@@ -293,7 +293,8 @@ void TestOfficeTool::cancelLeavesNoOfficeProcess()
     tool.stopConvert();
     QCOMPARE(watched.failed.size(), 1);
     QCOMPARE(watched.error(), int(PivraMsOfficeTool::ErrorAborted));
-    QTRY_COMPARE_WITH_TIMEOUT(livingMembersOf(groups), QList<qint64>(), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(livingMembersOf(groups).isEmpty(),
+                              qPrintable(describeProcesses(livingMembersOf(groups))), 5000);
     QCOMPARE(processesMentioning(m_tmp->path()).size(), 0);
     QTest::qWait(1000);
     QCOMPARE(watched.finals(), 1);
