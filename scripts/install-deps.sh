@@ -58,6 +58,10 @@ PACKAGES=(
   # a test CA made by openssl), its command-line clients, and the MQTT library of the test-side
   # shadow service
   mosquitto mosquitto-clients openssl python3-paho-mqtt
+  # Office and PDF import: the office suite turns documents into PDF (the desktop packages: the
+  # -nogui variants conflict with a desktop's office suite, which apt would remove); pdftoppm of
+  # poppler-utils (above) draws the pages; qrencode checks the QR codes of the share tests
+  libreoffice-writer libreoffice-calc libreoffice-impress qrencode
 )
 
 missing=()

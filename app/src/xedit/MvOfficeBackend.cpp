@@ -74,6 +74,13 @@ bool MvOfficeBackend::start(const QString &sourcePath, const QString &jobFolder)
         qWarning() << "[FAIL] can't make the conversion folder:" << outputFolder(jobFolder);
         return false;
     }
+    // The suite's own temporary files go inside the job folder too: a stopped suite cannot
+    // clean up after itself, and the job folder goes with everything in it.
+    const QString temporary = QDir(jobFolder).filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temporary);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    m_process.setProcessEnvironment(environment);
     const QStringList args = arguments(sourcePath, jobFolder);
     qInfo() << "[PDF]" << programName() << "args:" << args;
     return m_process.startTool(programName(), args);
