@@ -649,12 +649,13 @@ void FileFlows::savedDocumentsReopenAsDrawn()
 {
     auto *canvas = eval(QStringLiteral("canvas")).value<QQuickItem *>();
     QVERIFY(canvas);
-    // A pen stroke.
+    // A white page (a new board's first page has no colour of its own, which documents keep as
+    // the default grey), a pen stroke, a rectangle and a picture.
+    eval(QStringLiteral("canvas.pageModel.backgroundColor = 'white'"));
     eval(QStringLiteral("(function() { const points = [];"
                         " for (let i = 0; i <= 20; ++i) points.push(Qt.point(300 + i * 20, 300 + i * 8 + (i % 3) * 10));"
                         " canvas.insertPolyline(points, { lineWidth: 6, lineColor: '#d03030' }) })()"));
     QTRY_COMPARE(eval(QStringLiteral("canvas.pageModel.items.count")).toInt(), 1);
-    // A rectangle and a picture.
     QImage picture(120, 80, QImage::Format_RGB32);
     picture.fill(QColor(QStringLiteral("#3080c0")));
     QVERIFY(picture.save(path(QStringLiteral("picture.png"))));
@@ -665,6 +666,7 @@ void FileFlows::savedDocumentsReopenAsDrawn()
     QVERIFY(waitIdle());
     QTest::qWait(300);
     const QStringList drawn = pageItems();
+    const QString background = eval(QStringLiteral("String(canvas.pageModel.backgroundColor)")).toString();
     const QImage shown = canvasShot();
 
     // Saved as lesson.mirvale (a new board asks for the name), then as lesson.iwb.
@@ -692,6 +694,7 @@ void FileFlows::savedDocumentsReopenAsDrawn()
         QVERIFY(waitIdle());
         QVERIFY(!isOpen(popup(QStringLiteral("loadFileWarning"))));
         QCOMPARE(pageItems(), drawn);
+        QCOMPARE(eval(QStringLiteral("String(canvas.pageModel.backgroundColor)")).toString(), background);
         QTest::qWait(300);
         const QImage reopened = canvasShot();
         QImage diff;
