@@ -21,6 +21,9 @@ Item {
     property var callback: null
     // close() was asked and the end animation runs.
     property bool isClosing: false
+    // The share of the work done, 0 to 1, shown as a bar under the message; below 0 while
+    // unknown (no bar). Callers may bind it; closing the view drops the binding.
+    property real progress: -1
 
     readonly property real unit: MVLStyle.uiScaleFactor
     readonly property real screenWidth: MVLStyle.screenGeometry.width
@@ -66,6 +69,7 @@ Item {
         _fallback.stop()
         isClosing = false
         visible = false
+        progress = -1
         closed()
     }
 
@@ -161,6 +165,26 @@ Item {
                 color: MVLStyle.dialogTextColor
                 font.pixelSize: 24 * _busy.unit
             }
+        }
+    }
+
+    // ---- progress ----
+    Rectangle {
+        objectName: "busyProgressBar"
+        visible: _busy.progress >= 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: _busy.screenHeight * 0.63
+        width: _busy.screenWidth * 0.2
+        height: 12 * _busy.unit
+        radius: height / 2
+        color: "#e6e6e6"
+
+        Rectangle {
+            objectName: "busyProgressFill"
+            width: parent.width * Math.max(0, Math.min(1, _busy.progress))
+            height: parent.height
+            radius: parent.radius
+            color: MVLStyle.mainVisualColor
         }
     }
 }

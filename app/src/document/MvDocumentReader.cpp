@@ -127,6 +127,8 @@ void MvDocumentReader::runJob(const QUrl &url, const QPointer<QObject> &context,
     m_jobs.setRunning(true);
     m_currentJob = job;
     m_context = context;
+    setProgressPhase(0, 1);
+    m_lastProgress = -1;
     if (!url.isLocalFile()) {
         addError(QStringLiteral("not a local file: %1").arg(url.toString()));
     } else if (!module) {
@@ -279,7 +281,26 @@ bool MvDocumentReader::shouldStop() const
 
 void MvDocumentReader::reportProgress(int done, int total)
 {
-    Q_EMIT progress(done, total);
+    // A total not known yet says nothing about the share.
+    if (total <= 0)
+        return;
+    const double phase = qBound(0.0, double(done) / double(total), 1.0);
+    const double share = m_progressBase + m_progressSpan * phase;
+    if (share <= m_lastProgress)
+        return;
+    m_lastProgress = share;
+    if (m_progressBase == 0 && m_progressSpan == 1) {
+        Q_EMIT progress(done, total);
+        return;
+    }
+    constexpr int Scale = 1000000;
+    Q_EMIT progress(qRound(share * Scale), Scale);
+}
+
+void MvDocumentReader::setProgressPhase(double base, double span)
+{
+    m_progressBase = base;
+    m_progressSpan = span;
 }
 
 bool MvDocumentReader::runOnMainQueue(const std::function<void()> &task)
@@ -356,11 +377,14 @@ bool MvDocumentReader::unzip(const QString &zipPath, const QString &targetFolder
     else
         QDir(targetFolder).removeRecursively();
     XS::makePath(targetFolder);
+    setProgressPhase(0, UnpackShare);
     if (!archive.extractTo(targetFolder, m_limits)) {
         addError(QStringLiteral("can not unzip %1 to %2, error: %3")
                      .arg(zipPath, QDir::cleanPath(target.absoluteFilePath()), archive.errorString()));
         return false;
     }
+    // What follows (the parse) fills the rest of the share.
+    setProgressPhase(UnpackShare, 1 - UnpackShare);
     qInfo().noquote() << "[DONE] unpack" << zipPath;
     return true;
 }

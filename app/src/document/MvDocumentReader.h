@@ -64,6 +64,8 @@ public:
     MvArchive::Limits archiveLimits() const { return m_limits; }
     void setArchiveLimits(const MvArchive::Limits &limits) { m_limits = limits; }
 
+    // The part of a read's progress that unpacking its archive takes.
+    static constexpr double UnpackShare = 0.3;
     // How many data folders besides the new one survive pruning.
     static constexpr int KeptDataFolders = 5;
     // "docs" in the application's temporary folder, as a base URL ending in "/".
@@ -75,7 +77,9 @@ Q_SIGNALS:
     void completed(MvSceneModel *scene, const QUrl &url, const QStringList &warnings);
     void failed(const QUrl &url, const QStringList &warnings, const QStringList &errors);
     void stopped();
-    // Entries unpacked, or pages read, of the total; emitted on the queue's thread.
+    // How far the read is, done of total; emitted on the queue's thread. The share only grows
+    // during a read: a read that unpacks an archive first gives the unpacking the first part of
+    // the share and the parse the rest.
     void progress(int done, int total);
 
 protected:
@@ -111,6 +115,8 @@ protected:
     // warning when the name could reach outside it.
     QUrl resolveDataFile(const QString &name);
     void reportProgress(int done, int total);
+    // The part of the whole read's share that the following reportProgress() calls fill.
+    void setProgressPhase(double base, double span);
 
     QUrl dataFolder() const { return m_dataFolder; }
     // For documents read in place (a folder, a bare file): their own folder holds the media.
@@ -143,6 +149,11 @@ private:
     QStringList m_warnings;
     QStringList m_errors;
     MvArchive::Limits m_limits;
+    // Where the running phase's progress goes in the whole read's share (see progress()): the
+    // share it starts at and the part it covers, and the share reported last.
+    double m_progressBase = 0;
+    double m_progressSpan = 1;
+    double m_lastProgress = -1;
 
     MvStoppableJobs m_jobs;
     quint64 m_currentJob = 0;

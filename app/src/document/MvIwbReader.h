@@ -76,6 +76,10 @@ Q_SIGNALS:
     void defaultFontFamilyChanged();
 
 protected:
+    // The share of the document text parsed so far, reported as the read's progress; the size
+    // is that of the text the parser reads.
+    void reportReadProgress();
+    void setDocumentSize(qint64 size) { m_documentSize = size; }
     // A named run of text: the characters [start, end) of `document` (not owned).
     struct TspanRange
     {
@@ -230,7 +234,6 @@ private:
     bool openDocument(QString *path);
     bool readPageSet(const QRectF &visibleRect);
     MvPageModel *createPage(const QRectF &visibleRect, const QString &name);
-    void reportReadProgress();
     bool readContainerItems(const QRectF &visibleRect);
     bool readMediaElement(MvPageModel *page, MvModuleItem::Type type);
     // A media item's reference: a document file keeps its name and resolves inside the data

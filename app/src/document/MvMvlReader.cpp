@@ -203,6 +203,7 @@ void MvMvlReader::onStart()
             addError(MvMvlFormat::NotValidFile);
             return;
         }
+        setDocumentSize(scratch.size());
         xmlReader = new XXmlReader(scratch.fileName(), QString());
     } else {
         QByteArray bytes = MvMvlRepair::prepareFile(documentPath, MvMvlFormat::MaxMainFileSize);
@@ -210,6 +211,7 @@ void MvMvlReader::onStart()
             addError(MvMvlFormat::NotValidFile);
             return;
         }
+        setDocumentSize(bytes.size());
         xmlReader = new XXmlReader(bytes);
     }
     readMvlDocument();
@@ -253,7 +255,7 @@ void MvMvlReader::readMvlDocument()
             ++m_pageCount;
             if (!readMvlPage(page))
                 return;
-            reportProgress(m_pageCount, -1);
+            reportReadProgress();
         } else if (name == MvMvlFormat::MetaElement) {
             if (!readMetaRecord())
                 return;

@@ -1,104 +1,70 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Qt.labs.platform as Platform
 import Mirvale
 import Mirvale.Controls
+import Mirvale.Models
 
-// The toolbar's file flows: opening, loading and saving whiteboard files, and the save
-// question asked before the scene is replaced. The toolbar makes one and forwards to it.
+// The toolbar's file flows: opening a document as the current scene, saving the scene as a
+// ".mirvale" or ".iwb" file, saving chosen pages to a file, and the questions and warnings on
+// the way. The toolbar makes one and forwards its functions to it.
+//
+// Long reads and writes show the busy view with the loader's progress. A save hands control
+// back to its caller (the callback) only when the file was written, or written without its 3D
+// models in the own format, so that a command waiting for the save never replaces a board whose
+// save failed or was cancelled.
 Item {
     id: _flows
 
-    // The toolbar hosting these flows: its editor, menu and warning dialog.
+    objectName: "toolBarFileFlows"
+
+    // The toolbar hosting these flows: its editor and scene loader.
     property Item toolBar: null
     readonly property var editor: toolBar ? toolBar.editor : null
+    readonly property var sceneLoader: toolBar && toolBar.sceneLoader ? toolBar.sceneLoader
+                                                                      : (editor ? editor.sceneLoader : null)
+    readonly property var canvas: editor ? editor.canvas : null
+
     readonly property alias saveDialog: _saveDialog
     readonly property alias openDialog: _openDialog
+    readonly property alias formatQuestion: _formatQuestion
+    readonly property alias loadFileWarning: _loadFileWarning
+    readonly property alias threeDWarning: _threeDWarning
+    readonly property alias saveFileWarning: _saveFileWarning
 
-    // Reported for a failed save, kept for the user to save elsewhere.
     readonly property string damagedFileText: qsTr("Some objects in the file may be lost or damaged, Please save as new file")
+    readonly property string damagedCopyText: qsTr("Some objects in the file may be lost or damaged.")
+    readonly property string readErrorText: qsTr("File read error ! Select another file.")
+    readonly property string unsupportedItemsText: qsTr("Unsupported item(s) are found and unable to display in the whiteboard.")
+    readonly property string outOfDateText: qsTr("The current version is out of date for the latest Mirvale file format. Please upgrade to the latest version to improve compatibility.")
+    readonly property string newFileName: "Mirvale6 WB"
 
     function finishEditing() {
         if (editor && editor.finishEditing)
             editor.finishEditing()
     }
 
-    function showLoadWarning(message) {
-        toolBar.showLoadWarning(message)
-    }
-
     function openSaveWarning(callback, notCancelable) {
         toolBar.menuBar.openSaveWarning(callback, notCancelable)
     }
 
-    // Saves the current scene ("save" under its own file, "saveAs" always asking for a name;
-    // the type is the file suffix, "mirvale" by default) and runs callback(true) only once the
-    // save succeeded. A scene without a file asks for a name first.
-    function saveScene(saveType, type, callback) {
-        finishEditing()
-        saveType = saveType || "save"
-        type = type || "mirvale"
-        var scene = editor && editor.sceneLoader ? editor.sceneLoader.scene : null
-        if (!scene) {
-            console.warn("[FAIL] MVLToolBar.saveScene: no scene to save")
-            return
-        }
-        if (saveType === "saveAs" || scene.sourceUrl.toString() === "") {
-            _saveDialog.pending = { saveType: saveType, type: type, callback: callback || null }
-            _saveDialog.folder = startFolder()
-            _saveDialog.currentFile = _saveDialog.proposal(scene)
-            _saveDialog.open()
-            return
-        }
-        completeSave(scene.sourceUrl, saveType, type, callback)
-    }
+    // ---- opening ----
 
-    // The name asked for a save was chosen: the waiting save goes there.
-    function saveTo(file) {
-        const save = _saveDialog.pending
-        _saveDialog.pending = null
-        if (!save)
-            return
-        Mirvale.lastFolder = MVLContext.urlFolder(file)
-        completeSave(file, save.saveType, save.type, save.callback)
-    }
-
-    // Writes the scene to url (given the type's suffix when it lacks it).
-    function completeSave(url, saveType, type, callback) {
-        var loader = editor.sceneLoader
-        var scene = loader.scene
-        var target = url.toString()
-        if (!target.endsWith("." + type))
-            target += "." + type
-        loader.save(target, function(ok, savedUrl, warnings, errors) {
-            // A successful save hands over no error list.
-            warnings = warnings || []
-            errors = errors || []
-            var hasErrors = errors.length > 0
-            var hasWarnings = warnings.length > 0 && type !== "iwb"
-            var is3D = warnings.join(" ").indexOf("TypeThreeD") >= 0
-            if (ok && !hasErrors && !hasWarnings) {
-                if (callback)
-                    callback(true)
-                return
-            }
-            if (hasErrors || (hasWarnings && !is3D) || !ok) {
-                showLoadWarning(saveType === "save" ? damagedFileText
-                                                    : qsTr("Some objects in the file may be lost or damaged."))
-            } else if (is3D && type === "mirvale") {
-                showLoadWarning(qsTr("Supported 3D images cannot be saved to Mirvale files."))
-                if (callback)
-                    callback(true)
-            }
-        })
-        if (saveType === "save")
-            scene.sourceUrl = target
-    }
-
-    // Opens the project dialog; the chosen file replaces the scene.
+    // Ends editing and asks for the document to open; the chosen one replaces the scene.
     function openScene() {
         finishEditing()
         _openDialog.folder = startFolder()
         _openDialog.open()
+    }
+
+    // The open dialog's answer: a new board, then the chosen document read into it.
+    function openChosen(file) {
+        Mirvale.lastFolder = MVLContext.urlFolder(file)
+        if (editor && editor.resetScene)
+            editor.resetScene()
+        loadScene(file)
+        MVLDataCollection.fire(MVLDataCollection.A_OPENFILE, MVLDataCollection.OPENFILE,
+                               MVLContext.urlFileSuffix(file))
     }
 
     // File dialogs start in the folder chosen last, else in the documents folder.
@@ -108,28 +74,233 @@ Item {
                 : Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
     }
 
-    // Loads url as the current scene, then runs callback; a load with problems says so.
-    function loadScene(url, callback) {
+    // Reads file as the current scene. The canvas keeps showing the old scene while the file is
+    // read, shows nothing while a warning about the read is up, and the new scene once the user
+    // has seen it; callback(ok) runs then, and the select mode is chosen.
+    function loadScene(file, callback) {
         finishEditing()
-        editor.sceneLoader.load(url, function(ok, loadedUrl, warnings, errors) {
-            warnings = warnings || []
-            errors = errors || []
-            if (errors.length > 0)
-                showLoadWarning(errors[0])
-            else if (!ok)
-                showLoadWarning(qsTr("File read error ! Select another file."))
-            else if (warnings.length > 0)
-                showLoadWarning(qsTr("Unsupported item(s) are found and unable to display in the whiteboard."))
-            if (callback)
-                callback(ok)
+        const loader = sceneLoader
+        if (!loader) {
+            console.warn("[FAIL] MVLToolBar.loadScene: no scene loader")
+            return
+        }
+        openBusy(function() { return loader.loadProgress })
+        pinCanvas(loader.scene)
+        MVLContext.startAccessingSecurityScopedResource(file)
+        loader.load(file, function(ok, url, warnings, errors) {
+            MVLContext.stopAccessingSecurityScopedResource(file)
+            pinCanvas(null)
+            MVLBusyView.resume(function() { _flows.reportLoad(ok, warnings || [], errors || [], callback) })
         })
     }
 
+    // Tells the user how a read went, then shows the loader's scene and runs callback.
+    function reportLoad(ok, warnings, errors, callback) {
+        const done = function() {
+            rebindCanvas()
+            if (typeof callback === "function")
+                callback(ok)
+            if (editor)
+                editor.mode = MVLStyle.selectMode
+        }
+        if (errors.length > 0) {
+            const outOfDate = String(errors[0]).indexOf("update Mirvale") >= 0
+            showLoadFileWarning(outOfDate ? outOfDateText : String(errors[0]), function() {
+                if (outOfDate && MVLContext.envDeviceChoice("appupdate.server", true) && Mirvale.appUpdate)
+                    Mirvale.appUpdate.checkUpdate(true)
+                done()
+            })
+        } else if (!ok || warnings.length > 0) {
+            showLoadFileWarning(ok ? unsupportedItemsText : readErrorText, done)
+        } else {
+            done()
+        }
+    }
+
+    // The canvas stops following the loader and shows scene (none when null).
+    function pinCanvas(scene) {
+        if (canvas)
+            canvas.sceneModel = scene
+    }
+
+    // The canvas follows the loader's scene again.
+    function rebindCanvas() {
+        const loader = sceneLoader
+        if (canvas && loader)
+            canvas.sceneModel = Qt.binding(function() { return loader.scene })
+    }
+
+    // ---- saving ----
+
+    // Saves the current scene: "save" writes to the scene's own file and makes the written file
+    // its source, "saveAs" always asks for a file and leaves the source alone; type is "mirvale"
+    // or "iwb", the file's suffix. callback() runs once the save succeeded (or only lost the 3D
+    // models of an own-format file).
+    function saveScene(saveType, type, callback) {
+        finishEditing()
+        saveType = saveType || "save"
+        type = String(type || "mirvale").toLowerCase()
+        const scene = sceneLoader ? sceneLoader.scene : null
+        if (!scene) {
+            console.warn("[FAIL] MVLToolBar.saveScene: no scene to save")
+            return
+        }
+        const pending = { saveType: saveType, type: type, callback: callback || null }
+        const source = scene.sourceUrl
+        if (saveType === "saveAs" || source.toString() === "") {
+            askFileName(pending, scene)
+        } else if (MVLContext.urlFileSuffix(source).toLowerCase() === "iwb") {
+            _formatQuestion.ask(pending)
+        } else {
+            completeSave(source, saveType, type, callback)
+        }
+    }
+
+    // Opens the save dialog for pending, proposing the scene's file name (or a new board's).
+    function askFileName(pending, scene) {
+        _saveDialog.pending = pending
+        _saveDialog.folder = startFolder()
+        const name = scene.sourceUrl.toString() === "" ? newFileName
+                                                       : MVLContext.urlFileName(scene.sourceUrl, false)
+        _saveDialog.currentFile = MVLContext.urlFolderResolved(_saveDialog.folder, name)
+        _saveDialog.open()
+    }
+
+    // The name asked for a save was chosen: the waiting save goes there.
+    function saveTo(file) {
+        const pending = _saveDialog.pending
+        _saveDialog.pending = null
+        if (!pending)
+            return
+        Mirvale.lastFolder = MVLContext.urlFolder(file)
+        completeSave(file, pending.saveType, pending.type, pending.callback)
+    }
+
+    // A save was called off (its dialog or the format question): a room waiting for the board
+    // to be saved before it is hosted is not opened.
+    function saveCancelled() {
+        const cloud = Mirvale.cloud
+        if (cloud && cloud.mode === 3 && typeof cloud.closeRoom === "function")
+            cloud.closeRoom()
+    }
+
+    // url with ".type" appended unless it already ends so (in any case).
+    function withSuffix(url, type) {
+        const text = url.toString()
+        return text.toLowerCase().endsWith("." + type) ? text : text + "." + type
+    }
+
+    // Writes the scene to url. A "save" makes the file the scene's source at once, and takes
+    // the previous source back when the write fails, so the scene never claims a file that does
+    // not hold it.
+    function completeSave(url, saveType, type, callback) {
+        const pending = { saveType: saveType || "save", type: String(type || "mirvale").toLowerCase(),
+                          callback: callback || null }
+        const loader = sceneLoader
+        const scene = loader.scene
+        const target = withSuffix(url, pending.type)
+        const previous = scene.sourceUrl
+        if (pending.saveType === "save")
+            scene.sourceUrl = target
+        openBusy(function() { return loader.saveProgress })
+        loader.save(target, function(ok, savedUrl, warnings, errors) {
+            warnings = warnings || []
+            errors = errors || []
+            const failed = !ok || errors.length > 0
+            if (failed && pending.saveType === "save" && scene && scene.sourceUrl.toString() === target)
+                scene.sourceUrl = previous
+            MVLBusyView.resume(function() { _flows.reportSave(failed, warnings, errors, target, pending) })
+        })
+    }
+
+    // Tells the user how a save went and continues the caller's chain when it may.
+    function reportSave(failed, warnings, errors, target, pending) {
+        const hasWarnings = warnings.length > 0 && pending.type !== "iwb"
+        const is3D = warnings.join("\n").indexOf("TypeThreeD") >= 0
+        if (!failed && !hasWarnings) {
+            if (pending.callback)
+                pending.callback()
+            return
+        }
+        if (failed || !is3D) {
+            if (pending.saveType === "save")
+                _saveFileWarning.ask(target)
+            else
+                showLoadFileWarning(damagedCopyText, null)
+        } else if (pending.type === "mirvale") {
+            _threeDWarning.open()
+            if (pending.callback)
+                pending.callback()
+        }
+    }
+
+    // "Save as new file" after a damaged save: asks for a new own-format file, proposing the
+    // attempted file's name with "_corrupt"; the scene keeps its source.
+    function saveAsNewFile(failedUrl) {
+        const scene = sceneLoader ? sceneLoader.scene : null
+        if (!scene)
+            return
+        const kept = scene.sourceUrl
+        const base = failedUrl && failedUrl.toString() !== "" ? failedUrl : kept
+        const name = base.toString() === "" ? newFileName : MVLContext.urlFileName(base, false)
+        scene.sourceUrl = MVLContext.urlResolved(base.toString() === "" ? MVLContext.tempFolder : base,
+                                                 name + "_corrupt.mirvale")
+        saveScene("saveAs", "mirvale")
+        scene.sourceUrl = kept
+    }
+
+    // ---- pages ----
+
+    // Writes copies of pageModels as one document at fileUrl through a loader of its own;
+    // callback(ok) always runs once the file is written or the write failed.
     function savePagesToUrl(pageModels, fileUrl, callback) {
-        console.info("[SKIP] MVLToolBar.savePagesToUrl: not built yet")
-        if (callback)
-            callback(false)
-        return false
+        finishEditing()
+        const module = Mirvale.module ? Mirvale.module : (editor ? editor.module : null)
+        const size = canvas && canvas.width > 0 && canvas.height > 0
+                   ? Qt.size(canvas.width, canvas.height)
+                   : (sceneLoader && sceneLoader.scene ? sceneLoader.scene.viewport : Qt.size(1920, 1080))
+        const scratch = _scratchLoader.createObject(_flows, { module: module, viewport: size })
+        const scene = scratch ? scratch.scene : null
+        if (!scene) {
+            console.warn("[FAIL] MVLToolBar.savePagesToUrl: no scene to copy the pages into")
+            if (scratch)
+                scratch.destroy()
+            if (typeof callback === "function")
+                callback(false)
+            return
+        }
+        for (let i = 0; pageModels && i < pageModels.length; ++i)
+            scene.pages.append(pageModels[i].clone(scene))
+        scratch.save(fileUrl, function(ok, url, warnings, errors) {
+            const damaged = !ok || (errors && errors.length > 0) || (warnings && warnings.length > 0)
+            if (damaged)
+                showLoadFileWarning(damagedCopyText, null)
+            scene.pages.clear()
+            scratch.destroy()
+            if (typeof callback === "function")
+                callback(ok && !damaged)
+        })
+    }
+
+    // ---- busy view and warnings ----
+
+    // The busy view with a bar following progress(), a share from 0 to 1.
+    function openBusy(progress) {
+        MVLBusyView.open(MVLBusyView.Style.Normal)
+        MVLBusyView.progress = Qt.binding(progress)
+    }
+
+    // The warning with an OK that runs callback once.
+    function showLoadFileWarning(message, callback) {
+        _loadFileWarning.callback = typeof callback === "function" ? callback : null
+        _loadFileWarning.contentText = message
+        _loadFileWarning.open()
+    }
+
+    Component {
+        id: _scratchLoader
+
+        MVLSceneLoader {}
     }
 
     MVLFileDialog {
@@ -138,30 +309,129 @@ Item {
         // The save waiting for a name: { saveType, type, callback }.
         property var pending: null
 
-        function proposal(scene) {
-            const name = scene.sourceUrl.toString() === "" ? "Mirvale6 WB"
-                                                           : MVLContext.urlFileName(scene.sourceUrl, false)
-            return MVLContext.urlFolderResolved(folder, name)
-        }
-
-        title: qsTr("Save")
+        title: qsTr("Save Mirvale project:")
         fileMode: Platform.FileDialog.SaveFile
-        nameFilters: [qsTr("Mirvale files (*.mirvale)"), qsTr("IWB files (*.iwb)")]
-        onAccepted: _flows.toolBar.saveTo(file)
-        onRejected: pending = null
+        onAccepted: _flows.saveTo(file)
+        onRejected: {
+            pending = null
+            _flows.saveCancelled()
+        }
     }
 
     MVLFileDialog {
         id: _openDialog
 
-        title: qsTr("Open")
+        title: qsTr("Open Mirvale project:")
         fileMode: Platform.FileDialog.OpenFile
-        nameFilters: [qsTr("Whiteboard files (*.mirvale *.iwb)")]
+        nameFilters: {
+            const filters = [
+                qsTr("All supported files") + " (*.iwb *.mirvale *.notebook *.flipchart)",
+                qsTr("Mirvale files") + " (*.iwb *.mirvale content.xml main.xml)",
+                qsTr("SMART Notebook files") + " (*.notebook)",
+                qsTr("Flipchart files") + " (*.flipchart)"
+            ]
+            if (MVLContext.envDeviceChoice("importing.office", false) === true)
+                filters.push(qsTr("Power point files") + " (*.ppt *.pptx)")
+            return filters
+        }
+        onAccepted: _flows.openChosen(file)
+    }
+
+    // Saving over an IWB file: IWB keeps less than the own format.
+    MVLCustomDialog {
+        id: _formatQuestion
+
+        property var pending: null
+
+        function ask(save) {
+            pending = save
+            open()
+        }
+
+        function take() {
+            const save = pending
+            pending = null
+            close()
+            return save
+        }
+
+        objectName: "formatQuestion"
+        isSpecialCase: true
+        contentText: qsTr("IWB format do not support complete features in this whiteboard. Please save as Mirvale format to keep all the content.")
+        buttonList: [
+            { title: qsTr("Cancel"), role: DialogButtonBox.RejectRole },
+            { title: qsTr("Save as IWB"), role: DialogButtonBox.NoRole },
+            { title: qsTr("Save as Mirvale"), role: DialogButtonBox.YesRole }
+        ]
+        onRejected: {
+            take()
+            _flows.saveCancelled()
+        }
+        onNo: {
+            const save = take()
+            const scene = _flows.sceneLoader ? _flows.sceneLoader.scene : null
+            if (!save || !scene)
+                return
+            _flows.completeSave(scene.sourceUrl, save.saveType, "iwb", save.callback)
+        }
+        onYes: {
+            const save = take()
+            const scene = _flows.sceneLoader ? _flows.sceneLoader.scene : null
+            if (!save || !scene)
+                return
+            save.type = "mirvale"
+            _flows.askFileName(save, scene)
+        }
+    }
+
+    // A read with problems, or a copy that may be damaged; OK runs the stored callback once.
+    MVLCustomDialog {
+        id: _loadFileWarning
+
+        property var callback: null
+
+        objectName: "loadFileWarning"
+        buttonList: [{ title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
         onAccepted: {
-            Mirvale.lastFolder = MVLContext.urlFolder(file)
-            if (_flows.editor.resetScene)
-                _flows.editor.resetScene()
-            _flows.toolBar.loadScene(file)
+            const fn = callback
+            callback = null
+            close()
+            if (fn)
+                fn()
+        }
+    }
+
+    MVLCustomDialog {
+        id: _threeDWarning
+
+        objectName: "threeDWarning"
+        contentText: qsTr("Supported 3D images cannot be saved to Mirvale files.")
+        buttonList: [{ title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
+        onAccepted: close()
+    }
+
+    // A save under the scene's own name failed: offers to save the board as a new file.
+    MVLCustomDialog {
+        id: _saveFileWarning
+
+        // The file the failed save wrote to.
+        property url failedUrl
+
+        function ask(url) {
+            failedUrl = url
+            open()
+        }
+
+        objectName: "saveFileWarning"
+        contentText: _flows.damagedFileText
+        buttonList: [
+            { title: qsTr("Cancel"), role: DialogButtonBox.RejectRole },
+            { title: qsTr("Save as new file"), role: DialogButtonBox.AcceptRole }
+        ]
+        onRejected: close()
+        onAccepted: {
+            close()
+            _flows.saveAsNewFile(failedUrl)
         }
     }
 }

@@ -154,8 +154,9 @@ private Q_SLOTS:
         for (int i = 1; i < items.size(); ++i)
             QVERIFY(items.at(i)->z() > items.at(i - 1)->z());
         QVERIFY(!progress.isEmpty());
-        QCOMPARE(progress.last().at(0).toInt(), 4);
-        QCOMPARE(progress.last().at(1).toInt(), 4);
+        // All four entries unpacked: the unpacking's part of the read's share is full.
+        QCOMPARE(progress.last().at(0).toDouble() / progress.last().at(1).toDouble(),
+                 MvDocumentReader::UnpackShare);
         delete scene;
     }
 

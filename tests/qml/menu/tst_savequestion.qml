@@ -85,6 +85,7 @@ Item {
             menu.saveQuestion.close()
             menu.leaveQuestion.close()
             editor.toolBar.warningDialog.close()
+            editor.toolBar.fileFlows.saveFileWarning.close()
             Mirvale.editor = null
             Mirvale.cloud = null
         }
@@ -166,7 +167,8 @@ Item {
             if (data.answer === "Save" && data.folder === "good")
                 tryVerify(function() { return _test.runs.length > 0 }, 5000, "the command did not run after saving")
             if (data.folder === "missing")
-                tryVerify(function() { return editor.toolBar.warningDialog.opened }, 5000, "the failure was not shown")
+                tryVerify(function() { return editor.toolBar.fileFlows.saveFileWarning.opened }, 5000,
+                          "the failure was not shown")
             wait(50)
             compare(runs, data.runs)
             verify(!menu().saveQuestion.visible)

@@ -144,8 +144,6 @@ TestCase {
               call: (o, cb) => o.downloadFile("https://example.invalid/a.png", url, cb), answers: [[false]] },
             { tag: "cloud meta info", component: _cloud, name: "MVLCloud.getMetaInfo",
               call: (o, cb) => o.getMetaInfo("https://example.invalid", cb), answers: [[false, {}]] },
-            { tag: "toolbar pages", component: _toolBar, name: "MVLToolBar.savePagesToUrl",
-              call: (o, cb) => o.savePagesToUrl([], url, cb), answers: [[false]] },
             { tag: "toolbar host", component: _toolBar, name: "MVLToolBar.handleBecomeHost",
               call: (o, cb) => o.handleBecomeHost(), answers: [] },
             { tag: "toolbar host failed", component: _toolBar, name: "MVLToolBar.handleBecomeHostFailed",

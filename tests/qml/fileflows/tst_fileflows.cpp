@@ -1,0 +1,778 @@
+#include "MvContext.h"
+#include "QmlWarnings.h"
+#include "XEnvironment.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The toolbar's open and save flows in the real window (main.qml, workspace, editor) on the
+// suite's virtual X server: real documents on disk, the real loader, readers and writers, the
+// application's own dialogs clicked, and file dialogs answered by typing a name and pressing
+// Enter, as a person would.
+class FileFlows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void loadReports_data();
+    void loadReports();
+    void saveOutcomes_data();
+    void saveOutcomes();
+    void iwbSourceAsksForFormat_data();
+    void iwbSourceAsksForFormat();
+    void saveAsNewFileProposesCorruptName();
+    void savePagesWritesCopies();
+    void saveQuestionGuardsTheBoard_data();
+    void saveQuestionGuardsTheBoard();
+    void savedDocumentsReopenAsDrawn();
+    void fiftyPagesShowRisingProgress();
+
+private:
+    QVariant eval(const QString &script, QObject *scope = nullptr);
+    QObject *flows() const;
+    QObject *popup(const QString &name) const;
+    bool isOpen(QObject *popup) const;
+    bool clickButton(QObject *popup, const QString &title);
+    QFileDialog *visibleFileDialog() const;
+    bool answerFileDialog(const QString &path);
+    bool cancelFileDialog();
+    bool waitIdle();
+    void newBoard();
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString url(const QString &name) const { return QUrl::fromLocalFile(path(name)).toString(); }
+    QStringList calls();
+    QStringList pageItems();
+    QImage canvasShot();
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QObject> m_reacher;  // made in a file that imports the modules
+    QObject *m_editor = nullptr;
+};
+
+namespace {
+
+// A bare own-format document with one page holding `body`.
+QByteArray mvlDocument(const QByteArray &body, const QByteArray &version = "1.3")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mvl version=\"" + version
+           + "\"><page id=\"p1\">" + body + "</page></mvl>\n";
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+// The share of pixels that differ by more than `tolerance` in a channel.
+double differingShare(const QImage &a, const QImage &b, int tolerance, QImage *diff)
+{
+    if (a.size() != b.size())
+        return 1;
+    *diff = QImage(a.size(), QImage::Format_RGB32);
+    diff->fill(Qt::black);
+    qint64 off = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (qAbs(p.red() - q.red()) > tolerance || qAbs(p.green() - q.green()) > tolerance
+                || qAbs(p.blue() - q.blue()) > tolerance) {
+                ++off;
+                diff->setPixelColor(x, y, Qt::red);
+            }
+        }
+    }
+    return double(off) / double(a.width() * a.height());
+}
+
+} // namespace
+
+QVariant FileFlows::eval(const QString &script, QObject *scope)
+{
+    QQmlExpression expression(qmlContext(m_reacher.get()), scope ? scope : m_editor, script);
+    const QVariant result = expression.evaluate();
+    if (expression.hasError())
+        qWarning().noquote() << "script failed:" << script << expression.error().toString();
+    return result.userType() == qMetaTypeId<QJSValue>() ? result.value<QJSValue>().toVariant() : result;
+}
+
+QObject *FileFlows::flows() const
+{
+    return m_window->findChild<QObject *>(QStringLiteral("toolBarFileFlows"));
+}
+
+QObject *FileFlows::popup(const QString &name) const
+{
+    QObject *owner = flows();
+    return owner ? owner->findChild<QObject *>(name) : nullptr;
+}
+
+bool FileFlows::isOpen(QObject *popup) const
+{
+    return popup && popup->property("opened").toBool();
+}
+
+// Clicks the visible button titled `title` of an open dialog of the application.
+bool FileFlows::clickButton(QObject *dialog, const QString &title)
+{
+    if (!dialog)
+        return false;
+    if (!QTest::qWaitFor([&] { return isOpen(dialog); }, 5000))
+        return false;
+    auto *content = dialog->property("contentItem").value<QQuickItem *>();
+    if (!content)
+        return false;
+    QList<QQuickItem *> todo{content};
+    while (!todo.isEmpty()) {
+        QQuickItem *item = todo.takeFirst();
+        todo += item->childItems();
+        if (item->isVisible() && item->property("text").toString() == title
+            && item->metaObject()->indexOfSignal("clicked()") >= 0) {
+            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+            return true;
+        }
+    }
+    qWarning() << "no button" << title;
+    return false;
+}
+
+QFileDialog *FileFlows::visibleFileDialog() const
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Types `path` into the file dialog that is up and presses Enter.
+bool FileFlows::answerFileDialog(const QString &path)
+{
+    QFileDialog *dialog = nullptr;
+    if (!QTest::qWaitFor([&] { return (dialog = visibleFileDialog()) != nullptr; }, 5000))
+        return false;
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!edit)
+        return false;
+    // The person looks at the dialog: it is the active window and the name field has the focus.
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, path);
+    // The name completion's list may have opened over the field; it takes the first Enter.
+    QTest::qWait(100);
+    if (QCompleter *completer = edit->completer(); completer && completer->popup()->isVisible())
+        QTest::keyClick(completer->popup(), Qt::Key_Escape);
+    QTest::keyClick(edit, Qt::Key_Return);
+    const bool gone = QTest::qWaitFor([&] { return !visibleFileDialog(); }, 5000);
+    if (!gone)
+        qWarning() << "the file dialog is still up with" << edit->text();
+    return gone;
+}
+
+bool FileFlows::cancelFileDialog()
+{
+    QFileDialog *dialog = nullptr;
+    if (!QTest::qWaitFor([&] { return (dialog = visibleFileDialog()) != nullptr; }, 5000))
+        return false;
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    return QTest::qWaitFor([&] { return !visibleFileDialog(); }, 5000);
+}
+
+// Waits until no read or write runs, the busy view is gone and the canvas shows the loader's
+// scene again (or a warning about a read holds it back).
+bool FileFlows::waitIdle()
+{
+    QTest::qWait(50);
+    return QTest::qWaitFor([&] {
+        return eval(QStringLiteral("!sceneLoader.loading && !sceneLoader.saving && !MVLBusyView.visible"
+                                   " && (canvas.sceneModel === sceneLoader.scene"
+                                   "     || toolBar.fileFlows.loadFileWarning.opened)")).toBool();
+    }, 15000);
+}
+
+void FileFlows::newBoard()
+{
+    eval(QStringLiteral("resetScene(); mode = MVLStyle.penMode"));
+    eval(QStringLiteral("rec.calls = []"));
+}
+
+QStringList FileFlows::calls()
+{
+    return eval(QStringLiteral("rec.calls")).toStringList();
+}
+
+// The items of the current page, bottom first: kind and rounded geometry.
+QStringList FileFlows::pageItems()
+{
+    return eval(QStringLiteral(
+                    "(function() { const out = []; const list = canvas.pageModel.items.toZOrderList(false);"
+                    " for (let i = 0; i < list.length; ++i) { const m = list[i];"
+                    "  out.push([m.type, Math.round(m.x), Math.round(m.y), Math.round(m.width),"
+                    "            Math.round(m.height)].join(' ')) } return out })()"))
+        .toStringList();
+}
+
+// The canvas as shown, without the toolbar.
+QImage FileFlows::canvasShot()
+{
+    auto *canvas = eval(QStringLiteral("canvas")).value<QQuickItem *>();
+    const QImage frame = m_window->grabWindow();
+    const double ratio = frame.width() / double(m_window->width());
+    const QRectF area = canvas->mapRectToScene(QRectF(0, 0, canvas->width(), canvas->height() * 0.8));
+    return frame.copy(QRectF(area.topLeft() * ratio, area.size() * ratio).toRect());
+}
+
+void FileFlows::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(qobject_cast<QApplication *>(qApp), "file dialogs fall back to widgets only in a QApplication");
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("MIRVALE_HOME", m_dir.filePath(QStringLiteral("home")).toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    XEnvironment::initialize(QStringLiteral("Mirvale"));
+    MvContext::installFactory();
+    // The first-start questions are answered, so the editor is what the window shows.
+    QSettings settings;
+    settings.clear();
+    settings.setValue(QStringLiteral("EULAUpdatedDate"),
+                      XEnvironment::var(QStringLiteral("EULA.updatedDate"), QString()).toString());
+    settings.setValue(QStringLiteral("agreePrivacyPolicy"), 2);
+    settings.sync();
+    QmlWarnings::instance().install();
+
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:///qml"));
+    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/qml/Mirvale/main.qml")));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    QObject *root = component.createWithInitialProperties({{QStringLiteral("showsSplash"), false}});
+    m_window.reset(qobject_cast<QQuickWindow *>(root));
+    QVERIFY(m_window);
+    m_window->resize(1920, 1080);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    // The editor, reached as the rest of the QML reaches it, and a recorder for callbacks and
+    // update checks.
+    QQmlComponent reach(m_engine.get());
+    reach.setData("import QtQml\nimport QtQuick\nimport Mirvale\n"
+                  "QtObject { id: rec\n"
+                  "  readonly property var editor: Mirvale.editor\n"
+                  "  property var calls: []\n"
+                  "  property var errors: []\n"
+                  "  property var reader: null\n"
+                  "  property var before: null\n"
+                  "  function note(value) { calls = calls.concat([String(value)]) }\n"
+                  "  property var savedUpdate: null\n"
+                  "  readonly property Item updater: Item {\n"
+                  "    function needUpdate() { return false }\n"
+                  "    function checkUpdate(showAlert) { rec.note('update check ' + showAlert) }\n"
+                  "  }\n"
+                  "}",
+                  QUrl(QStringLiteral("qrc:/tst_fileflows/Reach.qml")));
+    m_reacher.reset(reach.create());
+    QVERIFY2(m_reacher, qPrintable(reach.errorString()));
+    QTRY_VERIFY((m_editor = m_reacher->property("editor").value<QObject *>()) != nullptr);
+    QTRY_VERIFY(eval(QStringLiteral("canvas.pageModel !== null")).toBool());
+    QVERIFY(flows());
+    // Documents are written next to the test's files; a file that cannot be written lies under
+    // a plain file standing where its folder should be (root ignores read-only folders).
+    QVERIFY(writeFile(path(QStringLiteral("blocked")), "not a folder"));
+}
+
+void FileFlows::init()
+{
+    QmlWarnings::instance().take();
+    newBoard();
+    QVERIFY(waitIdle());
+}
+
+void FileFlows::cleanup()
+{
+    // A warning left up by a failed case is answered, so the board shows its scene again.
+    if (isOpen(popup(QStringLiteral("loadFileWarning"))))
+        clickButton(popup(QStringLiteral("loadFileWarning")), QStringLiteral("OK"));
+    for (const QString &name : {QStringLiteral("threeDWarning"),
+                                QStringLiteral("saveFileWarning"), QStringLiteral("formatQuestion")}) {
+        if (QObject *dialog = popup(name))
+            QMetaObject::invokeMethod(dialog, "close");
+    }
+    if (QFileDialog *dialog = visibleFileDialog())
+        dialog->reject();
+    eval(QStringLiteral("toolBar.menuBar.saveQuestion.close()"));
+    QVERIFY(waitIdle());
+    // Flows run without script errors.
+    const QStringList warnings = QmlWarnings::instance().take().filter(QStringLiteral("qml"));
+    QVERIFY2(warnings.filter(QStringLiteral("Error")).isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+void FileFlows::cleanupTestCase()
+{
+    m_reacher.reset();
+    m_window.reset();
+    m_engine.reset();
+}
+
+// ---- loading ----
+
+void FileFlows::loadReports_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    // The warning's text; "first error" for the reader's own first error, empty for none.
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("updateCheck");
+
+    const QByteArray rect = "<rect x=\"100\" y=\"100\" width=\"300\" height=\"200\" stroke=\"#ff0000\"/>";
+    QTest::newRow("good") << "good/main.xml" << mvlDocument(rect) << QString() << true << false;
+    QTest::newRow("corrupt") << "corrupt.mirvale" << QByteArray("PK\x03\x04 no archive at all")
+                             << "first error" << false << false;
+    QTest::newRow("too new") << "new/main.xml" << mvlDocument(rect, "1.31")
+                             << "The current version is out of date for the latest Mirvale file format. "
+                                "Please upgrade to the latest version to improve compatibility."
+                             << false << true;
+    QTest::newRow("unsupported items") << "shapes/main.xml" << mvlDocument(rect + "<shape/>")
+                                       << "Unsupported item(s) are found and unable to display in the whiteboard."
+                                       << true << false;
+    QTest::newRow("notebook") << "lesson.notebook" << QByteArray("PK\x03\x04") << "first error" << false
+                              << false;
+    QTest::newRow("missing") << "" << QByteArray() << "first error" << false << false;
+}
+
+void FileFlows::loadReports()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QFETCH(bool, replaced);
+    QFETCH(bool, updateCheck);
+
+    const QString file = name.isEmpty() ? path(QStringLiteral("nowhere/gone.mirvale")) : path(name);
+    if (!name.isEmpty())
+        QVERIFY(writeFile(file, content));
+    eval(QStringLiteral("rec.errors = []; sceneLoader.loadFailed.connect(function(u, w, e) { rec.errors = e })"));
+    eval(QStringLiteral("rec.savedUpdate = Mirvale.appUpdate; Mirvale.appUpdate = rec.updater"));
+    eval(QStringLiteral("rec.before = sceneLoader.scene"));
+
+    eval(QStringLiteral("toolBar.loadScene(%1, function(ok) { rec.note('loaded ' + ok) })")
+             .arg(QString::fromLatin1("'%1'").arg(QUrl::fromLocalFile(file).toString())));
+    QObject *warning = popup(QStringLiteral("loadFileWarning"));
+    QVERIFY(warning);
+    if (message.isEmpty()) {
+        QTRY_COMPARE(calls(), QStringList{QStringLiteral("loaded true")});
+        QVERIFY(!isOpen(warning));
+    } else {
+        QTRY_VERIFY(isOpen(warning));
+        const QString expected = message == QLatin1String("first error")
+                                     ? eval(QStringLiteral("rec.errors[0]")).toString() : message;
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(warning->property("contentText").toString(), expected);
+        // Nothing shows and nothing continues until the user has read it.
+        QCOMPARE(calls(), QStringList());
+        QVERIFY(eval(QStringLiteral("canvas.sceneModel === null")).toBool());
+        QVERIFY(clickButton(warning, QStringLiteral("OK")));
+        QTRY_VERIFY(calls().contains(QStringLiteral("loaded %1").arg(replaced ? "true" : "false")));
+    }
+    QCOMPARE(calls().contains(QStringLiteral("update check true")), updateCheck);
+    QVERIFY(eval(QStringLiteral("canvas.sceneModel === sceneLoader.scene")).toBool());
+    QCOMPARE(eval(QStringLiteral("sceneLoader.scene !== rec.before")).toBool(), replaced);
+    QCOMPARE(eval(QStringLiteral("mode")).toInt(), eval(QStringLiteral("MVLStyle.selectMode")).toInt());
+    if (replaced)
+        QCOMPARE(eval(QStringLiteral("canvas.pageModel.items.count")).toInt(), 1);
+    eval(QStringLiteral("Mirvale.appUpdate = rec.savedUpdate"));
+}
+
+// ---- saving ----
+
+void FileFlows::saveOutcomes_data()
+{
+    QTest::addColumn<QString>("saveType");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("content");  // "", "table" (a warning) or "3D"
+    QTest::addColumn<bool>("blocked");     // the folder cannot be written
+    QTest::addColumn<QString>("dialog");   // the dialog shown after the save, or ""
+    QTest::addColumn<bool>("continues");   // the caller's callback runs
+    QTest::addColumn<bool>("written");
+
+    for (const QString &saveType : {QStringLiteral("save"), QStringLiteral("saveAs")}) {
+        for (const QString &type : {QStringLiteral("mirvale"), QStringLiteral("iwb")}) {
+            const bool own = type == QLatin1String("mirvale");
+            const QString damaged = saveType == QLatin1String("save") ? QStringLiteral("saveFileWarning")
+                                                                      : QStringLiteral("loadFileWarning");
+            const QString tag = saveType + QLatin1Char(' ') + type + QLatin1Char(' ');
+            QTest::newRow(qPrintable(tag + "ok")) << saveType << type << "" << false << "" << true << true;
+            QTest::newRow(qPrintable(tag + "errors")) << saveType << type << "" << true << damaged << false
+                                                      << false;
+            // A table is an item the own format cannot keep; IWB writers' warnings do not count.
+            QTest::newRow(qPrintable(tag + "warnings")) << saveType << type << "table" << false
+                                                        << (own ? damaged : QString()) << !own << true;
+            QTest::newRow(qPrintable(tag + "3D")) << saveType << type << "3D" << false
+                                                  << (own ? QStringLiteral("threeDWarning") : QString())
+                                                  << true << true;
+        }
+    }
+}
+
+void FileFlows::saveOutcomes()
+{
+    QFETCH(QString, saveType);
+    QFETCH(QString, type);
+    QFETCH(QString, content);
+    QFETCH(bool, blocked);
+    QFETCH(QString, dialog);
+    QFETCH(bool, continues);
+    QFETCH(bool, written);
+
+    eval(QStringLiteral("canvas.insertRect(Qt.rect(200, 200, 400, 300), {})"));
+    if (content == QLatin1String("table"))
+        eval(QStringLiteral("canvas.insertItem(16, { x: 700, y: 200, width: 300, height: 200 })"));
+    else if (content == QLatin1String("3D"))
+        eval(QStringLiteral("canvas.insertItem(17, { x: 700, y: 200, width: 300, height: 300 })"));
+    // "saveAs" leaves the scene's file alone: give it one to keep.
+    const QString kept = saveType == QLatin1String("saveAs") ? url(QStringLiteral("kept.mirvale")) : QString();
+    eval(QStringLiteral("sceneLoader.scene.sourceUrl = '%1'").arg(kept));
+
+    const QString name = QStringLiteral("%1_%2_%3").arg(saveType, type, content.isEmpty() ? "plain" : content);
+    const QString chosen = path(blocked ? QStringLiteral("blocked/") + name : name);
+    const QString target = chosen + QLatin1Char('.') + type;
+    eval(QStringLiteral("toolBar.saveScene('%1', '%2', function() { rec.note('saved') })").arg(saveType, type));
+    // A new board and "saveAs" ask for the name; the suffix is added to it.
+    QVERIFY(answerFileDialog(chosen));
+    QVERIFY(waitIdle());
+
+    if (!dialog.isEmpty())
+        QTRY_VERIFY2(isOpen(popup(dialog)), qPrintable(dialog));
+    for (const QString &other : {QStringLiteral("loadFileWarning"), QStringLiteral("threeDWarning"),
+                                 QStringLiteral("saveFileWarning")}) {
+        if (other != dialog)
+            QVERIFY2(!isOpen(popup(other)), qPrintable(other));
+    }
+    QCOMPARE(calls(), continues ? QStringList{QStringLiteral("saved")} : QStringList());
+    QCOMPARE(QFileInfo::exists(target), written);
+    // A "save" adopts the written file; a failed one keeps what the scene had.
+    const QString source = eval(QStringLiteral("sceneLoader.scene.sourceUrl.toString()")).toString();
+    if (saveType == QLatin1String("save"))
+        QCOMPARE(source, written ? QUrl::fromLocalFile(target).toString() : kept);
+    else
+        QCOMPARE(source, kept);
+}
+
+void FileFlows::iwbSourceAsksForFormat_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("written");  // the file the board went to, or ""
+    QTest::newRow("Cancel") << "Cancel" << "";
+    QTest::newRow("Save as IWB") << "Save as IWB" << "board.iwb";
+    QTest::newRow("Save as Mirvale") << "Save as Mirvale" << "board.mirvale";
+}
+
+void FileFlows::iwbSourceAsksForFormat()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, written);
+    const QString folder = path(QStringLiteral("format_") + QString(answer).remove(QLatin1Char(' ')));
+    QVERIFY(QDir().mkpath(folder));
+    const QString iwb = QUrl::fromLocalFile(folder + QStringLiteral("/board.iwb")).toString();
+    eval(QStringLiteral("canvas.insertRect(Qt.rect(200, 200, 400, 300), {});"
+                        "sceneLoader.scene.sourceUrl = '%1'").arg(iwb));
+
+    // The Save button's save: the own format over a scene read from IWB.
+    eval(QStringLiteral("toolBar.saveScene('save', 'mirvale', function() { rec.note('saved') })"));
+    QObject *question = popup(QStringLiteral("formatQuestion"));
+    QVERIFY(clickButton(question, answer));
+    if (answer == QLatin1String("Save as Mirvale")) {
+        // The dialog proposes the IWB file's name; a person accepts it.
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = visibleFileDialog()) != nullptr);
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("board"));
+        QVERIFY(answerFileDialog(folder + QStringLiteral("/board")));
+    }
+    QVERIFY(waitIdle());
+    QTRY_VERIFY(!isOpen(question));
+    QCOMPARE(calls(), written.isEmpty() ? QStringList() : QStringList{QStringLiteral("saved")});
+    QCOMPARE(QDir(folder).entryList(QDir::Files), written.isEmpty() ? QStringList() : QStringList{written});
+    const QString source = eval(QStringLiteral("sceneLoader.scene.sourceUrl.toString()")).toString();
+    QCOMPARE(source, written.isEmpty() ? iwb : QUrl::fromLocalFile(folder + QLatin1Char('/') + written).toString());
+    QVERIFY(!isOpen(popup(QStringLiteral("saveFileWarning"))));
+}
+
+// A failed save under the scene's name offers a new file named after it with "_corrupt"; the
+// scene's own file stays what it was, and the suffix of "lesson.MIRVALE" is not doubled.
+void FileFlows::saveAsNewFileProposesCorruptName()
+{
+    const QString source = QUrl::fromLocalFile(path(QStringLiteral("blocked/lesson.MIRVALE"))).toString();
+    eval(QStringLiteral("canvas.insertRect(Qt.rect(200, 200, 400, 300), {});"
+                        "sceneLoader.scene.sourceUrl = '%1';"
+                        "toolBar.saveScene('save', 'mirvale', function() { rec.note('saved') })").arg(source));
+    QObject *warning = popup(QStringLiteral("saveFileWarning"));
+    QTRY_VERIFY(isOpen(warning));
+    // Not "lesson.MIRVALE.mirvale".
+    QCOMPARE(warning->property("failedUrl").toUrl().toString(), source);
+    QVERIFY(clickButton(warning, QStringLiteral("Save as new file")));
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = visibleFileDialog()) != nullptr);
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("lesson_corrupt"));
+    QCOMPARE(eval(QStringLiteral("sceneLoader.scene.sourceUrl.toString()")).toString(), source);
+    QVERIFY(answerFileDialog(path(QStringLiteral("lesson_corrupt"))));
+    QVERIFY(waitIdle());
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("lesson_corrupt.mirvale"))));
+    QCOMPARE(eval(QStringLiteral("sceneLoader.scene.sourceUrl.toString()")).toString(), source);
+    // The chain that asked for the save does not go on.
+    QCOMPARE(calls(), QStringList());
+}
+
+// Chosen pages go to a file of their own, in the given order, and the board is untouched.
+void FileFlows::savePagesWritesCopies()
+{
+    eval(QStringLiteral("canvas.insertRect(Qt.rect(100, 100, 200, 100), {});"
+                        "sceneLoader.scene.insertPage(1); sceneLoader.scene.insertPage(2);"
+                        "sceneLoader.scene.page(2).items.append(module.createItemModel(6, sceneLoader.scene.page(2),"
+                        " { x: 10, y: 10, width: 50, height: 50 }))"));
+    const QString file = url(QStringLiteral("pages.mirvale"));
+    eval(QStringLiteral("toolBar.savePagesToUrl([sceneLoader.scene.page(2), sceneLoader.scene.page(0)], '%1',"
+                        " function(ok) { rec.note('pages ' + ok) })").arg(file));
+    QTRY_COMPARE(calls(), QStringList{QStringLiteral("pages true")});
+    QCOMPARE(eval(QStringLiteral("sceneLoader.scene.pageCount")).toInt(), 3);
+    QCOMPARE(eval(QStringLiteral("sceneLoader.scene.sourceUrl.toString()")).toString(), QString());
+
+    eval(QStringLiteral("rec.reader = Qt.createQmlObject('import Mirvale.Models; MVLSceneLoader {}', rec);"
+                        "rec.reader.module = module;"
+                        "rec.reader.load('%1', function(ok) { rec.note('read ' + ok) })").arg(file));
+    QTRY_VERIFY(calls().contains(QStringLiteral("read true")));
+    QCOMPARE(eval(QStringLiteral("rec.reader.scene.pageCount")).toInt(), 2);
+    QCOMPARE(eval(QStringLiteral("rec.reader.scene.page(0).items.at(0).type")).toInt(), 6);
+    QCOMPARE(eval(QStringLiteral("rec.reader.scene.page(1).items.at(0).type")).toInt(), 5);
+    eval(QStringLiteral("rec.reader.destroy()"));
+    QVERIFY(!isOpen(popup(QStringLiteral("loadFileWarning"))));
+}
+
+// ---- the save question before the board is replaced ----
+
+void FileFlows::saveQuestionGuardsTheBoard_data()
+{
+    QTest::addColumn<QString>("command");  // "open", "new" or "handed over"
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("blocked");     // the scene's file cannot be written
+    QTest::addColumn<bool>("replaced");
+
+    for (const QString &command : {QStringLiteral("open"), QStringLiteral("new"), QStringLiteral("handed over")}) {
+        QTest::newRow(qPrintable(command + " Cancel")) << command << "Cancel" << false << false;
+        QTest::newRow(qPrintable(command + " Don't Save")) << command << "Don't Save" << false << true;
+        QTest::newRow(qPrintable(command + " Save")) << command << "Save" << false << true;
+        QTest::newRow(qPrintable(command + " failing Save")) << command << "Save" << true << false;
+    }
+}
+
+void FileFlows::saveQuestionGuardsTheBoard()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, answer);
+    QFETCH(bool, blocked);
+    QFETCH(bool, replaced);
+
+    const QString other = path(QStringLiteral("other/main.xml"));
+    QVERIFY(writeFile(other, mvlDocument("<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\"/>"
+                                         "<rect x=\"100\" y=\"10\" width=\"50\" height=\"50\"/>")));
+    const QString name = QStringLiteral("question_%1_%2%3.mirvale")
+                             .arg(QString(command).remove(QLatin1Char(' ')),
+                                  QString(answer).remove(QRegularExpression(QStringLiteral("\\W"))),
+                                  blocked ? "_failing" : "");
+    const QString source = url(blocked ? QStringLiteral("blocked/") + name : name);
+    eval(QStringLiteral("canvas.insertRect(Qt.rect(200, 200, 400, 300), {});"
+                        "sceneLoader.scene.sourceUrl = '%1'").arg(source));
+    QVERIFY(eval(QStringLiteral("commandStack.canUndo")).toBool());
+    eval(QStringLiteral("rec.before = sceneLoader.scene"));
+
+    if (command == QLatin1String("open"))
+        eval(QStringLiteral("toolBar.menuBar.openFiles()"));
+    else if (command == QLatin1String("new"))
+        eval(QStringLiteral("toolBar.menuBar.newWhiteboard()"));
+    else
+        QMetaObject::invokeMethod(m_window.get(), "openProject",
+                                  Q_ARG(QVariant, QUrl::fromLocalFile(other)));
+    QVERIFY(clickButton(eval(QStringLiteral("toolBar.menuBar.saveQuestion")).value<QObject *>(), answer));
+    QVERIFY(waitIdle());
+    if (blocked)
+        QTRY_VERIFY(isOpen(popup(QStringLiteral("saveFileWarning"))));
+    if (command == QLatin1String("open") && replaced)
+        QVERIFY(answerFileDialog(other));
+    QVERIFY(waitIdle());
+    QVERIFY(!visibleFileDialog());
+
+    QCOMPARE(eval(QStringLiteral("sceneLoader.scene !== rec.before")).toBool(), replaced);
+    QCOMPARE(QFileInfo::exists(QUrl(source).toLocalFile()), answer == QLatin1String("Save") && !blocked);
+    const int items = eval(QStringLiteral("canvas.pageModel.items.count")).toInt();
+    if (!replaced)
+        QCOMPARE(items, 1);
+    else
+        QCOMPARE(items, command == QLatin1String("new") ? 0 : 2);
+    if (!replaced)
+        QCOMPARE(eval(QStringLiteral("sceneLoader.scene.sourceUrl.toString()")).toString(), source);
+}
+
+// ---- end to end ----
+
+// Draws, inserts a rectangle and a picture, saves the board in both formats through the file
+// dialog, changes it, opens each file again (after "Don't Save"): items and pixels are back.
+void FileFlows::savedDocumentsReopenAsDrawn()
+{
+    auto *canvas = eval(QStringLiteral("canvas")).value<QQuickItem *>();
+    QVERIFY(canvas);
+    // A white page (a new board's first page has no colour of its own, which documents keep as
+    // the default grey), a pen stroke, a rectangle and a picture.
+    eval(QStringLiteral("canvas.pageModel.backgroundColor = 'white'"));
+    eval(QStringLiteral("(function() { const points = [];"
+                        " for (let i = 0; i <= 20; ++i) points.push(Qt.point(300 + i * 20, 300 + i * 8 + (i % 3) * 10));"
+                        " canvas.insertPolyline(points, { lineWidth: 6, lineColor: '#d03030' }) })()"));
+    QTRY_COMPARE(eval(QStringLiteral("canvas.pageModel.items.count")).toInt(), 1);
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(QColor(QStringLiteral("#3080c0")));
+    QVERIFY(picture.save(path(QStringLiteral("picture.png"))));
+    eval(QStringLiteral("canvas.insertRect(Qt.rect(900, 200, 300, 200), { fillColor: '#ffcc00' })"));
+    eval(QStringLiteral("insertImages(['%1'])").arg(url(QStringLiteral("picture.png"))));
+    QTRY_COMPARE(eval(QStringLiteral("canvas.pageModel.items.count")).toInt(), 3);
+    eval(QStringLiteral("mode = MVLStyle.selectMode; canvas.tryDeselectAll()"));
+    QVERIFY(waitIdle());
+    QTest::qWait(300);
+    const QStringList drawn = pageItems();
+    const QString background = eval(QStringLiteral("String(canvas.pageModel.backgroundColor)")).toString();
+    const QImage shown = canvasShot();
+
+    // Saved as lesson.mirvale (a new board asks for the name), then as lesson.iwb.
+    QVERIFY(QDir().mkpath(path(QStringLiteral("e2e"))));
+    eval(QStringLiteral("toolBar.saveScene('save', 'mirvale', function() { rec.note('saved mirvale') })"));
+    QVERIFY(answerFileDialog(path(QStringLiteral("e2e/lesson"))));
+    QTRY_COMPARE(calls(), QStringList{QStringLiteral("saved mirvale")});
+    eval(QStringLiteral("toolBar.saveScene('saveAs', 'iwb', function() { rec.note('saved iwb') })"));
+    QVERIFY(answerFileDialog(path(QStringLiteral("e2e/lesson.iwb"))));
+    QTRY_COMPARE(calls().size(), 2);
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("e2e/lesson.mirvale"))));
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("e2e/lesson.iwb"))));
+    QCOMPARE(eval(QStringLiteral("sceneLoader.scene.sourceUrl.toString()")).toString(),
+             url(QStringLiteral("e2e/lesson.mirvale")));
+
+    for (const QString &file : {QStringLiteral("e2e/lesson.mirvale"), QStringLiteral("e2e/lesson.iwb")}) {
+        // A change, then Open, "Don't Save", and the file.
+        eval(QStringLiteral("canvas.insertOval(Qt.rect(100, 600, 200, 200), {})"));
+        QVERIFY(eval(QStringLiteral("commandStack.canUndo")).toBool());
+        eval(QStringLiteral("toolBar.menuBar.openFiles()"));
+        QVERIFY(clickButton(eval(QStringLiteral("toolBar.menuBar.saveQuestion")).value<QObject *>(),
+                            QStringLiteral("Don't Save")));
+        QVERIFY(answerFileDialog(path(file)));
+        QTRY_COMPARE(eval(QStringLiteral("sceneLoader.scene.sourceUrl.toString()")).toString(), url(file));
+        QVERIFY(waitIdle());
+        QVERIFY(!isOpen(popup(QStringLiteral("loadFileWarning"))));
+        QCOMPARE(pageItems(), drawn);
+        QCOMPARE(eval(QStringLiteral("String(canvas.pageModel.backgroundColor)")).toString(), background);
+        QTest::qWait(300);
+        const QImage reopened = canvasShot();
+        QImage diff;
+        const double share = differingShare(shown, reopened, 24, &diff);
+        if (share > 0.01) {
+            const QString base = QDir::temp().filePath(QStringLiteral("tst_fileflows_") + QFileInfo(file).suffix());
+            shown.save(base + QStringLiteral("_before.png"));
+            reopened.save(base + QStringLiteral("_after.png"));
+            diff.save(base + QStringLiteral("_diff.png"));
+            QFAIL(qPrintable(QStringLiteral("%1: %2 % of pixels differ; see %3_*.png")
+                                 .arg(file).arg(share * 100).arg(base)));
+        }
+    }
+}
+
+// A long document shows a bar that only grows while it is read, and the window keeps drawing.
+void FileFlows::fiftyPagesShowRisingProgress()
+{
+    // 50 pages of strokes, read from a bare document and written as an archive through the
+    // page copy flow.
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mvl version=\"1.3\">";
+    for (int p = 0; p < 50; ++p) {
+        xml += "<page id=\"p" + QByteArray::number(p) + "\">";
+        for (int s = 0; s < 30; ++s) {
+            QByteArray points;
+            for (int k = 0; k < 40; ++k)
+                points += QByteArray::number(100 + k * 20) + ',' + QByteArray::number(100 + s * 25 + (k % 5) * 3) + ' ';
+            xml += "<polyline points=\"" + points.trimmed() + "\" stroke=\"rgba(0,0,0,1.00)\" stroke-width=\"4\"/>";
+        }
+        xml += "</page>";
+    }
+    xml += "</mvl>\n";
+    QVERIFY(writeFile(path(QStringLiteral("fifty/main.xml")), xml));
+    eval(QStringLiteral("toolBar.loadScene('%1', function(ok) { rec.note('bare ' + ok) })")
+             .arg(url(QStringLiteral("fifty/main.xml"))));
+    QTRY_VERIFY_WITH_TIMEOUT(calls().contains(QStringLiteral("bare true")), 60000);
+    QCOMPARE(eval(QStringLiteral("sceneLoader.scene.pageCount")).toInt(), 50);
+    eval(QStringLiteral("(function() { const scene = sceneLoader.scene; const pages = [];"
+                        " for (let i = 0; i < scene.pageCount; ++i) pages.push(scene.page(i));"
+                        " toolBar.savePagesToUrl(pages, '%1', function(ok) { rec.note('written ' + ok) }) })()")
+             .arg(url(QStringLiteral("fifty.mirvale"))));
+    QTRY_VERIFY_WITH_TIMEOUT(calls().contains(QStringLiteral("written true")), 30000);
+    newBoard();
+    QVERIFY(waitIdle());
+
+    QList<double> seen;
+    int frames = 0;
+    QObject *busyView = eval(QStringLiteral("MVLBusyView")).value<QObject *>();
+    QVERIFY(busyView);
+    auto *busy = busyView->findChild<QQuickItem *>(QStringLiteral("busyProgressFill"));
+    auto *bar = busyView->findChild<QQuickItem *>(QStringLiteral("busyProgressBar"));
+    QVERIFY(busy && bar);
+    const auto connection = connect(m_window.get(), &QQuickWindow::frameSwapped, this, [&] {
+        if (!bar->isVisible())
+            return;
+        ++frames;
+        const double share = busy->width() / bar->width();
+        if (seen.isEmpty() || !qFuzzyCompare(1 + seen.last(), 1 + share))
+            seen.append(share);
+    });
+    eval(QStringLiteral("toolBar.loadScene('%1', function(ok) { rec.note('opened ' + ok) })")
+             .arg(url(QStringLiteral("fifty.mirvale"))));
+    QTRY_VERIFY_WITH_TIMEOUT(calls().contains(QStringLiteral("opened true")), 60000);
+    disconnect(connection);
+    QCOMPARE(eval(QStringLiteral("sceneLoader.scene.pageCount")).toInt(), 50);
+
+    QVERIFY2(frames >= 3, qPrintable(QStringLiteral("%1 frames while reading").arg(frames)));
+    int between = 0;
+    for (int i = 0; i < seen.size(); ++i) {
+        if (i > 0)
+            QVERIFY2(seen[i] >= seen[i - 1], qPrintable(QStringLiteral("the bar went back: %1").arg(
+                                                 QStringList([&] { QStringList t; for (double v : seen) t << QString::number(v); return t; }()).join(QLatin1Char(' ')))));
+        if (seen[i] > 0 && seen[i] < 1)
+            ++between;
+    }
+    QVERIFY2(between >= 2, qPrintable(QStringLiteral("%1 distinct shares shown").arg(seen.size())));
+}
+
+QTEST_MAIN(FileFlows)
+
+#include "tst_fileflows.moc"
