@@ -295,20 +295,9 @@ void MvAwsManager::disconnectIdentity()
 {
     std::shared_ptr<MvAwsCognitoClient> released;
     QMutexLocker locker(&m_lock);
-    if (m_identityBusy) {
-        const quint64 generation = m_identityGeneration;
-        locker.unlock();
-        m_jobs.postUniqueLater(DisconnectIdentityJob, RetryDelayMs, [this, generation] {
-            {
-                // A client built after this retry was posted is not the one it was meant for.
-                QMutexLocker retryLocker(&m_lock);
-                if (generation != m_identityGeneration)
-                    return;
-            }
-            disconnectIdentity();
-        });
+    if (retryReleaseLater(locker, m_identityBusy, m_identityGeneration, DisconnectIdentityJob,
+                          [this] { disconnectIdentity(); }))
         return;
-    }
     released = std::move(m_identityClient);
     locker.unlock();
     m_jobs.remove(DisconnectIdentityJob);
@@ -318,20 +307,9 @@ void MvAwsManager::disconnectSns()
 {
     std::shared_ptr<MvAwsSnsClient> released;
     QMutexLocker locker(&m_lock);
-    if (m_snsBusy) {
-        const quint64 generation = m_snsGeneration;
-        locker.unlock();
-        m_jobs.postUniqueLater(DisconnectSnsJob, RetryDelayMs, [this, generation] {
-            {
-                // A client built after this retry was posted is not the one it was meant for.
-                QMutexLocker retryLocker(&m_lock);
-                if (generation != m_snsGeneration)
-                    return;
-            }
-            disconnectSns();
-        });
+    if (retryReleaseLater(locker, m_snsBusy, m_snsGeneration, DisconnectSnsJob,
+                          [this] { disconnectSns(); }))
         return;
-    }
     released = std::move(m_snsClient);
     locker.unlock();
     m_jobs.remove(DisconnectSnsJob);
@@ -341,23 +319,32 @@ void MvAwsManager::disconnectSqs(bool force)
 {
     std::shared_ptr<MvAwsSqsClient> released;
     QMutexLocker locker(&m_lock);
-    if (m_sqsReceiving && !force) {
-        const quint64 generation = m_sqsGeneration;
-        locker.unlock();
-        m_jobs.postUniqueLater(DisconnectSqsJob, RetryDelayMs, [this, generation] {
-            {
-                // A client built after this retry was posted is not the one it was meant for.
-                QMutexLocker retryLocker(&m_lock);
-                if (generation != m_sqsGeneration)
-                    return;
-            }
-            disconnectSqs(false);
-        });
+    if (retryReleaseLater(locker, m_sqsReceiving && !force, m_sqsGeneration, DisconnectSqsJob,
+                          [this] { disconnectSqs(false); }))
         return;
-    }
     released = std::move(m_sqsClient);
     locker.unlock();
     m_jobs.remove(DisconnectSqsJob);
+}
+
+bool MvAwsManager::retryReleaseLater(QMutexLocker<QMutex> &locker, bool inUse,
+                                     const quint64 &generation, const QString &job,
+                                     std::function<void()> release)
+{
+    if (!inUse)
+        return false;
+    const quint64 posted = generation;
+    locker.unlock();
+    m_jobs.postUniqueLater(job, RetryDelayMs, [this, &generation, posted, release] {
+        {
+            // A client built after this retry was posted is not the one it was meant for.
+            QMutexLocker retryLocker(&m_lock);
+            if (generation != posted)
+                return;
+        }
+        release();
+    });
+    return true;
 }
 
 bool MvAwsManager::hasIdentityClient() const

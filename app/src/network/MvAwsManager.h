@@ -184,6 +184,12 @@ private:
     QString region() const;
     MvAwsCredentials currentCredentials() const;
 
+    // While a call still uses a client (`inUse`), posts `release` to run again later, unless a
+    // newer client (a new `generation`) is built meanwhile, and answers true; the lock of
+    // `locker` is then released. Called with that lock held.
+    bool retryReleaseLater(QMutexLocker<QMutex> &locker, bool inUse, const quint64 &generation,
+                           const QString &job, std::function<void()> release);
+
     mutable QMutex m_lock;
     // Under m_lock.
     std::shared_ptr<MvAwsCognitoClient> m_identityClient;

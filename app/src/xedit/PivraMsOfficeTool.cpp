@@ -16,9 +16,8 @@ QString defaultTargetPath()
 }  // namespace
 
 PivraMsOfficeTool::PivraMsOfficeTool(QObject *parent)
-    : QObject(parent)
+    : MvConvertTool(defaultTargetPath(), parent)
     , m_pdfTool(new PivraPdfTool(this))
-    , m_targetFolder(defaultTargetPath())
 {
     connect(m_pdfTool, &PivraPdfTool::convertCompleted, this, &PivraMsOfficeTool::onPdfCompleted);
     connect(m_pdfTool, &PivraPdfTool::convertFailed, this, &PivraMsOfficeTool::finishWithError);
@@ -33,37 +32,6 @@ PivraMsOfficeTool::~PivraMsOfficeTool()
 {
     m_office.stop();
     endJob();
-}
-
-QUrl PivraMsOfficeTool::source() const
-{
-    return m_source;
-}
-
-void PivraMsOfficeTool::setSource(const QUrl &source)
-{
-    if (m_source == source)
-        return;
-    m_source = source;
-    emit sourceChanged();
-}
-
-QUrl PivraMsOfficeTool::targetFolder() const
-{
-    return QUrl::fromLocalFile(m_targetFolder.absolutePath());
-}
-
-void PivraMsOfficeTool::setTargetFolder(const QUrl &folder)
-{
-    if (!folder.isLocalFile() || folder.toLocalFile().isEmpty()) {
-        qWarning() << "[FAIL] can't set target folder to" << folder;
-        return;
-    }
-    const QString path = QDir(folder.toLocalFile()).absolutePath();
-    if (path == m_targetFolder.absolutePath())
-        return;
-    m_targetFolder.setPath(path);
-    emit targetFolderChanged();
 }
 
 PivraMsOfficeTool::Application PivraMsOfficeTool::applicationOf(const QString &suffix)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MvConvertError.h"
+#include "MvConvertTool.h"
 #include "MvOfficeBackend.h"
 #include "PivraPdfTool.h"
 
@@ -30,11 +31,9 @@ class QTemporaryDir;
 // Exactly one of convertCompleted / convertFailed follows each accepted startConvert; a
 // startConvert while a conversion runs is refused and changes nothing. Without the office suite
 // or the rasteriser installed, conversions fail with ErrorNotSupported.
-class PivraMsOfficeTool : public QObject
+class PivraMsOfficeTool : public MvConvertTool
 {
     Q_OBJECT
-    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
-    Q_PROPERTY(QUrl targetFolder READ targetFolder WRITE setTargetFolder NOTIFY targetFolderChanged)
 public:
     enum Error {
         ErrorOK = MvConvertError::ErrorOK,
@@ -54,11 +53,6 @@ public:
     explicit PivraMsOfficeTool(QObject *parent = nullptr);
     ~PivraMsOfficeTool() override;
 
-    QUrl source() const;
-    void setSource(const QUrl &source);
-    QUrl targetFolder() const;
-    void setTargetFolder(const QUrl &folder);
-
     Q_INVOKABLE void startConvert(double maxWidth, double maxHeight);
     Q_INVOKABLE void stopConvert();
 
@@ -70,14 +64,6 @@ public:
     // The application for a lower-case suffix; NoApplication when none converts it.
     static Application applicationOf(const QString &suffix);
 
-signals:
-    void sourceChanged();
-    void targetFolderChanged();
-    void convertCompleted(const QList<QUrl> &images);
-    void convertFailed(int error);
-    // Pages rendered so far: index from 0, total pages.
-    void convertProgress(int index, int total);
-
 private:
     void startPdfStep(const QString &pdfPath);
     void onOfficeFinished(int error, const QString &pdfPath);
@@ -87,8 +73,6 @@ private:
 
     PivraPdfTool *m_pdfTool = nullptr;
     MvOfficeBackend m_office;
-    QDir m_targetFolder;
-    QUrl m_source;
     double m_maxWidth = 0;
     double m_maxHeight = 0;
     bool m_running = false;

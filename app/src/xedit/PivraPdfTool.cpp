@@ -24,8 +24,7 @@ QString defaultTargetPath()
 }  // namespace
 
 PivraPdfTool::PivraPdfTool(QObject *parent)
-    : QObject(parent)
-    , m_targetFolder(defaultTargetPath())
+    : MvConvertTool(defaultTargetPath(), parent)
 {
     connect(&m_backend, &MvPdfRasterBackend::finished, this, &PivraPdfTool::onRunFinished);
     connect(&m_backend, &MvPdfRasterBackend::progress, this, &PivraPdfTool::onProgress);
@@ -35,37 +34,6 @@ PivraPdfTool::~PivraPdfTool()
 {
     m_backend.stop();
     endJob();
-}
-
-QUrl PivraPdfTool::source() const
-{
-    return m_source;
-}
-
-void PivraPdfTool::setSource(const QUrl &source)
-{
-    if (m_source == source)
-        return;
-    m_source = source;
-    emit sourceChanged();
-}
-
-QUrl PivraPdfTool::targetFolder() const
-{
-    return QUrl::fromLocalFile(m_targetFolder.absolutePath());
-}
-
-void PivraPdfTool::setTargetFolder(const QUrl &folder)
-{
-    if (!folder.isLocalFile() || folder.toLocalFile().isEmpty()) {
-        qWarning() << "[FAIL] can't set target folder to" << folder;
-        return;
-    }
-    const QString path = QDir(folder.toLocalFile()).absolutePath();
-    if (path == m_targetFolder.absolutePath())
-        return;
-    m_targetFolder.setPath(path);
-    emit targetFolderChanged();
 }
 
 void PivraPdfTool::startConvert(double maxWidth, double maxHeight)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MvConvertError.h"
+#include "MvConvertTool.h"
 #include "MvPdfRasterBackend.h"
 
 #include <QDir>
@@ -26,11 +27,9 @@ class QTemporaryDir;
 //   -> convertProgress(index, total)* then exactly one of convertCompleted(images) (file URLs in
 //      page order) or convertFailed(error) (an Error value); stopConvert() ends a run with
 //      convertFailed(ErrorAborted).
-class PivraPdfTool : public QObject
+class PivraPdfTool : public MvConvertTool
 {
     Q_OBJECT
-    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
-    Q_PROPERTY(QUrl targetFolder READ targetFolder WRITE setTargetFolder NOTIFY targetFolderChanged)
 public:
     enum Error {
         ErrorOK = MvConvertError::ErrorOK,
@@ -46,11 +45,6 @@ public:
     explicit PivraPdfTool(QObject *parent = nullptr);
     ~PivraPdfTool() override;
 
-    QUrl source() const;
-    void setSource(const QUrl &source);
-    QUrl targetFolder() const;
-    void setTargetFolder(const QUrl &folder);
-
     Q_INVOKABLE void startConvert(double maxWidth, double maxHeight);
     Q_INVOKABLE void stopConvert();
 
@@ -61,14 +55,6 @@ public:
     // The resolution that brings a first page of `firstPage` pixels at 150 dpi within the
     // bounds; 0 when the size or the bounds cannot give a usable resolution.
     static double fittingDpi(const QSize &firstPage, double maxWidth, double maxHeight);
-
-signals:
-    void sourceChanged();
-    void targetFolderChanged();
-    void convertCompleted(const QList<QUrl> &images);
-    void convertFailed(int error);
-    // After each page of the full run: index from 0, total pages.
-    void convertProgress(int index, int total);
 
 private:
     void doConvert(double dpi, bool firstPageOnly);
@@ -81,8 +67,6 @@ private:
     void endJob();
 
     MvPdfRasterBackend m_backend;
-    QDir m_targetFolder;
-    QUrl m_source;
     double m_maxWidth = 0;
     double m_maxHeight = 0;
     bool m_firstPageOnly = true;
