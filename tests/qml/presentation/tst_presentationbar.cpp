@@ -4,26 +4,21 @@
 // also compared with a reviewed picture; a picture that differs is kept beside the test with its
 // difference, and MIRVALE_UPDATE_REFERENCE=1 writes a new reference instead.
 
+#include "EditorHarness.h"
 #include "MvCanvasView.h"
 #include "QmlWarnings.h"
-#include "RecordingCoordinator.h"
 #include "TestAppContext.h"
 #include "XCommandStack.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -32,33 +27,10 @@ const char *const kReference = MIRVALE_SOURCE_DIR "/tests/qml/presentation/data/
 constexpr int PixelTolerance = 24;
 constexpr double DifferentShare = 0.01;
 
-const char *const kHarness = R"(
-import QtQuick
-import Mirvale
-import Mirvale.Views
-
-Item {
-    id: root
-    width: 1920
-    height: 1080
-    property alias editor: _editor
+const char *const kRootMembers = R"(
     property url pictureUrl
     readonly property var bar: _editor.presentationToolbar
     readonly property real s: MVLStyle.uiScaleFactor
-
-    MirvaleModule { id: _module }
-    MVLEditor {
-        id: _editor
-        anchors.fill: parent
-        module: _module
-    }
-    Component.onCompleted: {
-        Mirvale.module = _module
-        Mirvale.editor = _editor
-        Mirvale.canvas = _editor.canvas
-        Mirvale.selection = _editor.selection
-    }
-}
 )";
 
 }  // namespace
@@ -86,11 +58,11 @@ private Q_SLOTS:
     void pixelLook();
 
 private:
-    QVariant eval(const QString &script);
+    QVariant eval(const QString &script) const { return m_harness.eval(script); }
     bool isTrue(const QString &script) { return eval(script).toBool(); }
     qreal number(const QString &script) { return eval(script).toReal(); }
     QQuickItem *itemNamed(const QString &name, const QString &within = QString()) const;
-    QQuickItem *editor() const;
+    QQuickItem *editor() const { return m_harness.editor(); }
     void click(const QString &name, const QString &within = QString());
     QPointF dragBarBy(QPointF delta);
     QRectF barRect() const;
@@ -99,46 +71,21 @@ private:
 
     QTemporaryDir m_home;
     QTemporaryDir m_files;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
-    QObject *m_root = nullptr;
+    EditorHarness m_harness;
+    QQuickWindow *m_window = nullptr;
     MvCanvasView *m_canvas = nullptr;
     XCommandStack *m_stack = nullptr;
     qreal m_s = 1;
 };
 
-QVariant PresentationBar::eval(const QString &script)
-{
-    QQmlExpression expression(qmlContext(m_root), m_root, script);
-    const QVariant result = expression.evaluate();
-    if (expression.hasError())
-        qWarning().noquote() << "script failed:" << script << expression.error().toString();
-    return result;
-}
-
-static QQuickItem *findNamed(QQuickItem *root, const QString &name)
-{
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The item of that name, inside the item named `within` when given (both toolbars have pen pops
 // with the same buttons).
 QQuickItem *PresentationBar::itemNamed(const QString &name, const QString &within) const
 {
-    QQuickItem *root = within.isEmpty() ? m_window->contentItem() : findNamed(m_window->contentItem(), within);
-    return root ? findNamed(root, name) : nullptr;
-}
-
-QQuickItem *PresentationBar::editor() const
-{
-    return m_root->property("editor").value<QQuickItem *>();
+    QQuickItem *root = within.isEmpty() ? nullptr : m_harness.itemNamed(within);
+    if (!within.isEmpty() && !root)
+        return nullptr;
+    return m_harness.itemNamed(name, root);
 }
 
 // Where an item lies in the editor, by its own place (a pop's opening scale left out).
@@ -156,14 +103,9 @@ QRectF PresentationBar::barRect() const
 // A real click in the middle of a shown, enabled item, once its pop has fully opened.
 void PresentationBar::click(const QString &name, const QString &within)
 {
-    QQuickItem *item = itemNamed(name, within);
-    QVERIFY2(item, qPrintable(name));
-    QTRY_VERIFY2(item->isVisible() && item->isEnabled(), qPrintable(name));
-    QTRY_VERIFY2(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).width()
-                     >= item->width() - 0.5,
-                 qPrintable(name));
-    const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, at);
+    QQuickItem *root = within.isEmpty() ? nullptr : m_harness.itemNamed(within);
+    QVERIFY2(within.isEmpty() || root, qPrintable(within));
+    m_harness.click(name, root);
 }
 
 // Drags the bar's handle by `delta`, in a few steps as a hand would, with the pointer kept in the
@@ -178,11 +120,11 @@ QPointF PresentationBar::dragBarBy(QPointF delta)
     const QPointF to(std::clamp(from.x() + delta.x(), 1.0, m_window->width() - 1.0),
                      std::clamp(from.y() + delta.y(), 1.0, m_window->height() - 1.0));
     delta = to - from;
-    QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from.toPoint());
     constexpr int Steps = 5;
     for (int i = 1; i <= Steps; ++i)
-        QTest::mouseMove(m_window.get(), (from + delta * i / Steps).toPoint(), 10);
-    QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, (from + delta).toPoint(), 10);
+        QTest::mouseMove(m_window, (from + delta * i / Steps).toPoint(), 10);
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, (from + delta).toPoint(), 10);
     return delta;
 }
 
@@ -199,37 +141,20 @@ void PresentationBar::initTestCase()
     installTestAppContext(m_home.path());
     QmlWarnings::instance().install();
 
-    m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:///qml"));
-    QQmlComponent component(m_engine.get());
-    component.setData(kHarness, QUrl(QStringLiteral("qrc:/tst_presentationbar/Harness.qml")));
-    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-
-    m_window = std::make_unique<QQuickWindow>();
+    QVERIFY2(m_harness.load(QStringLiteral("tst_presentationbar"), QStringLiteral("import Mirvale.Views"),
+                            QString::fromLatin1(kRootMembers)),
+             qPrintable(m_harness.errorString()));
+    m_window = m_harness.window();
     m_window->setColor(Qt::white);
-    m_window->resize(1920, 1080);
-    m_root = component.create();
-    QVERIFY2(m_root, qPrintable(component.errorString()));
-    qobject_cast<QQuickItem *>(m_root)->setParentItem(m_window->contentItem());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-
-    QVERIFY(editor());
-    m_canvas = qobject_cast<MvCanvasView *>(editor()->property("canvas").value<QObject *>());
-    QVERIFY(m_canvas);
-    m_stack = qobject_cast<XCommandStack *>(editor()->property("commandStack").value<QObject *>());
-    QVERIFY(m_stack);
-    m_canvas->setCoordinator(new RecordingCoordinator(m_canvas));
+    m_canvas = m_harness.canvas();
+    m_stack = m_harness.stack();
     m_s = number(QStringLiteral("s"));
     QVERIFY(m_s > 0);
 }
 
 void PresentationBar::cleanupTestCase()
 {
-    delete m_root;
-    m_root = nullptr;
-    m_window.reset();
-    m_engine.reset();
+    m_harness.unload();
 }
 
 void PresentationBar::init()
@@ -239,7 +164,7 @@ void PresentationBar::init()
     eval(QStringLiteral("editor.mode = MVLStyle.penMode"));
     QTRY_VERIFY(m_canvas->sceneModel() && m_canvas->pageModel());
     // The pointer rests away from the bar, so no tooltip of a former test is up.
-    QTest::mouseMove(m_window.get(), QPoint(2, 2));
+    QTest::mouseMove(m_window, QPoint(2, 2));
     m_stack->clear();
     enterPresentationMode();
     QmlWarnings::instance().take();
@@ -356,7 +281,7 @@ void PresentationBar::pagingWithoutAddingPages()
     QCOMPARE(next->isEnabled(), false);
     QCOMPARE(eval(QStringLiteral("editor.pageCount")).toInt(), 3);
     const QPoint nextAt = next->mapToScene(QPointF(next->width() / 2, next->height() / 2)).toPoint();
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, nextAt);
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, nextAt);
     QCOMPARE(eval(QStringLiteral("editor.pageCount")).toInt(), 3);
     QCOMPARE(eval(QStringLiteral("editor.pageIndex")).toInt(), 2);
 
@@ -475,7 +400,7 @@ void PresentationBar::portraitEndsPresentationMode()
 {
     QVERIFY(isTrue(QStringLiteral("editor.toolbar.visible === false")));
     click(QStringLiteral("presentationPenButton"));
-    auto *root = qobject_cast<QQuickItem *>(m_root);
+    auto *root = qobject_cast<QQuickItem *>(m_harness.root());
     m_window->resize(1080, 1920);
     root->setSize(QSizeF(1080, 1920));
     QTRY_VERIFY(!isTrue(QStringLiteral("Mirvale.isPresentationMode")));
@@ -506,7 +431,7 @@ void PresentationBar::pressWhileImageEditorIsOpenOnlyConfirms()
     picture.fill(Qt::darkCyan);
     const QString path = m_files.filePath(QStringLiteral("picture.png"));
     QVERIFY(picture.save(path));
-    m_root->setProperty("pictureUrl", QUrl::fromLocalFile(path));
+    m_harness.root()->setProperty("pictureUrl", QUrl::fromLocalFile(path));
     eval(QStringLiteral("editor.imageEditor.openFor(editor.canvas.insertImage(root.pictureUrl, {}))"));
     QTRY_VERIFY(isTrue(QStringLiteral("editor.imageEditor.isOpened")));
     click(button);
