@@ -384,7 +384,7 @@ MvContext::NetworkStatus MvContext::networkStatus() const
 {
     if (!m_networkWatched) {
         m_networkWatched = true;
-        if (QNetworkInformation::load(QNetworkInformation::Feature::Reachability))
+        if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
             connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
                     &MvContext::networkStatusChanged);
     }
