@@ -51,7 +51,8 @@ Item {
     readonly property alias pagePicker: _picker
     readonly property alias saveDialog: _saveDialog
     readonly property alias errorDialog: _errorDialog
-    readonly property alias snapshot: _snapshot
+    readonly property var snapshot: _snapshot
+    readonly property var _snapshot: _frameLoader.item ? _frameLoader.item.snapshotView : null
     property Item scratchCanvas: null
     property var scratchLoader: null
     readonly property var scratchScene: scratchLoader ? scratchLoader.scene : null
@@ -180,7 +181,8 @@ Item {
     function _close(callback) {
         _rendering = false
         _awaitingPicture = false
-        _snapshot.pageView = null
+        if (_snapshot)
+            _snapshot.pageView = null
         _closeCallback = null
         _picker.setModel([], [])
         _picker.canvas = Mirvale.canvas
@@ -203,8 +205,10 @@ Item {
     }
 
     function _releaseScratch() {
-        _snapshot.pageView = null
-        _snapshot.canvas = null
+        if (_snapshot) {
+            _snapshot.pageView = null
+            _snapshot.canvas = null
+        }
         if (scratchLoader && scratchLoader.scene)
             scratchLoader.scene.pages.clear()
         if (scratchCanvas)
@@ -357,7 +361,7 @@ Item {
         const size = outputSizeFor(Qt.size(_snapshot.sourceRect.width, _snapshot.sourceRect.height))
         const stamp = _picker.showTimestamp && !isPdfOutput
         const background = page.backgroundColor
-        const started = _frame.grabToImage(function (result) {
+        const started = _frameLoader.item.grabToImage(function (result) {
             // The grab's picture lives only during this call.
             const saved = MVLContext.saveAsImage(file, result.image, stamp, background,
                                                  function (message) { _export.onError(message) })
@@ -580,32 +584,38 @@ Item {
 
     // The page being written, off to the side of the window: the page's background colour with
     // the snapshot of its view over it, drawn into a texture of its own and read back from
-    // there, never shown.
-    Rectangle {
-        id: _frame
+    // there, never shown. It exists only while the view works: an idle one kept in the window
+    // stopped the pen's strokes from reaching the canvas.
+    Loader {
+        id: _frameLoader
 
-        x: -width - 64
-        width: _snapshot.width
-        height: _snapshot.height
-        color: _snapshot.pageModel ? _snapshot.pageModel.backgroundColor : "white"
+        active: _export.visible
+        sourceComponent: Rectangle {
+            readonly property alias snapshotView: _snapshotView
 
-        MVLSnapshotView {
-            id: _snapshot
+            x: -width - 64
+            width: _snapshotView.width
+            height: _snapshotView.height
+            color: _snapshotView.pageModel ? _snapshotView.pageModel.backgroundColor : "white"
 
-            readonly property size outputSize: _export.outputSizeFor(
-                Qt.size(Math.max(1, _snapshot.exportSource.width), Math.max(1, _snapshot.exportSource.height)))
-            // The page's area on its view, before the snapshot's own fitting.
-            readonly property rect exportSource: pageView && pageModel && viewport.width > 0
-                                                 ? exportArea() : Qt.rect(0, 0, 1920, 1080)
+            MVLSnapshotView {
+                id: _snapshotView
 
-            isToExport: true
-            canvas: null
-            width: Math.max(1, exportSource.width)
-            height: Math.max(1, exportSource.height)
-            textureSize: outputSize
-            onScheduledUpdateCompleted: {
-                if (_export._rendering)
-                    _export._grabPage()
+                readonly property size outputSize: _export.outputSizeFor(
+                    Qt.size(Math.max(1, _snapshotView.exportSource.width), Math.max(1, _snapshotView.exportSource.height)))
+                // The page's area on its view, before the snapshot's own fitting.
+                readonly property rect exportSource: pageView && pageModel && viewport.width > 0
+                                                     ? exportArea() : Qt.rect(0, 0, 1920, 1080)
+
+                isToExport: true
+                canvas: null
+                width: Math.max(1, exportSource.width)
+                height: Math.max(1, exportSource.height)
+                textureSize: outputSize
+                onScheduledUpdateCompleted: {
+                    if (_export._rendering)
+                        _export._grabPage()
+                }
             }
         }
     }

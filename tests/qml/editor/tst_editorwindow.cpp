@@ -179,27 +179,32 @@ void EditorWindow::builtInFiguresShow()
     QVERIFY(!qobject_cast<MvVectorImageModel *>(model)->svgData(view->size()).isEmpty());
     QCOMPARE(QmlWarnings::instance().take(), QStringList());
 
-    // On screen: a black outline and faces darker than the page, not a blank box.
-    QTest::qWait(200);
-    const QImage frame = m_window->grabWindow();
-    const double ratio = frame.width() / double(m_window->width());
+    // On screen: a black outline and faces darker than the page, not a blank box. The view
+    // draws once its picture is ready, which a loaded machine delays: look again until then.
     const QRect box = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()))
                           .adjusted(2, 2, -2, -2)
                           .toAlignedRect();
-    const QColor page = frame.pixelColor((QPointF(box.topLeft() - QPoint(8, 8)) * ratio).toPoint());
     int outline = 0, faces = 0, all = 0;
-    for (int y = box.top(); y < box.bottom(); y += 2) {
-        for (int x = box.left(); x < box.right(); x += 2) {
-            const QColor c = frame.pixelColor((QPointF(x, y) * ratio).toPoint());
-            ++all;
-            if (c.lightness() < 60)
-                ++outline;
-            else if (c.lightness() < page.lightness() - 8)
-                ++faces;
+    const auto look = [&] {
+        const QImage frame = m_window->grabWindow();
+        const double ratio = frame.width() / double(m_window->width());
+        const QColor page = frame.pixelColor((QPointF(box.topLeft() - QPoint(8, 8)) * ratio).toPoint());
+        outline = faces = all = 0;
+        for (int y = box.top(); y < box.bottom(); y += 2) {
+            for (int x = box.left(); x < box.right(); x += 2) {
+                const QColor c = frame.pixelColor((QPointF(x, y) * ratio).toPoint());
+                ++all;
+                if (c.lightness() < 60)
+                    ++outline;
+                else if (c.lightness() < page.lightness() - 8)
+                    ++faces;
+            }
         }
-    }
-    QVERIFY2(outline > all / 100, qPrintable(QStringLiteral("outline %1 of %2").arg(outline).arg(all)));
-    QVERIFY2(faces > all / 10, qPrintable(QStringLiteral("faces %1 of %2").arg(faces).arg(all)));
+        return outline > all / 100 && faces > all / 10;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(look(), qPrintable(QStringLiteral("outline %1, faces %2 of %3")
+                                                     .arg(outline).arg(faces).arg(all)),
+                              10000);
     QVERIFY(canvas->deleteItems({model}));
 }
 

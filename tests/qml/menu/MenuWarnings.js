@@ -7,6 +7,9 @@ const expected = [
     /^\[FAIL\] save url:/,
     /No native FileDialog/,
     /^\[FAIL\] watermark picture is no file/,
+    // The menu's harness registers no scene: an export it forwards reaches the toolbar's real
+    // export view, which says there is nothing to export.
+    /^\[SKIP\] MVLFileExportView: no scene to export/,
     // Qt 3D's parenting hook, loaded with the 3D item view, reports every non-visual object (a
     // scene loader) that is given a visual parent.
     /^QQmlComponent: Created graphical object was not placed in the graphics scene\.$/,

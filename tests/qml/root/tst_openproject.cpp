@@ -22,11 +22,16 @@ private:
     // The text of the warning the toolbar shows, or empty while none is open.
     QString openWarning() const
     {
+        // Message dialogs carry their message as "text", the toolbar's own popups as "contentText".
         const QList<QObject *> all = m_window->findChildren<QObject *>();
         for (QObject *object : all) {
-            if (object->property("opened").toBool() && object->property("text").isValid()
-                && object->inherits("QQuickDialog"))
-                return object->property("text").toString();
+            if (!object->inherits("QQuickPopup") || !object->property("opened").toBool())
+                continue;
+            for (const char *name : {"text", "contentText"}) {
+                const QString text = object->property(name).toString();
+                if (!text.isEmpty())
+                    return text;
+            }
         }
         return {};
     }
@@ -35,7 +40,7 @@ private:
     {
         const QList<QObject *> all = m_window->findChildren<QObject *>();
         for (QObject *object : all) {
-            if (object->inherits("QQuickDialog"))
+            if (object->inherits("QQuickPopup"))
                 QMetaObject::invokeMethod(object, "close");
         }
     }
