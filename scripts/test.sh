@@ -55,7 +55,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   # suppressed by library name: no leak check for pixel tests (their code paths run
   # leak-checked in the offscreen tests).
   # They share one X server and drive their windows with the mouse: one at a time, so that no
-  # window takes another test'"'"'s input.
+  # window takes the input meant for another.
   ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
   ctest --output-on-failure --no-tests=error --parallel 1 --timeout 600 -L pixel \
         --repeat until-pass:2 || status=1
