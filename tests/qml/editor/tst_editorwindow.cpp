@@ -11,6 +11,8 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -157,6 +159,44 @@ void EditorWindow::builtInFiguresShow_data()
     QTest::newRow("tri-cone") << "tri-cone";
 }
 
+// Dark pixels (the outline) and pixels somewhat darker than the page (the shaded faces) in
+// every other pixel of a box.
+struct FigureInk
+{
+    int outline = 0;
+    int faces = 0;
+};
+
+template<typename PixelAt>
+static FigureInk countInk(PixelAt pixelAt, const QRect &box, const QColor &page)
+{
+    FigureInk ink;
+    for (int y = box.top(); y < box.bottom(); y += 2) {
+        for (int x = box.left(); x < box.right(); x += 2) {
+            const QColor c = pixelAt(x, y);
+            if (c.lightness() < 60)
+                ++ink.outline;
+            else if (c.lightness() < page.lightness() - 8)
+                ++ink.faces;
+        }
+    }
+    return ink;
+}
+
+// The page around a figure: the colour most pixels of its box have (items of earlier tests may
+// lie next to it, so no single pixel outside is trusted to be the page).
+template<typename PixelAt>
+static QColor commonestColour(PixelAt pixelAt, const QRect &box)
+{
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y < box.bottom(); y += 2) {
+        for (int x = box.left(); x < box.right(); x += 2)
+            ++counts[pixelAt(x, y).rgb()];
+    }
+    const auto most = std::max_element(counts.cbegin(), counts.cend());
+    return most == counts.cend() ? QColor(Qt::white) : QColor::fromRgb(most.key());
+}
+
 void EditorWindow::builtInFiguresShow()
 {
     QFETCH(QString, tag);
@@ -179,31 +219,47 @@ void EditorWindow::builtInFiguresShow()
     QVERIFY(!qobject_cast<MvVectorImageModel *>(model)->svgData(view->size()).isEmpty());
     QCOMPARE(QmlWarnings::instance().take(), QStringList());
 
-    // On screen: a black outline and faces darker than the page, not a blank box. The view
-    // draws once its picture is ready, which a loaded machine delays: look again until then.
+    // On screen: the figure as Qt's own SVG renderer draws the same recoloured picture, not a
+    // blank box. With a transparent fill the faces are only the shading, so the counts are
+    // measured against that reference rather than fixed shares. The view draws once its picture
+    // is ready, which a loaded machine delays: look again until then.
     const QRect box = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()))
                           .adjusted(2, 2, -2, -2)
                           .toAlignedRect();
-    int outline = 0, faces = 0, all = 0;
+    const QSize size = view->size().toSize();
+    QImage reference(size, QImage::Format_ARGB32_Premultiplied);
+    reference.fill(Qt::white);
+    {
+        QSvgRenderer renderer(qobject_cast<MvVectorImageModel *>(model)->svgData(view->size()));
+        QVERIFY(renderer.isValid());
+        QPainter painter(&reference);
+        renderer.render(&painter, QRectF(QPointF(), view->size()));
+    }
+    const FigureInk wanted = countInk(
+        [&](int x, int y) {
+            const QPoint at(x - box.left() + 2, y - box.top() + 2);
+            return reference.valid(at) ? reference.pixelColor(at) : QColor(Qt::white);
+        },
+        box, QColor(Qt::white));
+    QVERIFY2(wanted.outline > 0 && wanted.faces > 0,
+             qPrintable(QStringLiteral("reference: outline %1, faces %2")
+                            .arg(wanted.outline).arg(wanted.faces)));
+    FigureInk seen;
     const auto look = [&] {
         const QImage frame = m_window->grabWindow();
         const double ratio = frame.width() / double(m_window->width());
-        const QColor page = frame.pixelColor((QPointF(box.topLeft() - QPoint(8, 8)) * ratio).toPoint());
-        outline = faces = all = 0;
-        for (int y = box.top(); y < box.bottom(); y += 2) {
-            for (int x = box.left(); x < box.right(); x += 2) {
-                const QColor c = frame.pixelColor((QPointF(x, y) * ratio).toPoint());
-                ++all;
-                if (c.lightness() < 60)
-                    ++outline;
-                else if (c.lightness() < page.lightness() - 8)
-                    ++faces;
-            }
-        }
-        return outline > all / 100 && faces > all / 10;
+        const auto at = [&](int x, int y) {
+            return frame.pixelColor((QPointF(x, y) * ratio).toPoint());
+        };
+        seen = countInk(at, box, commonestColour(at, box));
+
+        return seen.outline >= wanted.outline / 2 && seen.outline <= wanted.outline * 2
+               && seen.faces >= wanted.faces / 2 && seen.faces <= wanted.faces * 2;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(look(), qPrintable(QStringLiteral("outline %1, faces %2 of %3")
-                                                     .arg(outline).arg(faces).arg(all)),
+    QTRY_VERIFY2_WITH_TIMEOUT(look(), qPrintable(QStringLiteral("outline %1, faces %2; Qt draws "
+                                                                "outline %3, faces %4")
+                                                     .arg(seen.outline).arg(seen.faces)
+                                                     .arg(wanted.outline).arg(wanted.faces)),
                               10000);
     QVERIFY(canvas->deleteItems({model}));
 }
