@@ -1,23 +1,25 @@
-// The pen on a real canvas, move by move: raw, guided by the ruler (every point projected onto
-// its edge) and guided by the compass (every point first turns the compass in its QML handler
-// of touchMoved, then becomes an arc about the needle). Guided ink must keep up with the hand:
-// the goal is a guided move within 3x of a raw one. Also one paint of a 1,920-wide ruler.
+// The pen on a real canvas, move by move, as the canvas's own pen handler asks the active tool:
+// raw, guided by the ruler (every point projected onto its edge) and guided by the program's
+// compass (MVLCompass: every point first turns the compass about its needle, then becomes an arc
+// about it). Guided ink must keep up with the hand: the goal is a guided move within 3x of a raw
+// one. Also one paint of a 1,920-wide ruler.
 //
 //   bench_stationery [--benchmark_filter=...]   (build with -DMIRVALE_BUILD_BENCH=ON, Release)
 
 #include "MvCanvasView.h"
 #include "MvCompassView.h"
 #include "MvCreatePathHandler.h"
+#include "MvContext.h"
 #include "MvModule.h"
 #include "MvRulerView.h"
 #include "MvSceneModel.h"
+#include "XEnvironment.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
@@ -29,9 +31,6 @@
 #include <map>
 #include <memory>
 #include <string>
-
-Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)
-Q_IMPORT_QML_PLUGIN(Mirvale_ViewsPlugin)
 
 namespace {
 
@@ -47,19 +46,20 @@ const char *const StrokeView = R"QML(
                 function onApplyFromModel(m) {}
             })QML";
 
-// The compass as its QML turns it: about the needle towards the pen, legs kept open.
+// The program's compass, opened as the tools' host opens it and moved so that its needle
+// stands at the middle of the screen.
 const char *const CompassQml = R"QML(
         import QtQuick
-        import Mirvale.Views
-        MVLCompassView {
-            needlePoint: Qt.point(960, 540)
-            pencilPoint: Qt.point(1160, 540)
-            onTouchMoved: function(pos) {
-                const a = Math.atan2(pos.y - needlePoint.y, pos.x - needlePoint.x)
-                const r = Math.hypot(pencilPoint.x - needlePoint.x, pencilPoint.y - needlePoint.y)
-                pencilPoint = Qt.point(needlePoint.x + r * Math.cos(a), needlePoint.y + r * Math.sin(a))
+        import Mirvale.Stationeries
+        MVLCompass {
+            function openAt(needle) {
+                readyToOpen()
+                x = needle.x - needlePoint.x
+                y = needle.y - needlePoint.y
             }
         })QML";
+
+const QPointF Needle(960, 540);
 
 QQmlEngine *engine = nullptr;
 MvModule *registry = nullptr;
@@ -72,7 +72,7 @@ QPointF handAt(Guide guide, int i)
     const double wobble = 6 * std::sin(i * 0.37);
     if (guide == Compass) {
         const double a = i * 0.02;
-        return QPointF(960, 540) + (200 + wobble) * QPointF(std::cos(a), std::sin(a));
+        return Needle + (200 + wobble) * QPointF(std::cos(a), std::sin(a));
     }
     return QPointF(200 + (i % StrokeMoves) * 3.5, 420 + wobble);
 }
@@ -100,12 +100,17 @@ struct GuidedPen
         ruler.setVisible(guide == Ruler);
         QQmlComponent component(engine);
         component.setData(CompassQml, QUrl(QStringLiteral("qrc:/BenchCompass.qml")));
-        compass.reset(qobject_cast<MvCompassView *>(component.create()));
-        if (!compass)
+        compassItem.reset(qobject_cast<QQuickItem *>(component.create()));
+        if (!compassItem) {
             std::fprintf(stderr, "compass: %s\n", qPrintable(component.errorString()));
-        else
-            compass->setParentItem(window.contentItem());
-        canvas->setTools({compass.get(), &ruler});
+            return;
+        }
+        compassItem->setParentItem(window.contentItem());
+        compassItem->setProperty("canvas", QVariant::fromValue<QQuickItem *>(canvas.get()));
+        if (guide == Compass)
+            QMetaObject::invokeMethod(compassItem.get(), "openAt", Q_ARG(QVariant, Needle));
+        compass = qvariant_cast<MvCompassView *>(compassItem->property("compassView"));
+        canvas->setTools({compass, &ruler});
     }
 
     ~GuidedPen()
@@ -114,14 +119,18 @@ struct GuidedPen
             pen->finish(false);
         pen.reset();
         canvas.reset();
-        compass.reset();
+        compassItem.reset();
         BenchCanvasApp::flushDeletes();
     }
 
     void startStroke(int i)
     {
-        if (compass)
-            compass->setIsDrawing(guide == Compass);
+        // What the compass's draw button (beside the pencil) does on its press, which then
+        // reaches the pen.
+        if (compass && guide == Compass) {
+            compass->setLastPenPosition(compass->mapToItem(canvas.get(), compass->pencilPoint()));
+            compass->setIsDrawing(true);
+        }
         MvTouchContext context;
         context.deviceType = 2;
         context.points.insert(1, handAt(guide, i));
@@ -136,13 +145,24 @@ struct GuidedPen
         BenchCanvasApp::flushDeletes();
     }
 
+    // The pencil lies on the ray from the needle towards the pen's last point.
+    bool pencilFollows(const QPointF &pos) const
+    {
+        const QPointF needle = compass->mapToItem(canvas.get(), compass->needlePoint());
+        const QPointF pencil = compass->mapToItem(canvas.get(), compass->pencilPoint());
+        const double turn = std::atan2(pos.y() - needle.y(), pos.x() - needle.x())
+            - std::atan2(pencil.y() - needle.y(), pencil.x() - needle.x());
+        return std::abs(std::remainder(turn, 2 * M_PI)) < 1e-3;
+    }
+
     Guide guide;
     QQuickWindow window;
     std::unique_ptr<MvSceneModel> scene;
     std::unique_ptr<MvCanvasView> canvas;
     std::shared_ptr<MvCreatePathHandler> pen;
     MvRulerView ruler;
-    std::unique_ptr<MvCompassView> compass;
+    std::unique_ptr<QQuickItem> compassItem;
+    MvCompassView *compass = nullptr;
 };
 
 // One pen move; every StrokeMoves moves the pen lifts (not timed) and a new stroke starts.
@@ -156,6 +176,10 @@ void BM_PenMove(benchmark::State &state)
     }
     int i = 0;
     rig.startStroke(i);
+    if (guide == Compass && !rig.compass->isActive()) {
+        state.SkipWithError("the compass does not draw");
+        return;
+    }
     for (auto _ : state) {
         ++i;
         if (i % StrokeMoves == 0) {
@@ -167,6 +191,8 @@ void BM_PenMove(benchmark::State &state)
         }
         rig.pen->touchUpdate(1, handAt(guide, i), 1, 0);
     }
+    if (guide == Compass && !rig.pencilFollows(handAt(guide, i)))
+        state.SkipWithError("the compass did not turn towards the pen");
 }
 
 // One paint of a ruler as wide as the screen, scale and numbers included.
@@ -214,7 +240,9 @@ BENCHMARK(BM_RulerPaint)->Name("RulerPaint/1920")->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
-    BenchCanvasApp app(argc, argv, BenchCanvasApp::SoftwareRendering);
+    BenchCanvasApp app(argc, argv, BenchCanvasApp::SoftwareRendering | BenchCanvasApp::PrivateHome);
+    XEnvironment::initialize(QStringLiteral("Mirvale"));
+    MvContext::installFactory();
     std::unique_ptr<MvModule> module =
         app.makeRegistry(BenchCanvasApp::registryQml("TypePolyline", "MVLPolylineModel", StrokeView));
     if (!module)

@@ -27,8 +27,8 @@ Item {
     readonly property real legTop: handleHeight + hingeHeight / 2
     // Half the opening angle, 0 … π / 2.
     property real halfOpenAngle: Math.PI / 6
-    // Radians, 0 … 2π, about the needle point.
-    property real rotationAngle: 0
+    // Radians, 0 … 2π, about the needle point; the view turns the compass towards the pen.
+    property alias rotationAngle: _view.rotationAngle
     property bool isFlipped: false
     readonly property bool isOpen: halfOpenAngle > 0.001
 
@@ -40,7 +40,6 @@ Item {
     readonly property point needlePoint: isFlipped ? _rightTip : _leftTip
     readonly property point pencilPoint: isFlipped ? _leftTip : _rightTip
 
-    property point _lastPenPosition
     property point _lastStretch
 
     signal touchCompass()
@@ -48,11 +47,7 @@ Item {
     visible: false
     width: 2 * (legLength * _sin + legWidth * _cos)
     height: legTop + legLength * _cos
-    transform: Rotation {
-        origin.x: _compass.needlePoint.x
-        origin.y: _compass.needlePoint.y
-        angle: _compass.rotationAngle * 180 / Math.PI
-    }
+    transform: _view.needleTurn
 
     function readyToOpen() {
         x = 0
@@ -64,16 +59,9 @@ Item {
         visible = true
     }
 
-    function _needleInCanvas() {
-        return mapToItem(canvas, needlePoint.x, needlePoint.y)
-    }
-
     // Turns the compass about its needle from lastP to newP (canvas coordinates).
     function rotate(lastP, newP) {
-        const n = _needleInCanvas()
-        const turn = Math.atan2(newP.y - n.y, newP.x - n.x) - Math.atan2(lastP.y - n.y, lastP.x - n.x)
-        const full = 2 * Math.PI
-        rotationAngle = (((rotationAngle + turn + full) % full) + full) % full
+        _view.rotate(canvas, lastP, newP)
     }
 
     // Opens or closes the legs by the pencil's move from lastP to newP (canvas coordinates); the
@@ -111,7 +99,7 @@ Item {
             editor.mode = editor.lastPenMode
             editor.closeAllPop()
         }
-        _lastPenPosition = area.mapToItem(canvas, mouse.x, mouse.y)
+        _view.lastPenPosition = area.mapToItem(canvas, mouse.x, mouse.y)
         _view.isDrawing = true
         touchCompass()
     }
@@ -123,11 +111,8 @@ Item {
         anchors.fill: parent
         needlePoint: _compass.needlePoint
         pencilPoint: _compass.pencilPoint
-        // The pen moved while the compass draws: the pencil follows it around the needle.
-        onTouchMoved: pos => {
-            _compass.rotate(_compass._lastPenPosition, pos)
-            _compass._lastPenPosition = pos
-        }
+        // Every pen point it is asked about turns the compass about the needle (in C++, before
+        // the legs are read), so the pencil follows the pen round.
     }
 
     // ---- legs, hinge and handle: each moves the whole compass ----

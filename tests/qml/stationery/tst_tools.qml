@@ -254,6 +254,71 @@ Item {
             verify(_scene.itemCount > count, "the arc is drawn")
         }
 
+        // Open, flipped or already turned, the pencil stays on the pen's ray from the needle at
+        // every move, the needle stays put, and the arc lies about the needle.
+        function test_compassArcAboutTheNeedle_data() {
+            return [
+                { tag: "open", flipped: false, turned: 0 },
+                { tag: "flipped", flipped: true, turned: 0 },
+                { tag: "flipped and turned", flipped: true, turned: Math.PI / 3 },
+                { tag: "turned across a whole turn", flipped: false, turned: 2 * Math.PI - 0.2 },
+            ]
+        }
+
+        function test_compassArcAboutTheNeedle(data) {
+            tools.openCompass()
+            const compass = tools.compass
+            compass.x = 700
+            compass.y = 250
+            if (data.flipped)
+                compass.flip()
+            compass.rotationAngle = data.turned
+            const canvas = _scene.canvas
+            const count = _scene.itemCount
+            const needleOf = () => compass.mapToItem(canvas, compass.needlePoint.x, compass.needlePoint.y)
+            const pencilOf = () => compass.mapToItem(canvas, compass.pencilPoint.x, compass.pencilPoint.y)
+            const angleAbout = (c, p) => Math.atan2(p.y - c.y, p.x - c.x)
+            const needle = needleOf()
+            const radius = Math.hypot(pencilOf().x - needle.x, pencilOf().y - needle.y)
+            const draw = findChild(compass, "compassDraw")
+            const start = draw.mapToItem(canvas, draw.width / 2, draw.height / 2)
+            const r = Math.hypot(start.x - needle.x, start.y - needle.y)
+            const a0 = angleAbout(needle, start)
+            mousePress(canvas, start.x, start.y)
+            verify(compass.isDrawing)
+            const steps = 16
+            for (let i = 1; i <= steps; ++i) {
+                const a = a0 + i * Math.PI / steps
+                mouseMove(canvas, needle.x + r * Math.cos(a), needle.y + r * Math.sin(a))
+                const pencil = pencilOf()
+                const off = Math.atan2(Math.sin(angleAbout(needle, pencil) - a), Math.cos(angleAbout(needle, pencil) - a))
+                verify(Math.abs(off) < 0.02, "move " + i + ": the pencil is " + off + " off the pen's ray")
+                verify(Math.abs(Math.hypot(pencil.x - needle.x, pencil.y - needle.y) - radius) < 0.5,
+                       "move " + i + ": the legs keep their opening")
+            }
+            mouseRelease(canvas, needle.x + r * Math.cos(a0 + Math.PI), needle.y + r * Math.sin(a0 + Math.PI))
+            verify(!compass.isDrawing)
+            const after = needleOf()
+            verify(Math.hypot(after.x - needle.x, after.y - needle.y) < 0.5, "the needle stays put")
+            compare(_scene.itemCount, count + 2, "the needle's ring and the arc")
+
+            // The half circle the pencil swept, with the needle's ring, bounds the two.
+            let left = needle.x - 2, right = needle.x + 2, top = needle.y - 2, bottom = needle.y + 2
+            for (let i = 0; i <= 180; ++i) {
+                const a = angleAbout(needle, start) + i * Math.PI / 180
+                left = Math.min(left, needle.x + radius * Math.cos(a))
+                right = Math.max(right, needle.x + radius * Math.cos(a))
+                top = Math.min(top, needle.y + radius * Math.sin(a))
+                bottom = Math.max(bottom, needle.y + radius * Math.sin(a))
+            }
+            const ring = _scene.page.items.at(count), arc = _scene.page.items.at(count + 1)
+            const width = Math.max(ring.x + ring.width, arc.x + arc.width) - Math.min(ring.x, arc.x)
+            const height = Math.max(ring.y + ring.height, arc.y + arc.height) - Math.min(ring.y, arc.y)
+            const slack = canvas.lineWidth + 2
+            verify(Math.abs(width - (right - left)) <= slack, "width " + width + " for " + (right - left))
+            verify(Math.abs(height - (bottom - top)) <= slack, "height " + height + " for " + (bottom - top))
+        }
+
         // Recognising handwriting with no text to show keeps the strokes and tells the user.
         function test_emptyRecognitionKeepsStrokes() {
             const canvas = _scene.canvas

@@ -2,6 +2,7 @@
 
 #include "KelboPolygon.h"
 #include "MvCanvasView.h"
+#include "MvCompassTurn.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +23,16 @@ bool showsPage(const QQuickItem *canvas)
     return view && view->pageContentLayer();
 }
 
+bool isFinite(const QPointF &p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
 } // namespace
 
 MvCompassView::MvCompassView(QQuickItem *parent)
     : MvDrawingToolView(parent)
+    , m_turn(new MvCompassTurn(this))
 {
 }
 
@@ -38,8 +45,8 @@ bool MvCompassView::isActive() const
 
 int MvCompassView::begin(QQuickItem *canvas, const QPointF &pos, QPolygonF &points)
 {
-    // The QML turns the legs towards the pen first, drawing or not.
-    emit touchMoved(pos);
+    // The legs turn towards the pen first, drawing or not.
+    followPen(canvas, pos);
     if (!m_isDrawing || !showsPage(canvas))
         return ResultNotHandled;
     const QPointF pencil = mapToItem(canvas, m_pencilPoint);
@@ -54,7 +61,7 @@ int MvCompassView::begin(QQuickItem *canvas, const QPointF &pos, QPolygonF &poin
 
 int MvCompassView::move(QQuickItem *canvas, const QPointF &pos, QPolygonF &points)
 {
-    emit touchMoved(pos);
+    followPen(canvas, pos);
     if (!m_isDrawing || !showsPage(canvas))
         return ResultNotHandled;
     const QPointF pencil = mapToItem(canvas, m_pencilPoint);
@@ -105,6 +112,7 @@ void MvCompassView::setNeedlePoint(const QPointF &point)
     if (m_needlePoint == point) // fuzzy for points
         return;
     m_needlePoint = point;
+    placeTurnOrigin();
     emit needlePointChanged();
 }
 
@@ -114,4 +122,66 @@ void MvCompassView::setPencilPoint(const QPointF &point)
         return;
     m_pencilPoint = point;
     emit pencilPointChanged();
+}
+
+void MvCompassView::setRotationAngle(double radians)
+{
+    if (!std::isfinite(radians))
+        return;
+    constexpr double Full = 2 * M_PI;
+    double angle = std::fmod(radians, Full);
+    if (angle < 0)
+        angle += Full;
+    if (angle >= Full) // a tiny negative angle rounds up to a whole turn
+        angle = 0;
+    if (angle == m_rotationAngle)
+        return;
+    m_rotationAngle = angle;
+    m_turn->setAngle(angle);
+    emit rotationAngleChanged();
+}
+
+void MvCompassView::setLastPenPosition(const QPointF &pos)
+{
+    if (m_lastPenPosition == pos) // fuzzy for points
+        return;
+    m_lastPenPosition = pos;
+    emit lastPenPositionChanged();
+}
+
+QQuickTransform *MvCompassView::needleTurn() const
+{
+    return m_turn;
+}
+
+void MvCompassView::rotate(QQuickItem *canvas, const QPointF &from, const QPointF &to)
+{
+    if (!isFinite(from) || !isFinite(to))
+        return;
+    // The needle is the turn's origin: it maps to the same canvas point before and after.
+    const QPointF needle = mapToItem(canvas, m_needlePoint);
+    const double turn = std::atan2(to.y() - needle.y(), to.x() - needle.x())
+        - std::atan2(from.y() - needle.y(), from.x() - needle.x());
+    setRotationAngle(m_rotationAngle + turn);
+}
+
+void MvCompassView::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    MvDrawingToolView::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.topLeft() != oldGeometry.topLeft())
+        placeTurnOrigin();
+}
+
+void MvCompassView::followPen(QQuickItem *canvas, const QPointF &pos)
+{
+    rotate(canvas, m_lastPenPosition, pos);
+    if (isFinite(pos))
+        setLastPenPosition(pos);
+    emit touchMoved(pos);
+}
+
+void MvCompassView::placeTurnOrigin()
+{
+    // The turn applies to the parent, which this item fills from its own position.
+    m_turn->setOrigin(position() + m_needlePoint);
 }
