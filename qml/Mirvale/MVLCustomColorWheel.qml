@@ -33,7 +33,6 @@ Item {
     property alias pointerY: _picker.pointerY
     // The colour the screen picker shows while it moves; empty when it is not picking.
     property string previewOverride: ""
-    property bool _settingColor: false
 
     // A colour chosen on the wheel, the slider or in the fields.
     signal colorPicked(string color)
@@ -45,7 +44,6 @@ Item {
             console.warn("[SKIP] MVLCustomColorWheel.setColor: no colour:", hex)
             return
         }
-        _settingColor = true
         if (!fromInput)
             _wheelSquare.forceActiveFocus()
         isFromInput = !!fromInput
@@ -53,7 +51,7 @@ Item {
         red = placed.red
         green = placed.green
         blue = placed.blue
-        _showFields()
+        _picker.showFields()
         hue = placed.hue
         saturation = placed.saturation
         brightness = placed.brightness
@@ -62,7 +60,6 @@ Item {
         _picker.value = placed.brightness
         topColor = placed.topColor
         previewOverride = ""
-        _settingColor = false
     }
 
     // A press or a move at (x, y) of the wheel square: the colour under the pointer at the
@@ -71,30 +68,12 @@ Item {
         _picker.pickAt(x, y)
     }
 
-    function _showFields() {
-        const was = _settingColor
-        _settingColor = true
-        _setText(_redField, red)
-        _setText(_greenField, green)
-        _setText(_blueField, blue)
-        _settingColor = was
-    }
-
-    function _setText(field, value) {
-        const text = String(value)
-        if (field.text !== text)
-            field.text = text
-    }
-
-    // A field's text changed while the user types.
+    // The user typed into a field (the wheel's own writes do not come here).
     function _fieldEdited(field) {
-        if (_settingColor || isPressing)
+        if (isPressing)
             return
-        if (field.text === "") {
+        if (field.text === "")
             field.text = "0"
-            field.selectAll()
-            return  // the change to "0" comes back here
-        }
         if (field.text === "0")
             field.selectAll()
         const hex = Wheel.hexOf(Wheel.fieldValue(_redField.text), Wheel.fieldValue(_greenField.text),
@@ -107,11 +86,10 @@ Item {
         id: _picker
 
         radius: _wheel.radius
-        // The fields follow every pick; the pop hears of the colour.
-        onPicked: (color) => {
-            _wheel._showFields()
-            _wheel.colorPicked(color)
-        }
+        redField: _redField
+        greenField: _greenField
+        blueField: _blueField
+        onPicked: (color) => _wheel.colorPicked(color)
     }
 
     onRadiusChanged: {
@@ -302,7 +280,7 @@ Item {
             if (activeFocus)
                 selectAll()
         }
-        onTextChanged: owner._fieldEdited(_field)
+        onTextEdited: owner._fieldEdited(_field)
         Keys.onReturnPressed: owner.wheelArea.forceActiveFocus()
         Keys.onEnterPressed: owner.wheelArea.forceActiveFocus()
         Keys.onEscapePressed: owner.wheelArea.forceActiveFocus()

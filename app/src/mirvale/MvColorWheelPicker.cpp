@@ -1,5 +1,7 @@
 #include "MvColorWheelPicker.h"
 
+#include <QVariant>
+
 #include <algorithm>
 #include <cmath>
 
@@ -93,7 +95,30 @@ void MvColorWheelPicker::pickAt(qreal px, qreal py)
     assign(m_blue, rgb.blue, &MvColorWheelPicker::blueChanged);
     assign(m_topColor, hexOf(top), &MvColorWheelPicker::topColorChanged);
     assign(m_color, hexOf(rgb), &MvColorWheelPicker::colorChanged);
+    showFields();
     Q_EMIT picked(m_color);
+}
+
+void MvColorWheelPicker::setField(QPointer<QObject> &slot, QObject *field)
+{
+    if (slot == field)
+        return;
+    slot = field;
+    Q_EMIT fieldsChanged();
+}
+
+void MvColorWheelPicker::showFields()
+{
+    const auto show = [](QObject *field, int value) {
+        if (!field)
+            return;
+        const QString text = QString::number(value);
+        if (field->property("text").toString() != text)
+            field->setProperty("text", text);
+    };
+    show(m_redField, m_red);
+    show(m_greenField, m_green);
+    show(m_blueField, m_blue);
 }
 
 void MvColorWheelPicker::slideTo(qreal value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -35,6 +36,10 @@ class MvColorWheelPicker : public QObject
     Q_PROPERTY(QString color MEMBER m_color NOTIFY colorChanged)
     // The pointer's hue and saturation at full brightness: the top of the slider.
     Q_PROPERTY(QString topColor MEMBER m_topColor NOTIFY topColorChanged)
+    // The text fields (anything with a "text" property) that show red, green and blue.
+    Q_PROPERTY(QObject *redField READ redField WRITE setRedField NOTIFY fieldsChanged)
+    Q_PROPERTY(QObject *greenField READ greenField WRITE setGreenField NOTIFY fieldsChanged)
+    Q_PROPERTY(QObject *blueField READ blueField WRITE setBlueField NOTIFY fieldsChanged)
 
 public:
     explicit MvColorWheelPicker(QObject *parent = nullptr);
@@ -43,6 +48,16 @@ public:
     Q_INVOKABLE void pickAt(qreal x, qreal y);
     // The slider moved to value (clamped to 0..255): the colour at the pointer's place.
     Q_INVOKABLE void slideTo(qreal value);
+    // Writes red, green and blue into the fields where they show something else. A pick does this
+    // itself, without a round through the script engine, and no field hears it as typing.
+    Q_INVOKABLE void showFields();
+
+    QObject *redField() const { return m_redField; }
+    QObject *greenField() const { return m_greenField; }
+    QObject *blueField() const { return m_blueField; }
+    void setRedField(QObject *field) { setField(m_redField, field); }
+    void setGreenField(QObject *field) { setField(m_greenField, field); }
+    void setBlueField(QObject *field) { setField(m_blueField, field); }
 
     struct Rgb
     {
@@ -67,10 +82,12 @@ Q_SIGNALS:
     void blueChanged();
     void colorChanged();
     void topColorChanged();
+    void fieldsChanged();
     // After every pick, with the colour picked.
     void picked(const QString &color);
 
 private:
+    void setField(QPointer<QObject> &slot, QObject *field);
     template<typename T>
     void assign(T &field, const T &value, void (MvColorWheelPicker::*changed)());
 
@@ -86,4 +103,7 @@ private:
     int m_blue = 0;
     QString m_color = QStringLiteral("#ff0000");
     QString m_topColor = QStringLiteral("#ff0000");
+    QPointer<QObject> m_redField;
+    QPointer<QObject> m_greenField;
+    QPointer<QObject> m_blueField;
 };
