@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Mirvale
 import "MVLColorWheel.js" as Wheel
 
@@ -9,16 +8,16 @@ Item {
     id: _wheel
 
     readonly property real _unit: MVLStyle.uiScaleFactor
-    property int red: 255
-    property int green: 0
-    property int blue: 0
-    property int hue: 0
-    property int saturation: 255
-    property int brightness: 255
-    property string currentSelectColor: "#ff0000"
+    property alias red: _picker.red
+    property alias green: _picker.green
+    property alias blue: _picker.blue
+    property alias hue: _picker.hue
+    property alias saturation: _picker.saturation
+    property alias brightness: _picker.brightness
+    property alias currentSelectColor: _picker.color
     property bool isFromInput: true
     // The colour of the slider's top: the pointer's hue and saturation at full brightness.
-    property string topColor: "#ff0000"
+    property alias topColor: _picker.topColor
     readonly property bool isPressing: _wheelArea.pressed || _sliderArea.pressed
     readonly property real side: Math.min(width * 0.629, height * 0.441)
     readonly property real radius: side / 2
@@ -30,11 +29,10 @@ Item {
     readonly property alias greenField: _greenField
     readonly property alias blueField: _blueField
     // The pointer's centre in the wheel square.
-    property real pointerX: radius
-    property real pointerY: radius
+    property alias pointerX: _picker.pointerX
+    property alias pointerY: _picker.pointerY
     // The colour the screen picker shows while it moves; empty when it is not picking.
     property string previewOverride: ""
-    property bool _settingColor: false
 
     // A colour chosen on the wheel, the slider or in the fields.
     signal colorPicked(string color)
@@ -46,7 +44,6 @@ Item {
             console.warn("[SKIP] MVLCustomColorWheel.setColor: no colour:", hex)
             return
         }
-        _settingColor = true
         if (!fromInput)
             _wheelSquare.forceActiveFocus()
         isFromInput = !!fromInput
@@ -54,66 +51,45 @@ Item {
         red = placed.red
         green = placed.green
         blue = placed.blue
-        _showFields()
+        _picker.showFields()
         hue = placed.hue
         saturation = placed.saturation
         brightness = placed.brightness
         pointerX = placed.x
         pointerY = placed.y
-        _slider.value = placed.brightness
+        _picker.value = placed.brightness
         topColor = placed.topColor
         previewOverride = ""
-        _settingColor = false
     }
 
-    // A press or a move at (x, y) of the wheel square, or a move of the slider: the colour under
-    // the pointer at the slider's brightness.
+    // A press or a move at (x, y) of the wheel square: the colour under the pointer at the
+    // slider's brightness.
     function pickAt(x, y) {
-        const picked = Wheel.pick(x, y, radius, _slider.value)
-        pointerX = picked.x
-        pointerY = picked.y
-        hue = picked.h
-        saturation = picked.s
-        brightness = picked.v
-        red = picked.red
-        green = picked.green
-        blue = picked.blue
-        currentSelectColor = picked.color
-        topColor = picked.topColor
-        _showFields()
-        colorPicked(picked.color)
+        _picker.pickAt(x, y)
     }
 
-    function _showFields() {
-        const was = _settingColor
-        _settingColor = true
-        _setText(_redField, red)
-        _setText(_greenField, green)
-        _setText(_blueField, blue)
-        _settingColor = was
-    }
-
-    function _setText(field, value) {
-        const text = String(value)
-        if (field.text !== text)
-            field.text = text
-    }
-
-    // A field's text changed while the user types.
+    // The user typed into a field (the wheel's own writes do not come here).
     function _fieldEdited(field) {
-        if (_settingColor || isPressing)
+        if (isPressing)
             return
-        if (field.text === "") {
+        if (field.text === "")
             field.text = "0"
-            field.selectAll()
-            return  // the change to "0" comes back here
-        }
         if (field.text === "0")
             field.selectAll()
         const hex = Wheel.hexOf(Wheel.fieldValue(_redField.text), Wheel.fieldValue(_greenField.text),
                                 Wheel.fieldValue(_blueField.text))
         setColor(hex, true)
         colorPicked(currentSelectColor)
+    }
+
+    MvColorWheelPicker {
+        id: _picker
+
+        radius: _wheel.radius
+        redField: _redField
+        greenField: _greenField
+        blueField: _blueField
+        onPicked: (color) => _wheel.colorPicked(color)
     }
 
     onRadiusChanged: {
@@ -145,7 +121,7 @@ Item {
             anchors.fill: parent
             radius: width / 2
             color: "black"
-            opacity: 1 - _slider.value / 255
+            opacity: 1 - _picker.value / 255
         }
 
         MouseArea {
@@ -153,8 +129,8 @@ Item {
 
             anchors.fill: parent
             preventStealing: true
-            onPressed: (mouse) => _wheel.pickAt(mouse.x, mouse.y)
-            onPositionChanged: (mouse) => _wheel.pickAt(mouse.x, mouse.y)
+            onPressed: (mouse) => _picker.pickAt(mouse.x, mouse.y)
+            onPositionChanged: (mouse) => _picker.pickAt(mouse.x, mouse.y)
         }
 
         Image {
@@ -181,20 +157,28 @@ Item {
         width: 24 * _wheel._unit
         height: _wheel.side
 
+        // The track runs from the top colour down to black: the top colour under a fixed shade
+        // from clear to black, so that a move recolours one rectangle and rebuilds no gradient.
         Rectangle {
             id: _slider
 
-            property real value: 255
+            readonly property real value: _picker.value
 
             objectName: "brightnessSlider"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 12 * _wheel._unit
             height: parent.height
             radius: width / 2
-            border.color: MVLStyle.customizedWheelColorBorder
-            gradient: Gradient {
-                GradientStop { position: 0; color: _wheel.topColor }
-                GradientStop { position: 1; color: "#000000" }
+            color: _picker.topColor
+
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                border.color: MVLStyle.customizedWheelColorBorder
+                gradient: Gradient {
+                    GradientStop { position: 0; color: "transparent" }
+                    GradientStop { position: 1; color: "#000000" }
+                }
             }
         }
 
@@ -204,7 +188,7 @@ Item {
             width: parent.width
             height: width
             radius: width / 2
-            y: (1 - _slider.value / 255) * (parent.height - height)
+            y: (1 - _picker.value / 255) * (parent.height - height)
             color: "white"
             border.color: MVLStyle.customizedWheelColorBorder
             border.width: 2
@@ -217,9 +201,7 @@ Item {
             preventStealing: true
 
             function slide(y) {
-                const travel = Math.max(1, height)
-                _slider.value = Math.max(0, Math.min(255, (1 - y / travel) * 255))
-                _wheel.pickAt(_wheel.pointerX, _wheel.pointerY)
+                _picker.slideTo((1 - y / Math.max(1, height)) * 255)
             }
 
             onPressed: (mouse) => slide(mouse.y)
@@ -273,8 +255,10 @@ Item {
         color: MVLStyle.colorWheelTextColor
     }
 
-    // A number 0..255 of at most three digits; anything else is refused as it is typed.
-    component ValueField: TextField {
+    // A number 0..255 of at most three digits; anything else is refused as it is typed. A plain
+    // text input on a rounded box: a drag rewrites the numbers on every move, and this redraws
+    // only the digits.
+    component ValueField: TextInput {
         id: _field
 
         required property Item owner
@@ -283,25 +267,30 @@ Item {
         height: 32 * MVLStyle.uiScaleFactor
         padding: 2
         horizontalAlignment: TextInput.AlignHCenter
+        verticalAlignment: TextInput.AlignVCenter
         font.pixelSize: 16 * MVLStyle.uiScaleFactor
         color: MVLStyle.colorWheelTextColor
+        selectByMouse: true
         inputMethodHints: Qt.ImhDigitsOnly
         maximumLength: 3
         validator: RegularExpressionValidator {
             regularExpression: /([01]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])?/
         }
-        background: Rectangle {
-            radius: 4 * MVLStyle.uiScaleFactor
-            color: MVLStyle.colorWheelTextBackground
-            border.color: MVLStyle.colorWheelTextBorder
-        }
         onActiveFocusChanged: {
             if (activeFocus)
                 selectAll()
         }
-        onTextChanged: owner._fieldEdited(_field)
+        onTextEdited: owner._fieldEdited(_field)
         Keys.onReturnPressed: owner.wheelArea.forceActiveFocus()
         Keys.onEnterPressed: owner.wheelArea.forceActiveFocus()
         Keys.onEscapePressed: owner.wheelArea.forceActiveFocus()
+
+        Rectangle {
+            z: -1
+            anchors.fill: parent
+            radius: 4 * MVLStyle.uiScaleFactor
+            color: MVLStyle.colorWheelTextBackground
+            border.color: MVLStyle.colorWheelTextBorder
+        }
     }
 }

@@ -152,6 +152,55 @@ Item {
             verify(!wheel.redField.activeFocus)
         }
 
+        // The wheel view picks with the same formula the picture is drawn with, at every
+        // brightness.
+        function test_viewPicksAsThePicture() {
+            const wheel = makeWheel()
+            const failures = []
+            for (const base of ["#ffffff", "#808080", "#1a1a1a"]) {
+                wheel.setColor(base)
+                const value = wheel.slider.value
+                for (let fx = -0.1; fx <= 1.1; fx += 0.07) {
+                    for (let fy = -0.1; fy <= 1.1; fy += 0.09) {
+                        const x = fx * wheel.side, y = fy * wheel.side
+                        wheel.pickAt(x, y)
+                        const expected = Wheel.pick(x, y, wheel.radius, value)
+                        if (wheel.currentSelectColor !== expected.color || wheel.topColor !== expected.topColor
+                                || !near(wheel.pointerX, expected.x, 1e-9) || !near(wheel.pointerY, expected.y, 1e-9)
+                                || wheel.hue !== expected.h || wheel.saturation !== expected.s)
+                            failures.push(base + " at " + x + ", " + y + ": " + wheel.currentSelectColor + " vs " + expected.color)
+                    }
+                }
+            }
+            compare(failures.join("; "), "")
+        }
+
+        // A fast drag over the wheel and then the slider, released without a pause: the fields,
+        // the slider's top and the preview show the colour picked last.
+        function test_fastDragEndsOnTheFinalColour() {
+            const wheel = makeWheel()
+            wheel.setColor("#8241ff")
+            const preview = findChild(wheel, "preview")
+            mousePress(wheel.wheelArea, wheel.radius, wheel.radius)
+            for (let i = 1; i <= 40; ++i)
+                mouseMove(wheel.wheelArea, wheel.radius + Math.cos(i * 0.3) * i * 2, wheel.radius + Math.sin(i * 0.3) * i * 2)
+            mouseMove(wheel.wheelArea, wheel.radius + 17, wheel.radius - 23)
+            mouseRelease(wheel.wheelArea, wheel.radius + 17, wheel.radius - 23)
+            mousePress(wheel.slider, wheel.slider.width / 2, 5)
+            for (let j = 1; j <= 30; ++j)
+                mouseMove(wheel.slider, wheel.slider.width / 2, j * wheel.slider.height / 40)
+            mouseMove(wheel.slider, wheel.slider.width / 2, wheel.slider.height * 0.6)
+            mouseRelease(wheel.slider, wheel.slider.width / 2, wheel.slider.height * 0.6)
+            const expected = Wheel.pick(wheel.radius + 17, wheel.radius - 23, wheel.radius, wheel.slider.value)
+            verify(near(wheel.slider.value, 0.4 * 255, 1), wheel.slider.value)
+            compare(wheel.currentSelectColor, expected.color)
+            compare([wheel.redField.text, wheel.greenField.text, wheel.blueField.text],
+                    [String(expected.red), String(expected.green), String(expected.blue)])
+            compare(wheel.topColor, expected.topColor)
+            verify(Qt.colorEqual(wheel.slider.color, expected.topColor), wheel.slider.color)
+            verify(Qt.colorEqual(preview.color, expected.color), preview.color)
+        }
+
         // The picture under the pointer shows the colour picked there.
         function test_pictureUnderThePointer_data() {
             return [
