@@ -2,10 +2,9 @@
 // compared with joining 3, since only one page image is held at a time.
 // Prints the goal after the runs: the 30-page peak stays within 1.3x the 3-page peak.
 //
-// Peak memory is the process's high-water mark (VmHWM), reset before each run through
-// /proc/self/clear_refs, minus the resident size before the run. Under AddressSanitizer run it
-// with ASAN_OPTIONS=quarantine_size_mb=0, or freed memory counts as if it were still held.
+// Peak memory is what a run adds at its highest to the resident size before it (BenchPeakMemory).
 
+#include "BenchPeakMemory.h"
 #include "BenchRatioReporter.h"
 #include "MvExportService.h"
 
@@ -22,25 +21,6 @@
 #include <map>
 
 namespace {
-
-qint64 statusValue(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 // A page as the export flow renders it: a background with some strokes, so it compresses like
 // a real page rather than a flat colour.
@@ -84,11 +64,10 @@ void BM_SaveAsPdf(benchmark::State &state)
     MvExportService service(workDir().filePath(QStringLiteral("temp")));
     const QString pdf = workDir().filePath(QStringLiteral("out.pdf"));
     for (auto _ : state) {
-        const qint64 before = statusValue("VmRSS:");
-        resetPeak();
+        const BenchPeakMemory memory;
         const bool ok = service.saveAsPdf(QUrl::fromLocalFile(pdf), QUrl::fromLocalFile(folder), true, 2,
                                           {}, {});
-        const double peakMb = double(statusValue("VmHWM:") - before) / (1024.0 * 1024.0);
+        const double peakMb = memory.addedMb();
         if (!ok)
             state.SkipWithError("saveAsPdf failed");
         state.counters["peak_mb"] = peakMb;

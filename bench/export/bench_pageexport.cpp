@@ -8,23 +8,20 @@
 //
 //   bench_pageexport [--benchmark_filter=...]   (offscreen, software scene graph by default)
 //
-// Peak memory is the process's high-water mark (VmHWM), reset before each run through
-// /proc/self/clear_refs, minus the resident size before the run. Under AddressSanitizer run it
-// with ASAN_OPTIONS=quarantine_size_mb=0, or freed memory counts as if it were still held.
+// Peak memory is what a run adds at its highest to the resident size before it (BenchPeakMemory).
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
 
+#include "BenchPeakMemory.h"
+#include "BenchQmlStage.h"
 #include "BenchRatioReporter.h"
 #include "MvContext.h"
 #include "XEnvironment.h"
@@ -115,48 +112,15 @@ Item {
 }
 )QML";
 
-qint64 statusValue(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-struct Stage
+// The stage with the export view, set for FHD or UHD pages.
+struct Stage : BenchQmlStage
 {
     Stage()
+        : BenchQmlStage(StageQml, QStringLiteral("qrc:/bench/pageexport.qml"), QSize(1280, 720))
     {
-        engine.addImportPath(QStringLiteral("qrc:/qml"));
-        // Design sizes at 1:1, so the PDF's resolution factor is the program's usual 2.
-        QQmlComponent style(&engine);
-        style.setData("import QtQuick\nimport Mirvale\nQtObject { Component.onCompleted:"
-                      " MVLStyle.screenGeometry = Qt.rect(0, 0, 1920, 1080) }", QUrl());
-        std::unique_ptr<QObject> setter(style.create());
-        QQmlComponent component(&engine);
-        component.setData(StageQml, QUrl(QStringLiteral("qrc:/bench/pageexport.qml")));
-        root.reset(qobject_cast<QQuickItem *>(component.create()));
-        if (!root)
-            qFatal("[FAIL] stage: %s", qPrintable(component.errorString()));
         if (qEnvironmentVariableIsSet("BENCH_SHAPES"))
             root->setProperty("shapesPerPage", qEnvironmentVariableIntValue("BENCH_SHAPES"));
-        window.resize(1280, 720);
-        root->setParentItem(window.contentItem());
-        window.show();
     }
-
-    ~Stage() { root.reset(); }
 
     void setQuality(bool uhd)
     {
@@ -170,14 +134,14 @@ struct Stage
 
     void build(int pages)
     {
-        QMetaObject::invokeMethod(root.get(), "build", Q_ARG(QVariant, pages));
+        call("build", pages);
         QCoreApplication::processEvents();
     }
 
     // Runs one export to `file` and waits until the view is idle again; false on a time-out.
     bool exportPdf(const QString &file)
     {
-        QMetaObject::invokeMethod(root.get(), "exportPdf", Q_ARG(QVariant, QUrl::fromLocalFile(file)));
+        call("exportPdf", QUrl::fromLocalFile(file));
         QElapsedTimer clock;
         clock.start();
         while (root->property("busy").toBool()) {
@@ -187,10 +151,6 @@ struct Stage
         }
         return QFile::exists(file);
     }
-
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> root;
 };
 
 Stage *stage = nullptr;
@@ -207,15 +167,14 @@ void BM_PdfExport(benchmark::State &state)
     const std::string key = std::to_string(pages) + (uhd ? "/uhd" : "/fhd");
     for (auto _ : state) {
         QFile::remove(file);
-        const qint64 before = statusValue("VmRSS:");
-        resetPeak();
+        const BenchPeakMemory memory;
         QElapsedTimer clock;
         clock.start();
         if (!stage->exportPdf(file)) {
             state.SkipWithError("export failed");
             break;
         }
-        const double peak = double(statusValue("VmHWM:") - before) / (1024.0 * 1024.0);
+        const double peak = memory.addedMb();
         state.counters["peak_mb"] = peak;
         state.counters["ms_per_page"] = double(clock.elapsed()) / pages;
         peakMb[key] = std::max(peakMb[key], peak);

@@ -8,22 +8,19 @@
 // The scene graph draws through OpenGL (Mesa): the software one draws no strokes.
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include "BenchPeakMemory.h"
+#include "BenchQmlStage.h"
 #include "BenchRatioReporter.h"
 #include "BenchRenderingApp.h"
 
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -142,35 +139,11 @@ Item {
 }
 )QML";
 
-struct Stage
+struct Stage : BenchQmlStage
 {
     Stage()
+        : BenchQmlStage(StageQml, QStringLiteral("qrc:/bench/navigation.qml"), QSize(1400, 860))
     {
-        engine.addImportPath(QStringLiteral("qrc:/qml"));
-        QQmlComponent style(&engine);
-        style.setData("import QtQuick\nimport Mirvale\nQtObject { Component.onCompleted:"
-                      " MVLStyle.screenGeometry = Qt.rect(0, 0, 1920, 1080) }", QUrl());
-        std::unique_ptr<QObject> setter(style.create());
-        QQmlComponent component(&engine);
-        component.setData(StageQml, QUrl(QStringLiteral("qrc:/bench/navigation.qml")));
-        root.reset(qobject_cast<QQuickItem *>(component.create()));
-        if (!root)
-            qFatal("[FAIL] stage: %s", qPrintable(component.errorString()));
-        window.resize(1400, 860);
-        root->setParentItem(window.contentItem());
-        window.show();
-    }
-
-    ~Stage() { root.reset(); }
-
-    void call(const char *name, const QVariant &a = {}, const QVariant &b = {})
-    {
-        if (!b.isValid() && !a.isValid())
-            QMetaObject::invokeMethod(root.get(), name);
-        else if (!b.isValid())
-            QMetaObject::invokeMethod(root.get(), name, Q_ARG(QVariant, a));
-        else
-            QMetaObject::invokeMethod(root.get(), name, Q_ARG(QVariant, a), Q_ARG(QVariant, b));
     }
 
     bool picturesTaken()
@@ -179,19 +152,11 @@ struct Stage
         QMetaObject::invokeMethod(root.get(), "picturesTaken", Q_RETURN_ARG(QVariant, taken));
         return taken.toBool();
     }
-
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> root;
 };
 
 long residentKiB()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+    return long(BenchPeakMemory::residentBytes() / 1024);
 }
 
 // From open() to the first frame with every visible cell's picture.

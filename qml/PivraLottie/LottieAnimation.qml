@@ -126,12 +126,19 @@ Item {
         finished()
     }
 
-    // A counted run gets its own length plus a margin to finish.
+    // A counted run gets its own length plus a margin to finish. The player's own status and
+    // length are read here: this runs from the player's status change, before the bindings of
+    // this item have seen it.
     function _armWatchdog() {
         _watchdog.stop()
-        if (!_playOnLoad || status !== LottieAnimation.Ready || loops <= 0 || durationMs <= 0)
+        const player = _loader.item
+        if (!_playOnLoad || !player || player.status !== Labs.LottieAnimation.Ready || loops <= 0
+                || !(player.frameRate > 0))
             return
-        _watchdog.interval = durationMs * loops + 250
+        const runMs = player.getDuration(true) * 1000 / player.frameRate
+        if (!(runMs > 0))
+            return
+        _watchdog.interval = runMs * loops + 250
         _watchdog.start()
     }
 

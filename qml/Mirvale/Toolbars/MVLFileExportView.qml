@@ -12,6 +12,10 @@ import Mirvale.Controls
 // page of a PDF, or the chosen pages are saved as a document to share. For a new room it uploads
 // the chosen pages' pictures and starts the room's first snapshot.
 //
+// Once the choice is made, the picker's canvas and its views go; each chosen page is then drawn
+// from a copy of its own on a one-page canvas, made for that page and dropped after it, so that
+// an export holds the views of one page at a time however many pages it writes.
+//
 // The view itself shows nothing but its dialogs; it is idle until one of the export functions
 // is called and idle again after close.
 Item {
@@ -56,6 +60,11 @@ Item {
     property Item scratchCanvas: null
     property var scratchLoader: null
     readonly property var scratchScene: scratchLoader ? scratchLoader.scene : null
+    // The one-page canvas the page being written is drawn on, its scene's loader, and the page
+    // of the copy it shows.
+    property Item frameCanvas: null
+    property var frameLoader: null
+    property var _framePage: null
 
     // The file chosen for an image or PDF export (or the share's file), and the folder the page
     // images go to.
@@ -205,6 +214,7 @@ Item {
     }
 
     function _releaseScratch() {
+        _releaseFrame()
         if (_snapshot) {
             _snapshot.pageView = null
             _snapshot.canvas = null
@@ -311,7 +321,52 @@ Item {
         pageFolder = folder
         colorList = []
         _rendering = true
+        // The picker is done with its canvas: its views of every page go before any page is
+        // drawn.
+        _picker.canvas = Mirvale.canvas
+        if (scratchCanvas)
+            scratchCanvas.sceneModel = null
         _renderNext()
+    }
+
+    // A one-page canvas showing a copy of `page` (a page of the copy), the size of the picker's
+    // canvas; the previous one goes first. Returns the copy's view, null when none could be made.
+    function _frameViewFor(page) {
+        _releaseFrame()
+        const module = Mirvale.module
+        if (!module || !page)
+            return null
+        const size = sourceCanvas ? Qt.size(sourceCanvas.width, sourceCanvas.height) : Qt.size(1920, 1080)
+        frameLoader = _loaderComponent.createObject(_export, { module: module, viewport: size })
+        frameLoader.reset()
+        const scene = frameLoader.scene
+        const copy = page.clone(scene)
+        if (!copy)
+            return null
+        copy.isWatermarkVisible = page.isWatermarkVisible
+        scene.pages.append(copy)
+        scene.isWatermarkVisible = scratchScene ? scratchScene.isWatermarkVisible : Mirvale.usingWatermark
+        frameCanvas = _canvasComponent.createObject(_export, {
+            module: module, sceneModel: scene, width: size.width, height: size.height
+        })
+        _framePage = page
+        return frameCanvas.findPageView(copy)
+    }
+
+    function _releaseFrame() {
+        if (_snapshot) {
+            _snapshot.pageView = null
+            _snapshot.canvas = scratchCanvas
+        }
+        if (frameLoader && frameLoader.scene)
+            frameLoader.scene.pages.clear()
+        if (frameCanvas)
+            frameCanvas.destroy()
+        if (frameLoader)
+            frameLoader.destroy()
+        frameCanvas = null
+        frameLoader = null
+        _framePage = null
     }
 
     function _renderNext() {
@@ -326,7 +381,7 @@ Item {
         const colors = colorList.slice()
         colors.unshift(page.backgroundColor)
         colorList = colors
-        const view = scratchCanvas ? scratchCanvas.findPageView(page) : null
+        const view = _frameViewFor(page)
         if (!view) {
             console.warn("[FAIL] fail to export: no view of the page")
             onError(qsTr("no view of the page"))
@@ -334,6 +389,7 @@ Item {
             return
         }
         _awaitingPicture = true
+        _snapshot.canvas = frameCanvas
         _snapshot.pageView = view
         _snapshot.refresh()
     }
@@ -355,7 +411,7 @@ Item {
             return
         _awaitingPicture = false
         const page = _snapshot.pageModel
-        const index = scratchScene ? scratchScene.indexOfPage(page) : -1
+        const index = scratchScene ? scratchScene.indexOfPage(_framePage) : -1
         const name = "p" + String(index + 1).padStart(6, "0") + ".png"
         const file = pageFolder + name
         const size = outputSizeFor(Qt.size(_snapshot.sourceRect.width, _snapshot.sourceRect.height))
@@ -386,6 +442,7 @@ Item {
 
     function _finishRendering() {
         _rendering = false
+        _releaseFrame()
         if (isPdfOutput) {
             const ok = MVLContext.saveAsPdf(targetUrl, pageFolder, _picker.showTimestamp, pdfFactor,
                                             colorList, function (message) { _export.onError(message) })

@@ -66,6 +66,15 @@ Item {
         isUserControlled: isUserControlled, isRoomClient: isRoomClient, isLocalEditing: isLocalEditing
     })
 
+    // Where the bars go and how far they shrink to fit a narrow window (ToolBarLogic.barLayout).
+    readonly property var barLayout: Logic.barLayout({
+        width: width, portrait: isPortrait, gap: 16 * _unit, pasteGap: 0.008333 * width,
+        left: _leftBar.width, paste: _pasteBar.visible ? _pasteBar.width : 0, main: _mainBar.width,
+        right: _rightBar.width, navigation: _navigationBar.width
+    })
+    // The bars' common scale: 1 unless the window is too narrow for them.
+    readonly property real barScale: barLayout.scale
+
     // The import, insert or toolbox pop is visible.
     readonly property bool isInsertPopOpened: (!!importPop && importPop.visible) || _insertPop.visible
                                               || _toolsPop.visible
@@ -435,8 +444,9 @@ Item {
     function placementFor(bar, button, pop, options) {
         options = options || {}
         return Logic.popPlacement({
-            barX: bar.x, barY: bar.y, barHeight: bar.height,
-            buttonX: button.x + (button.parent ? button.parent.x : 0), buttonWidth: button.width,
+            barX: bar.x, barY: bar.y, barHeight: bar.height * bar.scale,
+            buttonX: (button.x + (button.parent ? button.parent.x : 0)) * bar.scale,
+            buttonWidth: button.width * bar.scale,
             popWidth: pop.width, popHeight: pop.height, toolbarHeight: height,
             portrait: isPortrait, onMainBar: options.onMainBar === true,
             gap: options.gap !== undefined ? options.gap : 24 * _unit,
@@ -535,8 +545,10 @@ Item {
 
         objectName: "leftBar"
         imageEditor: _toolBar.editor?.imageEditor ?? null
-        x: 0
-        y: 0
+        x: _toolBar.barLayout.leftX
+        y: _toolBar.isPortrait ? 0 : _toolBar.height - height * scale
+        scale: _toolBar.barScale
+        transformOrigin: Item.TopLeft
         height: 80 * _toolBar._unit
         width: _leftRow.width + 28 * _toolBar._unit
 
@@ -664,8 +676,10 @@ Item {
 
         objectName: "pasteBar"
         imageEditor: _leftBar.imageEditor
-        x: _leftBar.x + _leftBar.width + 0.008333 * _toolBar.width
-        y: 0
+        x: _toolBar.barLayout.pasteX
+        y: _toolBar.isPortrait ? 0 : _toolBar.height - height * scale
+        scale: _toolBar.barScale
+        transformOrigin: Item.TopLeft
         height: 80 * _toolBar._unit
         width: Logic.pasteBarWidth(_toolBar.canPaste ? 1 : 0, 60 * _toolBar._unit)
         visible: width > 0
@@ -694,8 +708,10 @@ Item {
         imageEditor: _leftBar.imageEditor
         height: 80 * _toolBar._unit
         width: _mainRow.width + 48 * _toolBar._unit
-        x: (_toolBar.width - width) / 2
-        y: _toolBar.isPortrait ? _toolBar.height - height : 0
+        x: _toolBar.barLayout.mainX
+        y: _toolBar.height - height * scale
+        scale: _toolBar.barScale
+        transformOrigin: Item.TopLeft
 
         // The button the indicator line sits under.
         readonly property Item indicatedButton: ({
@@ -809,8 +825,10 @@ Item {
         imageEditor: _leftBar.imageEditor
         height: 80 * _toolBar._unit
         width: _rightRow.width + 28 * _toolBar._unit
-        x: _toolBar.width - width
-        y: 0
+        x: _toolBar.barLayout.rightX
+        y: _toolBar.isPortrait ? 0 : _toolBar.height - height * scale
+        scale: _toolBar.barScale
+        transformOrigin: Item.TopLeft
 
         Row {
             id: _rightRow
@@ -935,8 +953,10 @@ Item {
         visible: _toolBar.isPortrait
         width: 80 * _toolBar._unit
         height: width
-        x: _toolBar.width - width
-        y: _toolBar.height - height
+        x: _toolBar.barLayout.navigationX
+        y: _toolBar.height - height * scale
+        scale: _toolBar.barScale
+        transformOrigin: Item.TopLeft
 
         MVLToolBarButton {
             objectName: "portraitPreviewButton"
@@ -1084,7 +1104,7 @@ Item {
         editor: _toolBar.editor
         z: 5
         readonly property var placement: _toolBar.placementFor(_rightBar, _pageIndicator, _thumbView,
-                                                               { maxRight: _rightBar.x + _rightBar.width })
+                                                               { maxRight: _rightBar.x + _rightBar.width * _rightBar.scale })
         startX: placement.startX
         endX: placement.endX
         startY: placement.startY

@@ -167,6 +167,64 @@ function popPlacement(p) {
     return { startX: x, endX: x, startY: startY, endY: endY }
 }
 
+// Where the bars of the main toolbar go, in toolbar coordinates, and the one factor they all
+// shrink by, so that no bar covers another or passes the toolbar's edges. `p` holds the
+// toolbar's width, portrait, the bars' natural widths left, paste, main, right and navigation
+// (0 for a bar that does not show), pasteGap (the room before the paste bar, which does not
+// shrink) and gap (the least room between two bars, shrinking with them).
+// Landscape has one row: the left bar at the left edge, the paste bar after it, the right bar at
+// the right edge and the main bar centred, or moved aside into the room between them when centred
+// it would come too close to one. Portrait has two: the left, paste and right bars at the top,
+// the main bar and the navigation bar at the bottom. A row wider than the toolbar shrinks every
+// bar by the same factor (`scale`, at most 1), the main bar's buttons staying as large as the
+// others'.
+function barLayout(p) {
+    const left = p.left || 0
+    const paste = p.paste || 0
+    const pasteGap = paste > 0 ? (p.pasteGap || 0) : 0
+    const main = p.main || 0
+    const right = p.right || 0
+    const navigation = p.portrait ? (p.navigation || 0) : 0
+    const gap = p.gap || 0
+    const width = Math.max(0, p.width || 0)
+
+    const rows = p.portrait
+        ? [{ start: left + paste, fixed: pasteGap, centre: 0, end: right },
+           { start: 0, fixed: 0, centre: main, end: navigation }]
+        : [{ start: left + paste, fixed: pasteGap, centre: main, end: right }]
+    let scale = 1
+    for (const row of rows)
+        scale = Math.min(scale, rowScale(row, width, gap))
+
+    const mainRow = p.portrait ? rows[1] : rows[0]
+    const startEnd = mainRow.start > 0 ? mainRow.start * scale + mainRow.fixed : 0
+    const endX = width - mainRow.end * scale
+    const mainWidth = main * scale
+    const lowest = startEnd + (startEnd > 0 ? gap * scale : 0)
+    const highest = endX - (mainRow.end > 0 ? gap * scale : 0) - mainWidth
+    const centred = (width - mainWidth) / 2
+    return {
+        scale: scale,
+        leftX: 0,
+        pasteX: left * scale + pasteGap,
+        mainX: Math.max(lowest, Math.min(centred, highest)),
+        rightX: width - right * scale,
+        navigationX: width - navigation * scale
+    }
+}
+
+// The factor a row of bars shrinks by to fit `width`: bars at the start (with a fixed room
+// among them that does not shrink), an optional centre bar, and a bar at the end, with `gap`
+// between neighbours.
+function rowScale(row, width, gap) {
+    const bars = [row.start, row.centre, row.end].filter(size => size > 0)
+    const natural = bars.reduce((sum, size) => sum + size, 0) + Math.max(0, bars.length - 1) * gap
+    const room = width - row.fixed
+    if (natural <= 0 || natural <= room)
+        return 1
+    return Math.max(0, room) / natural
+}
+
 // A movable bar's position kept inside its parent: each coordinate within [0, parent − size].
 function clampInside(x, y, width, height, parentWidth, parentHeight) {
     return {

@@ -126,6 +126,33 @@ Item {
             compare(view.pagePicker.canvas, Mirvale.canvas)
         }
 
+        // Each page is drawn from views of its own page alone: while a page is written the
+        // picker's canvas holds no page and the drawing canvas just that one, with its items.
+        function test_onePageViewAtATime() {
+            verify(editor.canvas.insertRect(Qt.rect(100, 100, 200, 200), { fillColor: "#000000" }))
+            addColoredPages()
+            const held = []
+            view.pageRendered.connect((index, file) => held.push({
+                index: index, pickerPages: view.scratchCanvas ? view.scratchCanvas.pageCount : -1,
+                framePages: view.frameCanvas ? view.frameCanvas.pageCount : -1,
+                frameItems: view.frameCanvas && view.frameCanvas.pageModel ? view.frameCanvas.pageModel.items.count : -1
+            }))
+            const folder = exportProbe.userFolder("onebyone")
+            exportFile(folder + "Mirvale6 WB", undefined, false)
+
+            compare(held.map(entry => entry.index), [2, 1, 0])
+            for (const entry of held) {
+                compare(entry.pickerPages, 0, "page views of the picker while page %1 is written".arg(entry.index))
+                compare(entry.framePages, 1, "pages drawn with page %1".arg(entry.index))
+                compare(entry.frameItems, entry.index === 0 ? 1 : 0, "items drawn with page %1".arg(entry.index))
+            }
+            const pages = folder + "Mirvale6 WB/"
+            compare(exportProbe.entries(pages), ["p000001.png", "p000002.png", "p000003.png"])
+            compare(colorOf(exportProbe.imageInfo(pages + "p000003.png")), colors[2])
+            compare(view.frameCanvas, null)
+            compare(view.frameLoader, null)
+        }
+
         // Named by their place in the scene, whichever pages were chosen.
         function test_chosenPagesKeepTheirNumbers() {
             addColoredPages()

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void buttonsChooseModes();
     void landscapeToolBar();
     void portraitToolBar();
+    void barsFitTheWindow_data();
+    void barsFitTheWindow();
 
 private:
     QVariant eval(const QString &script) const { return m_app->eval(script); }
@@ -342,6 +345,58 @@ void MainBarWindow::portraitToolBar()
 
     const double share = m_references.differingShare(settledGrab(), QStringLiteral("toolbar-portrait"), 24, 0.01);
     QVERIFY2(share <= 0.01, qPrintable(QStringLiteral("%1 of the pixels differ").arg(share)));
+}
+
+void MainBarWindow::barsFitTheWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1280 x 720") << QSize(1280, 720);
+    QTest::newRow("1366 x 768") << QSize(1366, 768);
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080);
+    QTest::newRow("portrait 720 x 1280") << QSize(720, 1280);
+}
+
+// Whatever the window's size on this screen, every bar of the toolbar lies within the window and
+// none covers another, also with the paste bar showing.
+void MainBarWindow::barsFitTheWindow()
+{
+    QFETCH(QSize, size);
+    QWindow *window = m_app->window();
+    const QSize screenSize = window->size();
+    const auto restore = qScopeGuard([&] {
+        window->resize(screenSize);
+        QTRY_COMPARE(m_canvas->size(), QSizeF(screenSize));
+    });
+    window->resize(size);
+    QTRY_COMPARE(window->size(), size);
+    QTRY_COMPARE(m_canvas->size(), QSizeF(size));
+
+    for (const bool withPaste : {false, true}) {
+        // Something on the canvas's clipboard brings the paste bar.
+        if (withPaste) {
+            eval(QStringLiteral("canvas.trySelectItems([canvas.insertRect(Qt.rect(100, 100, 200, 100), {})]);"
+                                "copySelectedItemsToClipboard(); canvas.tryDeselectAll()"));
+            QTRY_VERIFY(shown(QStringLiteral("pasteBar")));
+        }
+        QTest::qWait(300);
+        const QRectF inside(QPointF(0, 0), QSizeF(size));
+        QList<std::pair<QString, QRectF>> bars;
+        for (const char *name : {"leftBar", "pasteBar", "mainBar", "rightBar", "navigationBar"}) {
+            QQuickItem *bar = shown(QLatin1String(name));
+            if (!bar || bar->width() <= 0)
+                continue;
+            const QRectF area = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+            QVERIFY2(inside.contains(area.adjusted(0.5, 0.5, -0.5, -0.5)),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4 x %5 leaves the window")
+                                    .arg(QLatin1String(name)).arg(area.x()).arg(area.y())
+                                    .arg(area.width()).arg(area.height())));
+            for (const auto &[other, otherArea] : std::as_const(bars))
+                QVERIFY2(!area.adjusted(0.5, 0.5, -0.5, -0.5).intersects(otherArea),
+                         qPrintable(QStringLiteral("%1 covers %2").arg(QLatin1String(name), other)));
+            bars.append({QLatin1String(name), area});
+        }
+        QVERIFY(bars.size() >= 3);
+    }
 }
 
 QTEST_MAIN(MainBarWindow)

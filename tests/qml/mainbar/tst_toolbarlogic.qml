@@ -215,4 +215,73 @@ TestCase {
     function test_popAboveOrBelow(data) {
         compare(Logic.popAboveOrBelow(data.barY, 64, 300, 24), data.expect)
     }
+
+    // The bars of a board edited alone at scale 1 (a 1920 × 1080 screen) in toolbars of windows
+    // of several sizes (the toolbar is 32 narrower than its window). Landscape: left bar 222, main
+    // bar 632, right bar 526; portrait drops the presentation and preview buttons: left 158,
+    // right 456, and the navigation bar 80. The paste bar (80) shows in some rows.
+    function test_barLayout_data() {
+        const landscape = { portrait: false, left: 222, main: 632, right: 526 }
+        const portrait = { portrait: true, left: 158, main: 632, right: 456, navigation: 80 }
+        const row = (tag, bars, width, paste, expect) => ({
+            tag: tag, args: Object.assign({ width: width, paste: paste, pasteGap: 0.008333 * width, gap: 16 }, bars),
+            expect: expect
+        })
+        return [
+            row("1920 x 1080", landscape, 1888, 0, { scale: 1, mainX: 628 }),
+            row("1920 x 1080 with paste", landscape, 1888, 80, { scale: 1, mainX: 628 }),
+            row("1600 x 900, main bar moved aside", landscape, 1568, 80, { scale: 1, mainX: 1568 - 526 - 16 - 632 }),
+            row("1366 x 768", landscape, 1334, 0, { shrinks: true }),
+            row("1280 x 720", landscape, 1248, 0, { shrinks: true }),
+            row("1280 x 720 with paste", landscape, 1248, 80, { shrinks: true }),
+            row("1080 x 1920 portrait", portrait, 1048, 80, { scale: 1, mainX: (1048 - 632) / 2 }),
+            row("720 x 1280 portrait", portrait, 688, 80, { shrinks: true })
+        ]
+    }
+
+    function test_barLayout(data) {
+        const a = data.args
+        const layout = Logic.barLayout(a)
+        const k = layout.scale
+        const span = (name, x, width) => ({ name: name, from: x, to: x + width * k })
+        const left = span("left", layout.leftX, a.left)
+        const paste = span("paste", layout.pasteX, a.paste)
+        const main = span("main", layout.mainX, a.main)
+        const right = span("right", layout.rightX, a.right)
+        const navigation = span("navigation", layout.navigationX, a.navigation || 0)
+        const rows = a.portrait ? [[left, paste, right], [main, navigation]] : [[left, paste, main, right]]
+        for (const bars of rows) {
+            const shown = bars.filter(bar => bar.to > bar.from)
+            for (let i = 0; i < shown.length; ++i) {
+                verify(shown[i].from >= -1e-9 && shown[i].to <= a.width + 1e-9,
+                       shown[i].name + " lies within the toolbar: " + shown[i].from + " to " + shown[i].to)
+                if (i > 0)
+                    verify(shown[i].from >= shown[i - 1].to - 1e-9,
+                           shown[i - 1].name + " ends at " + shown[i - 1].to + ", " + shown[i].name + " starts at "
+                           + shown[i].from)
+            }
+        }
+        // The main bar keeps the least room to its neighbours.
+        const before = a.portrait ? 0 : (a.paste > 0 ? paste.to : left.to)
+        const after = a.portrait ? navigation.from : right.from
+        if (before > 0)
+            verify(main.from - before >= 16 * k - 1e-9, "room before the main bar")
+        verify(after - main.to >= 16 * k - 1e-9, "room after the main bar")
+        if (data.expect.shrinks) {
+            verify(k < 1, "the bars shrink")
+            // No more than needed: the tightest row fills the toolbar.
+            const fills = rows.some(bars => {
+                const shown = bars.filter(bar => bar.to > bar.from)
+                // The paste bar follows the left bar at its own fixed distance.
+                const pasted = bars.includes(paste) && a.paste > 0
+                const used = shown.reduce((sum, bar) => sum + bar.to - bar.from, 0)
+                             + (shown.length - 1 - (pasted ? 1 : 0)) * 16 * k + (pasted ? a.pasteGap : 0)
+                return Math.abs(used - a.width) < 1e-6
+            })
+            verify(fills, "the bars shrink no more than needed")
+        } else {
+            compare(k, data.expect.scale)
+            fuzzyCompare(layout.mainX, data.expect.mainX, 1e-9)
+        }
+    }
 }
