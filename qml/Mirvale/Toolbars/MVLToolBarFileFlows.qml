@@ -28,9 +28,12 @@ Item {
     readonly property alias saveDialog: _saveDialog
     readonly property alias openDialog: _openDialog
     readonly property alias formatQuestion: _formatQuestion
-    readonly property alias loadFileWarning: _loadFileWarning
-    readonly property alias threeDWarning: _threeDWarning
-    readonly property alias saveFileWarning: _saveFileWarning
+    // The toolbar's shared dialogs say what these flows have to say: a read's problems (also a
+    // copy that may be damaged), the 3D models an own-format file cannot keep, a failed save.
+    readonly property var dialogs: toolBar ? toolBar.dialogs : null
+    readonly property QtObject loadFileWarning: dialogs ? dialogs.loadWarningDialog : null
+    readonly property QtObject threeDWarning: dialogs ? dialogs.threeDWarningDialog : null
+    readonly property QtObject saveFileWarning: dialogs ? dialogs.saveFileWarningDialog : null
 
     readonly property string damagedFileText: qsTr("Some objects in the file may be lost or damaged, Please save as new file")
     readonly property string damagedCopyText: qsTr("Some objects in the file may be lost or damaged.")
@@ -224,11 +227,12 @@ Item {
         }
         if (failed || !is3D) {
             if (pending.saveType === "save")
-                _saveFileWarning.ask(target)
+                dialogs.openSaveFileWarning(damagedFileText, function() { _flows.saveAsNewFile(target) })
             else
                 showLoadFileWarning(damagedCopyText, null)
         } else if (pending.type === "mirvale") {
-            _threeDWarning.open()
+            // Only a notice: the rest of the board was written, so the caller goes on at once.
+            dialogs.openThreeDWarning(null)
             if (pending.callback)
                 pending.callback()
         }
@@ -290,11 +294,9 @@ Item {
         MVLBusyView.progress = Qt.binding(progress)
     }
 
-    // The warning with an OK that runs callback once.
+    // The load-file warning; its OK runs callback once.
     function showLoadFileWarning(message, callback) {
-        _loadFileWarning.callback = typeof callback === "function" ? callback : null
-        _loadFileWarning.contentText = message
-        _loadFileWarning.open()
+        dialogs.openLoadWarning(message, callback)
     }
 
     Component {
@@ -381,57 +383,6 @@ Item {
                 return
             save.type = "mirvale"
             _flows.askFileName(save, scene)
-        }
-    }
-
-    // A read with problems, or a copy that may be damaged; OK runs the stored callback once.
-    MVLCustomDialog {
-        id: _loadFileWarning
-
-        property var callback: null
-
-        objectName: "loadFileWarning"
-        buttonList: [{ title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
-        onAccepted: {
-            const fn = callback
-            callback = null
-            close()
-            if (fn)
-                fn()
-        }
-    }
-
-    MVLCustomDialog {
-        id: _threeDWarning
-
-        objectName: "threeDWarning"
-        contentText: qsTr("Supported 3D images cannot be saved to Mirvale files.")
-        buttonList: [{ title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
-        onAccepted: close()
-    }
-
-    // A save under the scene's own name failed: offers to save the board as a new file.
-    MVLCustomDialog {
-        id: _saveFileWarning
-
-        // The file the failed save wrote to.
-        property url failedUrl
-
-        function ask(url) {
-            failedUrl = url
-            open()
-        }
-
-        objectName: "saveFileWarning"
-        contentText: _flows.damagedFileText
-        buttonList: [
-            { title: qsTr("Cancel"), role: DialogButtonBox.RejectRole },
-            { title: qsTr("Save as new file"), role: DialogButtonBox.AcceptRole }
-        ]
-        onRejected: close()
-        onAccepted: {
-            close()
-            _flows.saveAsNewFile(failedUrl)
         }
     }
 }

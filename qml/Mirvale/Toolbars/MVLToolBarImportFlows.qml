@@ -20,8 +20,9 @@ Item {
     property Item toolBar: null
     readonly property var editor: toolBar ? toolBar.editor : null
 
-    function showLoadWarning(message) {
-        toolBar.showLoadWarning(message)
+    // The load-file warning; its OK runs callback (when given) once.
+    function showLoadWarning(message, callback) {
+        toolBar.showLoadWarning(message, callback)
     }
 
     // Inserts a batch of image files: each is compressed to the import quality's size when too
@@ -456,27 +457,12 @@ Item {
                     return
                 }
                 MVLBusyView.resume(function() {
-                    showLoadWarning(unsupportedItemsText)
-                    afterWarning(function() { showPagesOf(loader) })
+                    showLoadWarning(unsupportedItemsText, function() { showPagesOf(loader) })
                 })
                 return
             }
             MVLBusyView.resume(function() { showPagesOf(loader) })
         })
-    }
-
-    // Runs fn once the warning dialog has been closed (at once when it is not open).
-    function afterWarning(fn) {
-        const dialog = toolBar.warningDialog
-        if (!dialog || !dialog.visible) {
-            fn()
-            return
-        }
-        const once = function() {
-            dialog.closed.disconnect(once)
-            fn()
-        }
-        dialog.closed.connect(once)
     }
 
     function showPagesOf(loader) {

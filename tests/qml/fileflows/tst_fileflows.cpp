@@ -1,6 +1,5 @@
-#include "MvContext.h"
+#include "AppWindow.h"
 #include "QmlWarnings.h"
-#include "XEnvironment.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -10,14 +9,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -48,10 +46,11 @@ private Q_SLOTS:
     void saveQuestionGuardsTheBoard_data();
     void saveQuestionGuardsTheBoard();
     void savedDocumentsReopenAsDrawn();
+    void pdfExportMatchesThePage();
     void fiftyPagesShowRisingProgress();
 
 private:
-    QVariant eval(const QString &script, QObject *scope = nullptr);
+    QVariant eval(const QString &script);
     QObject *flows() const;
     QObject *popup(const QString &name) const;
     bool isOpen(QObject *popup) const;
@@ -66,12 +65,12 @@ private:
     QStringList calls();
     QStringList pageItems();
     QImage canvasShot();
+    void clickShown(const QString &name);
 
     QTemporaryDir m_dir;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
-    std::unique_ptr<QObject> m_reacher;  // made in a file that imports the modules
-    QObject *m_editor = nullptr;
+    std::unique_ptr<AppWindow> m_app;
+    // Callbacks and update checks of the flows are recorded here ("rec" in scripts).
+    std::unique_ptr<QObject> m_recorder;
 };
 
 namespace {
@@ -114,24 +113,22 @@ double differingShare(const QImage &a, const QImage &b, int tolerance, QImage *d
 
 } // namespace
 
-QVariant FileFlows::eval(const QString &script, QObject *scope)
+QVariant FileFlows::eval(const QString &script)
 {
-    QQmlExpression expression(qmlContext(m_reacher.get()), scope ? scope : m_editor, script);
-    const QVariant result = expression.evaluate();
-    if (expression.hasError())
-        qWarning().noquote() << "script failed:" << script << expression.error().toString();
+    const QVariant result = m_app->eval(script);
     return result.userType() == qMetaTypeId<QJSValue>() ? result.value<QJSValue>().toVariant() : result;
 }
 
 QObject *FileFlows::flows() const
 {
-    return m_window->findChild<QObject *>(QStringLiteral("toolBarFileFlows"));
+    return m_app->window()->findChild<QObject *>(QStringLiteral("toolBarFileFlows"));
 }
 
+// A dialog of the file flows by the flows' name for it ("loadFileWarning", "formatQuestion" ...).
 QObject *FileFlows::popup(const QString &name) const
 {
     QObject *owner = flows();
-    return owner ? owner->findChild<QObject *>(name) : nullptr;
+    return owner ? owner->property(name.toLatin1().constData()).value<QObject *>() : nullptr;
 }
 
 bool FileFlows::isOpen(QObject *popup) const
@@ -155,8 +152,7 @@ bool FileFlows::clickButton(QObject *dialog, const QString &title)
         todo += item->childItems();
         if (item->isVisible() && item->property("text").toString() == title
             && item->metaObject()->indexOfSignal("clicked()") >= 0) {
-            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+            m_app->click(AppWindow::centreOf(item));
             return true;
         }
     }
@@ -247,63 +243,52 @@ QStringList FileFlows::pageItems()
 QImage FileFlows::canvasShot()
 {
     auto *canvas = eval(QStringLiteral("canvas")).value<QQuickItem *>();
-    const QImage frame = m_window->grabWindow();
-    const double ratio = frame.width() / double(m_window->width());
+    const QImage frame = m_app->grab();
+    const double ratio = frame.width() / double(m_app->window()->width());
     const QRectF area = canvas->mapRectToScene(QRectF(0, 0, canvas->width(), canvas->height() * 0.8));
     return frame.copy(QRectF(area.topLeft() * ratio, area.size() * ratio).toRect());
+}
+
+// Waits until the item named `name` shows at its full size (pops grow as they open) and clicks
+// its middle.
+void FileFlows::clickShown(const QString &name)
+{
+    QQuickItem *item = nullptr;
+    QTRY_VERIFY2((item = m_app->item(name)) != nullptr, qPrintable(name + QStringLiteral(" does not show")));
+    QTRY_VERIFY2(item->isEnabled(), qPrintable(name + QStringLiteral(" is disabled")));
+    QTRY_VERIFY2(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).width() >= item->width() - 0.5,
+                 qPrintable(name + QStringLiteral(" is still growing")));
+    m_app->click(AppWindow::centreOf(item));
 }
 
 void FileFlows::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY2(qobject_cast<QApplication *>(qApp), "file dialogs fall back to widgets only in a QApplication");
-    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
-    qputenv("MIRVALE_HOME", m_dir.filePath(QStringLiteral("home")).toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
-    XEnvironment::initialize(QStringLiteral("Mirvale"));
-    MvContext::installFactory();
-    // The first-start questions are answered, so the editor is what the window shows.
-    QSettings settings;
-    settings.clear();
-    settings.setValue(QStringLiteral("EULAUpdatedDate"),
-                      XEnvironment::var(QStringLiteral("EULA.updatedDate"), QString()).toString());
-    settings.setValue(QStringLiteral("agreePrivacyPolicy"), 2);
-    settings.sync();
     QmlWarnings::instance().install();
+    m_app = std::make_unique<AppWindow>(m_dir.path());
 
-    m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:///qml"));
-    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/qml/Mirvale/main.qml")));
-    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-    QObject *root = component.createWithInitialProperties({{QStringLiteral("showsSplash"), false}});
-    m_window.reset(qobject_cast<QQuickWindow *>(root));
-    QVERIFY(m_window);
-    m_window->resize(1920, 1080);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // A recorder for callbacks and update checks, reachable from every script.
+    QQmlComponent recorder(&m_app->engine());
+    recorder.setData("import QtQml\nimport QtQuick\n"
+                     "QtObject { id: rec\n"
+                     "  property var calls: []\n"
+                     "  property var errors: []\n"
+                     "  property var reader: null\n"
+                     "  property var before: null\n"
+                     "  function note(value) { calls = calls.concat([String(value)]) }\n"
+                     "  property var savedUpdate: null\n"
+                     "  readonly property Item updater: Item {\n"
+                     "    function needUpdate() { return false }\n"
+                     "    function checkUpdate(showAlert) { rec.note('update check ' + showAlert) }\n"
+                     "  }\n"
+                     "}",
+                     QUrl(QStringLiteral("qrc:/tst_fileflows/Recorder.qml")));
+    m_recorder.reset(recorder.create());
+    QVERIFY2(m_recorder, qPrintable(recorder.errorString()));
+    m_app->engine().rootContext()->setContextProperty(QStringLiteral("rec"), m_recorder.get());
 
-    // The editor, reached as the rest of the QML reaches it, and a recorder for callbacks and
-    // update checks.
-    QQmlComponent reach(m_engine.get());
-    reach.setData("import QtQml\nimport QtQuick\nimport Mirvale\n"
-                  "QtObject { id: rec\n"
-                  "  readonly property var editor: Mirvale.editor\n"
-                  "  property var calls: []\n"
-                  "  property var errors: []\n"
-                  "  property var reader: null\n"
-                  "  property var before: null\n"
-                  "  function note(value) { calls = calls.concat([String(value)]) }\n"
-                  "  property var savedUpdate: null\n"
-                  "  readonly property Item updater: Item {\n"
-                  "    function needUpdate() { return false }\n"
-                  "    function checkUpdate(showAlert) { rec.note('update check ' + showAlert) }\n"
-                  "  }\n"
-                  "}",
-                  QUrl(QStringLiteral("qrc:/tst_fileflows/Reach.qml")));
-    m_reacher.reset(reach.create());
-    QVERIFY2(m_reacher, qPrintable(reach.errorString()));
-    QTRY_VERIFY((m_editor = m_reacher->property("editor").value<QObject *>()) != nullptr);
-    QTRY_VERIFY(eval(QStringLiteral("canvas.pageModel !== null")).toBool());
+    QVERIFY2(m_app->open(QSize(1920, 1080)), qPrintable(m_app->errorString()));
     QVERIFY(flows());
     // Documents are written next to the test's files; a file that cannot be written lies under
     // a plain file standing where its folder should be (root ignores read-only folders).
@@ -338,9 +323,10 @@ void FileFlows::cleanup()
 
 void FileFlows::cleanupTestCase()
 {
-    m_reacher.reset();
-    m_window.reset();
-    m_engine.reset();
+    if (m_app)
+        m_app->engine().rootContext()->setContextProperty(QStringLiteral("rec"), nullptr);
+    m_recorder.reset();
+    m_app.reset();
 }
 
 // ---- loading ----
@@ -537,11 +523,10 @@ void FileFlows::saveAsNewFileProposesCorruptName()
                         "toolBar.saveScene('save', 'mirvale', function() { rec.note('saved') })").arg(source));
     QObject *warning = popup(QStringLiteral("saveFileWarning"));
     QTRY_VERIFY(isOpen(warning));
-    // Not "lesson.MIRVALE.mirvale".
-    QCOMPARE(warning->property("failedUrl").toUrl().toString(), source);
     QVERIFY(clickButton(warning, QStringLiteral("Save as new file")));
     QFileDialog *dialog = nullptr;
     QTRY_VERIFY((dialog = visibleFileDialog()) != nullptr);
+    // Named after "lesson.MIRVALE", not after "lesson.MIRVALE.mirvale".
     QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("lesson_corrupt"));
     QCOMPARE(eval(QStringLiteral("sceneLoader.scene.sourceUrl.toString()")).toString(), source);
     QVERIFY(answerFileDialog(path(QStringLiteral("lesson_corrupt"))));
@@ -619,7 +604,7 @@ void FileFlows::saveQuestionGuardsTheBoard()
     else if (command == QLatin1String("new"))
         eval(QStringLiteral("toolBar.menuBar.newWhiteboard()"));
     else
-        QMetaObject::invokeMethod(m_window.get(), "openProject",
+        QMetaObject::invokeMethod(m_app->window(), "openProject",
                                   Q_ARG(QVariant, QUrl::fromLocalFile(other)));
     QVERIFY(clickButton(eval(QStringLiteral("toolBar.menuBar.saveQuestion")).value<QObject *>(), answer));
     QVERIFY(waitIdle());
@@ -710,6 +695,83 @@ void FileFlows::savedDocumentsReopenAsDrawn()
     }
 }
 
+// Page 1 exported as PDF through the menu's export entry and the export view, drawn again by
+// poppler at the size the window shows the page: it looks as the page looked on the canvas.
+void FileFlows::pdfExportMatchesThePage()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("[SKIP] pdftoppm is not installed");
+    // A white page with a stroke, shapes and a picture inside a faint frame centred on the page
+    // (an exported page is framed on its content, which is then where the canvas shows it); a
+    // second page that must stay out.
+    eval(QStringLiteral("canvas.pageModel.backgroundColor = 'white'"));
+    eval(QStringLiteral("canvas.insertRect(Qt.rect(160, 140, 1600, 800), { fillColor: 'transparent', lineColor: '#f0f0f0' })"));
+    eval(QStringLiteral("(function() { const points = [];"
+                        " for (let i = 0; i <= 30; ++i) points.push(Qt.point(200 + i * 30, 250 + (i % 4) * 40));"
+                        " canvas.insertPolyline(points, { lineWidth: 12, lineColor: '#2050c0' }) })()"));
+    eval(QStringLiteral("canvas.insertRect(Qt.rect(1200, 150, 420, 260), { fillColor: '#ffcc00', lineColor: '#000000' })"));
+    eval(QStringLiteral("canvas.insertOval(Qt.rect(300, 480, 300, 220), { fillColor: '#30a050' })"));
+    QImage picture(160, 100, QImage::Format_RGB32);
+    picture.fill(QColor(QStringLiteral("#c03060")));
+    QVERIFY(picture.save(path(QStringLiteral("pdfpicture.png"))));
+    eval(QStringLiteral("insertImages(['%1'])").arg(url(QStringLiteral("pdfpicture.png"))));
+    QTRY_COMPARE(eval(QStringLiteral("canvas.pageModel.items.count")).toInt(), 5);
+    eval(QStringLiteral("sceneLoader.scene.insertPage(1); sceneLoader.scene.page(1).backgroundColor = 'black'"));
+    eval(QStringLiteral("mode = MVLStyle.selectMode; canvas.tryDeselectAll()"));
+    QVERIFY(waitIdle());
+    QTest::qWait(300);
+    const QImage shown = canvasShot();
+
+    // Menu, Export, "Save as PDF"; page 1 alone in the picker; OK; the file's name typed.
+    clickShown(QStringLiteral("menuButton"));
+    clickShown(QStringLiteral("exportButton"));
+    clickShown(QStringLiteral("export_pdf"));
+    QTRY_VERIFY(eval(QStringLiteral("toolBar.exportView.pagePicker.opened")).toBool());
+    eval(QStringLiteral("toolBar.exportView.pagePicker.indexSelection = []"));
+    clickShown(QStringLiteral("entryArea"));
+    QCOMPARE(eval(QStringLiteral("JSON.stringify(toolBar.exportView.pagePicker.indexSelection)")).toString(),
+             QStringLiteral("[0]"));
+    clickShown(QStringLiteral("ok"));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("pdf"))));
+    const QString pdf = path(QStringLiteral("pdf/page1.pdf"));
+    QVERIFY(answerFileDialog(pdf));
+    QTRY_VERIFY_WITH_TIMEOUT(!eval(QStringLiteral("toolBar.exportView.visible")).toBool(), 30000);
+    QVERIFY(waitIdle());
+    QVERIFY(QFileInfo::exists(pdf));
+
+    // poppler draws the one page at the resolution of its picture (the export draws pages
+    // finer than the canvas by a whole factor); halved pixel by pixel, it has the size of the
+    // canvas in the window, with no sub-pixel shift from resampling.
+    auto *canvas = eval(QStringLiteral("canvas")).value<QQuickItem *>();
+    const double ratio = m_app->grab().width() / double(m_app->window()->width());
+    const QSize canvasSize = (QSizeF(canvas->width(), canvas->height()) * ratio).toSize();
+    const int factor = qMax(1, qRound(eval(QStringLiteral("Mirvale.exportFactor")).toDouble()));
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-png"), QStringLiteral("-scale-to-x"), QString::number(canvasSize.width() * factor),
+                  QStringLiteral("-scale-to-y"), QString::number(canvasSize.height() * factor), pdf,
+                  path(QStringLiteral("pdf/drawn"))});
+    QVERIFY(render.waitForFinished(60000));
+    QCOMPARE(render.exitCode(), 0);
+    const QStringList drawnPages = QDir(path(QStringLiteral("pdf"))).entryList({QStringLiteral("drawn*.png")});
+    QCOMPARE(drawnPages.size(), 1);
+    const QImage fine = QImage(path(QStringLiteral("pdf/") + drawnPages.first())).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(fine.size(), canvasSize * factor);
+    const QImage page = fine.scaled(canvasSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The same part of the page as the canvas shot: its top 80 %, above the toolbar.
+    const QImage drawn = page.copy(0, 0, shown.width(), shown.height());
+
+    QImage diff;
+    const double share = differingShare(shown, drawn, 24, &diff);
+    if (share > 0.01) {
+        const QString base = QDir::temp().filePath(QStringLiteral("tst_fileflows_pdf"));
+        shown.save(base + QStringLiteral("_expected.png"));
+        drawn.save(base + QStringLiteral("_actual.png"));
+        diff.save(base + QStringLiteral("_diff.png"));
+        QFAIL(qPrintable(QStringLiteral("%1 % of pixels differ; see %2_*.png").arg(share * 100).arg(base)));
+    }
+}
+
 // A long document shows a bar that only grows while it is read, and the window keeps drawing.
 void FileFlows::fiftyPagesShowRisingProgress()
 {
@@ -740,37 +802,56 @@ void FileFlows::fiftyPagesShowRisingProgress()
     newBoard();
     QVERIFY(waitIdle());
 
-    QList<double> seen;
-    int frames = 0;
+    // Frames are counted from the window's signal, which a threaded render loop delivers queued:
+    // what the counting touches outlives this function.
+    struct Watch
+    {
+        QList<double> seen;
+        int frames = 0;
+    };
+    const auto watch = std::make_shared<Watch>();
     QObject *busyView = eval(QStringLiteral("MVLBusyView")).value<QObject *>();
     QVERIFY(busyView);
     auto *busy = busyView->findChild<QQuickItem *>(QStringLiteral("busyProgressFill"));
     auto *bar = busyView->findChild<QQuickItem *>(QStringLiteral("busyProgressBar"));
     QVERIFY(busy && bar);
-    const auto connection = connect(m_window.get(), &QQuickWindow::frameSwapped, this, [&] {
-        if (!bar->isVisible())
+    const QPointer<QQuickItem> fill = busy;
+    const QPointer<QQuickItem> track = bar;
+    const auto connection = connect(m_app->window(), &QQuickWindow::frameSwapped, this, [watch, fill, track] {
+        if (!fill || !track || !track->isVisible())
             return;
-        ++frames;
-        const double share = busy->width() / bar->width();
-        if (seen.isEmpty() || !qFuzzyCompare(1 + seen.last(), 1 + share))
-            seen.append(share);
+        ++watch->frames;
+        const double share = fill->width() / track->width();
+        if (watch->seen.isEmpty() || !qFuzzyCompare(1 + watch->seen.last(), 1 + share))
+            watch->seen.append(share);
     });
     eval(QStringLiteral("toolBar.loadScene('%1', function(ok) { rec.note('opened ' + ok) })")
              .arg(url(QStringLiteral("fifty.mirvale"))));
     QTRY_VERIFY_WITH_TIMEOUT(calls().contains(QStringLiteral("opened true")), 60000);
     disconnect(connection);
+    const QList<double> seen = watch->seen;
+    const int frames = watch->frames;
     QCOMPARE(eval(QStringLiteral("sceneLoader.scene.pageCount")).toInt(), 50);
 
+    QStringList shares;
+    for (double share : seen)
+        shares << QString::number(share, 'f', 3);
+    const QByteArray shown = shares.join(QLatin1Char(' ')).toLatin1();
     QVERIFY2(frames >= 3, qPrintable(QStringLiteral("%1 frames while reading").arg(frames)));
     int between = 0;
+    bool firstHalf = false;
+    bool secondHalf = false;
     for (int i = 0; i < seen.size(); ++i) {
         if (i > 0)
-            QVERIFY2(seen[i] >= seen[i - 1], qPrintable(QStringLiteral("the bar went back: %1").arg(
-                                                 QStringList([&] { QStringList t; for (double v : seen) t << QString::number(v); return t; }()).join(QLatin1Char(' ')))));
+            QVERIFY2(seen[i] >= seen[i - 1], ("the bar went back: " + shown).constData());
         if (seen[i] > 0 && seen[i] < 1)
             ++between;
+        firstHalf = firstHalf || (seen[i] > 0 && seen[i] < 0.5);
+        secondHalf = secondHalf || (seen[i] >= 0.5 && seen[i] < 1);
     }
-    QVERIFY2(between >= 2, qPrintable(QStringLiteral("%1 distinct shares shown").arg(seen.size())));
+    QVERIFY2(between >= 2, ("distinct shares shown: " + shown).constData());
+    // Frames keep coming through the whole read, not only while it starts or ends.
+    QVERIFY2(firstHalf && secondHalf, ("the window drew the bar only at " + shown).constData());
 }
 
 QTEST_MAIN(FileFlows)

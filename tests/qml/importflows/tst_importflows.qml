@@ -350,6 +350,23 @@ TestCase {
         verify(!flows.importView.opened)
     }
 
+    // A file with items the board cannot show still offers its pages, once the user has read
+    // the warning about them.
+    function test_unsupportedItemsAreToldBeforeThePages() {
+        probe.folder("unsupported")
+        const file = probe.writeText("unsupported/main.xml",
+                                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mvl version=\"1.3\"><page id=\"p1\">"
+                                     + "<rect x=\"10\" y=\"10\" width=\"100\" height=\"80\"/><shape/></page></mvl>\n")
+        flows.acceptProjectFile(file)
+        tryVerify(() => warning().opened, 10000)
+        compare(warning().text, "Unsupported item(s) are found and unable to display in the whiteboard.")
+        verify(!flows.importView.opened)
+        editor.toolBar.dialogs.loadWarningDialog.accepted()
+        tryVerify(() => flows.importView.opened, 10000)
+        compare(flows.importView.entries.length, 1)
+        flows.importView.close()
+    }
+
     // ---- image batches ----
 
     function test_imageBatchReports_data() {
