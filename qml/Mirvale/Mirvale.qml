@@ -60,6 +60,7 @@ QtObject {
     property bool isReadyToQuit: false
     property bool isAppExiting: false
     property bool isOnSnapshotView: false
+    property int shownSnapshotViews: 0
     readonly property bool isLocalEditing: !cloud || cloud.mode === 0  // ModeLocal
     readonly property bool isUserControlled: isLocalEditing || (!cloud.isReadOnly && !cloud.isSuspended)
     property url lastFolder

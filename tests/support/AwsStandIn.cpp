@@ -510,6 +510,23 @@ QByteArray xmlErrorBody(const QString &code, const QString &message, const QStri
 
 }  // namespace
 
+AwsStandIn::Answer AwsStandIn::errorAnswer(const QString &service, int status,
+                                           const QString &code, const QString &message)
+{
+    Answer answer;
+    answer.status = status;
+    answer.errorCode = code;
+    if (service == QLatin1String("sns")) {
+        answer.body = xmlErrorBody(code, message, newId());
+        answer.contentType = "text/xml";
+    } else {
+        answer.body = jsonErrorBody(service, code, message);
+        answer.contentType = service == QLatin1String("sqs") ? "application/x-amz-json-1.0"
+                                                             : "application/x-amz-json-1.1";
+    }
+    return answer;
+}
+
 void AwsStandIn::handle(QTcpSocket *socket, const HttpRequest &request)
 {
     LoggedRequest logged;
@@ -554,13 +571,7 @@ void AwsStandIn::handle(QTcpSocket *socket, const HttpRequest &request)
         answer.contentType = logged.service == QLatin1String("sns") ? "text/xml"
                                                                      : "application/json";
     } else if (fault.status > 0) {
-        answer.status = fault.status;
-        answer.errorCode = fault.errorCode;
-        answer.body = logged.service == QLatin1String("sns")
-            ? xmlErrorBody(fault.errorCode, fault.errorMessage, newId())
-            : jsonErrorBody(logged.service, fault.errorCode, fault.errorMessage);
-        answer.contentType = logged.service == QLatin1String("sns") ? "text/xml"
-                                                                     : "application/x-amz-json-1.1";
+        answer = errorAnswer(logged.service, fault.status, fault.errorCode, fault.errorMessage);
     } else {
         bool parked = false;
         answer = dispatch(request, logged, socket, parked);
@@ -592,16 +603,7 @@ AwsStandIn::Answer AwsStandIn::dispatch(const HttpRequest &request, LoggedReques
                                         QTcpSocket *socket, bool &parked)
 {
     auto error = [&logged, this](int status, const QString &code, const QString &message) {
-        Answer answer;
-        answer.status = status;
-        answer.errorCode = code;
-        if (logged.service == QLatin1String("sns")) {
-            answer.body = xmlErrorBody(code, message, newId());
-            answer.contentType = "text/xml";
-        } else {
-            answer.body = jsonErrorBody(logged.service, code, message);
-        }
-        return answer;
+        return errorAnswer(logged.service, status, code, message);
     };
     if (request.method != "POST" || logged.action.isEmpty())
         return error(400, QStringLiteral("InvalidAction"), QStringLiteral("Unknown request."));
@@ -624,17 +626,8 @@ AwsStandIn::Answer AwsStandIn::dispatch(const HttpRequest &request, LoggedReques
 AwsStandIn::Answer AwsStandIn::verifySignature(const HttpRequest &request, const QString &service,
                                                const LoggedRequest &logged)
 {
-    auto refuse = [&](const QString &code, const QString &message) {
-        Answer answer;
-        answer.status = 403;
-        answer.errorCode = code;
-        if (service == QLatin1String("sns")) {
-            answer.body = xmlErrorBody(code, message, newId());
-            answer.contentType = "text/xml";
-        } else {
-            answer.body = jsonErrorBody(service, code, message);
-        }
-        return answer;
+    auto refuse = [&service, this](const QString &code, const QString &message) {
+        return errorAnswer(service, 403, code, message);
     };
     const QByteArray header = request.lower.value("authorization");
     if (header.isEmpty())
@@ -691,13 +684,8 @@ AwsStandIn::Answer AwsStandIn::verifySignature(const HttpRequest &request, const
 
 AwsStandIn::Answer AwsStandIn::cognito(const LoggedRequest &logged)
 {
-    auto error = [](const QString &code, const QString &message) {
-        Answer answer;
-        answer.status = 400;
-        answer.errorCode = code;
-        answer.body = jsonErrorBody(QStringLiteral("cognito-identity"), code, message);
-        answer.contentType = "application/x-amz-json-1.1";
-        return answer;
+    auto error = [this](const QString &code, const QString &message) {
+        return errorAnswer(QStringLiteral("cognito-identity"), 400, code, message);
     };
     auto ok = [](const QJsonObject &object) {
         Answer answer;
@@ -744,14 +732,8 @@ AwsStandIn::Answer AwsStandIn::cognito(const LoggedRequest &logged)
 
 AwsStandIn::Answer AwsStandIn::publish(const LoggedRequest &logged)
 {
-    const QString requestId = newId();
-    auto error = [&requestId](int status, const QString &code, const QString &message) {
-        Answer answer;
-        answer.status = status;
-        answer.errorCode = code;
-        answer.body = xmlErrorBody(code, message, requestId);
-        answer.contentType = "text/xml";
-        return answer;
+    auto error = [this](int status, const QString &code, const QString &message) {
+        return errorAnswer(QStringLiteral("sns"), status, code, message);
     };
     const QString arn = logged.fields.value(QStringLiteral("TopicArn"));
     Topic *topic = m_topics.value(arn);
@@ -811,6 +793,7 @@ AwsStandIn::Answer AwsStandIn::publish(const LoggedRequest &logged)
         for (const QString &queueUrl : topic->queues)
             deliver(queueUrl, text);
     }
+    const QString requestId = newId();
     QString result = QStringLiteral("<MessageId>%1</MessageId>").arg(messageId);
     if (topic->fifo)
         result += QStringLiteral("<SequenceNumber>%1</SequenceNumber>").arg(sequenceNumber);
@@ -867,12 +850,8 @@ QByteArray receiveReply(const QList<QJsonObject> &messages)
 AwsStandIn::Answer AwsStandIn::receive(const LoggedRequest &logged, QTcpSocket *socket,
                                        bool &parked)
 {
-    auto error = [](const QString &code, const QString &message) {
-        Answer answer;
-        answer.status = 400;
-        answer.errorCode = code;
-        answer.body = jsonErrorBody(QStringLiteral("sqs"), code, message);
-        return answer;
+    auto error = [this](const QString &code, const QString &message) {
+        return errorAnswer(QStringLiteral("sqs"), 400, code, message);
     };
     Queue *queue = m_queues.value(logged.target);
     if (!queue)
@@ -943,12 +922,8 @@ void AwsStandIn::wakeParked(const QString &queueUrl)
 
 AwsStandIn::Answer AwsStandIn::deleteBatch(const LoggedRequest &logged)
 {
-    auto error = [](const QString &code, const QString &message) {
-        Answer answer;
-        answer.status = 400;
-        answer.errorCode = code;
-        answer.body = jsonErrorBody(QStringLiteral("sqs"), code, message);
-        return answer;
+    auto error = [this](const QString &code, const QString &message) {
+        return errorAnswer(QStringLiteral("sqs"), 400, code, message);
     };
     Queue *queue = m_queues.value(logged.target);
     if (!queue)

@@ -168,6 +168,9 @@ private:
                     bool &parked);
     Answer verifySignature(const HttpRequest &request, const QString &service,
                            const LoggedRequest &logged);
+    // A service's error answer in its protocol's form (XML for SNS, JSON for the others).
+    Answer errorAnswer(const QString &service, int status, const QString &code,
+                       const QString &message);
     Answer cognito(const LoggedRequest &logged);
     Answer publish(const LoggedRequest &logged);
     Answer receive(const LoggedRequest &logged, QTcpSocket *socket, bool &parked);

@@ -25,29 +25,14 @@ MvAwsOutcome call(const MvAwsClientConfiguration &configuration, const QString &
                   const QJsonObject &request, QJsonObject &result)
 {
     const QString action = QStringLiteral("cognito-identity:") + operation;
-    const QList<MvAwsHttp::Header> headers{
-        {"Content-Type", "application/x-amz-json-1.1"},
-        {"X-Amz-Target", "AWSCognitoIdentityService." + operation.toLatin1()},
-    };
     MvAwsHttp::Call httpCall;
-    const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
-    MvAwsOutcome outcome = MvAwsServiceCall::prepare(configuration, Service, action, nullptr,
-                                                     headers, body, httpCall);
-    if (!outcome.ok)
-        return outcome;
-    const MvAwsHttp::Reply reply = MvAwsHttp::send(httpCall);
-    outcome = MvAwsServiceCall::transportOutcome(reply);
-    if (!outcome.ok)
-        return outcome;
-    if (reply.httpStatus != 200)
-        return MvAwsServiceCall::jsonError(reply);
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return MvAwsServiceCall::malformed(action, QStringLiteral("no JSON object"),
-                                           reply.httpStatus);
-    result = document.object();
-    return outcome;
+    const MvAwsOutcome prepared = MvAwsServiceCall::prepare(
+        configuration, Service, action, nullptr,
+        MvAwsServiceCall::jsonHeaders("1.1", "AWSCognitoIdentityService", operation.toLatin1()),
+        QJsonDocument(request).toJson(QJsonDocument::Compact), httpCall);
+    if (!prepared.ok)
+        return prepared;
+    return MvAwsServiceCall::readJsonObject(action, MvAwsHttp::send(httpCall), result);
 }
 
 }  // namespace

@@ -401,8 +401,8 @@ void MvAwsManager::initSqsClient()
     ++m_sqsGeneration;
 }
 
-void MvAwsManager::publishFIFO(const QString &topicArn, const QString &message,
-                               const PublishCallback &callback)
+MvAwsSnsClient::PublishResult
+MvAwsManager::publishWithCurrentClient(const MvAwsSnsClient::PublishRequest &request)
 {
     {
         QMutexLocker locker(&m_lock);
@@ -423,17 +423,24 @@ void MvAwsManager::publishFIFO(const QString &topicArn, const QString &message,
         result.outcome = MvAwsOutcome::failure(QLatin1String(MvAwsOutcome::ExpiredCredentials),
                                                QStringLiteral("the credentials are expired"));
     } else {
-        MvAwsSnsClient::PublishRequest request;
-        request.topicArn = topicArn;
-        request.message = message;
-        request.messageGroupId = roomIdOfMessage(message);
-        request.messageDeduplicationId = XS::makeUuid();
         result = client->publish(request);
     }
     {
         QMutexLocker locker(&m_lock);
         m_snsBusy = false;
     }
+    return result;
+}
+
+void MvAwsManager::publishFIFO(const QString &topicArn, const QString &message,
+                               const PublishCallback &callback)
+{
+    MvAwsSnsClient::PublishRequest request;
+    request.topicArn = topicArn;
+    request.message = message;
+    request.messageGroupId = roomIdOfMessage(message);
+    request.messageDeduplicationId = XS::makeUuid();
+    MvAwsSnsClient::PublishResult result = publishWithCurrentClient(request);
     if (result.outcome.isSuccess() && result.sequenceNumber.isEmpty()) {
         result.outcome = MvAwsOutcome::failure(QLatin1String(MvAwsOutcome::MalformedReply),
                                                QStringLiteral("no SequenceNumber in the reply"));
@@ -450,35 +457,12 @@ void MvAwsManager::publishFIFO(const QString &topicArn, const QString &message,
 void MvAwsManager::publishStandard(const QString &topicArn, const QString &message,
                                    const QString &sequenceNumber, const PublishCallback &callback)
 {
-    {
-        QMutexLocker locker(&m_lock);
-        m_snsBusy = true;
-    }
-    initSnsClient();
-    std::shared_ptr<MvAwsSnsClient> client;
-    {
-        QMutexLocker locker(&m_lock);
-        client = m_snsClient;
-    }
-    MvAwsSnsClient::PublishResult result;
-    if (!client) {
-        result.outcome = MvAwsOutcome::failure(QLatin1String(MvAwsOutcome::MissingCredentials),
-                                               QStringLiteral("no usable credentials"));
-    } else if (!client->credentials().isUsable()) {
-        result.outcome = MvAwsOutcome::failure(QLatin1String(MvAwsOutcome::ExpiredCredentials),
-                                               QStringLiteral("the credentials are expired"));
-    } else {
-        QJsonObject body = QJsonDocument::fromJson(message.toUtf8()).object();
-        body.insert(QStringLiteral("sequence_number"), sequenceNumber);
-        MvAwsSnsClient::PublishRequest request;
-        request.topicArn = MvAwsSnsClient::standardTopicArn(topicArn);
-        request.message = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
-        result = client->publish(request);
-    }
-    {
-        QMutexLocker locker(&m_lock);
-        m_snsBusy = false;
-    }
+    QJsonObject body = QJsonDocument::fromJson(message.toUtf8()).object();
+    body.insert(QStringLiteral("sequence_number"), sequenceNumber);
+    MvAwsSnsClient::PublishRequest request;
+    request.topicArn = MvAwsSnsClient::standardTopicArn(topicArn);
+    request.message = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    const MvAwsSnsClient::PublishResult result = publishWithCurrentClient(request);
     if (!result.outcome.isSuccess()) {
         qWarning().noquote() << "[FAIL] publish standard failed, error:"
                              << result.outcome.errorMessage;

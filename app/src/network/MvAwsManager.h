@@ -3,6 +3,7 @@
 #include "MvAwsClientConfiguration.h"
 #include "MvAwsCredentials.h"
 #include "MvAwsJobQueue.h"
+#include "MvAwsSnsClient.h"
 #include "MvShadowDocuments.h"
 #include "QMqttProtocol.h"
 
@@ -24,7 +25,6 @@
 #include <mutex>       // for std::once_flag
 
 class MvAwsCognitoClient;
-class MvAwsSnsClient;
 class MvAwsSqsClient;
 class QAwsIoTClient;
 
@@ -160,6 +160,10 @@ private:
     void onIotMessageReceived(const QString &topic, const QByteArray &payload);
 
     void finishAuth(bool isRefresh, bool ok);
+    // One publish through the SNS client of the moment (made first when needed), marked busy
+    // while it runs so that a release waits; refused without a client or with expired
+    // credentials.
+    MvAwsSnsClient::PublishResult publishWithCurrentClient(const MvAwsSnsClient::PublishRequest &request);
     void onReceiveFinished(const QString &queueUrl, const QList<QString> &bodies,
                            const QList<QPair<QString, QString>> &deleteEntries);
 

@@ -66,6 +66,14 @@ MvAwsOutcome MvAwsServiceCall::prepare(const MvAwsClientConfiguration &configura
     return MvAwsOutcome::success(0);
 }
 
+QList<MvAwsHttp::Header> MvAwsServiceCall::jsonHeaders(const QByteArray &version,
+                                                      const QByteArray &targetPrefix,
+                                                      const QByteArray &operation)
+{
+    return {{"Content-Type", "application/x-amz-json-" + version},
+            {"X-Amz-Target", targetPrefix + '.' + operation}};
+}
+
 MvAwsOutcome MvAwsServiceCall::transportOutcome(const MvAwsHttp::Reply &reply)
 {
     if (!reply.layerError.isEmpty())
@@ -114,6 +122,22 @@ MvAwsOutcome MvAwsServiceCall::xmlError(const MvAwsHttp::Reply &reply)
     if (code.isEmpty())
         code = QStringLiteral("HTTP %1").arg(reply.httpStatus);
     return MvAwsOutcome::failure(code.left(200), message.left(1000), reply.httpStatus);
+}
+
+MvAwsOutcome MvAwsServiceCall::readJsonObject(const QString &action,
+                                              const MvAwsHttp::Reply &reply, QJsonObject &object)
+{
+    MvAwsOutcome outcome = transportOutcome(reply);
+    if (!outcome.ok)
+        return outcome;
+    if (reply.httpStatus != 200)
+        return jsonError(reply);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return malformed(action, QStringLiteral("no JSON object"), reply.httpStatus);
+    object = document.object();
+    return outcome;
 }
 
 MvAwsOutcome MvAwsServiceCall::malformed(const QString &action, const QString &what,

@@ -113,37 +113,32 @@ QString MvAwsSnsClient::standardTopicArn(const QString &topicArn)
     return dot < 0 ? topicArn : topicArn.left(dot);
 }
 
-MvAwsSnsClient::PublishResult MvAwsSnsClient::publish(const PublishRequest &request) const
+MvAwsOutcome MvAwsSnsClient::preparePublish(const PublishRequest &request,
+                                            MvAwsHttp::Call &call) const
 {
-    MvAwsHttp::Call call;
-    PublishResult result;
-    result.outcome = MvAwsServiceCall::prepare(
+    return MvAwsServiceCall::prepare(
         m_configuration, Service, Action, &m_credentials,
         {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}},
         publishBody(request), call);
-    if (!result.outcome.ok)
-        return result;
-    return readPublishReply(MvAwsHttp::send(call), isFifoTopic(request.topicArn));
+}
+
+MvAwsSnsClient::PublishResult MvAwsSnsClient::publish(const PublishRequest &request) const
+{
+    MvAwsHttp::Call call;
+    const MvAwsOutcome prepared = preparePublish(request, call);
+    const bool fifo = isFifoTopic(request.topicArn);
+    return MvAwsServiceCall::send<PublishResult>(
+        prepared, call, [fifo](const MvAwsHttp::Reply &reply) { return readPublishReply(reply, fifo); });
 }
 
 void MvAwsSnsClient::publishAsync(const PublishRequest &request,
                                   PublishCompletion completion) const
 {
     MvAwsHttp::Call call;
-    PublishResult refused;
-    refused.outcome = MvAwsServiceCall::prepare(
-        m_configuration, Service, Action, &m_credentials,
-        {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}},
-        publishBody(request), call);
-    if (!refused.outcome.ok) {
-        if (completion)
-            completion(refused);
-        return;
-    }
+    const MvAwsOutcome prepared = preparePublish(request, call);
     const bool fifo = isFifoTopic(request.topicArn);
-    MvAwsHttp::sendAsync(call, [fifo, completion](const MvAwsHttp::Reply &reply) {
-        const PublishResult result = readPublishReply(reply, fifo);
-        if (completion)
-            completion(result);
-    });
+    MvAwsServiceCall::sendAsync<PublishResult>(
+        prepared, call,
+        [fifo](const MvAwsHttp::Reply &reply) { return readPublishReply(reply, fifo); },
+        std::move(completion));
 }

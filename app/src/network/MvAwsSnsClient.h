@@ -6,6 +6,7 @@
 
 #include "MvAwsClientConfiguration.h"
 #include "MvAwsCredentials.h"
+#include "MvAwsHttp.h"
 #include "MvAwsOutcome.h"
 
 // Amazon SNS Publish (query protocol, XML reply), signed with Signature Version 4 including the
@@ -51,6 +52,9 @@ public:
     static QString standardTopicArn(const QString &topicArn);
 
 private:
+    // The signed Publish call, or the refusal (see MvAwsServiceCall::prepare).
+    MvAwsOutcome preparePublish(const PublishRequest &request, MvAwsHttp::Call &call) const;
+
     MvAwsClientConfiguration m_configuration;
     MvAwsCredentials m_credentials;
 };

@@ -15,8 +15,7 @@ const QString DeleteAction = QStringLiteral("sqs:DeleteMessageBatch");
 
 QList<MvAwsHttp::Header> jsonHeaders(const QByteArray &operation)
 {
-    return {{"Content-Type", "application/x-amz-json-1.0"},
-            {"X-Amz-Target", "AmazonSQS." + operation}};
+    return MvAwsServiceCall::jsonHeaders("1.0", "AmazonSQS", operation);
 }
 
 QByteArray receiveBody(const MvAwsSqsClient::ReceiveRequest &request)
@@ -40,29 +39,11 @@ QByteArray deleteBody(const QString &queueUrl, const QList<MvAwsSqsClient::Delet
         .toJson(QJsonDocument::Compact);
 }
 
-// The reply's JSON object, or a failed outcome (service error or malformed reply).
-MvAwsOutcome readJsonReply(const QString &action, const MvAwsHttp::Reply &reply,
-                           QJsonObject &object)
-{
-    MvAwsOutcome outcome = MvAwsServiceCall::transportOutcome(reply);
-    if (!outcome.ok)
-        return outcome;
-    if (reply.httpStatus != 200)
-        return MvAwsServiceCall::jsonError(reply);
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return MvAwsServiceCall::malformed(action, QStringLiteral("no JSON object"),
-                                           reply.httpStatus);
-    object = document.object();
-    return outcome;
-}
-
 MvAwsSqsClient::ReceiveResult readReceiveReply(const MvAwsHttp::Reply &reply)
 {
     MvAwsSqsClient::ReceiveResult result;
     QJsonObject object;
-    result.outcome = readJsonReply(ReceiveAction, reply, object);
+    result.outcome = MvAwsServiceCall::readJsonObject(ReceiveAction, reply, object);
     if (!result.outcome.ok)
         return result;
     const QJsonValue messages = object.value(QStringLiteral("Messages"));
@@ -95,7 +76,7 @@ MvAwsSqsClient::DeleteBatchResult readDeleteReply(const MvAwsHttp::Reply &reply)
 {
     MvAwsSqsClient::DeleteBatchResult result;
     QJsonObject object;
-    result.outcome = readJsonReply(DeleteAction, reply, object);
+    result.outcome = MvAwsServiceCall::readJsonObject(DeleteAction, reply, object);
     if (!result.outcome.ok)
         return result;
     for (const QJsonValue &value : object.value(QStringLiteral("Successful")).toArray())
@@ -129,16 +110,27 @@ const MvAwsCredentials &MvAwsSqsClient::credentials() const
     return m_credentials;
 }
 
+MvAwsOutcome MvAwsSqsClient::prepareReceive(const ReceiveRequest &request,
+                                            MvAwsHttp::Call &call) const
+{
+    return MvAwsServiceCall::prepare(m_configuration, Service, ReceiveAction, &m_credentials,
+                                     jsonHeaders("ReceiveMessage"), receiveBody(request), call);
+}
+
+MvAwsOutcome MvAwsSqsClient::prepareDelete(const QString &queueUrl,
+                                           const QList<DeleteEntry> &entries,
+                                           MvAwsHttp::Call &call) const
+{
+    return MvAwsServiceCall::prepare(m_configuration, Service, DeleteAction, &m_credentials,
+                                     jsonHeaders("DeleteMessageBatch"),
+                                     deleteBody(queueUrl, entries), call);
+}
+
 MvAwsSqsClient::ReceiveResult MvAwsSqsClient::receiveMessage(const ReceiveRequest &request) const
 {
     MvAwsHttp::Call call;
-    ReceiveResult result;
-    result.outcome = MvAwsServiceCall::prepare(m_configuration, Service, ReceiveAction,
-                                               &m_credentials, jsonHeaders("ReceiveMessage"),
-                                               receiveBody(request), call);
-    if (!result.outcome.ok)
-        return result;
-    return readReceiveReply(MvAwsHttp::send(call));
+    const MvAwsOutcome prepared = prepareReceive(request, call);
+    return MvAwsServiceCall::send<ReceiveResult>(prepared, call, &readReceiveReply);
 }
 
 MvAwsSqsClient::DeleteBatchResult
@@ -146,33 +138,17 @@ MvAwsSqsClient::deleteMessageBatch(const QString &queueUrl,
                                    const QList<DeleteEntry> &entries) const
 {
     MvAwsHttp::Call call;
-    DeleteBatchResult result;
-    result.outcome = MvAwsServiceCall::prepare(m_configuration, Service, DeleteAction,
-                                               &m_credentials, jsonHeaders("DeleteMessageBatch"),
-                                               deleteBody(queueUrl, entries), call);
-    if (!result.outcome.ok)
-        return result;
-    return readDeleteReply(MvAwsHttp::send(call));
+    const MvAwsOutcome prepared = prepareDelete(queueUrl, entries, call);
+    return MvAwsServiceCall::send<DeleteBatchResult>(prepared, call, &readDeleteReply);
 }
 
 void MvAwsSqsClient::receiveMessageAsync(const ReceiveRequest &request,
                                          ReceiveCompletion completion) const
 {
     MvAwsHttp::Call call;
-    ReceiveResult refused;
-    refused.outcome = MvAwsServiceCall::prepare(m_configuration, Service, ReceiveAction,
-                                                &m_credentials, jsonHeaders("ReceiveMessage"),
-                                                receiveBody(request), call);
-    if (!refused.outcome.ok) {
-        if (completion)
-            completion(refused);
-        return;
-    }
-    MvAwsHttp::sendAsync(call, [completion](const MvAwsHttp::Reply &reply) {
-        const ReceiveResult result = readReceiveReply(reply);
-        if (completion)
-            completion(result);
-    });
+    const MvAwsOutcome prepared = prepareReceive(request, call);
+    MvAwsServiceCall::sendAsync<ReceiveResult>(prepared, call, &readReceiveReply,
+                                               std::move(completion));
 }
 
 void MvAwsSqsClient::deleteMessageBatchAsync(const QString &queueUrl,
@@ -180,18 +156,7 @@ void MvAwsSqsClient::deleteMessageBatchAsync(const QString &queueUrl,
                                              DeleteCompletion completion) const
 {
     MvAwsHttp::Call call;
-    DeleteBatchResult refused;
-    refused.outcome = MvAwsServiceCall::prepare(m_configuration, Service, DeleteAction,
-                                                &m_credentials, jsonHeaders("DeleteMessageBatch"),
-                                                deleteBody(queueUrl, entries), call);
-    if (!refused.outcome.ok) {
-        if (completion)
-            completion(refused);
-        return;
-    }
-    MvAwsHttp::sendAsync(call, [completion](const MvAwsHttp::Reply &reply) {
-        const DeleteBatchResult result = readDeleteReply(reply);
-        if (completion)
-            completion(result);
-    });
+    const MvAwsOutcome prepared = prepareDelete(queueUrl, entries, call);
+    MvAwsServiceCall::sendAsync<DeleteBatchResult>(prepared, call, &readDeleteReply,
+                                                   std::move(completion));
 }

@@ -8,6 +8,7 @@
 
 #include "MvAwsClientConfiguration.h"
 #include "MvAwsCredentials.h"
+#include "MvAwsHttp.h"
 #include "MvAwsOutcome.h"
 
 // Amazon SQS ReceiveMessage and DeleteMessageBatch (JSON 1.0 protocol, signed with Signature
@@ -85,6 +86,11 @@ public:
                                  DeleteCompletion completion) const;
 
 private:
+    // The signed call of each operation, or the refusal (see MvAwsServiceCall::prepare).
+    MvAwsOutcome prepareReceive(const ReceiveRequest &request, MvAwsHttp::Call &call) const;
+    MvAwsOutcome prepareDelete(const QString &queueUrl, const QList<DeleteEntry> &entries,
+                               MvAwsHttp::Call &call) const;
+
     MvAwsClientConfiguration m_configuration;
     MvAwsCredentials m_credentials;
 };

@@ -25,6 +25,8 @@ ShaderEffectSource {
                                                                  : Qt.size(0, 0)
     // How many times the picture was taken (tests and benchmarks wait on it).
     property int refreshCount: 0
+    // Whether this view is counted among the shown ones (Mirvale.shownSnapshotViews).
+    property bool _counted: false
 
     live: false
     clip: true
@@ -180,16 +182,23 @@ ShaderEffectSource {
     onWidthChanged: refresh()
     onHeightChanged: refresh()
     onVisibleChanged: {
-        Mirvale.isOnSnapshotView = visible
+        _countShown(visible)
         refresh()
     }
     Component.onCompleted: {
-        if (visible)
-            Mirvale.isOnSnapshotView = true
+        _countShown(visible)
         refresh()
     }
-    Component.onDestruction: {
-        if (visible)
-            Mirvale.isOnSnapshotView = false
+    Component.onDestruction: _countShown(false)
+
+    // The page views hide what no picture should show (link badges, clone marks) while any
+    // snapshot view shows: several can show at once (page strip, page picker), so the flag
+    // follows their count rather than the last one that changed.
+    function _countShown(shown) {
+        if (shown === _counted)
+            return
+        _counted = shown
+        Mirvale.shownSnapshotViews = Math.max(0, Mirvale.shownSnapshotViews + (shown ? 1 : -1))
+        Mirvale.isOnSnapshotView = Mirvale.shownSnapshotViews > 0
     }
 }
