@@ -231,10 +231,6 @@ void TestMvVectorImageView::drawsAsQtSvgDoes()
     const QImage seen = m_pixels.grab();
     const QImage expected = rasterised(drawn);
     const double share = differingShare(seen, expected);
-    // Known difference: for a paint engine of its own kind, Qt's text layout draws the glyph
-    // outlines as a path with a default pen (black, 1 pixel) besides the fill, where its raster
-    // engine only fills them, so the glyphs come out a pixel bolder with a dark edge.
-    QEXPECT_FAIL("text", "glyph outlines reach the engine with a 1-pixel black pen", Continue);
     if (share > 0.01) {
         const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
         seen.save(QDir::temp().filePath(QStringLiteral("vectorimage-%1-seen.png").arg(name)));
