@@ -88,7 +88,9 @@ void NanoPaintEngine::updateState(const QPaintEngineState &state)
     }
     if (flags & DirtyPen) {
         const QPen pen = state.pen();
-        m_strokeEnabled = pen.style() != Qt::NoPen;
+        // A pen whose brush is NoBrush strokes nothing, whatever its line style: QtSvg's
+        // default pen is such a pen (stroke="none"), and text reaches us with it.
+        m_strokeEnabled = pen.style() != Qt::NoPen && pen.brush().style() != Qt::NoBrush;
         if (m_strokeEnabled) {
             m_penWidth = pen.widthF();
             m_painter.setMiterLimit(pen.miterLimit());

@@ -46,6 +46,7 @@ public:
                 int npaths);
     void flush();
     QPainterPath commandsAsPath() const;
+    static QPainterPath insetArea(const NanoPath *paths, int npaths);
     void writeTransform();
     void beginFrame(float ratio);
     void collect(QSGNode *root);
@@ -73,6 +74,9 @@ public:
     // Set during fill(rule): the area and windings the rule gives the current path.
     const NanoRuledFill *ruled = nullptr;
     bool ruledFanSafe = true;  // what is tessellated may take the fan route
+    // What is tessellated is the area's non-crossing outline with half fringes: the area is
+    // filled from the fill vertices (the outline inset by half a fringe).
+    bool ruledInset = false;
 
     QList<NanoDrawCall> drawCalls;
     NanoNodeBuilder builder;
@@ -192,6 +196,25 @@ QPainterPath NanoPainterPrivate::commandsAsPath() const
     return accumulated;
 }
 
+// The area enclosed by the paths' fill vertices. The contours come from a non-crossing outline
+// (inset by half a fringe), so nesting alone tells solid from hole.
+QPainterPath NanoPainterPrivate::insetArea(const NanoPath *paths, int npaths)
+{
+    QPainterPath area;
+    area.setFillRule(Qt::OddEvenFill);
+    for (int i = 0; i < npaths; ++i) {
+        const NVGvertex *v = paths[i].fill;
+        const int n = paths[i].nfill;
+        if (n < 3)
+            continue;
+        area.moveTo(v[0].x, v[0].y);
+        for (int k = 1; k < n; ++k)
+            area.lineTo(v[k].x, v[k].y);
+        area.closeSubpath();
+    }
+    return area;
+}
+
 void NanoPainterPrivate::fill(const NanoPaint &paint, float fringe, const NanoPath *paths,
                               int npaths)
 {
@@ -230,8 +253,11 @@ void NanoPainterPrivate::fill(const NanoPaint &paint, float fringe, const NanoPa
         }
     }
     NanoTriangleSet triangles;
-    if (!simple)
-        triangles = nanoTriangulate(ruled ? ruled->area : commandsAsPath());
+    if (!simple) {
+        triangles = nanoTriangulate(ruledInset ? insetArea(paths, npaths)
+                                    : ruled    ? ruled->area
+                                               : commandsAsPath());
+    }
 
     if (recording) {
         NanoDrawCall call;
@@ -561,7 +587,9 @@ void NanoPainter::fill(Qt::FillRule rule)
         t.pathWinding(outline.windings.at(i));
     }
     d->ruledFanSafe = true;  // outline contours never cross
-    t.fill();
+    d->ruledInset = true;
+    t.fill(true);
+    d->ruledInset = false;
     d->ruled = nullptr;
 
     t.beginPath();

@@ -1203,7 +1203,7 @@ void NanoTessellator::calculateJoins(float w, int lineJoin, float miterLimit)
     }
 }
 
-bool NanoTessellator::expandFill(float w, int lineJoin, float miterLimit)
+bool NanoTessellator::expandFill(float w, int lineJoin, float miterLimit, bool halfFringes)
 {
     NanoPathCache &cache = *m_cache;
     const float aa = m_fringeWidth;
@@ -1222,7 +1222,7 @@ bool NanoTessellator::expandFill(float w, int lineJoin, float miterLimit)
         return false;
 
     NVGvertex *verts = cache.verts.data();
-    const bool convex = cache.paths.count() == 1 && cache.paths[0].convex;
+    const bool convex = halfFringes || (cache.paths.count() == 1 && cache.paths[0].convex);
 
     for (int i = 0; i < cache.paths.count(); ++i) {
         NanoPath &path = cache.paths[i];
@@ -1398,12 +1398,12 @@ bool NanoTessellator::expandStroke(float w, float fringe, int lineCap, int lineJ
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-void NanoTessellator::fill()
+void NanoTessellator::fill(bool halfFringes)
 {
     const NanoTessellatorState &s = state();
     flattenPaths(false);
     const float w = m_callbacks.edgeAntiAlias ? m_fringeWidth : 0.0f;
-    if (!expandFill(w, JoinMiter, 2.4f)) {
+    if (!expandFill(w, JoinMiter, 2.4f, halfFringes)) {
         qWarning("[FAIL] fill skipped: its vertices (%d paths) do not fit in memory",
                  m_cache->paths.count());
         return;

@@ -77,7 +77,15 @@ public:
     void pathWinding(int winding);
 
     // Tessellate the current path and call the fill or stroke callback.
-    void fill();
+    //
+    // A fill's vertices lie half a fringe inside each sub-path. A lone convex sub-path gets
+    // half a fringe, from there to half a fringe outside, so that its fan and fringe never
+    // overlap; other fills get a fringe twice as wide that relies on stencilling. With
+    // `halfFringes`, every sub-path gets the half fringe: for a caller that fills the area
+    // enclosed by the fill vertices itself (non-crossing sub-paths), which then meets the fringe
+    // edge to edge, so that edges get their true coverage and a translucent fill is not blended
+    // twice along them.
+    void fill(bool halfFringes = false);
     void stroke();
 
     const float *commands() const { return m_commands.data(); }
@@ -115,7 +123,7 @@ private:
 
     // Expansion.
     void calculateJoins(float w, int lineJoin, float miterLimit);
-    bool expandFill(float w, int lineJoin, float miterLimit);
+    bool expandFill(float w, int lineJoin, float miterLimit, bool halfFringes);
     bool expandStroke(float w, float fringe, int lineCap, int lineJoin, float miterLimit);
 
     NanoRenderCallbacks m_callbacks;

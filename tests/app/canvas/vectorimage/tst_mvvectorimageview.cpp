@@ -231,15 +231,13 @@ void TestMvVectorImageView::drawsAsQtSvgDoes()
     const QImage seen = m_pixels.grab();
     const QImage expected = rasterised(drawn);
     const double share = differingShare(seen, expected);
-    // Known differences at edges: the renderer's triangulated route (areas of several contours)
-    // fills every pixel whose centre lies inside and adds the fringe, so straight edges between
-    // pixel centres come out about half a pixel bolder; glyphs come out a little thinner.
-    QEXPECT_FAIL("overlapping sub-paths, nonzero", "edges of triangulated areas half a pixel bolder", Continue);
-    QEXPECT_FAIL("text", "glyph edges thinner than Qt's raster text", Continue);
     if (share > 0.01) {
         const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
         seen.save(QDir::temp().filePath(QStringLiteral("vectorimage-%1-seen.png").arg(name)));
         expected.save(QDir::temp().filePath(QStringLiteral("vectorimage-%1-expected.png").arg(name)));
+        QFile drawnFile(QDir::temp().filePath(QStringLiteral("vectorimage-%1.svg").arg(name)));
+        if (drawnFile.open(QIODevice::WriteOnly))
+            drawnFile.write(drawn);
     }
     QVERIFY2(share <= 0.01, qPrintable(QStringLiteral("%1 % of the pixels differ").arg(share * 100)));
     // Not a blank frame matching a blank reference.
@@ -249,7 +247,8 @@ void TestMvVectorImageView::drawsAsQtSvgDoes()
 }
 
 // Two overlapping sub-paths under the nonzero rule are one area: the overlap is as light as
-// the rest, not blended twice.
+// the rest, not blended twice, and so are the pixels just inside its edges, where the
+// anti-aliasing fringe meets the area.
 void TestMvVectorImageView::translucentOverlapIsBlendedOnce()
 {
     MvVectorImageModel *model = modelFor(svgOf(
@@ -258,8 +257,11 @@ void TestMvVectorImageView::translucentOverlapIsBlendedOnce()
     show(model);
     const QImage seen = m_pixels.grab();
     const QColor half(128, 128, 255);
-    for (const QPoint at : {QPoint(45, 45), QPoint(100, 100), QPoint(155, 155)})
-        QVERIFY2(colourNear(seen.pixelColor(at), half, 8), qPrintable(seen.pixelColor(at).name()));
+    for (const QPoint at : {QPoint(45, 45), QPoint(100, 100), QPoint(155, 155), QPoint(21, 60),
+                            QPoint(60, 21), QPoint(178, 150), QPoint(150, 178)}) {
+        QVERIFY2(colourNear(seen.pixelColor(at), half, 8),
+                 qPrintable(QStringLiteral("%1 at %2, %3").arg(seen.pixelColor(at).name()).arg(at.x()).arg(at.y())));
+    }
 }
 
 void TestMvVectorImageView::embeddedPictureIsNotShown()
