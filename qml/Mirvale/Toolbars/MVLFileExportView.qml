@@ -641,8 +641,8 @@ Item {
 
     // The page being written, off to the side of the window: the page's background colour with
     // the snapshot of its view over it, drawn into a texture of its own and read back from
-    // there, never shown. It exists only while the view works: an idle one kept in the window
-    // stopped the pen's strokes from reaching the canvas.
+    // there, never shown. It exists only while the view works, so an idle window holds neither
+    // the frame nor its texture.
     Loader {
         id: _frameLoader
 
