@@ -354,6 +354,7 @@ Item {
     }
 
     function _releaseFrame() {
+        _pendingView = null
         if (_snapshot) {
             _snapshot.pageView = null
             _snapshot.canvas = scratchCanvas
@@ -388,10 +389,51 @@ Item {
             _rendering = false
             return
         }
-        _awaitingPicture = true
-        _snapshot.canvas = frameCanvas
-        _snapshot.pageView = view
-        _snapshot.refresh()
+        _pendingView = view
+        _loadWaits = 0
+        _pictureWait.restart()
+    }
+
+    // The copy's pictures load on their own after its canvas is made: the page is drawn once
+    // none of its views is loading (or after ten seconds, drawing what there is), never with a
+    // loading spinner in place of a picture.
+    property Item _pendingView: null
+    property int _loadWaits: 0
+
+    function _anyLoading(item) {
+        if (!item)
+            return false
+        if (item.isLoading === true)
+            return true
+        const children = item.children
+        for (let i = 0; i < children.length; ++i) {
+            if (_anyLoading(children[i]))
+                return true
+        }
+        return false
+    }
+
+    Timer {
+        id: _pictureWait
+
+        interval: 50
+        repeat: true
+        onTriggered: {
+            if (!_export._rendering || !_export._pendingView) {
+                stop()
+                return
+            }
+            ++_export._loadWaits
+            if (_export._anyLoading(_export._pendingView) && _export._loadWaits < 200)
+                return
+            stop()
+            const view = _export._pendingView
+            _export._pendingView = null
+            _export._awaitingPicture = true
+            _snapshot.canvas = _export.frameCanvas
+            _snapshot.pageView = view
+            _snapshot.refresh()
+        }
     }
 
     // The size a page is written at: its area on the canvas, scaled down to the export quality's
