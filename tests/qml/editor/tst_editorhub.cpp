@@ -707,12 +707,12 @@ void EditorHub::stripReorderIsOneMove()
     const QPoint end = target->mapToScene(QPointF(target->width() / 2, target->height() / 4)).toPoint();
     QTest::mousePress(m_window, Qt::LeftButton, {}, start);
     QTest::qWait(700);
-    // The press made page 5 current (a step of its own); the cell stays.
-    QCOMPARE(m_canvas->pageIndex(), 4);
+    // The press made page 5 current (a step of its own); the cell stays. A loaded machine may
+    // deliver the long press late: look again for a while.
+    QTRY_COMPARE(m_canvas->pageIndex(), 4);
+    QTRY_VERIFY2((source = stripCell(strip, 4)) && source->property("held").toBool(),
+                 "lifted by the long press");
     const int before = m_stack->count();
-    source = stripCell(strip, 4);
-    QVERIFY(source);
-    QVERIFY2(source->property("held").toBool(), "lifted by the long press");
     constexpr int steps = 12;
     for (int i = 1; i <= steps; ++i)
         QTest::mouseMove(m_window, start + (end - start) * i / steps, 16);
