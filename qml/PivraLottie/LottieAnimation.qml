@@ -31,8 +31,7 @@ Item {
     readonly property bool isShowingStill: _still.visible
     readonly property bool isPlaying: _playOnLoad && status === LottieAnimation.Ready
     // The length of one run in milliseconds, known once loaded.
-    readonly property real durationMs: status === LottieAnimation.Ready && _loader.item.frameRate > 0
-                                       ? _loader.item.getDuration(true) * 1000 / _loader.item.frameRate : 0
+    readonly property real durationMs: status === LottieAnimation.Ready ? _runMs(_loader.item) : 0
 
     property bool _playOnLoad: autoPlay
 
@@ -132,14 +131,18 @@ Item {
     function _armWatchdog() {
         _watchdog.stop()
         const player = _loader.item
-        if (!_playOnLoad || !player || player.status !== Labs.LottieAnimation.Ready || loops <= 0
-                || !(player.frameRate > 0))
+        if (!_playOnLoad || !player || player.status !== Labs.LottieAnimation.Ready || loops <= 0)
             return
-        const runMs = player.getDuration(true) * 1000 / player.frameRate
+        const runMs = _runMs(player)
         if (!(runMs > 0))
             return
         _watchdog.interval = runMs * loops + 250
         _watchdog.start()
+    }
+
+    // One run of the player's animation in milliseconds, 0 while its frame rate is unknown.
+    function _runMs(player) {
+        return player && player.frameRate > 0 ? player.getDuration(true) * 1000 / player.frameRate : 0
     }
 
     function getDuration(inFrames) {
