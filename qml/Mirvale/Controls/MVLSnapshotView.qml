@@ -114,6 +114,9 @@ ShaderEffectSource {
             return false
         if (item.progress !== undefined && item.status === Image.Loading)
             return true
+        // An item view that reads its picture itself (a download, a crop) says so.
+        if (item.isLoading === true)
+            return true
         const children = item.children
         for (let i = 0; i < children.length; ++i) {
             if (isStillLoading(children[i], depth + 1))

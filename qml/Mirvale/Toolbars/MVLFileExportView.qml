@@ -400,19 +400,6 @@ Item {
     property Item _pendingView: null
     property int _loadWaits: 0
 
-    function _anyLoading(item) {
-        if (!item)
-            return false
-        if (item.isLoading === true)
-            return true
-        const children = item.children
-        for (let i = 0; i < children.length; ++i) {
-            if (_anyLoading(children[i]))
-                return true
-        }
-        return false
-    }
-
     Timer {
         id: _pictureWait
 
@@ -424,7 +411,7 @@ Item {
                 return
             }
             ++_export._loadWaits
-            if (_export._anyLoading(_export._pendingView) && _export._loadWaits < 200)
+            if (_snapshot.isStillLoading(_export._pendingView, 0) && _export._loadWaits < 200)
                 return
             stop()
             const view = _export._pendingView
