@@ -91,7 +91,6 @@ Item {
         redField: _redField
         greenField: _greenField
         blueField: _blueField
-        lightBorderColor: MVLStyle.customizedWheelColorBorder
         view: _wheel
     }
 
@@ -219,8 +218,10 @@ Item {
             radius: width / 2
             anchors.verticalCenter: parent.verticalCenter
             color: _picker.previewColor
-            border.color: _picker.previewBorderColor
-            border.width: 1
+            // A dark colour needs no rim; leaving it out also spares redrawing one with every
+            // colour a drag picks.
+            border.color: MVLStyle.customizedWheelColorBorder
+            border.width: _picker.previewLight ? 1 : 0
         }
 
         Column {

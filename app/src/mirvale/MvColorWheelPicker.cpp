@@ -128,24 +128,14 @@ void MvColorWheelPicker::setPreviewOverride(const QString &color)
     updatePreview();
 }
 
-void MvColorWheelPicker::setLightBorderColor(const QColor &color)
-{
-    if (m_lightBorderColor == color)
-        return;
-    m_lightBorderColor = color;
-    Q_EMIT lightBorderColorChanged();
-    updatePreview();
-}
-
 void MvColorWheelPicker::updatePreview()
 {
     const QColor fill(m_previewOverride.isEmpty() ? m_color : m_previewOverride);
-    const QColor border = MvImageHelpers::isLightColor(fill) ? m_lightBorderColor : fill;
-    if (fill == m_previewColor && border == m_previewBorderColor)
-        return;
-    m_previewColor = fill;
-    m_previewBorderColor = border;
-    Q_EMIT previewColorChanged();
+    if (fill != m_previewColor) {
+        m_previewColor = fill;
+        Q_EMIT previewColorChanged();
+    }
+    assign(m_previewLight, MvImageHelpers::isLightColor(fill), &MvColorWheelPicker::previewLightChanged);
 }
 
 void MvColorWheelPicker::setView(QObject *view)

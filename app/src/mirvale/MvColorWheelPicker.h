@@ -45,11 +45,10 @@ class MvColorWheelPicker : public QObject
     Q_PROPERTY(QObject *blueField READ blueField WRITE setBlueField NOTIFY fieldsChanged)
     // A colour shown in the preview instead of `color` while it is not empty ("#rrggbb").
     Q_PROPERTY(QString previewOverride READ previewOverride WRITE setPreviewOverride NOTIFY previewOverrideChanged)
-    // The preview's fill, and its rim: the fill itself, or `lightBorderColor` where the fill is
-    // too light to stand out from the white around it.
+    // The preview's fill, and whether it is too light to stand out from the white around it
+    // without a rim.
     Q_PROPERTY(QColor previewColor READ previewColor NOTIFY previewColorChanged)
-    Q_PROPERTY(QColor previewBorderColor READ previewBorderColor NOTIFY previewColorChanged)
-    Q_PROPERTY(QColor lightBorderColor READ lightBorderColor WRITE setLightBorderColor NOTIFY lightBorderColorChanged)
+    Q_PROPERTY(bool previewLight READ isPreviewLight NOTIFY previewLightChanged)
     // Who hears each colour the user picks, besides `picked`: the view whose `colorPicked(string)`
     // signal repeats it, and the object whose `currentSelectColor` takes it. Both are reached from
     // here so that a drag runs no script.
@@ -74,9 +73,7 @@ public:
     QString previewOverride() const { return m_previewOverride; }
     void setPreviewOverride(const QString &color);
     QColor previewColor() const { return m_previewColor; }
-    QColor previewBorderColor() const { return m_previewBorderColor; }
-    QColor lightBorderColor() const { return m_lightBorderColor; }
-    void setLightBorderColor(const QColor &color);
+    bool isPreviewLight() const { return m_previewLight; }
     QObject *view() const { return m_view; }
     void setView(QObject *view);
     QObject *colorTarget() const { return m_colorTarget; }
@@ -115,7 +112,7 @@ Q_SIGNALS:
     void fieldsChanged();
     void previewOverrideChanged();
     void previewColorChanged();
-    void lightBorderColorChanged();
+    void previewLightChanged();
     void viewChanged();
     void colorTargetChanged();
     // After every pick, with the colour picked.
@@ -144,8 +141,7 @@ private:
     QPointer<QObject> m_blueField;
     QString m_previewOverride;
     QColor m_previewColor = QColor(0xff, 0, 0);
-    QColor m_previewBorderColor = QColor(0xff, 0, 0);
-    QColor m_lightBorderColor;
+    bool m_previewLight = false;
     QPointer<QObject> m_view;
     QMetaObject::Connection m_viewConnection;
     QPointer<QObject> m_colorTarget;

@@ -243,8 +243,8 @@ Item {
             compare(wheel.redField.text, String(expected.red))
         }
 
-        // The preview's rim is the colour itself, or the style's border where the colour is too
-        // light to stand out; the screen picker's colour counts while it is shown.
+        // The preview has a rim in the style's border colour only where its colour is too light to
+        // stand out; the screen picker's colour counts while it is shown.
         function test_previewRim_data() {
             return [
                 { tag: "white", color: "#ffffff", override: "", lightRim: true },
@@ -264,8 +264,8 @@ Item {
             const preview = findChild(wheel, "preview")
             const shown = data.override || data.color
             verify(Qt.colorEqual(preview.color, shown), preview.color)
-            verify(Qt.colorEqual(preview.border.color, data.lightRim ? MVLStyle.customizedWheelColorBorder : shown),
-                   preview.border.color)
+            compare(preview.border.width, data.lightRim ? 1 : 0)
+            verify(Qt.colorEqual(preview.border.color, MVLStyle.customizedWheelColorBorder), preview.border.color)
         }
 
         // The picture under the pointer shows the colour picked there.
