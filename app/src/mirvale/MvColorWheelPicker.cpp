@@ -104,7 +104,7 @@ void MvColorWheelPicker::pickAt(qreal px, qreal py)
 
 void MvColorWheelPicker::report()
 {
-    if (m_targetColor.isValid())
+    if (m_colorTarget && m_targetColor.isValid())
         m_targetColor.write(m_color);
     Q_EMIT picked(m_color);
 }
