@@ -52,8 +52,9 @@ bool AppWindow::open(const QSize &size)
     m_window->resize(size);
     m_window->show();
     m_window->requestActivate();
-    // Input reaches the canvas once the window is active.
-    if (!QTest::qWaitForWindowActive(m_window.get())) {
+    // Input reaches the canvas once the window is active. On a busy machine the X server's focus
+    // change can take longer than QTest's usual five seconds.
+    if (!QTest::qWaitForWindowActive(m_window.get(), 30000)) {
         m_error = QStringLiteral("the window did not become active");
         return false;
     }
