@@ -3,6 +3,7 @@
 #include "MvImageHelpers.h"
 
 #include <QMetaMethod>
+#include <QQuickItem>
 #include <QVariant>
 
 #include <algorithm>
@@ -170,18 +171,42 @@ void MvColorWheelPicker::setField(QPointer<QObject> &slot, QObject *field)
     Q_EMIT fieldsChanged();
 }
 
+void MvColorWheelPicker::setDigits(QPointer<MvDigitsItem> &slot, MvDigitsItem *digits)
+{
+    if (slot == digits)
+        return;
+    slot = digits;
+    Q_EMIT fieldsChanged();
+}
+
 void MvColorWheelPicker::showFields()
 {
-    const auto show = [](QObject *field, int value) {
+    const auto show = [this](QObject *field, MvDigitsItem *digits, int value) {
+        if (digits)
+            digits->setValue(value);
         if (!field)
+            return;
+        // The field being typed into shows its own text, so it cannot wait for the drag's end.
+        const auto *item = qobject_cast<QQuickItem *>(field);
+        if (m_dragging && digits && !(item && item->hasActiveFocus()))
             return;
         const QString text = QString::number(value);
         if (field->property("text").toString() != text)
             field->setProperty("text", text);
     };
-    show(m_redField, m_red);
-    show(m_greenField, m_green);
-    show(m_blueField, m_blue);
+    show(m_redField, m_redDigits, m_red);
+    show(m_greenField, m_greenDigits, m_green);
+    show(m_blueField, m_blueDigits, m_blue);
+}
+
+void MvColorWheelPicker::setDragging(bool dragging)
+{
+    if (m_dragging == dragging)
+        return;
+    m_dragging = dragging;
+    if (!dragging)
+        showFields();
+    Q_EMIT draggingChanged();
 }
 
 void MvColorWheelPicker::slideTo(qreal value)

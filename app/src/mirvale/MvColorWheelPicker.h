@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "MvDigitsItem.h"
+
 // The colour wheel's pointer and brightness slider, worked out where the pointer moves: a drag
 // runs this for every move, so it keeps to plain arithmetic and tells the view only what changed.
 //
@@ -43,6 +45,14 @@ class MvColorWheelPicker : public QObject
     Q_PROPERTY(QObject *redField READ redField WRITE setRedField NOTIFY fieldsChanged)
     Q_PROPERTY(QObject *greenField READ greenField WRITE setGreenField NOTIFY fieldsChanged)
     Q_PROPERTY(QObject *blueField READ blueField WRITE setBlueField NOTIFY fieldsChanged)
+    // What shows red, green and blue while their fields are not being typed into. They follow
+    // every pick; during a drag the fields' own text waits for its end, as laying out three texts
+    // per move would cost more than the rest of the frame.
+    Q_PROPERTY(MvDigitsItem *redDigits READ redDigits WRITE setRedDigits NOTIFY fieldsChanged)
+    Q_PROPERTY(MvDigitsItem *greenDigits READ greenDigits WRITE setGreenDigits NOTIFY fieldsChanged)
+    Q_PROPERTY(MvDigitsItem *blueDigits READ blueDigits WRITE setBlueDigits NOTIFY fieldsChanged)
+    // Whether the wheel or the slider is being dragged.
+    Q_PROPERTY(bool dragging READ isDragging WRITE setDragging NOTIFY draggingChanged)
     // A colour shown in the preview instead of `color` while it is not empty ("#rrggbb").
     Q_PROPERTY(QString previewOverride READ previewOverride WRITE setPreviewOverride NOTIFY previewOverrideChanged)
     // The preview's fill, and whether it is too light to stand out from the white around it
@@ -74,6 +84,8 @@ public:
     void setPreviewOverride(const QString &color);
     QColor previewColor() const { return m_previewColor; }
     bool isPreviewLight() const { return m_previewLight; }
+    bool isDragging() const { return m_dragging; }
+    void setDragging(bool dragging);
     QObject *view() const { return m_view; }
     void setView(QObject *view);
     QObject *colorTarget() const { return m_colorTarget; }
@@ -85,6 +97,12 @@ public:
     void setRedField(QObject *field) { setField(m_redField, field); }
     void setGreenField(QObject *field) { setField(m_greenField, field); }
     void setBlueField(QObject *field) { setField(m_blueField, field); }
+    MvDigitsItem *redDigits() const { return m_redDigits; }
+    MvDigitsItem *greenDigits() const { return m_greenDigits; }
+    MvDigitsItem *blueDigits() const { return m_blueDigits; }
+    void setRedDigits(MvDigitsItem *digits) { setDigits(m_redDigits, digits); }
+    void setGreenDigits(MvDigitsItem *digits) { setDigits(m_greenDigits, digits); }
+    void setBlueDigits(MvDigitsItem *digits) { setDigits(m_blueDigits, digits); }
 
     struct Rgb
     {
@@ -114,12 +132,14 @@ Q_SIGNALS:
     void previewColorChanged();
     void previewLightChanged();
     void viewChanged();
+    void draggingChanged();
     void colorTargetChanged();
     // After every pick, with the colour picked.
     void picked(const QString &color);
 
 private:
     void setField(QPointer<QObject> &slot, QObject *field);
+    void setDigits(QPointer<MvDigitsItem> &slot, MvDigitsItem *digits);
     void updatePreview();
     template<typename T>
     void assign(T &field, const T &value, void (MvColorWheelPicker::*changed)());
@@ -139,6 +159,10 @@ private:
     QPointer<QObject> m_redField;
     QPointer<QObject> m_greenField;
     QPointer<QObject> m_blueField;
+    QPointer<MvDigitsItem> m_redDigits;
+    QPointer<MvDigitsItem> m_greenDigits;
+    QPointer<MvDigitsItem> m_blueDigits;
+    bool m_dragging = false;
     QString m_previewOverride;
     QColor m_previewColor = QColor(0xff, 0, 0);
     bool m_previewLight = false;
