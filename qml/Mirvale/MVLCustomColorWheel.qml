@@ -162,8 +162,8 @@ Item {
         height: _wheel.side
 
         // The track runs from the top colour down to black: the top colour under a fixed shade
-        // from clear to black, so that a move recolours one rectangle and rebuilds no gradient.
-        Rectangle {
+        // from clear to black, so that a move recolours one swatch and rebuilds no gradient.
+        MvSwatchItem {
             id: _slider
 
             readonly property real value: _picker.value
@@ -214,7 +214,7 @@ Item {
         y: _wheelSquare.y + _wheelSquare.height + 20 * _wheel._unit
         spacing: 12 * _wheel._unit
 
-        Rectangle {
+        MvSwatchItem {
             objectName: "preview"
             width: 40 * _wheel._unit
             height: width

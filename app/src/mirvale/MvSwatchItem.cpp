@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
-#include <QSGRectangleNode>
 #include <QSGTexture>
 
 #include <algorithm>
@@ -34,7 +33,10 @@ std::vector<uchar> coverage(const QSize &pixels, qreal ratio, const QRectF &shap
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::white);
-        painter.drawRoundedRect(shape, radius, radius);
+        if (radius > 0)
+            painter.drawRoundedRect(shape, radius, radius);
+        else
+            painter.drawRect(shape);
     }
     std::vector<uchar> alpha;
     alpha.reserve(size_t(pixels.width()) * pixels.height());
@@ -53,94 +55,60 @@ QRgb blend(QRgb fill, int fillShare, QRgb rim, int rimShare)
                  mix(qAlpha(fill), qAlpha(rim)));
 }
 
+// The whole swatch as one picture. Flat parts as rectangle nodes would paint for less, but the
+// software renderer cuts what lies beneath around every opaque node, and that costs every frame
+// more than blending the picture.
 class SwatchNode : public QSGNode
 {
 public:
-    // The parts are deleted here, corners included that have not joined the tree yet.
-    ~SwatchNode() override
-    {
-        removeAllChildNodes();
-        qDeleteAll(m_corners);
-        qDeleteAll(m_fills);
-        qDeleteAll(m_rims);
-    }
-
-    // Lays the parts out, once, for a w x h shape with corners of radius r and a rim of width rim.
-    void build(QQuickWindow *window, qreal w, qreal h, int r, qreal rim, qreal ratio)
+    // Lays the picture out, once, for a w x h shape with corners of radius r and a rim of width
+    // rim.
+    void build(QQuickWindow *window, int w, int h, int r, qreal rim, qreal ratio)
     {
         devicePixelRatio = ratio;
-        const int side = int(std::lround(2 * r * ratio));
-        m_picture = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        m_picture = QImage(int(std::lround(w * ratio)), int(std::lround(h * ratio)), QImage::Format_ARGB32_Premultiplied);
         m_picture.setDevicePixelRatio(ratio);
-        makeRuns(ratio, r, rim);
-
-        const bool round = 2 * r >= w && 2 * r >= h;
-        if (r > 0 && round) {
-            addCorner(window, QRectF(0, 0, w, h), QRectF(0, 0, side, side));
-            return;
-        }
-        if (r > 0) {
-            const qreal half = side / 2.0;
-            addCorner(window, QRectF(0, 0, r, r), QRectF(0, 0, half, half));
-            addCorner(window, QRectF(w - r, 0, r, r), QRectF(half, 0, half, half));
-            addCorner(window, QRectF(0, h - r, r, r), QRectF(0, half, half, half));
-            addCorner(window, QRectF(w - r, h - r, r, r), QRectF(half, half, half, half));
-        }
-        if (rim > 0) {
-            addRect(window, m_rims, QRectF(QPointF(r, 0), QPointF(w - r, rim)));
-            addRect(window, m_rims, QRectF(QPointF(r, h - rim), QPointF(w - r, h)));
-            addRect(window, m_rims, QRectF(QPointF(0, std::max<qreal>(r, rim)), QPointF(rim, h - std::max<qreal>(r, rim))));
-            addRect(window, m_rims, QRectF(QPointF(w - rim, std::max<qreal>(r, rim)), QPointF(w, h - std::max<qreal>(r, rim))));
-        }
-        const QRectF inner = QRectF(0, 0, w, h).adjusted(rim, rim, -rim, -rim);
-        const qreal ir = std::max<qreal>(0, r - rim);
-        if (ir <= 0) {
-            addRect(window, m_fills, inner);
-            return;
-        }
-        addRect(window, m_fills, QRectF(QPointF(inner.left() + ir, inner.top()), QPointF(inner.right() - ir, inner.bottom())));
-        addRect(window, m_fills, QRectF(QPointF(inner.left(), inner.top() + ir), QPointF(inner.left() + ir, inner.bottom() - ir)));
-        addRect(window, m_fills, QRectF(QPointF(inner.right() - ir, inner.top() + ir), QPointF(inner.right(), inner.bottom() - ir)));
+        makeRuns(ratio, QRectF(0, 0, w, h), r, rim);
+        m_image.reset(window->createImageNode());
+        m_image->setFiltering(QSGTexture::Nearest);
+        m_image->setRect(QRectF(0, 0, w, h));
+        m_image->setSourceRect(QRectF(QPointF(0, 0), m_picture.size()));
     }
 
     void paint(QQuickWindow *window, const QColor &fill, const QColor &rim)
     {
-        for (QSGRectangleNode *node : m_fills)
-            node->setColor(fill);
-        for (QSGRectangleNode *node : m_rims)
-            node->setColor(rim);
-        if (m_corners.empty())
-            return;
         const QRgb fillPixel = qPremultiply(fill.rgba()), rimPixel = qPremultiply(rim.rgba());
         auto *pixels = reinterpret_cast<QRgb *>(m_picture.bits());
         for (const Run &run : m_runs)
             std::fill_n(pixels + run.start, run.length, blend(fillPixel, run.fill, rimPixel, run.rim));
         std::unique_ptr<QSGTexture> texture(window->createTextureFromImage(m_picture));
-        for (QSGImageNode *node : m_corners) {
-            node->setTexture(texture.get());
-            // The software renderer looks at a node as soon as it joins the tree: a corner joins
-            // once it has its picture.
-            if (!node->parent())
-                appendChildNode(node);
-        }
+        m_image->setTexture(texture.get());
+        // The software renderer looks at a node as soon as it joins the tree: the picture joins
+        // once it has its texture.
+        if (!m_image->parent())
+            appendChildNode(m_image.get());
         m_texture = std::move(texture);
+    }
+
+    ~SwatchNode() override
+    {
+        if (m_image && m_image->parent())
+            removeChildNode(m_image.get());
     }
 
     qreal devicePixelRatio = 0;
 
 private:
-    // The corner picture as runs of equal pixels: one corner circle, filled inside the rim.
-    void makeRuns(qreal ratio, int r, qreal rim)
+    // The picture as runs of equal pixels: the rim's shape, filled inside the rim.
+    void makeRuns(qreal ratio, const QRectF &box, int r, qreal rim)
     {
         m_runs.clear();
         const QSize pixels = m_picture.size();
-        const QRectF outer(0, 0, 2 * r, 2 * r);
-        const std::vector<uchar> all = coverage(pixels, ratio, outer, r);
-        const std::vector<uchar> inside = rim > 0 && r > rim
-            ? coverage(pixels, ratio, outer.adjusted(rim, rim, -rim, -rim), r)
-            : (rim > 0 ? std::vector<uchar>(all.size(), 0) : all);
+        const std::vector<uchar> all = coverage(pixels, ratio, box, r);
+        const QRectF inner = box.adjusted(rim, rim, -rim, -rim);
+        const std::vector<uchar> inside = rim > 0 ? coverage(pixels, ratio, inner, std::max<qreal>(0, r - rim)) : all;
         for (size_t i = 0; i < all.size(); ++i) {
-            // The fill is drawn over the rim's circle, replacing it as far as it covers.
+            // The fill is drawn over the rim's shape, replacing it as far as it covers.
             const int fill = inside[i];
             const int rimShare = (255 - fill) * all[i] / 255;
             if (!m_runs.empty() && m_runs.back().fill == fill && m_runs.back().rim == rimShare)
@@ -150,28 +118,7 @@ private:
         }
     }
 
-    void addCorner(QQuickWindow *window, const QRectF &rect, const QRectF &source)
-    {
-        QSGImageNode *node = window->createImageNode();
-        node->setFiltering(QSGTexture::Linear);
-        node->setRect(rect);
-        node->setSourceRect(source);
-        m_corners.push_back(node);
-    }
-
-    void addRect(QQuickWindow *window, std::vector<QSGRectangleNode *> &list, const QRectF &rect)
-    {
-        if (rect.width() <= 0 || rect.height() <= 0)
-            return;
-        QSGRectangleNode *node = window->createRectangleNode();
-        node->setRect(rect);
-        appendChildNode(node);
-        list.push_back(node);
-    }
-
-    std::vector<QSGImageNode *> m_corners;
-    std::vector<QSGRectangleNode *> m_fills;
-    std::vector<QSGRectangleNode *> m_rims;
+    std::unique_ptr<QSGImageNode> m_image;
     std::vector<Run> m_runs;
     QImage m_picture;
     std::unique_ptr<QSGTexture> m_texture;
@@ -235,10 +182,12 @@ QSGNode *MvSwatchItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     }
     if (!node) {
         node = new SwatchNode;
-        // Whole pixels for the radius, as a rectangle item has on the software renderer.
-        const int r = int(std::floor(std::min(std::min(width(), height()) / 2, m_radius)));
-        const qreal rim = std::clamp<qreal>(m_border->width(), 0, std::min(width(), height()) / 2);
-        node->build(window(), width(), height(), std::max(0, r), rim, window()->effectiveDevicePixelRatio());
+        // Whole pixels for the size and the radius, as a rectangle item has on the software
+        // renderer: parts on fractions of a pixel are painted through a far slower path.
+        const QSize box = boundingRect().toAlignedRect().size();
+        const int r = int(std::floor(std::min(std::min(box.width(), box.height()) / 2.0, m_radius)));
+        const qreal rim = std::clamp<qreal>(m_border->width(), 0, std::min(box.width(), box.height()) / 2.0);
+        node->build(window(), box.width(), box.height(), std::max(0, r), rim, window()->effectiveDevicePixelRatio());
         m_shapeChanged = false;
         m_colorChanged = true;
     }

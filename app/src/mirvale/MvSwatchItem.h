@@ -7,9 +7,9 @@
 #include "MvSwatchBorder.h"
 
 // A flat coloured rectangle with rounded corners and an optional rim, that takes a new colour
-// cheaply. The corners' antialiased coverage is worked out once per size; a new colour only
-// refills the corner picture from it and recolours the straight parts, where a rectangle item
-// on the software renderer paints its rounded corners afresh for every colour.
+// cheaply. Its antialiased shape is worked out once per size; a new colour only refills its
+// picture from it, where a rectangle item on the software renderer paints its rounded corners
+// afresh for every colour.
 class MvSwatchItem : public QQuickItem
 {
     Q_OBJECT
