@@ -147,12 +147,15 @@ QSGNode *MvDigitsItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     if (!node)
         node = new DigitsNode;
     const qreal ratio = window()->effectiveDevicePixelRatio();
-    const Glyphs &glyphs = glyphsFor(m_font, m_color, ratio);
-    const bool newGlyphs = m_lookChanged || node->devicePixelRatio != ratio;
+    const bool newGlyphs = m_lookChanged || node->devicePixelRatio != ratio || !m_glyphs;
     if (newGlyphs) {
-        node->useGlyphs(window(), glyphs, ratio);
+        // Looked up only when the look changes: the key alone costs more than the rest of a
+        // number's update.
+        m_glyphs = &glyphsFor(m_font, m_color, ratio);
+        node->useGlyphs(window(), *m_glyphs, ratio);
         m_lookChanged = false;
     }
+    const Glyphs &glyphs = *m_glyphs;
 
     qreal textWidth = 0;
     for (int i = 0; i < count; ++i)

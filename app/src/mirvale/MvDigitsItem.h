@@ -69,4 +69,6 @@ private:
     QColor m_color = Qt::black;
     qreal m_padding = 0;
     bool m_lookChanged = true;
+    // The cached pictures in use; entries of the cache stay for the life of the program.
+    const Glyphs *m_glyphs = nullptr;
 };
