@@ -13,13 +13,20 @@
 
 namespace {
 
-// A stretch of the corner picture whose pixels all take the same share of fill and rim.
+// A stretch of the picture whose pixels all take the same share of fill and rim.
 struct Run
 {
     int start = 0;
     int length = 0;
-    int fill = 0;  // 0..255
-    int rim = 0;   // 0..255, fill + rim <= 255
+    int shares = 0;  // index into the distinct shares
+};
+
+// A pixel's share of the fill and of the rim, each 0..255, together at most 255.
+struct Shares
+{
+    int fill = 0;
+    int rim = 0;
+    bool operator==(const Shares &other) const { return fill == other.fill && rim == other.rim; }
 };
 
 // The alpha of a white rounded shape drawn with antialiasing, one byte a pixel.
@@ -78,9 +85,13 @@ public:
     void paint(QQuickWindow *window, const QColor &fill, const QColor &rim)
     {
         const QRgb fillPixel = qPremultiply(fill.rgba()), rimPixel = qPremultiply(rim.rgba());
+        // Far fewer distinct shares than runs: each is blended once.
+        m_colors.resize(m_shares.size());
+        for (size_t i = 0; i < m_shares.size(); ++i)
+            m_colors[i] = blend(fillPixel, m_shares[i].fill, rimPixel, m_shares[i].rim);
         auto *pixels = reinterpret_cast<QRgb *>(m_picture.bits());
         for (const Run &run : m_runs)
-            std::fill_n(pixels + run.start, run.length, blend(fillPixel, run.fill, rimPixel, run.rim));
+            std::fill_n(pixels + run.start, run.length, m_colors[run.shares]);
         std::unique_ptr<QSGTexture> texture(window->createTextureFromImage(m_picture));
         m_image->setTexture(texture.get());
         // The software renderer looks at a node as soon as it joins the tree: the picture joins
@@ -107,19 +118,25 @@ private:
         const std::vector<uchar> all = coverage(pixels, ratio, box, r);
         const QRectF inner = box.adjusted(rim, rim, -rim, -rim);
         const std::vector<uchar> inside = rim > 0 ? coverage(pixels, ratio, inner, std::max<qreal>(0, r - rim)) : all;
+        m_shares.clear();
         for (size_t i = 0; i < all.size(); ++i) {
             // The fill is drawn over the rim's shape, replacing it as far as it covers.
-            const int fill = inside[i];
-            const int rimShare = (255 - fill) * all[i] / 255;
-            if (!m_runs.empty() && m_runs.back().fill == fill && m_runs.back().rim == rimShare)
+            const Shares shares{inside[i], (255 - inside[i]) * all[i] / 255};
+            if (!m_runs.empty() && m_shares[m_runs.back().shares] == shares) {
                 ++m_runs.back().length;
-            else
-                m_runs.push_back({int(i), 1, fill, rimShare});
+                continue;
+            }
+            auto known = std::find(m_shares.begin(), m_shares.end(), shares);
+            if (known == m_shares.end())
+                known = m_shares.insert(m_shares.end(), shares);
+            m_runs.push_back({int(i), 1, int(known - m_shares.begin())});
         }
     }
 
     std::unique_ptr<QSGImageNode> m_image;
     std::vector<Run> m_runs;
+    std::vector<Shares> m_shares;
+    std::vector<QRgb> m_colors;
     QImage m_picture;
     std::unique_ptr<QSGTexture> m_texture;
 };
