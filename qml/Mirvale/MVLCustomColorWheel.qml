@@ -91,6 +91,9 @@ Item {
         redField: _redBox.input
         greenField: _greenBox.input
         blueField: _blueBox.input
+        pointerItem: _pointer
+        previewSwatch: _preview
+        topSwatch: _slider
         redDigits: _redBox.digits
         greenDigits: _greenBox.digits
         blueDigits: _blueBox.digits
@@ -141,8 +144,7 @@ Item {
             id: _pointer
 
             objectName: "wheelPointer"
-            x: _wheel.pointerX - width / 2
-            y: _wheel.pointerY - height / 2
+            // The picker places it, centred on its point.
             width: _wheel.pointerRadius * 2
             height: width
             sourceSize: Qt.size(width, height)
@@ -173,7 +175,7 @@ Item {
             width: 12 * _wheel._unit
             height: parent.height
             radius: width / 2
-            color: _picker.topColor
+            // The picker gives it the top colour.
 
             Rectangle {
                 anchors.fill: parent
@@ -215,13 +217,14 @@ Item {
         spacing: 12 * _wheel._unit
 
         MvSwatchItem {
+            id: _preview
+
             objectName: "preview"
             width: 40 * _wheel._unit
             height: width
             radius: width / 2
             anchors.verticalCenter: parent.verticalCenter
-            color: _picker.previewColor
-            // A dark colour needs no rim; leaving it out also spares redrawing one with every
+            // The picker gives it its colour. A dark colour needs no rim; leaving it out also spares redrawing one with every
             // colour a drag picks.
             border.color: MVLStyle.customizedWheelColorBorder
             border.width: _picker.previewLight ? 1 : 0

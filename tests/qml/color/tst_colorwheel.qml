@@ -233,6 +233,25 @@ Item {
             compare(wheel.greenField.opacity, 0)
         }
 
+        // The pointer's picture sits centred on the pointer: after a colour is set, during a drag
+        // and when the wheel takes a new size (and the picture with it).
+        function test_pointerPictureOnThePointer() {
+            const wheel = makeWheel()
+            const centred = () => near(wheel.pointer.x + wheel.pointer.width / 2, wheel.pointerX, 1e-6)
+                                  && near(wheel.pointer.y + wheel.pointer.height / 2, wheel.pointerY, 1e-6)
+            wheel.setColor("#4080c0")
+            verify(centred(), wheel.pointer.x + ", " + wheel.pointer.y)
+            mousePress(wheel.wheelArea, wheel.radius, wheel.radius)
+            mouseMove(wheel.wheelArea, wheel.side * 0.8, wheel.side * 0.3)
+            verify(centred(), wheel.pointer.x + ", " + wheel.pointer.y)
+            mouseRelease(wheel.wheelArea, wheel.side * 0.8, wheel.side * 0.3)
+            const width = wheel.pointer.width
+            wheel.width = 400
+            wheel.height = 600
+            verify(wheel.pointer.width > width)
+            verify(centred(), wheel.pointer.x + ", " + wheel.pointer.y)
+        }
+
         // A finger does what the mouse does: it holds the wheel or the slider from the press on,
         // past the rim too, and the pointer shows it pressed until the finger lifts.
         function test_touchDrag_data() {
