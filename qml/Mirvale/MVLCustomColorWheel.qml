@@ -301,6 +301,8 @@ Item {
             padding: 2
             horizontalAlignment: TextInput.AlignHCenter
             verticalAlignment: TextInput.AlignVCenter
+            // Drawn as the digit pictures are, so that a field looks the same typed into or not.
+            renderType: TextInput.NativeRendering
             font.pixelSize: 16 * MVLStyle.uiScaleFactor
             color: MVLStyle.colorWheelTextColor
             selectByMouse: true

@@ -25,6 +25,7 @@ Item {
             padding: 2
             horizontalAlignment: TextInput.AlignHCenter
             verticalAlignment: TextInput.AlignVCenter
+            renderType: TextInput.NativeRendering
         }
     }
 
