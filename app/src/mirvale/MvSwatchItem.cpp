@@ -4,7 +4,11 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGRendererInterface>
 #include <QSGTexture>
+#include <QtQuick/private/qquickitem_p.h>
+#include <QtQuick/private/qsgadaptationlayer_p.h>
+#include <QtQuick/private/qsgcontext_p.h>
 
 #include <algorithm>
 #include <cmath>
@@ -185,6 +189,8 @@ void MvSwatchItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGe
 
 QSGNode *MvSwatchItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
+    if (window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+        return updateRectangleNode(oldNode);
     auto *node = static_cast<SwatchNode *>(oldNode);
     if (width() <= 0 || height() <= 0) {
         delete node;
@@ -212,5 +218,24 @@ QSGNode *MvSwatchItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         node->paint(window(), m_color, m_border->width() > 0 ? m_border->color() : QColor(Qt::transparent));
         m_colorChanged = false;
     }
+    return node;
+}
+
+QSGNode *MvSwatchItem::updateRectangleNode(QSGNode *oldNode)
+{
+    // Elsewhere a rectangle's own node takes a new colour as cheaply as anything, and looks as a
+    // rectangle item does.
+    auto *node = static_cast<QSGInternalRectangleNode *>(oldNode);
+    if (!node)
+        node = QQuickItemPrivate::get(this)->sceneGraphContext()->createInternalRectangleNode();
+    node->setRect(QRectF(0, 0, width(), height()));
+    node->setRadius(m_radius);
+    node->setAntialiasing(m_radius > 0 || antialiasing());
+    node->setColor(m_color);
+    node->setPenWidth(m_border->width());
+    node->setPenColor(m_border->color());
+    node->update();
+    m_shapeChanged = false;
+    m_colorChanged = false;
     return node;
 }

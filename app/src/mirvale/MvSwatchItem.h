@@ -9,7 +9,7 @@
 // A flat coloured rectangle with rounded corners and an optional rim, that takes a new colour
 // cheaply. Its antialiased shape is worked out once per size; a new colour only refills its
 // picture from it, where a rectangle item on the software renderer paints its rounded corners
-// afresh for every colour.
+// afresh for every colour. Other renderers draw it as a rectangle item's own node.
 class MvSwatchItem : public QQuickItem
 {
     Q_OBJECT
@@ -38,6 +38,7 @@ protected:
 
 private:
     void changeShape();
+    QSGNode *updateRectangleNode(QSGNode *oldNode);
 
     QColor m_color = Qt::white;
     qreal m_radius = 0;
