@@ -25,9 +25,9 @@ Item {
     readonly property alias wheelArea: _wheelSquare
     readonly property alias slider: _slider
     readonly property alias pointer: _pointer
-    readonly property alias redField: _redField
-    readonly property alias greenField: _greenField
-    readonly property alias blueField: _blueField
+    readonly property alias redField: _redBox.input
+    readonly property alias greenField: _greenBox.input
+    readonly property alias blueField: _blueBox.input
     // The pointer's centre in the wheel square.
     property alias pointerX: _picker.pointerX
     property alias pointerY: _picker.pointerY
@@ -78,8 +78,8 @@ Item {
             field.text = "0"
         if (field.text === "0")
             field.selectAll()
-        const hex = Wheel.hexOf(Wheel.fieldValue(_redField.text), Wheel.fieldValue(_greenField.text),
-                                Wheel.fieldValue(_blueField.text))
+        const hex = Wheel.hexOf(Wheel.fieldValue(redField.text), Wheel.fieldValue(greenField.text),
+                                Wheel.fieldValue(blueField.text))
         setColor(hex, true)
         _picker.report()
     }
@@ -88,9 +88,15 @@ Item {
         id: _picker
 
         radius: _wheel.radius
-        redField: _redField
-        greenField: _greenField
-        blueField: _blueField
+        redField: _redBox.input
+        greenField: _greenBox.input
+        blueField: _blueBox.input
+        pointerItem: _pointer
+        previewSwatch: _preview
+        topSwatch: _slider
+        redDigits: _redBox.digits
+        greenDigits: _greenBox.digits
+        blueDigits: _blueBox.digits
         view: _wheel
     }
 
@@ -138,8 +144,7 @@ Item {
             id: _pointer
 
             objectName: "wheelPointer"
-            x: _wheel.pointerX - width / 2
-            y: _wheel.pointerY - height / 2
+            // The picker places it, centred on its point.
             width: _wheel.pointerRadius * 2
             height: width
             sourceSize: Qt.size(width, height)
@@ -159,8 +164,8 @@ Item {
         height: _wheel.side
 
         // The track runs from the top colour down to black: the top colour under a fixed shade
-        // from clear to black, so that a move recolours one rectangle and rebuilds no gradient.
-        Rectangle {
+        // from clear to black, so that a move recolours one swatch and rebuilds no gradient.
+        MvSwatchItem {
             id: _slider
 
             readonly property real value: _picker.value
@@ -170,7 +175,7 @@ Item {
             width: 12 * _wheel._unit
             height: parent.height
             radius: width / 2
-            color: _picker.topColor
+            // The picker gives it the top colour.
 
             Rectangle {
                 anchors.fill: parent
@@ -211,14 +216,15 @@ Item {
         y: _wheelSquare.y + _wheelSquare.height + 20 * _wheel._unit
         spacing: 12 * _wheel._unit
 
-        Rectangle {
+        MvSwatchItem {
+            id: _preview
+
             objectName: "preview"
             width: 40 * _wheel._unit
             height: width
             radius: width / 2
             anchors.verticalCenter: parent.verticalCenter
-            color: _picker.previewColor
-            // A dark colour needs no rim; leaving it out also spares redrawing one with every
+            // The picker gives it its colour. A dark colour needs no rim; leaving it out also spares redrawing one with every
             // colour a drag picks.
             border.color: MVLStyle.customizedWheelColorBorder
             border.width: _picker.previewLight ? 1 : 0
@@ -228,21 +234,21 @@ Item {
             spacing: 2 * _wheel._unit
 
             FieldLabel { text: "R" }
-            ValueField { id: _redField; objectName: "redField"; owner: _wheel }
+            ValueField { id: _redBox; name: "redField"; owner: _wheel }
         }
 
         Column {
             spacing: 2 * _wheel._unit
 
             FieldLabel { text: "G" }
-            ValueField { id: _greenField; objectName: "greenField"; owner: _wheel }
+            ValueField { id: _greenBox; name: "greenField"; owner: _wheel }
         }
 
         Column {
             spacing: 2 * _wheel._unit
 
             FieldLabel { text: "B" }
-            ValueField { id: _blueField; objectName: "blueField"; owner: _wheel }
+            ValueField { id: _blueBox; name: "blueField"; owner: _wheel }
         }
     }
 
@@ -252,42 +258,67 @@ Item {
         color: MVLStyle.colorWheelTextColor
     }
 
-    // A number 0..255 of at most three digits; anything else is refused as it is typed. A plain
-    // text input on a rounded box: a drag rewrites the numbers on every move, and this redraws
-    // only the digits.
-    component ValueField: TextInput {
-        id: _field
+    // A number 0..255 of at most three digits; anything else is refused as it is typed. Its
+    // number is drawn from digit pictures while it is not being typed into: a drag rewrites the
+    // numbers on every move, and pictures need no text laid out. The text input (named `name`)
+    // shows itself when it takes the focus.
+    component ValueField: Item {
+        id: _box
 
         required property Item owner
+        required property string name
+        readonly property alias input: _field
+        readonly property alias digits: _digits
 
         width: 56 * MVLStyle.uiScaleFactor
         height: 32 * MVLStyle.uiScaleFactor
-        padding: 2
-        horizontalAlignment: TextInput.AlignHCenter
-        verticalAlignment: TextInput.AlignVCenter
-        font.pixelSize: 16 * MVLStyle.uiScaleFactor
-        color: MVLStyle.colorWheelTextColor
-        selectByMouse: true
-        inputMethodHints: Qt.ImhDigitsOnly
-        maximumLength: 3
-        validator: RegularExpressionValidator {
-            regularExpression: /([01]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])?/
-        }
-        onActiveFocusChanged: {
-            if (activeFocus)
-                selectAll()
-        }
-        onTextEdited: owner._fieldEdited(_field)
-        Keys.onReturnPressed: owner.wheelArea.forceActiveFocus()
-        Keys.onEnterPressed: owner.wheelArea.forceActiveFocus()
-        Keys.onEscapePressed: owner.wheelArea.forceActiveFocus()
 
         Rectangle {
-            z: -1
             anchors.fill: parent
             radius: 4 * MVLStyle.uiScaleFactor
             color: MVLStyle.colorWheelTextBackground
             border.color: MVLStyle.colorWheelTextBorder
+        }
+
+        MvDigitsItem {
+            id: _digits
+
+            objectName: _box.name + "Digits"
+            anchors.fill: parent
+            padding: _field.padding
+            font: _field.font
+            color: _field.color
+            visible: !_field.activeFocus
+        }
+
+        TextInput {
+            id: _field
+
+            objectName: _box.name
+            anchors.fill: parent
+            // Hidden, not invisible: it still takes the focus and the pointer.
+            opacity: activeFocus ? 1 : 0
+            padding: 2
+            horizontalAlignment: TextInput.AlignHCenter
+            verticalAlignment: TextInput.AlignVCenter
+            // Drawn as the digit pictures are, so that a field looks the same typed into or not.
+            renderType: TextInput.NativeRendering
+            font.pixelSize: 16 * MVLStyle.uiScaleFactor
+            color: MVLStyle.colorWheelTextColor
+            selectByMouse: true
+            inputMethodHints: Qt.ImhDigitsOnly
+            maximumLength: 3
+            validator: RegularExpressionValidator {
+                regularExpression: /([01]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])?/
+            }
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    selectAll()
+            }
+            onTextEdited: _box.owner._fieldEdited(_field)
+            Keys.onReturnPressed: _box.owner.wheelArea.forceActiveFocus()
+            Keys.onEnterPressed: _box.owner.wheelArea.forceActiveFocus()
+            Keys.onEscapePressed: _box.owner.wheelArea.forceActiveFocus()
         }
     }
 }

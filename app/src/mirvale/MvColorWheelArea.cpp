@@ -31,6 +31,8 @@ void MvColorWheelArea::setPressed(bool pressed)
     if (m_pressed == pressed)
         return;
     m_pressed = pressed;
+    if (m_picker)
+        m_picker->setDragging(pressed);
     Q_EMIT pressedChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "MvImageHelpers.h"
 
 #include <QMetaMethod>
+#include <QQuickItem>
 #include <QVariant>
 
 #include <algorithm>
@@ -90,13 +91,14 @@ void MvColorWheelPicker::pickAt(qreal px, qreal py)
 
     assign(m_pointerX, m_radius + dx, &MvColorWheelPicker::pointerXChanged);
     assign(m_pointerY, m_radius + dy, &MvColorWheelPicker::pointerYChanged);
+    placePointer();
     assign(m_hue, h, &MvColorWheelPicker::hueChanged);
     assign(m_saturation, s, &MvColorWheelPicker::saturationChanged);
     assign(m_brightness, v, &MvColorWheelPicker::brightnessChanged);
     assign(m_red, rgb.red, &MvColorWheelPicker::redChanged);
     assign(m_green, rgb.green, &MvColorWheelPicker::greenChanged);
     assign(m_blue, rgb.blue, &MvColorWheelPicker::blueChanged);
-    assign(m_topColor, hexOf(top), &MvColorWheelPicker::topColorChanged);
+    setTopColor(hexOf(top));
     setColor(hexOf(rgb));
     showFields();
     report();
@@ -131,6 +133,8 @@ void MvColorWheelPicker::setPreviewOverride(const QString &color)
 void MvColorWheelPicker::updatePreview()
 {
     const QColor fill(m_previewOverride.isEmpty() ? m_color : m_previewOverride);
+    if (m_previewSwatch)
+        m_previewSwatch->setColor(fill);
     if (fill != m_previewColor) {
         m_previewColor = fill;
         Q_EMIT previewColorChanged();
@@ -170,18 +174,107 @@ void MvColorWheelPicker::setField(QPointer<QObject> &slot, QObject *field)
     Q_EMIT fieldsChanged();
 }
 
+void MvColorWheelPicker::setDigits(QPointer<MvDigitsItem> &slot, MvDigitsItem *digits)
+{
+    if (slot == digits)
+        return;
+    slot = digits;
+    Q_EMIT fieldsChanged();
+}
+
 void MvColorWheelPicker::showFields()
 {
-    const auto show = [](QObject *field, int value) {
+    const auto show = [this](QObject *field, MvDigitsItem *digits, int value) {
+        if (digits)
+            digits->setValue(value);
         if (!field)
+            return;
+        // The field being typed into shows its own text, so it cannot wait for the drag's end.
+        const auto *item = qobject_cast<QQuickItem *>(field);
+        if (m_dragging && digits && !(item && item->hasActiveFocus()))
             return;
         const QString text = QString::number(value);
         if (field->property("text").toString() != text)
             field->setProperty("text", text);
     };
-    show(m_redField, m_red);
-    show(m_greenField, m_green);
-    show(m_blueField, m_blue);
+    show(m_redField, m_redDigits, m_red);
+    show(m_greenField, m_greenDigits, m_green);
+    show(m_blueField, m_blueDigits, m_blue);
+}
+
+void MvColorWheelPicker::setPointerX(qreal x)
+{
+    assign(m_pointerX, x, &MvColorWheelPicker::pointerXChanged);
+    placePointer();
+}
+
+void MvColorWheelPicker::setPointerY(qreal y)
+{
+    assign(m_pointerY, y, &MvColorWheelPicker::pointerYChanged);
+    placePointer();
+}
+
+void MvColorWheelPicker::placePointer()
+{
+    if (m_pointerItem)
+        m_pointerItem->setPosition(QPointF(m_pointerX - m_pointerItem->width() / 2,
+                                           m_pointerY - m_pointerItem->height() / 2));
+}
+
+void MvColorWheelPicker::setTopColor(const QString &color)
+{
+    if (m_topColor == color)
+        return;
+    m_topColor = color;
+    if (m_topSwatch)
+        m_topSwatch->setColor(QColor(color));
+    Q_EMIT topColorChanged();
+}
+
+void MvColorWheelPicker::setPointerItem(QQuickItem *item)
+{
+    if (m_pointerItem == item)
+        return;
+    if (m_pointerItem)
+        disconnect(m_pointerItem, nullptr, this, nullptr);
+    m_pointerItem = item;
+    if (item) {
+        // A new size keeps the pointer centred on its point.
+        connect(item, &QQuickItem::widthChanged, this, &MvColorWheelPicker::placePointer);
+        connect(item, &QQuickItem::heightChanged, this, &MvColorWheelPicker::placePointer);
+    }
+    placePointer();
+    Q_EMIT shownItemsChanged();
+}
+
+void MvColorWheelPicker::setPreviewSwatch(MvSwatchItem *swatch)
+{
+    if (m_previewSwatch == swatch)
+        return;
+    m_previewSwatch = swatch;
+    if (swatch)
+        swatch->setColor(m_previewColor);
+    Q_EMIT shownItemsChanged();
+}
+
+void MvColorWheelPicker::setTopSwatch(MvSwatchItem *swatch)
+{
+    if (m_topSwatch == swatch)
+        return;
+    m_topSwatch = swatch;
+    if (swatch)
+        swatch->setColor(QColor(m_topColor));
+    Q_EMIT shownItemsChanged();
+}
+
+void MvColorWheelPicker::setDragging(bool dragging)
+{
+    if (m_dragging == dragging)
+        return;
+    m_dragging = dragging;
+    if (!dragging)
+        showFields();
+    Q_EMIT draggingChanged();
 }
 
 void MvColorWheelPicker::slideTo(qreal value)

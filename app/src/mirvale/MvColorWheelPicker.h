@@ -8,6 +8,9 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "MvDigitsItem.h"
+#include "MvSwatchItem.h"
+
 // The colour wheel's pointer and brightness slider, worked out where the pointer moves: a drag
 // runs this for every move, so it keeps to plain arithmetic and tells the view only what changed.
 //
@@ -27,8 +30,8 @@ class MvColorWheelPicker : public QObject
     // The brightness slider, 0 (bottom) to 255 (top).
     Q_PROPERTY(qreal value MEMBER m_value NOTIFY valueChanged)
     // The pointer's centre in the wheel square.
-    Q_PROPERTY(qreal pointerX MEMBER m_pointerX NOTIFY pointerXChanged)
-    Q_PROPERTY(qreal pointerY MEMBER m_pointerY NOTIFY pointerYChanged)
+    Q_PROPERTY(qreal pointerX READ pointerX WRITE setPointerX NOTIFY pointerXChanged)
+    Q_PROPERTY(qreal pointerY READ pointerY WRITE setPointerY NOTIFY pointerYChanged)
     Q_PROPERTY(int hue MEMBER m_hue NOTIFY hueChanged)
     Q_PROPERTY(int saturation MEMBER m_saturation NOTIFY saturationChanged)
     Q_PROPERTY(int brightness MEMBER m_brightness NOTIFY brightnessChanged)
@@ -38,11 +41,24 @@ class MvColorWheelPicker : public QObject
     // "#rrggbb" in lower case.
     Q_PROPERTY(QString color READ color WRITE setColor NOTIFY colorChanged)
     // The pointer's hue and saturation at full brightness: the top of the slider.
-    Q_PROPERTY(QString topColor MEMBER m_topColor NOTIFY topColorChanged)
+    Q_PROPERTY(QString topColor READ topColor WRITE setTopColor NOTIFY topColorChanged)
     // The text fields (anything with a "text" property) that show red, green and blue.
     Q_PROPERTY(QObject *redField READ redField WRITE setRedField NOTIFY fieldsChanged)
     Q_PROPERTY(QObject *greenField READ greenField WRITE setGreenField NOTIFY fieldsChanged)
     Q_PROPERTY(QObject *blueField READ blueField WRITE setBlueField NOTIFY fieldsChanged)
+    // What shows red, green and blue while their fields are not being typed into. They follow
+    // every pick; during a drag the fields' own text waits for its end, as laying out three texts
+    // per move would cost more than the rest of the frame.
+    Q_PROPERTY(MvDigitsItem *redDigits READ redDigits WRITE setRedDigits NOTIFY fieldsChanged)
+    Q_PROPERTY(MvDigitsItem *greenDigits READ greenDigits WRITE setGreenDigits NOTIFY fieldsChanged)
+    Q_PROPERTY(MvDigitsItem *blueDigits READ blueDigits WRITE setBlueDigits NOTIFY fieldsChanged)
+    // What shows the pointer (centred on it), the preview's fill and the slider's top colour. The
+    // picker places and colours them itself, as bindings would run script on every move.
+    Q_PROPERTY(QQuickItem *pointerItem READ pointerItem WRITE setPointerItem NOTIFY shownItemsChanged)
+    Q_PROPERTY(MvSwatchItem *previewSwatch READ previewSwatch WRITE setPreviewSwatch NOTIFY shownItemsChanged)
+    Q_PROPERTY(MvSwatchItem *topSwatch READ topSwatch WRITE setTopSwatch NOTIFY shownItemsChanged)
+    // Whether the wheel or the slider is being dragged.
+    Q_PROPERTY(bool dragging READ isDragging WRITE setDragging NOTIFY draggingChanged)
     // A colour shown in the preview instead of `color` while it is not empty ("#rrggbb").
     Q_PROPERTY(QString previewOverride READ previewOverride WRITE setPreviewOverride NOTIFY previewOverrideChanged)
     // The preview's fill, and whether it is too light to stand out from the white around it
@@ -68,12 +84,26 @@ public:
     // Tells the colour as it stands as picked by the user (the fields were typed into).
     Q_INVOKABLE void report();
 
+    qreal pointerX() const { return m_pointerX; }
+    void setPointerX(qreal x);
+    qreal pointerY() const { return m_pointerY; }
+    void setPointerY(qreal y);
+    QString topColor() const { return m_topColor; }
+    void setTopColor(const QString &color);
+    QQuickItem *pointerItem() const { return m_pointerItem; }
+    void setPointerItem(QQuickItem *item);
+    MvSwatchItem *previewSwatch() const { return m_previewSwatch; }
+    void setPreviewSwatch(MvSwatchItem *swatch);
+    MvSwatchItem *topSwatch() const { return m_topSwatch; }
+    void setTopSwatch(MvSwatchItem *swatch);
     QString color() const { return m_color; }
     void setColor(const QString &color);
     QString previewOverride() const { return m_previewOverride; }
     void setPreviewOverride(const QString &color);
     QColor previewColor() const { return m_previewColor; }
     bool isPreviewLight() const { return m_previewLight; }
+    bool isDragging() const { return m_dragging; }
+    void setDragging(bool dragging);
     QObject *view() const { return m_view; }
     void setView(QObject *view);
     QObject *colorTarget() const { return m_colorTarget; }
@@ -85,6 +115,12 @@ public:
     void setRedField(QObject *field) { setField(m_redField, field); }
     void setGreenField(QObject *field) { setField(m_greenField, field); }
     void setBlueField(QObject *field) { setField(m_blueField, field); }
+    MvDigitsItem *redDigits() const { return m_redDigits; }
+    MvDigitsItem *greenDigits() const { return m_greenDigits; }
+    MvDigitsItem *blueDigits() const { return m_blueDigits; }
+    void setRedDigits(MvDigitsItem *digits) { setDigits(m_redDigits, digits); }
+    void setGreenDigits(MvDigitsItem *digits) { setDigits(m_greenDigits, digits); }
+    void setBlueDigits(MvDigitsItem *digits) { setDigits(m_blueDigits, digits); }
 
     struct Rgb
     {
@@ -114,12 +150,16 @@ Q_SIGNALS:
     void previewColorChanged();
     void previewLightChanged();
     void viewChanged();
+    void draggingChanged();
+    void shownItemsChanged();
     void colorTargetChanged();
     // After every pick, with the colour picked.
     void picked(const QString &color);
 
 private:
     void setField(QPointer<QObject> &slot, QObject *field);
+    void setDigits(QPointer<MvDigitsItem> &slot, MvDigitsItem *digits);
+    void placePointer();
     void updatePreview();
     template<typename T>
     void assign(T &field, const T &value, void (MvColorWheelPicker::*changed)());
@@ -139,6 +179,13 @@ private:
     QPointer<QObject> m_redField;
     QPointer<QObject> m_greenField;
     QPointer<QObject> m_blueField;
+    QPointer<MvDigitsItem> m_redDigits;
+    QPointer<MvDigitsItem> m_greenDigits;
+    QPointer<MvDigitsItem> m_blueDigits;
+    bool m_dragging = false;
+    QPointer<QQuickItem> m_pointerItem;
+    QPointer<MvSwatchItem> m_previewSwatch;
+    QPointer<MvSwatchItem> m_topSwatch;
     QString m_previewOverride;
     QColor m_previewColor = QColor(0xff, 0, 0);
     bool m_previewLight = false;

@@ -201,6 +201,57 @@ Item {
             verify(Qt.colorEqual(preview.color, expected.color), preview.color)
         }
 
+        // While a drag runs the numbers shown follow every move; a field shows its own text when it
+        // is typed into, and the numbers shown take what was typed.
+        function test_numbersShownDuringADrag() {
+            const wheel = makeWheel()
+            wheel.setColor("#8241ff")
+            const shown = ["redFieldDigits", "greenFieldDigits", "blueFieldDigits"].map(name => findChild(wheel, name))
+            const fields = [wheel.redField, wheel.greenField, wheel.blueField]
+            mousePress(wheel.wheelArea, wheel.radius, wheel.radius)
+            for (const [fx, fy] of [[0.8, 0.3], [0.2, 0.6], [0.55, 0.95]]) {
+                mouseMove(wheel.wheelArea, fx * wheel.side, fy * wheel.side)
+                // The pointer lands on a whole pixel of the window: the colour is the one where
+                // it is.
+                verify(near(wheel.pointerX, fx * wheel.side, 1) && near(wheel.pointerY, fy * wheel.side, 1))
+                const expected = Wheel.pick(wheel.pointerX, wheel.pointerY, wheel.radius, wheel.slider.value)
+                compare(shown.map(digits => digits.value), [expected.red, expected.green, expected.blue])
+                verify(shown.every(digits => digits.visible))
+                verify(fields.every(field => field.opacity === 0))
+            }
+            mouseRelease(wheel.wheelArea, 0.55 * wheel.side, 0.95 * wheel.side)
+            compare(fields.map(field => field.text), shown.map(digits => String(digits.value)))
+
+            wheel.greenField.forceActiveFocus()
+            verify(!shown[1].visible)
+            compare(wheel.greenField.opacity, 1)
+            keyClick(Qt.Key_4)
+            keyClick(Qt.Key_2)
+            keyClick(Qt.Key_Return)
+            compare(shown[1].value, 42)
+            verify(shown[1].visible)
+            compare(wheel.greenField.opacity, 0)
+        }
+
+        // The pointer's picture sits centred on the pointer: after a colour is set, during a drag
+        // and when the wheel takes a new size (and the picture with it).
+        function test_pointerPictureOnThePointer() {
+            const wheel = makeWheel()
+            const centred = () => near(wheel.pointer.x + wheel.pointer.width / 2, wheel.pointerX, 1e-6)
+                                  && near(wheel.pointer.y + wheel.pointer.height / 2, wheel.pointerY, 1e-6)
+            wheel.setColor("#4080c0")
+            verify(centred(), wheel.pointer.x + ", " + wheel.pointer.y)
+            mousePress(wheel.wheelArea, wheel.radius, wheel.radius)
+            mouseMove(wheel.wheelArea, wheel.side * 0.8, wheel.side * 0.3)
+            verify(centred(), wheel.pointer.x + ", " + wheel.pointer.y)
+            mouseRelease(wheel.wheelArea, wheel.side * 0.8, wheel.side * 0.3)
+            const width = wheel.pointer.width
+            wheel.width = 400
+            wheel.height = 600
+            verify(wheel.pointer.width > width)
+            verify(centred(), wheel.pointer.x + ", " + wheel.pointer.y)
+        }
+
         // A finger does what the mouse does: it holds the wheel or the slider from the press on,
         // past the rim too, and the pointer shows it pressed until the finger lifts.
         function test_touchDrag_data() {
