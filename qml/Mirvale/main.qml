@@ -143,9 +143,27 @@ ApplicationWindow {
             Mirvale.isFloating = false
     }
 
+    on_BuildsWorkspaceChanged: {
+        if (_buildsWorkspace)
+            _keyboardAfterWorkspace.start()
+    }
+
     Component.onCompleted: {
         MVLBusyView.message = ""
         MVLDataCollection.fire(MVLDataCollection.A_START, MVLDataCollection.START)
+        if (_buildsWorkspace)
+            _keyboardAfterWorkspace.start()
+    }
+
+    // The workspace is built synchronously when asked for, so the next turn comes after it: the
+    // editor is not held back by the keyboard's own large load.
+    Timer {
+        id: _keyboardAfterWorkspace
+
+        property bool done: false
+
+        interval: 0
+        onTriggered: done = true
     }
 
     Connections {
@@ -393,8 +411,7 @@ ApplicationWindow {
 
         anchors.fill: parent
         z: 1000
-        // Not before the window is on its way: the keyboard is a large load of its own.
-        active: MVLContext.keyboardAvailable && _root._buildsWorkspace
+        active: MVLContext.keyboardAvailable && _keyboardAfterWorkspace.done
         // By name, so the keyboard's types are loaded only where it is used.
         source: "MVLKeyboardPanel.qml"
     }
