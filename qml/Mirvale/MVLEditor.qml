@@ -940,16 +940,6 @@ Item {
         _watchMarks()
     }
 
-    // The media devices are opened after the editor is up; their first list of cameras is this
-    // editor's starting point for telling plugged cameras apart.
-    Connections {
-        target: MVLMultimedia
-
-        function onCamerasFound(cameras) {
-            _editor.availableCameras = cameras
-        }
-    }
-
     // The room's marks follow its userMarksChanged signal, whichever room view is current.
     property var _markSource: null
     onCloudChanged: _watchMarks()

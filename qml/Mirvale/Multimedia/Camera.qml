@@ -29,12 +29,11 @@ QM.CaptureSession {
     }
 
     function _deviceFor(id) {
-        const devices = MVLMultimedia.devicesNow()
-        const inputs = devices.videoInputs
+        const inputs = MVLMultimedia.devices.videoInputs
         for (let i = 0; i < inputs.length; ++i) {
             if (MVLMultimedia.deviceIdText(inputs[i]) === id)
                 return inputs[i]
         }
-        return devices.defaultVideoInput
+        return MVLMultimedia.devices.defaultVideoInput
     }
 }

@@ -15,45 +15,8 @@ QtObject {
 
     readonly property string cameraNameTag: "description"
     readonly property string cameraIdTag: "id"
-    // Opening the devices starts the media backend (GStreamer's device monitor, the sound
-    // server, the camera probe), which nothing needs while the window comes up: they are made
-    // on the turn after this object, or at once by devicesNow(). Null until then.
-    property MediaDevices devices: null
-    // The cameras; an empty list until the devices are made.
-    property var availableCameras: []
-
-    // The first list of cameras, emitted before availableCameras takes it: a holder of its own
-    // copy takes it first, so the change does not read as a camera plugged in.
-    signal camerasFound(var cameras)
-
-    // Kept in a plain object, so that a binding calling devicesNow() does not depend on (and
-    // loop over) the devices property it may set.
-    readonly property var _made: ({ devices: null })
-    readonly property Component _devicesComponent: Component {
-        MediaDevices {}
-    }
-
-    // The media devices, made now if they are not yet.
-    function devicesNow() {
-        if (_made.devices)
-            return _made.devices
-        // No parent (this object is not an item); the plain object keeps it alive.
-        const made = _devicesComponent.createObject(null)
-        _made.devices = made
-        devices = made
-        made.videoInputsChanged.connect(_updateCameras)
-        const cameras = filterCameras(made.videoInputs, Qt.platform.os)
-        camerasFound(cameras)
-        if (cameras.length > 0)
-            availableCameras = cameras
-        return made
-    }
-
-    function _updateCameras() {
-        availableCameras = filterCameras(_made.devices.videoInputs, Qt.platform.os)
-    }
-
-    Component.onCompleted: Qt.callLater(_self.devicesNow)
+    readonly property MediaDevices devices: MediaDevices {}
+    readonly property var availableCameras: filterCameras(devices.videoInputs, Qt.platform.os)
 
     // Windows lists virtual cameras of this driver category among the inputs; they show nothing.
     readonly property string virtualCameraCategory: "{45ab5b3b-2e15-4452-a2cb-87e5fdd026fb}"
