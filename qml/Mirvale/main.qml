@@ -22,6 +22,11 @@ ApplicationWindow {
                                                   ? null : Qt.createComponent(workspaceSource)
     property url floatingSource: Qt.resolvedUrl("MVLFloatingWorkspace.qml")
     property bool showsSplash: true
+    // The program's workspace is by far the largest part of the interface: with a splash it is
+    // compiled and built only once the splash is on screen, so the splash is not held back by it.
+    property bool _buildsWorkspace: !showsSplash
+    readonly property Component _programWorkspace: _buildsWorkspace && !_otherWorkspace
+                                                   ? Qt.createComponent("MVLWorkspace.qml") : null
 
     // Full screen on the style's screen, also where no window manager applies the full-screen state.
     x: MVLStyle.screenGeometry.x
@@ -138,9 +143,27 @@ ApplicationWindow {
             Mirvale.isFloating = false
     }
 
+    on_BuildsWorkspaceChanged: {
+        if (_buildsWorkspace)
+            _keyboardAfterWorkspace.start()
+    }
+
     Component.onCompleted: {
         MVLBusyView.message = ""
         MVLDataCollection.fire(MVLDataCollection.A_START, MVLDataCollection.START)
+        if (_buildsWorkspace)
+            _keyboardAfterWorkspace.start()
+    }
+
+    // The workspace is built synchronously when asked for, so the next turn comes after it: the
+    // editor is not held back by the keyboard's own large load.
+    Timer {
+        id: _keyboardAfterWorkspace
+
+        property bool done: false
+
+        interval: 0
+        onTriggered: done = true
     }
 
     Connections {
@@ -177,16 +200,17 @@ ApplicationWindow {
 
         anchors.fill: parent
         focus: true
-        sourceComponent: _root._otherWorkspace ? _root._otherWorkspace : _workspaceComponent
+        sourceComponent: _root._otherWorkspace ? _root._otherWorkspace : _root._programWorkspace
     }
 
-    // The workspace may settle its screens while it completes, before the loader hands it out:
-    // the handler is attached at creation.
-    Component {
-        id: _workspaceComponent
+    // The program's workspace may settle its screens while it completes, before the loader hands
+    // it out; it publishes itself in the application singleton before it asks about the screens,
+    // so this connection is in place by then.
+    Connections {
+        target: _root._otherWorkspace ? null : Mirvale.workspace
 
-        MVLWorkspace {
-            onScreenDetected: _root._screensSettled()
+        function onScreenDetected() {
+            _root._screensSettled()
         }
     }
 
@@ -282,6 +306,20 @@ ApplicationWindow {
             _splashSteps.start()
         }
 
+        onFrameSwapped: {
+            if (!_root._buildsWorkspace)
+                _workspaceAfterSplash.start()
+        }
+
+        // The next turn of the event loop, so the splash's frame reaches the screen before the
+        // workspace takes the thread.
+        Timer {
+            id: _workspaceAfterSplash
+
+            interval: 0
+            onTriggered: _root._buildsWorkspace = true
+        }
+
         // 120 ms after the splash shows, the busy message is cleared; 1000 ms later the window
         // goes full screen and the splash goes.
         Timer {
@@ -292,6 +330,8 @@ ApplicationWindow {
             interval: 120
             onTriggered: {
                 if (step === 0) {
+                    // Where no frame is ever shown, the workspace still comes.
+                    _root._buildsWorkspace = true
                     MVLBusyView.message = ""
                     step = 1
                     interval = 1000
@@ -371,7 +411,8 @@ ApplicationWindow {
 
         anchors.fill: parent
         z: 1000
-        active: MVLContext.keyboardAvailable
-        sourceComponent: MVLKeyboardPanel {}
+        active: MVLContext.keyboardAvailable && _keyboardAfterWorkspace.done
+        // By name, so the keyboard's types are loaded only where it is used.
+        source: "MVLKeyboardPanel.qml"
     }
 }
