@@ -513,12 +513,34 @@ void MvSelectionView::applyViews(const QSet<QQuickItem *> &views)
         flags = lockFlags(modelsOfViews(views.values(), &grouped));
     }
     QList<Member> members;
-    for (QQuickItem *view : views) {
+    for (QQuickItem *view : inStackingOrder(views)) {
         MvItemModel *model = MvItemModel::modelOfView(view);
         if (model && passesLockRules(model, flags))
             members << Member{model, view};
     }
     commitSelection(members, flags);
+}
+
+// A set's order changes from run to run; the selection lists its members as the page stacks
+// them, so grouping, copying and pasting keep the items' order.
+QList<QQuickItem *> MvSelectionView::inStackingOrder(const QSet<QQuickItem *> &views) const
+{
+    QList<QQuickItem *> ordered;
+    ordered.reserve(views.size());
+    if (QQuickItem *layer = contentLayer()) {
+        const QList<QQuickItem *> children = layer->childItems();
+        for (QQuickItem *child : children) {
+            if (views.contains(child))
+                ordered << child;
+        }
+    }
+    if (ordered.size() < views.size()) {
+        for (QQuickItem *view : views) {
+            if (!ordered.contains(view))
+                ordered << view;
+        }
+    }
+    return ordered;
 }
 
 void MvSelectionView::commitSelection(const QList<Member> &members, const LockFlags &flags)
@@ -543,6 +565,8 @@ void MvSelectionView::commitSelection(const QList<Member> &members, const LockFl
             recognizable = false;
         if (!member.view)
             continue;
+        if (!m_modelMap.contains(member.model))
+            m_modelList << member.model;
         m_modelMap.insert(member.model, member.view);
         m_selectedModels.insert(member.model);
         m_selectedViews.insert(member.view);
@@ -550,8 +574,9 @@ void MvSelectionView::commitSelection(const QList<Member> &members, const LockFl
         resizable = resizable && member.model->isResizable();
         rotatable = rotatable && member.model->isRotatable();
     }
-    m_modelList = m_modelMap.keys();
-    m_viewList = m_modelMap.values();
+    // In the members' order, not the map's: the map orders by address.
+    for (MvItemModel *model : std::as_const(m_modelList))
+        m_viewList << m_modelMap.value(model);
     invalidateViewParents();
 
     watchMembers();

@@ -311,6 +311,7 @@ private:
     static bool passesLockRules(const MvItemModel *model, const LockFlags &flags);
     void applyModels(const QSet<MvItemModel *> &models);
     void applyViews(const QSet<QQuickItem *> &views);
+    QList<QQuickItem *> inStackingOrder(const QSet<QQuickItem *> &views) const;
     void commitSelection(const QList<Member> &members, const LockFlags &flags);
 
     void updateFrame();
