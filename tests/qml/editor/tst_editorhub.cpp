@@ -694,8 +694,9 @@ void EditorHub::stripReorderIsOneMove()
     eval(QStringLiteral("editor.selectPage(0)"));
     m_stack->clear();
 
-    auto *strip = eval(QStringLiteral("editor.toolBar.thumbnailView")).value<QQuickItem *>();
-    QVERIFY(strip);
+    // The strip is made in idle time after start-up.
+    QQuickItem *strip = nullptr;
+    QTRY_VERIFY((strip = eval(QStringLiteral("editor.toolBar.thumbnailView")).value<QQuickItem *>()));
     QMetaObject::invokeMethod(strip, "open");
     QTRY_VERIFY(strip->isVisible() && stripCell(strip, 4) && stripCell(strip, 1));
     // Open once it has grown to its full size.
