@@ -294,7 +294,6 @@ Item {
     Component.onCompleted: {
         resetCustomColorListFromSettings()
         _popLazy.prepare()
-        _finishPop.start()
     }
 
     ListModel {
@@ -525,13 +524,5 @@ Item {
                 onCustomColorChanged: (act, color) => _panel.updateCustomColorModel(act, color)
             }
         }
-    }
-
-    // Where the engine has no idle-time control (a window made by hand), the timer finishes it.
-    Timer {
-        id: _finishPop
-
-        interval: 1000
-        onTriggered: _popLazy.get()
     }
 }

@@ -2,22 +2,31 @@ import QtQml
 import QtQuick
 
 // An item that is not needed for the window's first frame: it is made in the engine's idle
-// time after prepare(), or at once by get() when something needs it before then. The item's
-// parent is parentItem, so it stacks and finds its way up as if it had been declared there.
+// time after prepare(), or at once by get() when something needs it before then. An engine
+// without idle-time control (a window made by hand) never gets to it: finishDelay after
+// prepare() it is finished at once. The item's parent is parentItem, so it stacks and finds its
+// way up as if it had been declared there.
 QtObject {
     id: _lazy
 
     property Component component: null
     property Item parentItem: null
+    property int finishDelay: 1000
     // The made item; null until it is complete.
     readonly property Item item: _item
 
     property Item _item: null
     property var _incubator: null
+    property Timer _finisher: Timer {
+        interval: _lazy.finishDelay
+        onTriggered: _lazy.get()
+    }
 
     // Starts making the item without blocking; it appears in `item` once complete.
     function prepare() {
         _start(Qt.Asynchronous)
+        if (!_item)
+            _finisher.start()
     }
 
     // The item, made now (or finished now) when it does not exist yet.

@@ -229,18 +229,7 @@ Item {
         }
     }
 
-    Component.onCompleted: {
-        _settingsLazy.prepare()
-        _finishSettings.start()
-    }
-
-    // Where the engine has no idle-time control (a window made by hand), the timer finishes it.
-    Timer {
-        id: _finishSettings
-
-        interval: 1000
-        onTriggered: _settingsLazy.get()
-    }
+    Component.onCompleted: _settingsLazy.prepare()
 
     MVLCustomDialog {
         id: _saveQuestion

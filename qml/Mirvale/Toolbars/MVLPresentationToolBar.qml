@@ -219,7 +219,6 @@ Item {
         resetToolBar()
         for (const part of _lazyParts)
             part.prepare()
-        _finishLazyParts.start()
     }
 
     Connections {
@@ -700,16 +699,4 @@ Item {
     }
 
     readonly property var _lazyParts: [_toolsLazy, _thumbLazy]
-
-    // Where the engine has no idle-time control (a window made by hand), the timer finishes the
-    // lazy parts.
-    Timer {
-        id: _finishLazyParts
-
-        interval: 1000
-        onTriggered: {
-            for (const part of _presentationToolBar._lazyParts)
-                part.get()
-        }
-    }
 }

@@ -1171,21 +1171,8 @@ Item {
     // Everything made lazily above, in the order of likely first use.
     readonly property var _lazyParts: [_insertLazy, _toolsLazy, _importLazy, _bgColorLazy, _thumbLazy, _exportLazy]
 
-    // The lazy parts are made in the engine's idle time once the first frame is under way; where
-    // the engine has no idle-time control (a window made by hand), the timer finishes them.
     Component.onCompleted: {
         for (const part of _lazyParts)
             part.prepare()
-        _finishLazyParts.start()
-    }
-
-    Timer {
-        id: _finishLazyParts
-
-        interval: 1000
-        onTriggered: {
-            for (const part of _toolBar._lazyParts)
-                part.get()
-        }
     }
 }

@@ -694,9 +694,8 @@ void EditorHub::stripReorderIsOneMove()
     eval(QStringLiteral("editor.selectPage(0)"));
     m_stack->clear();
 
-    // The strip is made in idle time after start-up.
-    QQuickItem *strip = nullptr;
-    QTRY_VERIFY((strip = eval(QStringLiteral("editor.toolBar.thumbnailView")).value<QQuickItem *>()));
+    auto *strip = eval(QStringLiteral("editor.toolBar.thumbnailView")).value<QQuickItem *>();
+    QVERIFY(strip);
     QMetaObject::invokeMethod(strip, "open");
     QTRY_VERIFY(strip->isVisible() && stripCell(strip, 4) && stripCell(strip, 1));
     // Open once it has grown to its full size.
