@@ -46,8 +46,10 @@ cd "$build"
 # virtual X server, which xvfb-run provides. A GL context on a loaded machine can fail to come up
 # once, so a failing pixel test gets one more run; every other test must pass the first time.
 # --no-tests=error: a run that finds no test fails instead of passing silently.
+# All tests share one private session bus. Without one, libdbus in every test process launches a
+# bus of its own through the X server, and those launches race each other on a busy machine.
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   status=0
   ctest --output-on-failure --no-tests=error --parallel "$1" --timeout 600 -LE pixel || status=1
   # Mesa unloads its driver before the leak check runs, so the allocations of the driver (and

@@ -56,9 +56,11 @@ struct Stage
     void send(QEvent::Type type, QQuickItem *item, const QPointF &local)
     {
         const QPointF scene = item->mapToScene(local);
-        QMouseEvent event(type, scene, scene, window.mapToGlobal(scene),
-                          Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                          Qt::NoModifier);
+        // As a real drag: a move names no button of its own (it only holds the left one down);
+        // a move that named one would reach the window as a fresh press, hit-testing everything.
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, scene, scene, window.mapToGlobal(scene), button, held, Qt::NoModifier);
         QCoreApplication::sendEvent(&window, &event);
     }
 

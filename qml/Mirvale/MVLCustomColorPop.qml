@@ -265,7 +265,7 @@ Item {
         y: _tabs.y + _tabs.height + 4 * _customColorPop._unit
         width: parent.width - 2 * x
         height: _saveButton.y - y
-        onColorPicked: (color) => _customColorPop.currentSelectColor = color
+        colorTarget: _customColorPop
     }
 
     Rectangle {

@@ -32,7 +32,9 @@ Item {
     property alias pointerX: _picker.pointerX
     property alias pointerY: _picker.pointerY
     // The colour the screen picker shows while it moves; empty when it is not picking.
-    property string previewOverride: ""
+    property alias previewOverride: _picker.previewOverride
+    // An object whose currentSelectColor takes every colour picked here, as it is picked.
+    property alias colorTarget: _picker.colorTarget
 
     // A colour chosen on the wheel, the slider or in the fields.
     signal colorPicked(string color)
@@ -79,7 +81,7 @@ Item {
         const hex = Wheel.hexOf(Wheel.fieldValue(_redField.text), Wheel.fieldValue(_greenField.text),
                                 Wheel.fieldValue(_blueField.text))
         setColor(hex, true)
-        colorPicked(currentSelectColor)
+        _picker.report()
     }
 
     MvColorWheelPicker {
@@ -89,7 +91,7 @@ Item {
         redField: _redField
         greenField: _greenField
         blueField: _blueField
-        onPicked: (color) => _wheel.colorPicked(color)
+        view: _wheel
     }
 
     onRadiusChanged: {
@@ -124,13 +126,12 @@ Item {
             opacity: 1 - _picker.value / 255
         }
 
-        MouseArea {
+        MvColorWheelArea {
             id: _wheelArea
 
             anchors.fill: parent
-            preventStealing: true
-            onPressed: (mouse) => _picker.pickAt(mouse.x, mouse.y)
-            onPositionChanged: (mouse) => _picker.pickAt(mouse.x, mouse.y)
+            picker: _picker
+            kind: MvColorWheelArea.Wheel
         }
 
         Image {
@@ -194,18 +195,12 @@ Item {
             border.width: 2
         }
 
-        MouseArea {
+        MvColorWheelArea {
             id: _sliderArea
 
             anchors.fill: parent
-            preventStealing: true
-
-            function slide(y) {
-                _picker.slideTo((1 - y / Math.max(1, height)) * 255)
-            }
-
-            onPressed: (mouse) => slide(mouse.y)
-            onPositionChanged: (mouse) => slide(mouse.y)
+            picker: _picker
+            kind: MvColorWheelArea.Slider
         }
     }
 
@@ -222,9 +217,11 @@ Item {
             height: width
             radius: width / 2
             anchors.verticalCenter: parent.verticalCenter
-            color: _wheel.previewOverride !== "" ? _wheel.previewOverride : _wheel.currentSelectColor
-            border.color: MVLContext.isLightColor(color) ? MVLStyle.customizedWheelColorBorder : color
-            border.width: 1
+            color: _picker.previewColor
+            // A dark colour needs no rim; leaving it out also spares redrawing one with every
+            // colour a drag picks.
+            border.color: MVLStyle.customizedWheelColorBorder
+            border.width: _picker.previewLight ? 1 : 0
         }
 
         Column {

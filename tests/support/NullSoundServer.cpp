@@ -4,6 +4,9 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 NullSoundServer::~NullSoundServer()
 {
     if (m_pulse.state() == QProcess::NotRunning)
@@ -22,7 +25,11 @@ bool NullSoundServer::start()
     env.insert(QStringLiteral("HOME"), dir);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
     m_pulse.setProcessEnvironment(env);
-    m_pulse.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that crashes runs no destructor: the server must end with it rather than live on
+    // holding the test runner's output pipe open (the runner waits for that pipe to close).
+    m_pulse.setStandardOutputFile(QProcess::nullDevice());
+    m_pulse.setStandardErrorFile(QProcess::nullDevice());
+    m_pulse.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_pulse.start(QStringLiteral("pulseaudio"),
                   {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
                    QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm"),

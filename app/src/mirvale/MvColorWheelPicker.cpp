@@ -1,5 +1,8 @@
 #include "MvColorWheelPicker.h"
 
+#include "MvImageHelpers.h"
+
+#include <QMetaMethod>
 #include <QVariant>
 
 #include <algorithm>
@@ -94,9 +97,69 @@ void MvColorWheelPicker::pickAt(qreal px, qreal py)
     assign(m_green, rgb.green, &MvColorWheelPicker::greenChanged);
     assign(m_blue, rgb.blue, &MvColorWheelPicker::blueChanged);
     assign(m_topColor, hexOf(top), &MvColorWheelPicker::topColorChanged);
-    assign(m_color, hexOf(rgb), &MvColorWheelPicker::colorChanged);
+    setColor(hexOf(rgb));
     showFields();
+    report();
+}
+
+void MvColorWheelPicker::report()
+{
+    if (m_colorTarget && m_targetColor.isValid())
+        m_targetColor.write(m_color);
     Q_EMIT picked(m_color);
+}
+
+void MvColorWheelPicker::setColor(const QString &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    Q_EMIT colorChanged();
+    if (m_previewOverride.isEmpty())
+        updatePreview();
+}
+
+void MvColorWheelPicker::setPreviewOverride(const QString &color)
+{
+    if (m_previewOverride == color)
+        return;
+    m_previewOverride = color;
+    Q_EMIT previewOverrideChanged();
+    updatePreview();
+}
+
+void MvColorWheelPicker::updatePreview()
+{
+    const QColor fill(m_previewOverride.isEmpty() ? m_color : m_previewOverride);
+    if (fill != m_previewColor) {
+        m_previewColor = fill;
+        Q_EMIT previewColorChanged();
+    }
+    assign(m_previewLight, MvImageHelpers::isLightColor(fill), &MvColorWheelPicker::previewLightChanged);
+}
+
+void MvColorWheelPicker::setView(QObject *view)
+{
+    if (m_view == view)
+        return;
+    disconnect(m_viewConnection);
+    m_view = view;
+    if (view) {
+        const int index = view->metaObject()->indexOfSignal("colorPicked(QString)");
+        if (index >= 0)
+            m_viewConnection = connect(this, QMetaMethod::fromSignal(&MvColorWheelPicker::picked), view,
+                                       view->metaObject()->method(index));
+    }
+    Q_EMIT viewChanged();
+}
+
+void MvColorWheelPicker::setColorTarget(QObject *target)
+{
+    if (m_colorTarget == target)
+        return;
+    m_colorTarget = target;
+    m_targetColor = target ? QQmlProperty(target, QStringLiteral("currentSelectColor")) : QQmlProperty();
+    Q_EMIT colorTargetChanged();
 }
 
 void MvColorWheelPicker::setField(QPointer<QObject> &slot, QObject *field)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QColor>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QQmlProperty>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -33,13 +36,24 @@ class MvColorWheelPicker : public QObject
     Q_PROPERTY(int green MEMBER m_green NOTIFY greenChanged)
     Q_PROPERTY(int blue MEMBER m_blue NOTIFY blueChanged)
     // "#rrggbb" in lower case.
-    Q_PROPERTY(QString color MEMBER m_color NOTIFY colorChanged)
+    Q_PROPERTY(QString color READ color WRITE setColor NOTIFY colorChanged)
     // The pointer's hue and saturation at full brightness: the top of the slider.
     Q_PROPERTY(QString topColor MEMBER m_topColor NOTIFY topColorChanged)
     // The text fields (anything with a "text" property) that show red, green and blue.
     Q_PROPERTY(QObject *redField READ redField WRITE setRedField NOTIFY fieldsChanged)
     Q_PROPERTY(QObject *greenField READ greenField WRITE setGreenField NOTIFY fieldsChanged)
     Q_PROPERTY(QObject *blueField READ blueField WRITE setBlueField NOTIFY fieldsChanged)
+    // A colour shown in the preview instead of `color` while it is not empty ("#rrggbb").
+    Q_PROPERTY(QString previewOverride READ previewOverride WRITE setPreviewOverride NOTIFY previewOverrideChanged)
+    // The preview's fill, and whether it is too light to stand out from the white around it
+    // without a rim.
+    Q_PROPERTY(QColor previewColor READ previewColor NOTIFY previewColorChanged)
+    Q_PROPERTY(bool previewLight READ isPreviewLight NOTIFY previewLightChanged)
+    // Who hears each colour the user picks, besides `picked`: the view whose `colorPicked(string)`
+    // signal repeats it, and the object whose `currentSelectColor` takes it. Both are reached from
+    // here so that a drag runs no script.
+    Q_PROPERTY(QObject *view READ view WRITE setView NOTIFY viewChanged)
+    Q_PROPERTY(QObject *colorTarget READ colorTarget WRITE setColorTarget NOTIFY colorTargetChanged)
 
 public:
     explicit MvColorWheelPicker(QObject *parent = nullptr);
@@ -51,6 +65,19 @@ public:
     // Writes red, green and blue into the fields where they show something else. A pick does this
     // itself, without a round through the script engine, and no field hears it as typing.
     Q_INVOKABLE void showFields();
+    // Tells the colour as it stands as picked by the user (the fields were typed into).
+    Q_INVOKABLE void report();
+
+    QString color() const { return m_color; }
+    void setColor(const QString &color);
+    QString previewOverride() const { return m_previewOverride; }
+    void setPreviewOverride(const QString &color);
+    QColor previewColor() const { return m_previewColor; }
+    bool isPreviewLight() const { return m_previewLight; }
+    QObject *view() const { return m_view; }
+    void setView(QObject *view);
+    QObject *colorTarget() const { return m_colorTarget; }
+    void setColorTarget(QObject *target);
 
     QObject *redField() const { return m_redField; }
     QObject *greenField() const { return m_greenField; }
@@ -83,11 +110,17 @@ Q_SIGNALS:
     void colorChanged();
     void topColorChanged();
     void fieldsChanged();
+    void previewOverrideChanged();
+    void previewColorChanged();
+    void previewLightChanged();
+    void viewChanged();
+    void colorTargetChanged();
     // After every pick, with the colour picked.
     void picked(const QString &color);
 
 private:
     void setField(QPointer<QObject> &slot, QObject *field);
+    void updatePreview();
     template<typename T>
     void assign(T &field, const T &value, void (MvColorWheelPicker::*changed)());
 
@@ -106,4 +139,11 @@ private:
     QPointer<QObject> m_redField;
     QPointer<QObject> m_greenField;
     QPointer<QObject> m_blueField;
+    QString m_previewOverride;
+    QColor m_previewColor = QColor(0xff, 0, 0);
+    bool m_previewLight = false;
+    QPointer<QObject> m_view;
+    QMetaObject::Connection m_viewConnection;
+    QPointer<QObject> m_colorTarget;
+    QQmlProperty m_targetColor;
 };

@@ -64,8 +64,9 @@ MvAwsManager::MvAwsManager(QObject *parent)
     , m_jobs(this)
 {
     m_life->manager = this;
-    // Credentials come from the identity service only, never from the instance metadata.
-    qputenv("AWS_EC2_METADATA_DISABLED", "true");
+    // Credentials come from the identity service only (our clients have no other source). The
+    // environment is left alone: a manager can be made while media threads read it, and a change
+    // to it then can crash them.
     QMqttProtocol::registerMetaTypes();
 }
 

@@ -201,6 +201,73 @@ Item {
             verify(Qt.colorEqual(preview.color, expected.color), preview.color)
         }
 
+        // A finger does what the mouse does: it holds the wheel or the slider from the press on,
+        // past the rim too, and the pointer shows it pressed until the finger lifts.
+        function test_touchDrag_data() {
+            return [
+                { tag: "wheel, out beyond the rim", onSlider: false, from: [0.5, 0.5], to: [1.3, 0.2] },
+                { tag: "wheel, inside", onSlider: false, from: [0.9, 0.9], to: [0.3, 0.6] },
+                { tag: "slider, down to a quarter", onSlider: true, from: [0.5, 0.1], to: [0.5, 0.75] }
+            ]
+        }
+
+        function test_touchDrag(data) {
+            const wheel = makeWheel()
+            wheel.setColor("#4080c0")
+            const target = data.onSlider ? wheel.slider : wheel.wheelArea
+            const at = (f) => [f[0] * target.width, f[1] * target.height]
+            const pointX = wheel.pointerX, pointY = wheel.pointerY
+            const touch = touchEvent(target)
+            touch.press(0, target, ...at(data.from)).commit()
+            verify(wheel.isPressing)
+            // The pointer shows itself held only while the wheel is.
+            const heldImage = data.onSlider ? "normal" : "select"
+            verify(String(wheel.pointer.source).indexOf(heldImage) >= 0, wheel.pointer.source)
+            touch.move(0, target, ...at(data.to)).commit()
+            touch.release(0, target, ...at(data.to)).commit()
+            verify(!wheel.isPressing)
+            verify(String(wheel.pointer.source).indexOf("normal") >= 0, wheel.pointer.source)
+            let expected
+            if (data.onSlider) {
+                verify(near(wheel.slider.value, (1 - data.to[1]) * 255, 1), wheel.slider.value)
+                expected = Wheel.pick(pointX, pointY, wheel.radius, wheel.slider.value)
+            } else {
+                // A touch point lands on a whole pixel of the window.
+                const finger = Wheel.pick(...at(data.to), wheel.radius, wheel.slider.value)
+                verify(near(wheel.pointerX, finger.x, 1) && near(wheel.pointerY, finger.y, 1),
+                       wheel.pointerX + ", " + wheel.pointerY)
+                verify(Math.hypot(wheel.pointerX - wheel.radius, wheel.pointerY - wheel.radius) <= wheel.radius + 1e-6)
+                expected = Wheel.pick(wheel.pointerX, wheel.pointerY, wheel.radius, wheel.slider.value)
+            }
+            compare(wheel.currentSelectColor, expected.color)
+            compare(wheel.redField.text, String(expected.red))
+        }
+
+        // The preview has a rim in the style's border colour only where its colour is too light to
+        // stand out; the screen picker's colour counts while it is shown.
+        function test_previewRim_data() {
+            return [
+                { tag: "white", color: "#ffffff", override: "", lightRim: true },
+                { tag: "a pale colour", color: "#e0f0d8", override: "", lightRim: true },
+                { tag: "a dark colour", color: "#102030", override: "", lightRim: false },
+                { tag: "a light colour from the screen on a dark one", color: "#102030", override: "#fafafa",
+                  lightRim: true },
+                { tag: "a saturated colour from the screen on white", color: "#ffffff", override: "#ff0000",
+                  lightRim: false }
+            ]
+        }
+
+        function test_previewRim(data) {
+            const wheel = makeWheel()
+            wheel.setColor(data.color)
+            wheel.previewOverride = data.override
+            const preview = findChild(wheel, "preview")
+            const shown = data.override || data.color
+            verify(Qt.colorEqual(preview.color, shown), preview.color)
+            compare(preview.border.width, data.lightRim ? 1 : 0)
+            verify(Qt.colorEqual(preview.border.color, MVLStyle.customizedWheelColorBorder), preview.border.color)
+        }
+
         // The picture under the pointer shows the colour picked there.
         function test_pictureUnderThePointer_data() {
             return [

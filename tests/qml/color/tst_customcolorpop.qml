@@ -97,6 +97,48 @@ Item {
             compare(pop.visible, false)
         }
 
+        // A colour made on the wheel tab, by a drag on the wheel, on the slider or by typing,
+        // is the pop's colour as it is made, the wheel tells it to its listeners, and Save
+        // reports it.
+        function test_wheelColourIsSaved_data() {
+            return [
+                { tag: "a drag on the wheel", how: "wheel" },
+                { tag: "a drag on the slider", how: "slider" },
+                { tag: "typing into a field", how: "field" }
+            ]
+        }
+
+        function test_wheelColourIsSaved(data) {
+            const pop = makePop()
+            const changed = createTemporaryObject(_spyComponent, _root, { target: pop, signalName: "customColorChanged" })
+            const picked = createTemporaryObject(_spyComponent, _root, { target: pop.wheel, signalName: "colorPicked" })
+            pop.action("Add", "#8241ff")
+            waitForRendering(pop)
+            const wheel = pop.wheel
+            if (data.how === "wheel") {
+                mousePress(wheel.wheelArea, wheel.radius, wheel.radius)
+                mouseMove(wheel.wheelArea, wheel.radius * 1.5, wheel.radius * 0.4)
+                compare(pop.currentSelectColor, wheel.currentSelectColor)
+                mouseMove(wheel.wheelArea, wheel.radius * 0.3, wheel.radius * 1.2)
+                mouseRelease(wheel.wheelArea, wheel.radius * 0.3, wheel.radius * 1.2)
+            } else if (data.how === "slider") {
+                mousePress(wheel.slider, wheel.slider.width / 2, wheel.slider.height * 0.2)
+                mouseMove(wheel.slider, wheel.slider.width / 2, wheel.slider.height * 0.7)
+                mouseRelease(wheel.slider, wheel.slider.width / 2, wheel.slider.height * 0.7)
+            } else {
+                wheel.greenField.forceActiveFocus()
+                keyClick(Qt.Key_9)
+            }
+            const made = wheel.currentSelectColor
+            verify(made !== "#8241ff")
+            compare(pop.currentSelectColor, made)
+            verify(picked.count > 0)
+            compare(picked.signalArguments[picked.count - 1][0], made)
+            mouseClick(findChild(pop, "saveButton"))
+            compare(changed.count, 1)
+            verify(Qt.colorEqual(changed.signalArguments[0][1], made), changed.signalArguments[0][1])
+        }
+
         // The eyedropper shows only on the wheel while adding, and only where the screen can be
         // read (X11).
         function test_eyedropperPlaces() {

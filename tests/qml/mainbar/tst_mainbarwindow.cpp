@@ -265,7 +265,8 @@ void MainBarWindow::buttonsChooseModes_data()
     row("Pen pop: normal pen", {pen, QStringLiteral("penType_6"), QStringLiteral("penType_1")}, "penMode", MvCanvasView::ModePolyline, "penButton");
     row("Eraser", {eraser}, "fingerEraserMode", MvCanvasView::ModeEraser, "eraserButton");
     row("Eraser pop: stroke eraser", {eraser, QStringLiteral("strokeEraserButton")}, "eraseMode", MvCanvasView::ModeDeathray, "eraserButton");
-    row("Eraser pop: finger eraser", {eraser, QStringLiteral("strokeEraserButton"), eraser, QStringLiteral("fingerEraserButton")},
+    // Choosing leaves the pop open; the Eraser button closes it and opens it again.
+    row("Eraser pop: finger eraser", {eraser, QStringLiteral("strokeEraserButton"), eraser, eraser, QStringLiteral("fingerEraserButton")},
         "fingerEraserMode", MvCanvasView::ModeEraser, "eraserButton");
     row("Text", {QStringLiteral("textButton")}, "textMode", MvCanvasView::ModeSelect, "textButton");
     // The insert family keeps the mode; the line goes under the open pop's button.

@@ -78,7 +78,9 @@ private:
     }
 
     // A brush stroke along `points` with one contact width per point; the release repeats the
-    // last point. The window merges the touch moves of one frame, so each move gets a frame.
+    // last point. The window would merge the touch moves that arrive within one frame, which a
+    // loaded machine makes happen at random: the test turns that merging off (initTestCase), so
+    // every move reaches the canvas.
     void brush(const QPolygonF &points, const QList<double> &widths)
     {
         touch(QEventPoint::Pressed, points.first(), widths.first());
@@ -118,6 +120,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // Read by Qt Quick once, at the first touch event of the process.
+        qputenv("QML_NO_TOUCH_COMPRESSION", "1");
         m_touchScreen = QTest::createTouchDevice();
         openWindow(Wait::Exposed);
         if (QTest::currentTestFailed())
