@@ -38,7 +38,7 @@ Item {
     readonly property string indicatorTarget: Logic.presentationIndicatorTarget(!!toolsPop && toolsPop.isOpen === true, mode)
 
     readonly property real _s: MVLStyle.uiScaleFactor
-    readonly property int mode: editor ? editor.mode : MVLStyle.selectMode
+    readonly property int mode: editor && typeof editor.mode === "number" ? editor.mode : MVLStyle.selectMode
     readonly property Item navigatorView: editor && editor.navigatorView ? editor.navigatorView : null
     readonly property Item canvas: editor && editor.canvas ? editor.canvas : null
     readonly property Item _host: parent
