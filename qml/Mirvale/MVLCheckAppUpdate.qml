@@ -20,13 +20,23 @@ Item {
     // No check runs and none of the dialogs is showing.
     property bool isFinished: true
 
-    readonly property alias upToDateDialog: _upToDate
-    readonly property alias downloadQuestion: _downloadQuestion
-    readonly property alias installQuestion: _installQuestion
-    readonly property alias networkErrorDialog: _networkError
-    readonly property alias progressDialog: _progress
-    readonly property alias stopQuestion: _stopQuestion
-    readonly property alias failureDialog: _failure
+    // The dialogs are made when the first of them is needed (most starts find nothing to say);
+    // each reads null until then.
+    readonly property QtObject upToDateDialog: _dialogs ? _dialogs.upToDate : null
+    readonly property QtObject downloadQuestion: _dialogs ? _dialogs.downloadQuestion : null
+    readonly property QtObject installQuestion: _dialogs ? _dialogs.installQuestion : null
+    readonly property QtObject networkErrorDialog: _dialogs ? _dialogs.networkError : null
+    readonly property QtObject progressDialog: _dialogs ? _dialogs.progress : null
+    readonly property QtObject stopQuestion: _dialogs ? _dialogs.stopQuestion : null
+    readonly property QtObject failureDialog: _dialogs ? _dialogs.failure : null
+    property Item _dialogs: null
+
+    // The dialogs, made now if they do not exist yet.
+    function dialogs() {
+        if (!_dialogs)
+            _dialogs = _dialogsComponent.createObject(_checker)
+        return _dialogs
+    }
 
     // The status seen last, to tell the end of a download from a fresh answer.
     property int lastStatus: MVLAppUpdate.StatusNone
@@ -50,9 +60,7 @@ Item {
     }
 
     function updateFinished() {
-        isFinished = !isChecking() && !(_upToDate.visible || _downloadQuestion.visible || _installQuestion.visible
-                       || _networkError.visible || _progress.visible || _stopQuestion.visible
-                       || _failure.visible)
+        isFinished = !isChecking() && !(_dialogs && _dialogs.anyShown)
     }
 
     // Silent checks do not offer again a version the user said no to.
@@ -70,23 +78,23 @@ Item {
         case MVLAppUpdate.StatusUpToDate:
             MVLContext.setSetting("lastAbandonedVersion", "")
             if (!silent)
-                _upToDate.open()
+                dialogs().upToDate.open()
             break
         case MVLAppUpdate.StatusNewVersionAvailable:
             // A download that failed or was cancelled falls back to this status; its own
             // handler tells the user.
             if (previous !== MVLAppUpdate.StatusDownloading && !isDeclined(updater.versionName))
-                _downloadQuestion.open()
+                dialogs().downloadQuestion.open()
             break
         case MVLAppUpdate.StatusNewVersionDownloaded:
             if (previous === MVLAppUpdate.StatusDownloading)
-                _progress.close()
+                dialogs().progress.close()
             if (previous === MVLAppUpdate.StatusDownloading || !isDeclined(updater.versionName))
-                _installQuestion.open()
+                dialogs().installQuestion.open()
             break
         case MVLAppUpdate.StatusNetworkError:
             if (!silent)
-                _networkError.open()
+                dialogs().networkError.open()
             break
         default:
             break
@@ -96,14 +104,15 @@ Item {
 
     function startDownload() {
         isCancelDownload = false
+        const shown = dialogs()
         if (!updater.startDownload()) {
-            _failure.open()
+            shown.failure.open()
             updateFinished()
             return
         }
-        _progress.received = 0
-        _progress.total = 0
-        _progress.open()
+        shown.progress.received = 0
+        shown.progress.total = 0
+        shown.progress.open()
         MVLDataCollection.fire(MVLDataCollection.A_SETTINGS, MVLDataCollection.OTA_DOWNLOAD)
         updateFinished()
     }
@@ -114,7 +123,7 @@ Item {
         MVLDataCollection.fire(MVLDataCollection.A_SETTINGS, MVLDataCollection.OTA_INSTALL)
         const hand = function() {
             if (!_checker.updater.installUpdate()) {
-                _failure.open()
+                _checker.dialogs().failure.open()
                 _checker.updateFinished()
             }
         }
@@ -135,16 +144,18 @@ Item {
         }
 
         function onDownloadProgress(received, total) {
-            _progress.received = received
-            _progress.total = total
+            const progress = _checker.dialogs().progress
+            progress.received = received
+            progress.total = total
         }
 
         function onDownloadFailed(error, reason) {
             console.warn("[NETWORK] Download installer fail, error: " + error + " " + reason)
-            _progress.close()
-            _stopQuestion.close()
+            const shown = _checker.dialogs()
+            shown.progress.close()
+            shown.stopQuestion.close()
             if (!_checker.isCancelDownload)
-                _failure.open()
+                shown.failure.open()
             _checker.updateFinished()
         }
     }
@@ -153,144 +164,164 @@ Item {
         id: _updater
     }
 
-    MVLCustomDialog {
-        id: _upToDate
+    Component {
+        id: _dialogsComponent
 
-        contentText: qsTr("Mirvale 6  is up to date.")
-        buttonList: [{ title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
-        onAccepted: close()
-        onClosed: _checker.updateFinished()
-    }
+        Item {
+            anchors.fill: parent
 
-    MVLCustomDialog {
-        id: _downloadQuestion
+            readonly property alias upToDate: _upToDate
+            readonly property alias downloadQuestion: _downloadQuestion
+            readonly property alias installQuestion: _installQuestion
+            readonly property alias networkError: _networkError
+            readonly property alias progress: _progress
+            readonly property alias stopQuestion: _stopQuestion
+            readonly property alias failure: _failure
+            readonly property bool anyShown: _upToDate.visible || _downloadQuestion.visible
+                                             || _installQuestion.visible || _networkError.visible
+                                             || _progress.visible || _stopQuestion.visible
+                                             || _failure.visible
 
-        contentText: qsTr("New update v%1 is available and is ready to download")
-                     .arg(_checker.updater ? _checker.updater.versionName : "")
-        buttonList: [
-            { title: qsTr("No"), role: DialogButtonBox.NoRole },
-            { title: qsTr("Yes"), role: DialogButtonBox.YesRole }
-        ]
-        onNo: {
-            _checker.decline()
-            close()
-        }
-        onYes: {
-            close()
-            _checker.startDownload()
-        }
-        onClosed: _checker.updateFinished()
-    }
+            MVLCustomDialog {
+                id: _upToDate
 
-    MVLCustomDialog {
-        id: _installQuestion
-
-        contentText: qsTr("v%1 is available for your device and is ready to install")
-                     .arg(_checker.updater ? _checker.updater.versionName : "")
-        buttonList: [
-            { title: qsTr("No"), role: DialogButtonBox.NoRole },
-            { title: qsTr("Yes"), role: DialogButtonBox.YesRole }
-        ]
-        onNo: {
-            _checker.decline()
-            close()
-        }
-        onYes: {
-            close()
-            _checker.install()
-        }
-        onClosed: _checker.updateFinished()
-    }
-
-    MVLCustomDialog {
-        id: _networkError
-
-        contentText: qsTr("No Internet connection! Please check the Internet connection again.")
-        buttonList: [{ title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
-        onAccepted: close()
-        onClosed: _checker.updateFinished()
-    }
-
-    // The download's progress: received over total bytes, with Cancel.
-    Popup {
-        id: _progress
-
-        property real received: 0
-        property real total: 0
-        readonly property real unit: MVLStyle.uiScaleFactor
-
-        signal rejected()
-
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: 512 * unit
-        padding: 32 * unit
-        modal: true
-        closePolicy: Popup.NoAutoClose
-        onRejected: {
-            close()
-            _stopQuestion.open()
-        }
-        onClosed: _checker.updateFinished()
-
-        background: Rectangle {
-            color: "white"
-            radius: 16 * _progress.unit
-        }
-
-        contentItem: Column {
-            spacing: 24 * _progress.unit
-
-            Text {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: qsTr("Downloading")
-                font.bold: true
-                font.pixelSize: 24 * _progress.unit
-                color: MVLStyle.comboBoxVisualColor
+                contentText: qsTr("Mirvale 6  is up to date.")
+                buttonList: [{ title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
+                onAccepted: close()
+                onClosed: _checker.updateFinished()
             }
-            ProgressBar {
-                width: parent.width
-                from: 0
-                to: 1
-                value: _progress.total > 0 ? _progress.received / _progress.total : 0
+
+            MVLCustomDialog {
+                id: _downloadQuestion
+
+                contentText: qsTr("New update v%1 is available and is ready to download")
+                             .arg(_checker.updater ? _checker.updater.versionName : "")
+                buttonList: [
+                    { title: qsTr("No"), role: DialogButtonBox.NoRole },
+                    { title: qsTr("Yes"), role: DialogButtonBox.YesRole }
+                ]
+                onNo: {
+                    _checker.decline()
+                    close()
+                }
+                onYes: {
+                    close()
+                    _checker.startDownload()
+                }
+                onClosed: _checker.updateFinished()
             }
-            Button {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: qsTr("Cancel")
-                onClicked: _progress.rejected()
+
+            MVLCustomDialog {
+                id: _installQuestion
+
+                contentText: qsTr("v%1 is available for your device and is ready to install")
+                             .arg(_checker.updater ? _checker.updater.versionName : "")
+                buttonList: [
+                    { title: qsTr("No"), role: DialogButtonBox.NoRole },
+                    { title: qsTr("Yes"), role: DialogButtonBox.YesRole }
+                ]
+                onNo: {
+                    _checker.decline()
+                    close()
+                }
+                onYes: {
+                    close()
+                    _checker.install()
+                }
+                onClosed: _checker.updateFinished()
+            }
+
+            MVLCustomDialog {
+                id: _networkError
+
+                contentText: qsTr("No Internet connection! Please check the Internet connection again.")
+                buttonList: [{ title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
+                onAccepted: close()
+                onClosed: _checker.updateFinished()
+            }
+
+            // The download's progress: received over total bytes, with Cancel.
+            Popup {
+                id: _progress
+
+                property real received: 0
+                property real total: 0
+                readonly property real unit: MVLStyle.uiScaleFactor
+
+                signal rejected()
+
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                width: 512 * unit
+                padding: 32 * unit
+                modal: true
+                closePolicy: Popup.NoAutoClose
+                onRejected: {
+                    close()
+                    _stopQuestion.open()
+                }
+                onClosed: _checker.updateFinished()
+
+                background: Rectangle {
+                    color: "white"
+                    radius: 16 * _progress.unit
+                }
+
+                contentItem: Column {
+                    spacing: 24 * _progress.unit
+
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: qsTr("Downloading")
+                        font.bold: true
+                        font.pixelSize: 24 * _progress.unit
+                        color: MVLStyle.comboBoxVisualColor
+                    }
+                    ProgressBar {
+                        width: parent.width
+                        from: 0
+                        to: 1
+                        value: _progress.total > 0 ? _progress.received / _progress.total : 0
+                    }
+                    Button {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: qsTr("Cancel")
+                        onClicked: _progress.rejected()
+                    }
+                }
+            }
+
+            MVLCustomDialog {
+                id: _stopQuestion
+
+                contentText: qsTr("Do you want to stop the download task?")
+                buttonList: [
+                    { title: qsTr("No"), role: DialogButtonBox.NoRole },
+                    { title: qsTr("Yes"), role: DialogButtonBox.YesRole }
+                ]
+                onNo: {
+                    close()
+                    if (_checker.updater.status === MVLAppUpdate.StatusDownloading)
+                        _progress.open()
+                }
+                onYes: {
+                    _checker.isCancelDownload = true
+                    close()
+                    _checker.decline()
+                    _checker.updater.cancelDownload()
+                }
+                onClosed: _checker.updateFinished()
+            }
+
+            MVLCustomDialog {
+                id: _failure
+
+                contentText: qsTr("Download Failed. Please check the network and try again.")
+                buttonList: [{ title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
+                onAccepted: close()
+                onClosed: _checker.updateFinished()
             }
         }
-    }
-
-    MVLCustomDialog {
-        id: _stopQuestion
-
-        contentText: qsTr("Do you want to stop the download task?")
-        buttonList: [
-            { title: qsTr("No"), role: DialogButtonBox.NoRole },
-            { title: qsTr("Yes"), role: DialogButtonBox.YesRole }
-        ]
-        onNo: {
-            close()
-            if (_checker.updater.status === MVLAppUpdate.StatusDownloading)
-                _progress.open()
-        }
-        onYes: {
-            _checker.isCancelDownload = true
-            close()
-            _checker.decline()
-            _checker.updater.cancelDownload()
-        }
-        onClosed: _checker.updateFinished()
-    }
-
-    MVLCustomDialog {
-        id: _failure
-
-        contentText: qsTr("Download Failed. Please check the network and try again.")
-        buttonList: [{ title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
-        onAccepted: close()
-        onClosed: _checker.updateFinished()
     }
 }

@@ -44,7 +44,8 @@ Item {
     property real containerHeight: height
     // 0: the standard tab, 1: the custom tab.
     property int currentTab: 0
-    readonly property alias customColorPop: _pop
+    // Made in idle time after the panel, or at once when first opened; null until then.
+    readonly property Item customColorPop: _popLazy.item
     readonly property var presetModel: model ? model : MVLStyle.standardColorModel
     readonly property string addMarker: "AddNew"
     readonly property string addImage: "qrc:/image/button/add_color_normal.svg"
@@ -136,7 +137,8 @@ Item {
     }
 
     function closeCustomizedColorPop() {
-        _pop.closeCustomColorPop()
+        if (customColorPop)
+            customColorPop.closeCustomColorPop()
         _addPending = false
     }
 
@@ -261,18 +263,19 @@ Item {
     }
 
     function _openPop(act, c) {
-        _pop.action(act, c)
+        _popLazy.get().action(act, c)
         _placePop()
     }
 
     // Beside the panel, its bottom a little below the panel's; never above the screen's top.
     function _placePop() {
-        _pop.x = width + 16 * _unit
-        let y = containerHeight + 24 * _unit - _pop.height
+        const pop = _popLazy.get()
+        pop.x = width + 16 * _unit
+        let y = containerHeight + 24 * _unit - pop.height
         const top = mapToItem(null, 0, y).y
         if (top < 0)
             y -= top
-        _pop.y = y
+        pop.y = y
     }
 
     property bool _addPending: false
@@ -288,7 +291,10 @@ Item {
             currentTab = 0
         currentCustomizedSelectIndex = customizedSelectIndex[mode]
     }
-    Component.onCompleted: resetCustomColorListFromSettings()
+    Component.onCompleted: {
+        resetCustomColorListFromSettings()
+        _popLazy.prepare()
+    }
 
     ListModel {
         id: _customModel
@@ -507,11 +513,16 @@ Item {
         }
     }
 
-    MVLCustomColorPop {
-        id: _pop
+    MVLLazyItem {
+        id: _popLazy
 
-        objectName: "customColorPop"
-        z: 10
-        onCustomColorChanged: (act, color) => _panel.updateCustomColorModel(act, color)
+        parentItem: _panel
+        component: Component {
+            MVLCustomColorPop {
+                objectName: "customColorPop"
+                z: 10
+                onCustomColorChanged: (act, color) => _panel.updateCustomColorModel(act, color)
+            }
+        }
     }
 }

@@ -72,7 +72,8 @@ MVLSideBarFrame {
         onClicked: _bar.toolsView.recognizeHandwriting()
         onPressAndHold: {
             const toolbar = Mirvale.editor ? Mirvale.editor.toolbar : null
-            const settings = toolbar && toolbar.menuView ? toolbar.menuView.settings : null
+            const menu = toolbar ? toolbar.menuView : null
+            const settings = menu && typeof menu.settingsNow === "function" ? menu.settingsNow() : null
             if (settings && settings.openHandwriting)
                 settings.openHandwriting()
             else if (settings && settings.open)

@@ -37,8 +37,9 @@ MVLSideToolBarBase {
         onClicked: _bar.toolsView.performOcr(_bar.model)
         onPressAndHold: {
             const menu = _bar.editor && _bar.editor.toolbar ? _bar.editor.toolbar.menuView : null
-            if (menu && menu.settings && typeof menu.settings.openOcrSettings === "function")
-                menu.settings.openOcrSettings()
+            const settings = menu && typeof menu.settingsNow === "function" ? menu.settingsNow() : null
+            if (settings && typeof settings.openOcrSettings === "function")
+                settings.openOcrSettings()
         }
     }
     MVLSideSeparator {

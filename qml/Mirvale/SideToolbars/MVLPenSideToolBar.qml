@@ -23,7 +23,7 @@ MVLSideToolBarBase {
         onClicked: _bar.toolsView.recognizeHandwriting()
         onPressAndHold: {
             if (Mirvale.editor && Mirvale.editor.toolbar && Mirvale.editor.toolbar.menuView)
-                Mirvale.editor.toolbar.menuView.settings.openHandwritingSettings()
+                Mirvale.editor.toolbar.menuView.settingsNow().openHandwritingSettings()
         }
     }
     MVLSideSeparator {

@@ -12,7 +12,8 @@ Item {
     // The editor whose scene the commands work on.
     property var editor: Mirvale.editor
     property alias exportEnabled: _exportButton.enabled
-    readonly property alias settings: _settingsView
+    // The settings dialog, made in idle time after start-up or by settingsNow(); null until then.
+    readonly property var settings: _settingsLazy.item ? _settingsLazy.item.view : null
     readonly property alias exportPop: _exportPop
     readonly property alias saveQuestion: _saveQuestion
     readonly property alias leaveQuestion: _leaveQuestion
@@ -109,7 +110,12 @@ Item {
     function openSettings() {
         MVLDataCollection.fire(MVLDataCollection.A_SETTINGS, MVLDataCollection.SETTINGS)
         closeSubPops()
-        _settingsView.open()
+        settingsNow().open()
+    }
+
+    // The settings dialog, made now if it does not exist yet.
+    function settingsNow() {
+        return _settingsLazy.get().view
     }
 
     // The editor's save under the scene's current name and type.
@@ -207,9 +213,23 @@ Item {
         onAboutToExport: (type) => _menu.aboutToExport(type)
     }
 
-    MVLSettingsView {
-        id: _settingsView
+    MVLLazyItem {
+        id: _settingsLazy
+
+        parentItem: _menu
+        // A popup is no item: this one holds it, so that it belongs to the menu like the others.
+        component: Component {
+            Item {
+                readonly property alias view: _settingsView
+
+                MVLSettingsView {
+                    id: _settingsView
+                }
+            }
+        }
     }
+
+    Component.onCompleted: _settingsLazy.prepare()
 
     MVLCustomDialog {
         id: _saveQuestion

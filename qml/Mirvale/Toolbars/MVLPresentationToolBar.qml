@@ -18,8 +18,8 @@ Item {
     property rect screenGeometry
     property Item editor: Mirvale.editor
     property Item memberListView: editor && editor.memberListView ? editor.memberListView : null
-    // The page strip the page indicator opens.
-    property Item thumbnailView: _thumbView
+    // The page strip the page indicator opens; null until it is made (see _lazyParts).
+    property Item thumbnailView: _thumbLazy.item
     // Focus and placement targets for the editor and the navigator.
     readonly property alias mainBarSelectBtn: _selectButton
     readonly property alias mainBar: _mainBar
@@ -27,17 +27,18 @@ Item {
     readonly property alias pasteBar: _pasteBar
     readonly property alias penPop: _penPop
     readonly property alias eraserPop: _eraserPop
-    readonly property alias toolsPop: _toolsPop
-    readonly property bool isInsertPopOpened: _toolsPop.visible
+    // Made in idle time after start-up, or at once when first opened; null until then.
+    readonly property Item toolsPop: _toolsLazy.item
+    readonly property bool isInsertPopOpened: _shows(toolsPop)
     // Any pop of this toolbar is up: a tap that closes it must not draw on the canvas.
-    readonly property bool isBarOpened: _penPop.visible || _eraserPop.visible || _toolsPop.visible
-                                        || _thumbView.visible || (!!navigatorView && navigatorView.visible)
+    readonly property bool isBarOpened: _penPop.visible || _eraserPop.visible || _shows(toolsPop)
+                                        || _shows(_thumbLazy.item) || (!!navigatorView && navigatorView.visible)
     readonly property point center: Qt.point(x + width / 2, y + height / 2)
     // The tool button the indicator line is under: "select", "pen", "eraser" or "tools".
-    readonly property string indicatorTarget: Logic.presentationIndicatorTarget(_toolsPop.isOpen, mode)
+    readonly property string indicatorTarget: Logic.presentationIndicatorTarget(!!toolsPop && toolsPop.isOpen === true, mode)
 
     readonly property real _s: MVLStyle.uiScaleFactor
-    readonly property int mode: editor ? editor.mode : MVLStyle.selectMode
+    readonly property int mode: editor && typeof editor.mode === "number" ? editor.mode : MVLStyle.selectMode
     readonly property Item navigatorView: editor && editor.navigatorView ? editor.navigatorView : null
     readonly property Item canvas: editor && editor.canvas ? editor.canvas : null
     readonly property Item _host: parent
@@ -85,14 +86,20 @@ Item {
         return inHost ? place : { x: place.x - x, y: place.y - y, below: place.below }
     }
 
+    function _shows(item) {
+        return !!item && item.visible
+    }
+
     function closeAllPop() {
         _penPop.close()
         _eraserPop.close()
-        _toolsPop.close()
+        if (toolsPop)
+            toolsPop.close()
         if (memberListView)
             memberListView.visible = false
-        if (_thumbView.visible && !_thumbView.isBusy)
-            _thumbView.close()
+        const strip = _thumbLazy.item
+        if (strip && strip.visible && !strip.isBusy)
+            strip.close()
         if (navigatorView && navigatorView.visible && !navigatorView.isBusy)
             navigatorView.close()
     }
@@ -127,12 +134,13 @@ Item {
     }
 
     function toggleToolsPop() {
-        if (_toolsPop.isOpen) {
-            _toolsPop.close()
+        const pop = _toolsLazy.get()
+        if (pop.isOpen) {
+            pop.close()
             return
         }
         closeAllPop()
-        _toolsPop.open()
+        pop.open()
     }
 
     function undo() {
@@ -160,14 +168,15 @@ Item {
     }
 
     function toggleThumbnailView() {
-        if (_thumbView.isOpen) {
-            _thumbView.close()
+        const strip = _thumbLazy.get()
+        if (strip.isOpen) {
+            strip.close()
             return
         }
         closeAllPop()
         if (navigatorView)
             navigatorView.close()
-        _thumbView.open()
+        strip.open()
     }
 
     // The editor's navigator opens against the Preview button, like this toolbar's own pops.
@@ -206,7 +215,11 @@ Item {
         _leaveInPortrait()
         resetToolBar()
     }
-    Component.onCompleted: resetToolBar()
+    Component.onCompleted: {
+        resetToolBar()
+        for (const part of _lazyParts)
+            part.prepare()
+    }
 
     Connections {
         target: _presentationToolBar._host
@@ -503,7 +516,7 @@ Item {
 
                 background: Rectangle {
                     radius: height / 2
-                    color: _pageIndicator.down || _thumbView.isOpen ? MVLStyle.mainVisualColor : "transparent"
+                    color: _pageIndicator.down || (!!_thumbLazy.item && _thumbLazy.item.isOpen) ? MVLStyle.mainVisualColor : "transparent"
                 }
 
                 contentItem: Text {
@@ -511,7 +524,7 @@ Item {
                     font.family: "sans-serif"
                     font.pixelSize: 24 * _s
                     font.letterSpacing: 0.15
-                    color: _pageIndicator.down || _thumbView.isOpen ? "white" : MVLStyle.lineWidthColor
+                    color: _pageIndicator.down || (!!_thumbLazy.item && _thumbLazy.item.isOpen) ? "white" : MVLStyle.lineWidthColor
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -642,32 +655,48 @@ Item {
         onAboutToClose: close()
     }
 
-    MVLToolToolsPop {
-        id: _toolsPop
+    MVLLazyItem {
+        id: _toolsLazy
 
-        readonly property var place: _presentationToolBar._placement(_toolsButton, width, height, false)
+        parentItem: _presentationToolBar
+        component: Component {
+            MVLToolToolsPop {
+                id: _toolsPop
 
-        objectName: "presentationToolsPop"
-        editor: _presentationToolBar.editor
-        z: 5
-        startX: place.x
-        endX: place.x
-        startY: place.y
-        endY: place.y
-        onAboutToClose: close()
+                readonly property var place: _presentationToolBar._placement(_toolsButton, width, height, false)
+
+                objectName: "presentationToolsPop"
+                editor: _presentationToolBar.editor
+                z: 5
+                startX: place.x
+                endX: place.x
+                startY: place.y
+                endY: place.y
+                onAboutToClose: close()
+            }
+        }
     }
 
-    MVLThumbView {
-        id: _thumbView
+    MVLLazyItem {
+        id: _thumbLazy
 
-        readonly property var place: _presentationToolBar._placement(_pageIndicator, width, height, true)
+        parentItem: _presentationToolBar
+        component: Component {
+            MVLThumbView {
+                id: _thumbView
 
-        objectName: "presentationThumbView"
-        editor: _presentationToolBar.editor
-        z: 5
-        startX: place.x
-        endX: place.x
-        startY: place.y
-        endY: place.y
+                readonly property var place: _presentationToolBar._placement(_pageIndicator, width, height, true)
+
+                objectName: "presentationThumbView"
+                editor: _presentationToolBar.editor
+                z: 5
+                startX: place.x
+                endX: place.x
+                startY: place.y
+                endY: place.y
+            }
+        }
     }
+
+    readonly property var _lazyParts: [_toolsLazy, _thumbLazy]
 }

@@ -19,8 +19,8 @@ Item {
     readonly property var interactiveViews: editor?.interactiveViews ?? null
     // The room member list the toolbar's pops close; the editor's.
     readonly property Item memberListView: editor?.memberListView ?? null
-    // The thumbnail strip the page indicator opens.
-    property Item thumbnailView: _thumbView
+    // The thumbnail strip the page indicator opens; null until it is made (see _lazyParts).
+    property Item thumbnailView: _thumbLazy.item
     // The select button: the editor gives it the keyboard focus to take it from text inputs.
     readonly property alias mainBarSelectBtn: _selectButton
     readonly property alias pasteBtn: _pasteButton
@@ -76,21 +76,20 @@ Item {
     readonly property real barScale: barLayout.scale
 
     // The import, insert or toolbox pop is visible.
-    readonly property bool isInsertPopOpened: (!!importPop && importPop.visible) || _insertPop.visible
-                                              || _toolsPop.visible
+    readonly property bool isInsertPopOpened: _shows(importPop) || _shows(insertPop) || _shows(toolsPop)
     // Any pop of the toolbar is visible; the canvas draws no point for the tap that closes it.
     readonly property bool isBarOpened: Logic.isBarOpened([
-        !!importPop && importPop.visible, _insertPop.visible, _toolsPop.visible, _menu.visible,
-        _thumbView.visible, !!navigatorView && navigatorView.visible, _bgColorPop.visible,
+        _shows(importPop), _shows(insertPop), _shows(toolsPop), _menu.visible,
+        _shows(_thumbLazy.item), !!navigatorView && navigatorView.visible, _shows(bgColorPop),
         !!recordPop && recordPop.visible, !!cloudPop && cloudPop.visible,
         !!joinRoomPop && joinRoomPop.visible, !!joinLiveStreamPop && joinLiveStreamPop.visible,
         _eraserPop.visible, _penPop.visible
     ])
     // The main bar button the indicator line sits under.
     readonly property string indicatorTarget: Logic.indicatorTarget({
-        insert: { visible: _insertPop.visible, open: _insertPop.isOpen },
-        import: { visible: !!importPop && importPop.visible, open: !!importPop && importPop.isOpen === true },
-        toolbox: { visible: _toolsPop.visible, open: _toolsPop.isOpen }
+        insert: { visible: _shows(insertPop), open: !!insertPop && insertPop.isOpen === true },
+        import: { visible: _shows(importPop), open: !!importPop && importPop.isOpen === true },
+        toolbox: { visible: _shows(toolsPop), open: !!toolsPop && toolsPop.isOpen === true }
     }, mode)
 
     readonly property Item navigatorView: editor?.navigatorView ?? null
@@ -102,14 +101,25 @@ Item {
     readonly property alias indicator: _indicator
     readonly property alias penPop: _penPop
     readonly property alias eraserPop: _eraserPop
-    readonly property alias insertPop: _insertPop
-    readonly property alias toolsPop: _toolsPop
-    readonly property alias bgColorPop: _bgColorPop
-    readonly property Item importPop: _importPop
-    readonly property Item exportView: _exportView
+    // The pops and views below are not part of the first frame: each is made in idle time after
+    // start-up, or at once when first used; null until then.
+    readonly property Item insertPop: _insertLazy.item
+    readonly property Item toolsPop: _toolsLazy.item
+    readonly property Item bgColorPop: _bgColorLazy.item
+    readonly property Item importPop: _importLazy.item
+    readonly property Item exportView: _exportLazy.item
     readonly property alias dialogs: _dialogs
     // What the shared dialogs say at the moment (text, opened, close()).
     readonly property QtObject warningDialog: _dialogs.current
+
+    // The export view, made now if it does not exist yet.
+    function makeExportView() {
+        return _exportLazy.get()
+    }
+
+    function _shows(item) {
+        return !!item && item.visible
+    }
 
     function _isTrue(value) {
         return value === true || value === "true" || value === 1 || value === "1"
@@ -207,17 +217,15 @@ Item {
     // stay while a drag in them is under way.
     function closeAllPop() {
         _menu.close()
-        if (importPop)
-            importPop.close()
         _eraserPop.close()
-        _insertPop.close()
-        _toolsPop.close()
+        _closeMade([importPop, insertPop, toolsPop])
         _penPop.close()
         for (const pop of [cloudPop, joinRoomPop, recordPop, joinLiveStreamPop]) {
             if (pop && typeof pop.close === "function")
                 pop.close()
         }
-        _bgColorPop.hide()
+        if (bgColorPop)
+            bgColorPop.hide()
         if (memberListView)
             memberListView.visible = false
         if (thumbnailView && !thumbnailView.isBusy && typeof thumbnailView.close === "function")
@@ -228,10 +236,15 @@ Item {
 
     function closeToolPops() {
         _eraserPop.close()
-        _insertPop.close()
-        _toolsPop.close()
-        if (importPop)
-            importPop.close()
+        _closeMade([insertPop, toolsPop, importPop])
+    }
+
+    // Pops not made yet are closed already.
+    function _closeMade(pops) {
+        for (const pop of pops) {
+            if (pop)
+                pop.close()
+        }
     }
 
     // Opens a pop (closing the others first), or closes it when it is open.
@@ -333,25 +346,27 @@ Item {
     }
 
     function toggleBackgroundPop() {
-        if (_bgColorPop.visible && _bgColorPop.isOpen) {
-            _bgColorPop.hide()
+        const pop = _bgColorLazy.get()
+        if (pop.visible && pop.isOpen) {
+            pop.hide()
             return
         }
         closeAllPop()
         if (navigatorView)
             navigatorView.close()
-        _bgColorPop.open()
+        pop.open()
     }
 
     function toggleThumbnails() {
-        if (_thumbView.visible && _thumbView.isOpen) {
-            _thumbView.close()
+        const strip = _thumbLazy.get()
+        if (strip.visible && strip.isOpen) {
+            strip.close()
             return
         }
         closeAllPop()
         if (navigatorView)
             navigatorView.close()
-        _thumbView.open()
+        strip.open()
     }
 
     function toggleNavigator() {
@@ -772,7 +787,7 @@ Item {
                 tipText: qsTr("Insert objects")
                 enabled: _toolBar.isUserControlled
                 isPressed: _mainBar.indicatedButton === _insertButton
-                onPressed: _toolBar.toggleToolPop(_insertPop)
+                onPressed: _toolBar.toggleToolPop(_insertLazy.get())
             }
 
             MVLMainToolButton {
@@ -780,9 +795,9 @@ Item {
                 objectName: "importButton"
                 iconName: "import"
                 tipText: qsTr("Import files")
-                enabled: _toolBar.isUserControlled && !!_toolBar.importPop
+                enabled: _toolBar.isUserControlled
                 isPressed: _mainBar.indicatedButton === _importButton
-                onPressed: _toolBar.toggleToolPop(_toolBar.importPop)
+                onPressed: _toolBar.toggleToolPop(_importLazy.get())
             }
 
             MVLMainToolButton {
@@ -793,7 +808,7 @@ Item {
                 visible: !_toolBar.isRoomClient
                 enabled: _toolBar.isUserControlled
                 isPressed: _mainBar.indicatedButton === _toolboxButton
-                onPressed: _toolBar.toggleToolPop(_toolsPop)
+                onPressed: _toolBar.toggleToolPop(_toolsLazy.get())
             }
         }
 
@@ -861,7 +876,7 @@ Item {
                 tipText: qsTr("Change background")
                 visible: !_toolBar.isRoomClient
                 enabled: _toolBar.isUserControlled
-                selected: _bgColorPop.visible
+                selected: _toolBar._shows(_toolBar.bgColorPop)
                 onClicked: _toolBar.toggleBackgroundPop()
             }
 
@@ -887,7 +902,7 @@ Item {
 
                 background: Rectangle {
                     radius: height / 2
-                    color: _pageIndicator.down || _thumbView.visible ? "#1f4a6ee4" : "transparent"
+                    color: _pageIndicator.down || _toolBar._shows(_thumbLazy.item) ? "#1f4a6ee4" : "transparent"
                 }
                 contentItem: Text {
                     text: _toolBar.pageIndicatorText
@@ -1025,89 +1040,139 @@ Item {
         onAboutToClose: close()
     }
 
-    MVLToolInsertPop {
-        id: _insertPop
+    MVLLazyItem {
+        id: _insertLazy
 
-        objectName: "toolInsertPop"
-        editor: _toolBar.editor
-        z: 5
-        readonly property var placement: _toolBar.placementFor(_mainBar, _insertButton, _insertPop, { onMainBar: true })
-        startX: placement.startX
-        endX: placement.endX
-        startY: placement.startY
-        endY: placement.endY
+        parentItem: _toolBar
+        component: Component {
+            MVLToolInsertPop {
+                id: _insertPop
+
+                objectName: "toolInsertPop"
+                editor: _toolBar.editor
+                z: 5
+                readonly property var placement: _toolBar.placementFor(_mainBar, _insertButton, _insertPop, { onMainBar: true })
+                startX: placement.startX
+                endX: placement.endX
+                startY: placement.startY
+                endY: placement.endY
+            }
+        }
     }
 
     // The import pop: it only asks; the import flows carry its choices out.
-    MVLToolImportPop {
-        id: _importPop
+    MVLLazyItem {
+        id: _importLazy
 
-        objectName: "toolImportPop"
-        editor: _toolBar.editor
-        z: 5
-        readonly property var placement: _toolBar.placementFor(_mainBar, _importButton, _importPop, { onMainBar: true })
-        startX: placement.startX
-        endX: placement.endX
-        startY: placement.startY
-        endY: placement.endY
-        onAboutToImportCamera: _toolBar.importFlows.aboutToImportCamera()
-        onAboutToImportDoc: _toolBar.importFlows.aboutToImportDoc()
-        onAboutToImportImage: _toolBar.importFlows.aboutToImportImage()
-        onAboutToImportIwb: _toolBar.importFlows.aboutToImportIwb()
-        onAboutToImportVideo: _toolBar.importFlows.aboutToImportVideo()
-        onAboutToImportAudio: _toolBar.importFlows.aboutToImportAudio()
-        onAboutToImportThreeD: _toolBar.importFlows.aboutToImportThreeD()
+        parentItem: _toolBar
+        component: Component {
+            MVLToolImportPop {
+                id: _importPop
+
+                objectName: "toolImportPop"
+                editor: _toolBar.editor
+                z: 5
+                readonly property var placement: _toolBar.placementFor(_mainBar, _importButton, _importPop, { onMainBar: true })
+                startX: placement.startX
+                endX: placement.endX
+                startY: placement.startY
+                endY: placement.endY
+                onAboutToImportCamera: _toolBar.importFlows.aboutToImportCamera()
+                onAboutToImportDoc: _toolBar.importFlows.aboutToImportDoc()
+                onAboutToImportImage: _toolBar.importFlows.aboutToImportImage()
+                onAboutToImportIwb: _toolBar.importFlows.aboutToImportIwb()
+                onAboutToImportVideo: _toolBar.importFlows.aboutToImportVideo()
+                onAboutToImportAudio: _toolBar.importFlows.aboutToImportAudio()
+                onAboutToImportThreeD: _toolBar.importFlows.aboutToImportThreeD()
+            }
+        }
     }
 
     // Exports, shares and room uploads of chosen pages; it shows only its dialogs.
-    MVLFileExportView {
-        id: _exportView
+    MVLLazyItem {
+        id: _exportLazy
 
-        objectName: "fileExportView"
-        editor: _toolBar.editor
-        onAboutToShowQRCode: type => _toolBar.shareFlows.aboutToShowQRCode(type)
-        onAboutToOpenEmailApp: type => _toolBar.shareFlows.aboutToOpenEmailApp(type)
+        parentItem: _toolBar
+        component: Component {
+            MVLFileExportView {
+                id: _exportView
+
+                objectName: "fileExportView"
+                editor: _toolBar.editor
+                onAboutToShowQRCode: type => _toolBar.shareFlows.aboutToShowQRCode(type)
+                onAboutToOpenEmailApp: type => _toolBar.shareFlows.aboutToOpenEmailApp(type)
+            }
+        }
     }
 
-    MVLToolToolsPop {
-        id: _toolsPop
+    MVLLazyItem {
+        id: _toolsLazy
 
-        objectName: "toolToolsPop"
-        editor: _toolBar.editor
-        z: 5
-        readonly property var placement: _toolBar.placementFor(_mainBar, _toolboxButton, _toolsPop, { onMainBar: true })
-        startX: placement.startX
-        endX: placement.endX
-        startY: placement.startY
-        endY: placement.endY
-        onAboutToClose: close()
+        parentItem: _toolBar
+        component: Component {
+            MVLToolToolsPop {
+                id: _toolsPop
+
+                objectName: "toolToolsPop"
+                editor: _toolBar.editor
+                z: 5
+                readonly property var placement: _toolBar.placementFor(_mainBar, _toolboxButton, _toolsPop, { onMainBar: true })
+                startX: placement.startX
+                endX: placement.endX
+                startY: placement.startY
+                endY: placement.endY
+                onAboutToClose: close()
+            }
+        }
     }
 
-    MVLBgColorPop {
-        id: _bgColorPop
+    MVLLazyItem {
+        id: _bgColorLazy
 
-        objectName: "bgColorPop"
-        editor: _toolBar.editor
-        z: 5
-        readonly property var placement: _toolBar.placementFor(_rightBar, _backgroundButton, _bgColorPop)
-        startX: placement.startX
-        endX: placement.endX
-        startY: placement.startY
-        endY: placement.endY
+        parentItem: _toolBar
+        component: Component {
+            MVLBgColorPop {
+                id: _bgColorPop
+
+                objectName: "bgColorPop"
+                editor: _toolBar.editor
+                z: 5
+                readonly property var placement: _toolBar.placementFor(_rightBar, _backgroundButton, _bgColorPop)
+                startX: placement.startX
+                endX: placement.endX
+                startY: placement.startY
+                endY: placement.endY
+            }
+        }
     }
 
     // The page strip above the page indicator, kept left of the right bar's end.
-    MVLThumbView {
-        id: _thumbView
+    MVLLazyItem {
+        id: _thumbLazy
 
-        objectName: "thumbView"
-        editor: _toolBar.editor
-        z: 5
-        readonly property var placement: _toolBar.placementFor(_rightBar, _pageIndicator, _thumbView,
-                                                               { maxRight: _rightBar.x + _rightBar.width * _rightBar.scale })
-        startX: placement.startX
-        endX: placement.endX
-        startY: placement.startY
-        endY: placement.endY
+        parentItem: _toolBar
+        component: Component {
+            MVLThumbView {
+                id: _thumbView
+
+                objectName: "thumbView"
+                editor: _toolBar.editor
+                z: 5
+                readonly property var placement: _toolBar.placementFor(_rightBar, _pageIndicator, _thumbView,
+                                                                       { maxRight: _rightBar.x + _rightBar.width * _rightBar.scale })
+                startX: placement.startX
+                endX: placement.endX
+                startY: placement.startY
+                endY: placement.endY
+            }
+        }
+    }
+
+    // Everything made lazily above, in the order of likely first use.
+    readonly property var _lazyParts: [_insertLazy, _toolsLazy, _importLazy, _bgColorLazy, _thumbLazy, _exportLazy]
+
+    Component.onCompleted: {
+        for (const part of _lazyParts)
+            part.prepare()
     }
 }

@@ -71,12 +71,20 @@ Item {
         console.warn("[SKIP] unknown export type:", type)
     }
 
+    // The toolbar makes its export view on first use; a toolbar without one hands its own.
+    function _exportViewNow() {
+        if (toolBar && typeof toolBar.makeExportView === "function")
+            return toolBar.makeExportView()
+        return exportView
+    }
+
     function callExportView(name) {
-        if (!exportView || typeof exportView[name] !== "function") {
+        const view = _exportViewNow()
+        if (!view || typeof view[name] !== "function") {
             console.info("[SKIP] MVLToolBar: no export view for", name)
             return
         }
-        exportView[name]()
+        view[name]()
     }
 
     // False, after saying so, when the network is known to be out of reach. A system that
@@ -279,15 +287,17 @@ Item {
     // ---- becoming host ----
 
     function handleBecomeHost() {
-        if (exportView && typeof exportView.handleBecomeHost === "function")
-            return exportView.handleBecomeHost()
+        const view = _exportViewNow()
+        if (view && typeof view.handleBecomeHost === "function")
+            return view.handleBecomeHost()
         console.info("[SKIP] MVLToolBar.handleBecomeHost: not built yet")
         return false
     }
 
     function handleBecomeHostFailed() {
-        if (exportView && typeof exportView.handleBecomeHostFailed === "function")
-            return exportView.handleBecomeHostFailed()
+        const view = _exportViewNow()
+        if (view && typeof view.handleBecomeHostFailed === "function")
+            return view.handleBecomeHostFailed()
         console.info("[SKIP] MVLToolBar.handleBecomeHostFailed: not built yet")
         return false
     }

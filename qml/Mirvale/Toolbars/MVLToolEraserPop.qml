@@ -17,7 +17,7 @@ MVLAnimatedItem {
     readonly property bool isRoomClient: !!editor && editor.isRoomClient === true
     readonly property bool isFingerEraserEnabled: !editor || editor.isHosting !== true
                                                   || !cloud || cloud.editableCount === 0
-    readonly property int currentMode: editor ? editor.mode : -1
+    readonly property int currentMode: editor && typeof editor.mode === "number" ? editor.mode : -1
     readonly property alias clearDialog: _clearDialog
     readonly property int visibleButtonCount: (_finger.visible ? 1 : 0) + 1 + (_clearAll.visible ? 1 : 0)
 

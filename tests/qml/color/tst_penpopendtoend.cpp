@@ -139,8 +139,9 @@ private Q_SLOTS:
         togglePop(true);
         QObject *panel = m_penPop->property("colorPanel").value<QObject *>();
         QVERIFY(panel);
-        QObject *colorPop = panel->property("customColorPop").value<QObject *>();
-        QVERIFY(colorPop);
+        // The custom colour pop is made in idle time after the panel.
+        QObject *colorPop = nullptr;
+        QTRY_VERIFY((colorPop = panel->property("customColorPop").value<QObject *>()));
         QVERIFY(QMetaObject::invokeMethod(colorPop, "action", Q_ARG(QVariant, QStringLiteral("Add")),
                                           Q_ARG(QVariant, QStringLiteral("#8241ff"))));
         QVERIFY(colorPop->property("canPickScreen").toBool());

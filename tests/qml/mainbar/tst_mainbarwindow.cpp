@@ -281,9 +281,6 @@ void MainBarWindow::buttonsChooseModes()
     QFETCH(QString, mode);
     QFETCH(int, canvasMode);
     QFETCH(QString, indicated);
-    if (presses.contains(QStringLiteral("importButton")) && !eval(QStringLiteral("!!toolBar.importPop")).toBool())
-        QSKIP("this build has no import pop");
-
     for (const QString &name : presses) {
         click(name);
         if (QTest::currentTestFailed())

@@ -3,6 +3,7 @@ import QtTest
 import Mirvale
 import Mirvale.Models
 import Mirvale.Views
+import Mirvale.Toolbars
 
 // The main toolbar in the real editor (registry, canvas, pops), pressed with the mouse: what a
 // press does while the image editor is open, the Pen button with its pop open, one pop at a
@@ -22,6 +23,19 @@ Item {
 
         anchors.fill: parent
         module: _module
+    }
+
+    // A second toolbar on the same editor, made by a test while its pops do not exist yet.
+    Component {
+        id: _freshToolBar
+
+        MVLToolBar {
+            editor: _editor
+            x: 16
+            width: root.width - 32
+            height: 80
+            y: root.height - height - 16
+        }
     }
 
     TestCase {
@@ -144,6 +158,42 @@ Item {
             toolBar.closeAllPop()
             tryVerify(() => !toolBar.isBarOpened)
             compare(_editor.canvas.isDrawingPointEnabled, true)
+        }
+
+        // The pops that are made on first use open on the first press, above their button, and
+        // work on the toolbar's editor. Nothing runs the event loop between making the toolbar
+        // and the press, so no pop exists before it.
+        function test_popsMadeOnFirstPressOpenAtTheirButton_data() {
+            return [
+                { tag: "insert", button: "insertButton", pop: bar => bar.insertPop },
+                { tag: "import", button: "importButton", pop: bar => bar.importPop },
+                { tag: "toolbox", button: "toolboxButton", pop: bar => bar.toolsPop },
+                { tag: "background", button: "backgroundButton", pop: bar => bar.bgColorPop },
+                { tag: "pages", button: "pageIndicator", pop: bar => bar.thumbnailView }
+            ]
+        }
+
+        function test_popsMadeOnFirstPressOpenAtTheirButton(data) {
+            const bar = createTemporaryObject(_freshToolBar, root)
+            verify(bar)
+            compare(data.pop(bar), null, "made before its first use")
+            const target = findChild(bar, data.button)
+            verify(target.visible && target.enabled, data.button)
+            mouseClick(target)
+            const pop = data.pop(bar)
+            verify(pop, "not made by the press")
+            tryVerify(() => pop.visible && pop.isOpen && pop.scale === 1, 3000, "did not open")
+            compare(pop.editor, _editor)
+            compare(pop.parent, bar)
+            verify(bar.isBarOpened)
+            // Above the bars, over the pressed button's span.
+            const place = pop.mapToItem(root, 0, 0)
+            const under = target.mapToItem(root, 0, 0)
+            verify(place.y + pop.height <= under.y, "not above its button")
+            verify(place.x < under.x + target.width && place.x + pop.width > under.x,
+                   "not over its button")
+            bar.closeAllPop()
+            tryVerify(() => !pop.visible)
         }
 
         // The last page shows Add a new page in Next page's place.

@@ -419,7 +419,7 @@ void PresentationBar::pressWhileImageEditorIsOpenOnlyConfirms_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("unchanged");
     QTest::newRow("pen") << "presentationPenButton" << "!bar.penPop.visible";
-    QTest::newRow("toolbox") << "presentationToolsButton" << "!bar.toolsPop.visible";
+    QTest::newRow("toolbox") << "presentationToolsButton" << "!(bar.toolsPop && bar.toolsPop.visible)";
     QTest::newRow("close") << "presentationCloseButton" << "Mirvale.isPresentationMode";
 }
 

@@ -79,7 +79,7 @@ Item {
                 progress: checker.progressDialog, stop: checker.stopQuestion,
                 failure: checker.failureDialog
             }
-            return Object.keys(dialogs).filter(key => dialogs[key].visible)
+            return Object.keys(dialogs).filter(key => !!dialogs[key] && dialogs[key].visible)
         }
 
         function answer(showAlert, status) {
@@ -123,6 +123,8 @@ Item {
             MVLContext.setSetting("lastAbandonedVersion", data.declined)
             answer(data.showAlert, data.status)
             compare(shownDialogs(), data.shown)
+            // A check with nothing to say makes no dialogs at all.
+            compare(checker.upToDateDialog === null, data.shown.length === 0)
             const texts = {
                 upToDate: "Mirvale 6  is up to date.",
                 download: "New update v6.2.0 is available and is ready to download",

@@ -1,0 +1,130 @@
+import QtQml
+import QtQuick
+
+// An item that is not needed for the window's first frame: after prepare() it is made in the
+// engine's idle time once its window has shown a frame, or at once by get() when something needs
+// it before then. Making it earlier would compete with the first frame for the same idle time. An
+// engine without idle-time control (a window made by hand) never gets to it: finishDelay after
+// the frame it is finished at once, and so it is when the window shows no frame for a while. The
+// item's parent is parentItem, so it stacks and finds its way up as if it had been declared there.
+QtObject {
+    id: _lazy
+
+    property Component component: null
+    property Item parentItem: null
+    property int finishDelay: 1000
+    // The made item; null until it is complete.
+    readonly property Item item: _item
+
+    property Item _item: null
+    property var _incubator: null
+    // The window whose next frame is awaited before making starts; null when not waiting.
+    property var _window: null
+    // How many times the finisher has let a visible window take longer for its frame.
+    property int _patience: 0
+    property Timer _finisher: Timer {
+        interval: _lazy.finishDelay
+        onTriggered: _lazy._finish()
+    }
+
+    // Starts making the item without blocking; it appears in `item` once complete.
+    function prepare() {
+        if (_item || _incubator || _window)
+            return
+        const window = parentItem ? parentItem.Window.window : null
+        if (!window) {
+            _startInIdleTime()
+            return
+        }
+        _window = window
+        window.frameSwapped.connect(_lazy, _lazy._frameShown)
+        // A window that has already shown its first frame may have no reason to show another.
+        window.update()
+        _patience = 0
+        _finisher.start()
+    }
+
+    function _frameShown() {
+        _stopWaiting()
+        _startInIdleTime()
+    }
+
+    function _stopWaiting() {
+        if (!_window)
+            return
+        _window.frameSwapped.disconnect(_lazy, _lazy._frameShown)
+        _window = null
+    }
+
+    function _startInIdleTime() {
+        _start(Qt.Asynchronous)
+        if (!_item)
+            _finisher.restart()
+    }
+
+    // A visible window still busy with its first frame gets more time; anything else is finished.
+    function _finish() {
+        if (_window && _window.visible && _patience < 10) {
+            ++_patience
+            _finisher.restart()
+            return
+        }
+        get()
+    }
+
+    // The item, made now (or finished now) when it does not exist yet.
+    function get() {
+        if (_item)
+            return _item
+        _stopWaiting()
+        _finisher.stop()
+        _start(Qt.Synchronous)
+        const incubator = _incubator
+        if (incubator) {
+            incubator.forceCompletion()
+            if (_incubator === incubator)
+                _take(incubator)
+        }
+        return _item
+    }
+
+    function _start(mode) {
+        if (_item || _incubator || !component || !parentItem)
+            return
+        const incubator = component.incubateObject(parentItem, {}, mode)
+        if (!incubator) {
+            console.warn("[FAIL] MVLLazyItem:", component.errorString())
+            return
+        }
+        if (incubator.status !== Component.Loading) {
+            _take(incubator)
+            return
+        }
+        _incubator = incubator
+        incubator.onStatusChanged = function(status) {
+            if (status !== Component.Loading)
+                _lazy._take(incubator)
+        }
+    }
+
+    // An item still being made when its maker goes has no one to hold it: it goes too.
+    Component.onDestruction: {
+        _stopWaiting()
+        const incubator = _incubator
+        if (incubator) {
+            incubator.onStatusChanged = function(status) {
+                if (status === Component.Ready)
+                    incubator.object.destroy()
+            }
+        }
+    }
+
+    function _take(incubator) {
+        if (_incubator === incubator)
+            _incubator = null
+        if (incubator.status === Component.Ready)
+            _item = incubator.object
+        else
+            console.warn("[FAIL] MVLLazyItem:", component.errorString())
+    }
+}

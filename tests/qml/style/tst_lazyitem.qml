@@ -1,0 +1,117 @@
+import QtQuick
+import QtTest
+import Mirvale.Controls
+
+Item {
+    id: _root
+
+    width: 400
+    height: 300
+
+    // Frames the test window has shown so far; each made part notes the count it was made at.
+    property int framesShown: 0
+
+    Connections {
+        target: _root.Window.window
+        function onFrameSwapped() { ++_root.framesShown }
+    }
+
+    Component {
+        id: _part
+
+        Rectangle {
+            property int madeAtFrame: _root.framesShown
+            width: 10
+            height: 10
+        }
+    }
+
+    Component {
+        id: _lazy
+
+        MVLLazyItem {
+            component: _part
+        }
+    }
+
+    // Holds no window: a lazy part under it has no frame to wait for.
+    Item {
+        id: _detached
+    }
+
+    TestCase {
+        name: "LazyItem"
+        when: windowShown
+
+        function init() {
+            qmlWarnings.take()
+        }
+
+        function cleanup() {
+            compare(qmlWarnings.take(), [])
+        }
+
+        function madeParts() {
+            return Array.prototype.filter.call(_root.children, c => c.madeAtFrame !== undefined).length
+        }
+
+        function test_getMakesAtOnceUnderTheParent() {
+            const lazy = createTemporaryObject(_lazy, _root, { parentItem: _root })
+            compare(lazy.item, null)
+            const made = lazy.get()
+            verify(made !== null)
+            compare(lazy.item, made)
+            compare(made.parent, _root)
+            compare(lazy.get(), made)
+        }
+
+        // Making starts only once the window has shown a frame after prepare(), even when the
+        // window has nothing new to show; get() still answers at once while it waits.
+        function test_prepareWaitsForAFrame_data() {
+            return [
+                { tag: "made in idle time", getEarly: false },
+                { tag: "asked for while waiting", getEarly: true }
+            ]
+        }
+
+        function test_prepareWaitsForAFrame(data) {
+            const lazy = createTemporaryObject(_lazy, _root, { parentItem: _root, finishDelay: 60000 })
+            wait(50)  // the window settles: no frame is pending
+            const partsBefore = madeParts()
+            const framesBefore = _root.framesShown
+            lazy.prepare()
+            compare(lazy.item, null)
+            if (data.getEarly) {
+                verify(lazy.get() !== null)
+                compare(lazy.item.madeAtFrame, framesBefore)
+                return
+            }
+            tryVerify(() => lazy.item !== null, 5000)
+            verify(lazy.item.madeAtFrame > framesBefore)
+            compare(lazy.item.parent, _root)
+            lazy.prepare()  // again: nothing new is made
+            wait(50)
+            compare(lazy.item.parent, _root)
+            compare(madeParts(), partsBefore + 1)
+        }
+
+        // Without a window no frame comes; the part is still made.
+        function test_madeWithoutAWindow() {
+            const lazy = createTemporaryObject(_lazy, _root, { parentItem: _detached, finishDelay: 100 })
+            lazy.prepare()
+            tryVerify(() => lazy.item !== null, 5000)
+            compare(lazy.item.parent, _detached)
+            lazy.item.destroy()
+        }
+
+        // A lazy part that goes before its window's frame leaves nothing behind.
+        function test_goneWhileWaiting() {
+            const lazy = _lazy.createObject(_root, { parentItem: _root, finishDelay: 50 })
+            lazy.prepare()
+            lazy.destroy()
+            const before = _root.children.length
+            wait(200)
+            compare(_root.children.length, before)
+        }
+    }
+}
