@@ -407,6 +407,9 @@ void PresentationBar::portraitEndsPresentationMode()
     QVERIFY(!itemNamed(QStringLiteral("presentationMainBar"))->isVisible());
     QVERIFY(isTrue(QStringLiteral("editor.toolbar.visible")));
     QTRY_VERIFY(!itemNamed(QStringLiteral("presentationPenPop"))->isVisible());
+    // The hidden bar hides the pop at once; the pop's own closing ends a moment later, and the
+    // next test must not find it still closing.
+    QTRY_VERIFY(!isTrue(QStringLiteral("bar.penPop.visible")));
     m_window->resize(1920, 1080);
     root->setSize(QSizeF(1920, 1080));
     QVERIFY(!isTrue(QStringLiteral("Mirvale.isPresentationMode")));
