@@ -149,8 +149,14 @@ Item {
             verify(bar.speechButton.selected)
             bar.toggleSpeech()
             tryVerify(() => tts.state !== TextToSpeech.Speaking, 5000)
+            // Spoken again: every state is kept, as a busy sound server can end the speech
+            // between two looks at the engine.
+            const states = []
+            const keep = (state) => states.push(state)
+            tts.stateChanged.connect(keep)
             bar.toggleSpeech()
-            tryVerify(() => tts.state === TextToSpeech.Speaking, 5000)
+            tryVerify(() => tts.state === TextToSpeech.Speaking || states.includes(TextToSpeech.Speaking), 5000)
+            tts.stateChanged.disconnect(keep)
             bar.visible = false
             tryVerify(() => tts.state !== TextToSpeech.Speaking, 5000)
         }
