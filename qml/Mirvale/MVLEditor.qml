@@ -1007,8 +1007,7 @@ Item {
         module: _editor.module
         mode: _editor.canvasModeFor(_editor.mode)
         sceneModel: _sceneLoader.scene
-        tools: [_toolsView.compass.compassView, _toolsView.protractor.protractorView,
-                _toolsView.setSquare.setSquareView, _toolsView.ruler.rulerView].filter(view => !!view)
+        tools: _toolsView.drawingToolViews
         lineCap: _editor.mode === MVLStyle.highlightMode ? MVLShapeModel.LineCapSquare : MVLShapeModel.LineCapRound
         lineJoin: MVLShapeModel.LineJoinRound
         isDrawingPointEnabled: !(_editor.isPresentationMode ? _presentationToolBar.isBarOpened : _toolBar.isBarOpened)

@@ -16,22 +16,32 @@ Item {
     // Where tool openings are counted (the application's analytics).
     property var analytics: MVLDataCollection
 
-    readonly property alias protractor: _protractor
-    readonly property alias ruler: _ruler
-    readonly property alias compass: _compass
-    readonly property alias setSquare: _setSquare
-    readonly property alias calculator: _calculator
+    // The stationery is made on first use (toolNow); each is null until then.
+    readonly property Item protractor: _made.protractor
+    readonly property Item ruler: _made.ruler
+    readonly property Item compass: _made.compass
+    readonly property Item setSquare: _made.setSquare
+    readonly property Item calculator: _made.calculator
     readonly property alias mathInputControl: _mathInputControl
     readonly property alias handwriting: _handwriting
     // The name the application singleton reads the handwriting recogniser's default through.
     readonly property alias handwritingTool: _handwriting
     readonly property alias ocrTool: _ocrTool
 
-    // Stacking order, back to front; the last activated tool comes last.
-    property var zOrder: [_protractor, _ruler, _compass, _calculator, _setSquare]
+    // The drawing views of the tools made so far, for the canvas: compass, protractor, set square,
+    // ruler.
+    readonly property var drawingToolViews: [
+        _made.compass ? _made.compass.compassView : null,
+        _made.protractor ? _made.protractor.protractorView : null,
+        _made.setSquare ? _made.setSquare.setSquareView : null,
+        _made.ruler ? _made.ruler.rulerView : null
+    ].filter(view => !!view)
+
+    // Stacking order of the tools made so far, back to front; the last activated tool comes last.
+    property var zOrder: []
     property bool toolVisible: false
-    readonly property bool someToolDrawing: _ruler.isDrawing || _protractor.isDrawing
-                                            || _compass.isDrawing || _setSquare.isDrawing
+    readonly property bool someToolDrawing: [_made.ruler, _made.protractor, _made.compass, _made.setSquare]
+                                            .some(tool => !!tool && tool.isDrawing)
     readonly property real micWidth: MVLStyle.screenGeometry.width / 2
     readonly property real micHeight: MVLStyle.screenGeometry.height / 2
 
@@ -60,23 +70,56 @@ Item {
     }
 
     function openRuler() {
-        _open(_ruler, MVLDataCollection.RULER, true)
+        _open(toolNow("ruler"), MVLDataCollection.RULER, true)
     }
 
     function openProtractor() {
-        _open(_protractor, MVLDataCollection.HALFCIRCLE, true)
+        _open(toolNow("protractor"), MVLDataCollection.HALFCIRCLE, true)
     }
 
     function openCompass() {
-        _open(_compass, MVLDataCollection.COMPASS, true)
+        _open(toolNow("compass"), MVLDataCollection.COMPASS, true)
     }
 
     function openSetSquare() {
-        _open(_setSquare, MVLDataCollection.SETSQUARE, true)
+        _open(toolNow("setSquare"), MVLDataCollection.SETSQUARE, true)
     }
 
     function openCalculator() {
-        _open(_calculator, MVLDataCollection.CALCULATOR, false)
+        _open(toolNow("calculator"), MVLDataCollection.CALCULATOR, false)
+    }
+
+    // The tool called `name` ("ruler", "protractor", "compass", "setSquare", "calculator"), made
+    // now when it does not exist yet. A new tool is hidden and lies behind the others.
+    function toolNow(name) {
+        const made = _made[name]
+        if (made)
+            return made
+        const kind = _kinds[name]
+        if (!kind) {
+            console.warn("[FAIL] MVLToolsView.toolNow: no tool", name)
+            return null
+        }
+        const component = Qt.createComponent(Qt.resolvedUrl(kind.file))
+        const properties = { objectName: name, z: 0 }
+        for (const key of kind.given)
+            properties[key] = _toolsView[key]
+        const tool = component.status === Component.Ready ? component.createObject(_toolsView, properties) : null
+        if (!tool) {
+            console.warn("[FAIL] MVLToolsView.toolNow:", component.errorString())
+            return null
+        }
+        for (const key of kind.given)
+            tool[key] = Qt.binding(() => _toolsView[key])
+        tool.someToolDrawing = Qt.binding(() => _toolsView.someToolDrawing)
+        tool[kind.touched].connect(() => _toolsView._touched(tool))
+        tool.visibleChanged.connect(_toolsView, _toolsView.checkToolVisible)
+        _made[name] = tool
+        const order = [tool].concat(zOrder)
+        for (let i = 0; i < order.length; ++i)
+            order[i].z = i
+        zOrder = order
+        return tool
     }
 
     function openScientificCalculator() {
@@ -168,6 +211,8 @@ Item {
     }
 
     function _open(tool, action, switchesToPen) {
+        if (!tool)
+            return
         const wasVisible = tool.visible
         activateTool(tool)
         if (!wasVisible)
@@ -183,59 +228,23 @@ Item {
         activateTool(tool)
     }
 
-    MVLProtractor {
-        id: _protractor
-        objectName: "protractor"
-        z: 0
-        canvas: _toolsView.canvas
-        editor: _toolsView.editor
-        analytics: _toolsView.analytics
-        someToolDrawing: _toolsView.someToolDrawing
-        onTouchProtractor: _toolsView._touched(_protractor)
-        onVisibleChanged: _toolsView.checkToolVisible()
-    }
+    // Each tool's file, the host's properties it follows, and the signal of a press on it.
+    readonly property var _kinds: ({
+        protractor: { file: "MVLProtractor.qml", given: ["canvas", "editor", "analytics"], touched: "touchProtractor" },
+        ruler: { file: "MVLRuler.qml", given: ["canvas", "editor"], touched: "touchRuler" },
+        compass: { file: "MVLCompass.qml", given: ["canvas", "editor", "penColor"], touched: "touchCompass" },
+        setSquare: { file: "MVLSetSquare.qml", given: ["canvas"], touched: "touchSetSquare" },
+        calculator: { file: "MVLCalculator.qml", given: ["canvas"], touched: "touchCalculator" }
+    })
 
-    MVLRuler {
-        id: _ruler
-        objectName: "ruler"
-        z: 1
-        canvas: _toolsView.canvas
-        editor: _toolsView.editor
-        someToolDrawing: _toolsView.someToolDrawing
-        onTouchRuler: _toolsView._touched(_ruler)
-        onVisibleChanged: _toolsView.checkToolVisible()
-    }
+    QtObject {
+        id: _made
 
-    MVLCompass {
-        id: _compass
-        objectName: "compass"
-        z: 2
-        canvas: _toolsView.canvas
-        editor: _toolsView.editor
-        penColor: _toolsView.penColor
-        someToolDrawing: _toolsView.someToolDrawing
-        onTouchCompass: _toolsView._touched(_compass)
-        onVisibleChanged: _toolsView.checkToolVisible()
-    }
-
-    MVLSetSquare {
-        id: _setSquare
-        objectName: "setSquare"
-        z: 3
-        canvas: _toolsView.canvas
-        someToolDrawing: _toolsView.someToolDrawing
-        onTouchSetSquare: _toolsView._touched(_setSquare)
-        onVisibleChanged: _toolsView.checkToolVisible()
-    }
-
-    MVLCalculator {
-        id: _calculator
-        objectName: "calculator"
-        z: 4
-        canvas: _toolsView.canvas
-        someToolDrawing: _toolsView.someToolDrawing
-        onTouchCalculator: _toolsView._touched(_calculator)
-        onVisibleChanged: _toolsView.checkToolVisible()
+        property Item protractor: null
+        property Item ruler: null
+        property Item compass: null
+        property Item setSquare: null
+        property Item calculator: null
     }
 
     MVLMathInputControl {

@@ -46,8 +46,7 @@ Item {
         mode: _editor.mode === MVLStyle.selectMode ? MVLCanvasView.ModeSelect : MVLCanvasView.ModePolyline
         lineWidth: 6
         sceneModel: _loader.scene
-        tools: [_tools.compass.compassView, _tools.protractor.protractorView,
-                _tools.setSquare.setSquareView, _tools.ruler.rulerView]
+        tools: _tools.drawingToolViews
     }
 
     MVLToolsView {

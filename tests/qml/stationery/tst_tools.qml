@@ -180,7 +180,9 @@ Item {
             tools.openRuler()
             tools.openCompass()
             const ruler = tools.ruler
-            tools.protractor.protractorView.isDrawing = true
+            const protractor = tools.toolNow("protractor")
+            verify(!protractor.visible, "made hidden")
+            protractor.protractorView.isDrawing = true
             verify(tools.someToolDrawing)
             const start = Qt.point(ruler.x, ruler.y)
             dragOnCanvas(ruler, ruler.width * 0.45, ruler.height / 2, 40, 30)
@@ -190,7 +192,7 @@ Item {
             compare(ruler.rotation, 0)
             mouseClick(findChild(tools.compass, "compassClose"))
             verify(tools.compass.visible, "the compass cannot close")
-            tools.protractor.protractorView.isDrawing = false
+            protractor.protractorView.isDrawing = false
             dragOnCanvas(ruler, ruler.width * 0.45, ruler.height / 2, 40, 30)
             compare(Qt.point(ruler.x, ruler.y), Qt.point(start.x + 40, start.y + 30))
         }
@@ -207,10 +209,11 @@ Item {
         }
 
         function test_openTool(data) {
-            const tool = tools[data.tool]
             _scene.editor.mode = MVLStyle.selectMode
             _scene.editor.lastPenMode = MVLStyle.highlightMode
             tools[data.open]()
+            const tool = tools[data.tool]
+            compare(tools.toolNow(data.tool), tool, "made once")
             verify(tool.visible && tools.toolVisible)
             compare(tools.zOrder[tools.zOrder.length - 1], tool)
             compare(_scene.editor.mode, data.pen ? MVLStyle.highlightMode : MVLStyle.selectMode)

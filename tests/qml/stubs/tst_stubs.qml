@@ -111,8 +111,17 @@ TestCase {
 
         const tools = make(_toolsView)
         verify(!tools.toolVisible && !tools.someToolDrawing)
-        compare([tools.compass, tools.protractor, tools.setSquare, tools.ruler, tools.calculator]
-                .map(t => t.visible), [false, false, false, false, false])
+        // The stationery is made when first asked for, hidden, and once.
+        const names = ["compass", "protractor", "setSquare", "ruler", "calculator"]
+        compare(names.map(name => tools[name]), [null, null, null, null, null])
+        compare(tools.drawingToolViews, [])
+        const made = names.map(name => tools.toolNow(name))
+        compare(made.map(tool => !!tool && tool.visible), [false, false, false, false, false])
+        compare(names.map(name => tools[name]), made)
+        compare(names.map(name => tools.toolNow(name)), made)
+        compare(tools.drawingToolViews, [made[0].compassView, made[1].protractorView,
+                                         made[2].setSquareView, made[3].rulerView])
+        verify(!tools.toolVisible && !tools.someToolDrawing)
 
         const menu = make(_controlMenu)
         compare(menu.tool, null)
