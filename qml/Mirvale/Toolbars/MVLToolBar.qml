@@ -190,7 +190,7 @@ Item {
     // ---- shared dialogs ----
     readonly property alias saveDialog: _fileFlows.saveDialog
     // The save waiting for a file name: { saveType, type, callback }; null when none waits.
-    readonly property var pendingSave: _fileFlows.saveDialog.pending
+    readonly property var pendingSave: _fileFlows.pendingSave
 
     // The load-file warning, unless it shows already; `callback` runs once on its OK.
     function showLoadWarning(message, callback) {

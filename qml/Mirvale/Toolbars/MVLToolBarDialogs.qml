@@ -1,11 +1,12 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Mirvale
-import Mirvale.Controls
 
 // The main toolbar's shared dialogs. Each answer that continues something runs the waiting
 // callback at most once; a dialog closed another way drops it. `shown` is the dialog opened
 // last, for whoever needs to see or dismiss what the toolbar says at the moment.
+//
+// The dialogs are made together when the first of them is needed (dialogsNow()); until then
+// `dialogSet` and the names of the single dialogs are null.
 Item {
     id: _dialogs
 
@@ -14,9 +15,11 @@ Item {
     // The room view whose room the cloud save warning's "Cancel" closes.
     property var cloud: Mirvale.cloud
 
-    property QtObject shown: _loadWarning
-    readonly property var _all: [_warning, _message, _loadWarning, _threeDWarning, _saveFileWarning,
-                                 _openCamera, _cloudSaveWarning, _cloudFail]
+    property QtObject shown: null
+    // The made dialogs (MVLToolBarDialogSet); null until one is needed.
+    readonly property Item dialogSet: _made
+    property Item _made: null
+    readonly property var _all: _made ? _made.all : []
     // What the toolbar says at the moment: the text of the dialog opened last, whether any shared
     // dialog is open, and a close() that dismisses them all (dropping what they wait for).
     readonly property QtObject current: QtObject {
@@ -29,72 +32,93 @@ Item {
         }
     }
 
-    readonly property alias warningDialog: _warning
-    readonly property alias messageDialog: _message
-    readonly property alias loadWarningDialog: _loadWarning
-    readonly property alias threeDWarningDialog: _threeDWarning
-    readonly property alias saveFileWarningDialog: _saveFileWarning
-    readonly property alias openCameraDialog: _openCamera
-    readonly property alias cloudSaveWarningDialog: _cloudSaveWarning
-    readonly property alias cloudFailDialog: _cloudFail
+    readonly property QtObject warningDialog: _made ? _made.warning : null
+    readonly property QtObject messageDialog: _made ? _made.message : null
+    readonly property QtObject loadWarningDialog: _made ? _made.loadWarning : null
+    readonly property QtObject threeDWarningDialog: _made ? _made.threeDWarning : null
+    readonly property QtObject saveFileWarningDialog: _made ? _made.saveFileWarning : null
+    readonly property QtObject openCameraDialog: _made ? _made.openCamera : null
+    readonly property QtObject cloudSaveWarningDialog: _made ? _made.cloudSaveWarning : null
+    readonly property QtObject cloudFailDialog: _made ? _made.cloudFail : null
+
+    // The dialogs, made now when they do not exist yet.
+    function dialogsNow() {
+        if (_made)
+            return _made
+        const component = Qt.createComponent(Qt.resolvedUrl("MVLToolBarDialogSet.qml"))
+        const made = component.status === Component.Ready ? component.createObject(_dialogs, { owner: _dialogs })
+                                                          : null
+        if (!made)
+            console.warn("[FAIL] MVLToolBarDialogs.dialogsNow:", component.errorString())
+        _made = made
+        return made
+    }
 
     // A message, with "Learn more" showing `details` in the message dialog when given.
     function openWarning(message, details) {
-        _warning.contentText = message
-        _warning.details = details || ""
-        _warning.openFor(_warning.details !== "")
-        shown = _warning
+        const warning = dialogsNow().warning
+        warning.contentText = message
+        warning.details = details || ""
+        warning.openFor(warning.details !== "")
+        shown = warning
     }
 
     function openMessage(message, alignment) {
-        _message.contentText = message
-        _message.textAlignment = alignment === undefined ? Text.AlignHCenter : alignment
-        _message.open()
-        shown = _message
+        const dialog = dialogsNow().message
+        dialog.contentText = message
+        dialog.textAlignment = alignment === undefined ? Text.AlignHCenter : alignment
+        dialog.open()
+        shown = dialog
     }
 
     // A load or save problem. While the warning shows, a further message replaces the text and
     // its callback waits with the first: OK runs them all, once.
     function openLoadWarning(message, callback) {
-        _loadWarning.contentText = message
+        const warning = dialogsNow().loadWarning
+        warning.contentText = message
         if (typeof callback === "function")
-            _loadWarning.callbacks.push(callback)
-        if (!_loadWarning.visible)
-            _loadWarning.open()
-        shown = _loadWarning
+            warning.callbacks.push(callback)
+        if (!warning.visible)
+            warning.open()
+        shown = warning
     }
 
     function openThreeDWarning(callback) {
-        _threeDWarning.callback = typeof callback === "function" ? callback : null
-        _threeDWarning.open()
-        shown = _threeDWarning
+        const warning = dialogsNow().threeDWarning
+        warning.callback = typeof callback === "function" ? callback : null
+        warning.open()
+        shown = warning
     }
 
     // The failed save's question; "Save as new file" runs `saveAsNew`.
     function openSaveFileWarning(message, saveAsNew) {
-        _saveFileWarning.contentText = message
-        _saveFileWarning.callback = typeof saveAsNew === "function" ? saveAsNew : null
-        _saveFileWarning.open()
-        shown = _saveFileWarning
+        const warning = dialogsNow().saveFileWarning
+        warning.contentText = message
+        warning.callback = typeof saveAsNew === "function" ? saveAsNew : null
+        warning.open()
+        shown = warning
     }
 
     function openCameraQuestion(callback) {
-        _openCamera.callback = typeof callback === "function" ? callback : null
-        _openCamera.open()
-        shown = _openCamera
+        const question = dialogsNow().openCamera
+        question.callback = typeof callback === "function" ? callback : null
+        question.open()
+        shown = question
     }
 
     function openCloudSaveWarning(message, callback) {
-        _cloudSaveWarning.contentText = message
-        _cloudSaveWarning.callback = typeof callback === "function" ? callback : null
-        _cloudSaveWarning.open()
-        shown = _cloudSaveWarning
+        const warning = dialogsNow().cloudSaveWarning
+        warning.contentText = message
+        warning.callback = typeof callback === "function" ? callback : null
+        warning.open()
+        shown = warning
     }
 
     function openCloudFail(message) {
-        _cloudFail.contentText = message
-        _cloudFail.open()
-        shown = _cloudFail
+        const dialog = dialogsNow().cloudFail
+        dialog.contentText = message
+        dialog.open()
+        shown = dialog
     }
 
     // Hands out the waiting callback of `dialog` and forgets it, so that it runs once.
@@ -107,160 +131,5 @@ Item {
     function _run(callback) {
         if (typeof callback === "function")
             callback()
-    }
-
-    MVLCustomDialog {
-        id: _warning
-
-        objectName: "toolBarWarningDialog"
-        property string details
-        property bool showsDetails: false
-        readonly property string text: contentText
-
-        function openFor(showDetails) {
-            showsDetails = showDetails
-            open()
-        }
-
-        buttonList: showsDetails ? [{ title: qsTr("Learn more"), role: DialogButtonBox.RejectRole },
-                                    { title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
-                                 : [{ title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
-        onAccepted: close()
-        onRejected: {
-            close()
-            _dialogs.openMessage(details, Text.AlignLeft)
-        }
-    }
-
-    MVLCustomDialog {
-        id: _message
-
-        objectName: "toolBarMessageDialog"
-        readonly property string text: contentText
-
-        buttonList: [{ title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
-        onAccepted: {
-            close()
-            textAlignment = Text.AlignHCenter
-        }
-    }
-
-    MVLCustomDialog {
-        id: _loadWarning
-
-        objectName: "toolBarLoadWarningDialog"
-        property var callbacks: []
-        readonly property string text: contentText
-
-        buttonList: [{ title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
-        onAccepted: {
-            const waiting = callbacks
-            callbacks = []
-            close()
-            waiting.forEach(callback => _dialogs._run(callback))
-        }
-        // Closed without an answer (by whoever dismisses it): nothing waits any more.
-        onClosed: callbacks = []
-    }
-
-    MVLCustomDialog {
-        id: _threeDWarning
-
-        objectName: "toolBarThreeDWarningDialog"
-        property var callback: null
-        readonly property string text: contentText
-
-        contentText: qsTr("Supported 3D images cannot be saved to Mirvale files.")
-        buttonList: [{ title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
-        onAccepted: {
-            const callback = _dialogs._take(_threeDWarning)
-            close()
-            _dialogs._run(callback)
-        }
-    }
-
-    MVLCustomDialog {
-        id: _saveFileWarning
-
-        objectName: "toolBarSaveFileWarningDialog"
-        property var callback: null
-        readonly property string text: contentText
-
-        buttonList: [{ title: qsTr("Cancel"), role: DialogButtonBox.RejectRole },
-                     { title: qsTr("Save as new file"), role: DialogButtonBox.AcceptRole }]
-        onRejected: {
-            _dialogs._take(_saveFileWarning)
-            close()
-        }
-        onAccepted: {
-            const callback = _dialogs._take(_saveFileWarning)
-            close()
-            _dialogs._run(callback)
-        }
-    }
-
-    MVLCustomDialog {
-        id: _openCamera
-
-        objectName: "toolBarOpenCameraDialog"
-        property var callback: null
-        readonly property string text: contentText
-
-        contentText: qsTr("Do you want to display external camera source?")
-        buttonList: [{ title: qsTr("Cancel"), role: DialogButtonBox.RejectRole },
-                     { title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
-        onRejected: {
-            _dialogs._take(_openCamera)
-            close()
-        }
-        onAccepted: {
-            const callback = _dialogs._take(_openCamera)
-            close()
-            _dialogs._run(callback)
-        }
-    }
-
-    MVLCustomDialog {
-        id: _cloudSaveWarning
-
-        objectName: "toolBarCloudSaveWarningDialog"
-        property var callback: null
-        readonly property string text: contentText
-
-        isSpecialCase: true
-        buttonList: [{ title: qsTr("Cancel"), role: DialogButtonBox.RejectRole },
-                     { title: qsTr("Don't Save"), role: DialogButtonBox.DestructiveRole },
-                     { title: qsTr("Save"), role: DialogButtonBox.AcceptRole }]
-        // Cancel abandons the room being opened.
-        onRejected: {
-            _dialogs._take(_cloudSaveWarning)
-            close()
-            if (_dialogs.cloud && typeof _dialogs.cloud.closeRoom === "function")
-                _dialogs.cloud.closeRoom()
-        }
-        onDiscard: {
-            const callback = _dialogs._take(_cloudSaveWarning)
-            close()
-            _dialogs._run(callback)
-        }
-        onAccepted: {
-            const callback = _dialogs._take(_cloudSaveWarning)
-            close()
-            const scene = Mirvale.sceneModel
-            const source = scene ? scene.sourceUrl.toString() : ""
-            const suffix = source !== "" ? MVLContext.urlFileSuffix(source) : ""
-            if (typeof _dialogs.saveScene === "function")
-                _dialogs.saveScene("save", suffix, callback)
-        }
-    }
-
-    MVLCustomDialog {
-        id: _cloudFail
-
-        objectName: "toolBarCloudFailDialog"
-        readonly property string text: contentText
-
-        buttonList: [{ title: qsTr("Confirm"), role: DialogButtonBox.AcceptRole }]
-        onAccepted: close()
     }
 }

@@ -1,8 +1,6 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Qt.labs.platform as Platform
 import Mirvale
-import Mirvale.Controls
 import Mirvale.Models
 
 // The toolbar's file flows: opening a document as the current scene, saving the scene as a
@@ -25,9 +23,15 @@ Item {
                                                                       : (editor ? editor.sceneLoader : null)
     readonly property var canvas: editor ? editor.canvas : null
 
-    readonly property alias saveDialog: _saveDialog
-    readonly property alias openDialog: _openDialog
-    readonly property alias formatQuestion: _formatQuestion
+    // The file dialogs and the IWB question are made when first needed (pickersNow(),
+    // formatQuestionNow()); null until then.
+    readonly property QtObject saveDialog: _pickers ? _pickers.saveDialog : null
+    readonly property QtObject openDialog: _pickers ? _pickers.openDialog : null
+    readonly property QtObject formatQuestion: _formatQuestion
+    property Item _pickers: null
+    property QtObject _formatQuestion: null
+    // The save waiting for a file name: { saveType, type, callback }; null when none waits.
+    property var pendingSave: null
     // The toolbar's shared dialogs say what these flows have to say: a read's problems (also a
     // copy that may be damaged), the 3D models an own-format file cannot keep, a failed save.
     readonly property var dialogs: toolBar ? toolBar.dialogs : null
@@ -41,6 +45,28 @@ Item {
     readonly property string unsupportedItemsText: qsTr("Unsupported item(s) are found and unable to display in the whiteboard.")
     readonly property string outOfDateText: qsTr("The current version is out of date for the latest Mirvale file format. Please upgrade to the latest version to improve compatibility.")
     readonly property string newFileName: "Mirvale6 WB"
+
+    // The save and open dialogs, made now when they do not exist yet.
+    function pickersNow() {
+        if (!_pickers)
+            _pickers = _make("MVLToolBarFilePickers.qml")
+        return _pickers
+    }
+
+    // The question on saving over an IWB file, made now when it does not exist yet.
+    function formatQuestionNow() {
+        if (!_formatQuestion)
+            _formatQuestion = _make("MVLToolBarFormatQuestion.qml")
+        return _formatQuestion
+    }
+
+    function _make(file) {
+        const component = Qt.createComponent(Qt.resolvedUrl(file))
+        const made = component.status === Component.Ready ? component.createObject(_flows, { flows: _flows }) : null
+        if (!made)
+            console.warn("[FAIL] MVLToolBarFileFlows:", component.errorString())
+        return made
+    }
 
     function finishEditing() {
         if (editor && editor.finishEditing)
@@ -56,8 +82,9 @@ Item {
     // Ends editing and asks for the document to open; the chosen one replaces the scene.
     function openScene() {
         finishEditing()
-        _openDialog.folder = startFolder()
-        _openDialog.open()
+        const dialog = pickersNow().openDialog
+        dialog.folder = startFolder()
+        dialog.open()
     }
 
     // The open dialog's answer: a new board, then the chosen document read into it.
@@ -153,7 +180,7 @@ Item {
         if (saveType === "saveAs" || source.toString() === "") {
             askFileName(pending, scene)
         } else if (MVLContext.urlFileSuffix(source).toLowerCase() === "iwb") {
-            _formatQuestion.ask(pending)
+            formatQuestionNow().ask(pending)
         } else {
             completeSave(source, saveType, type, callback)
         }
@@ -161,18 +188,19 @@ Item {
 
     // Opens the save dialog for pending, proposing the scene's file name (or a new board's).
     function askFileName(pending, scene) {
-        _saveDialog.pending = pending
-        _saveDialog.folder = startFolder()
+        const dialog = pickersNow().saveDialog
+        pendingSave = pending
+        dialog.folder = startFolder()
         const name = scene.sourceUrl.toString() === "" ? newFileName
                                                        : MVLContext.urlFileName(scene.sourceUrl, false)
-        _saveDialog.currentFile = MVLContext.urlFolderResolved(_saveDialog.folder, name)
-        _saveDialog.open()
+        dialog.currentFile = MVLContext.urlFolderResolved(dialog.folder, name)
+        dialog.open()
     }
 
     // The name asked for a save was chosen: the waiting save goes there.
     function saveTo(file) {
-        const pending = _saveDialog.pending
-        _saveDialog.pending = null
+        const pending = pendingSave
+        pendingSave = null
         if (!pending)
             return
         Mirvale.lastFolder = MVLContext.urlFolder(file)
@@ -303,86 +331,5 @@ Item {
         id: _scratchLoader
 
         MVLSceneLoader {}
-    }
-
-    MVLFileDialog {
-        id: _saveDialog
-
-        // The save waiting for a name: { saveType, type, callback }.
-        property var pending: null
-
-        title: qsTr("Save Mirvale project:")
-        fileMode: Platform.FileDialog.SaveFile
-        onAccepted: _flows.saveTo(file)
-        onRejected: {
-            pending = null
-            _flows.saveCancelled()
-        }
-    }
-
-    MVLFileDialog {
-        id: _openDialog
-
-        title: qsTr("Open Mirvale project:")
-        fileMode: Platform.FileDialog.OpenFile
-        nameFilters: {
-            const filters = [
-                qsTr("All supported files") + " (*.iwb *.mirvale *.notebook *.flipchart)",
-                qsTr("Mirvale files") + " (*.iwb *.mirvale content.xml main.xml)",
-                qsTr("SMART Notebook files") + " (*.notebook)",
-                qsTr("Flipchart files") + " (*.flipchart)"
-            ]
-            if (MVLContext.envDeviceChoice("importing.office", false) === true)
-                filters.push(qsTr("Power point files") + " (*.ppt *.pptx)")
-            return filters
-        }
-        onAccepted: _flows.openChosen(file)
-    }
-
-    // Saving over an IWB file: IWB keeps less than the own format.
-    MVLCustomDialog {
-        id: _formatQuestion
-
-        property var pending: null
-
-        function ask(save) {
-            pending = save
-            open()
-        }
-
-        function take() {
-            const save = pending
-            pending = null
-            close()
-            return save
-        }
-
-        objectName: "formatQuestion"
-        isSpecialCase: true
-        contentText: qsTr("IWB format do not support complete features in this whiteboard. Please save as Mirvale format to keep all the content.")
-        buttonList: [
-            { title: qsTr("Cancel"), role: DialogButtonBox.RejectRole },
-            { title: qsTr("Save as IWB"), role: DialogButtonBox.NoRole },
-            { title: qsTr("Save as Mirvale"), role: DialogButtonBox.YesRole }
-        ]
-        onRejected: {
-            take()
-            _flows.saveCancelled()
-        }
-        onNo: {
-            const save = take()
-            const scene = _flows.sceneLoader ? _flows.sceneLoader.scene : null
-            if (!save || !scene)
-                return
-            _flows.completeSave(scene.sourceUrl, save.saveType, "iwb", save.callback)
-        }
-        onYes: {
-            const save = take()
-            const scene = _flows.sceneLoader ? _flows.sceneLoader.scene : null
-            if (!save || !scene)
-                return
-            save.type = "mirvale"
-            _flows.askFileName(save, scene)
-        }
     }
 }

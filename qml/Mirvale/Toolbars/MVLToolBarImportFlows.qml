@@ -1,9 +1,7 @@
 import QtQuick
-import QtQuick.Controls
 import QtMultimedia
 import Qt.labs.platform as Platform
 import Mirvale
-import Mirvale.Controls
 import Mirvale.Models
 import Mirvale.Multimedia
 import Mirvale.Views
@@ -212,6 +210,12 @@ Item {
 
     // The page picker of imports: converted documents, pages of other files and the libraries.
     readonly property alias importView: _importView
+    // The file dialogs and the conversion's cancel pop are made when first needed (pickersNow(),
+    // cancelPopNow()); null until then.
+    readonly property Item pickers: _pickers
+    readonly property QtObject cancelPop: _cancelPop
+    property Item _pickers: null
+    property QtObject _cancelPop: null
     // The folder beside the program holding "default-templates" and "default-3DModels".
     property url libraryFolder: MVLContext.applicationResourceFolder !== undefined
                                 ? MVLContext.applicationResourceFolder : ""
@@ -225,6 +229,28 @@ Item {
     // The scene loader and hidden canvas of the file whose pages the picker shows.
     property var pageSource: null
     property var pageCanvas: null
+
+    // The file dialogs, made now when they do not exist yet.
+    function pickersNow() {
+        if (!_pickers)
+            _pickers = _make("MVLToolBarImportPickers.qml")
+        return _pickers
+    }
+
+    // The pop that stops a conversion, made now when it does not exist yet.
+    function cancelPopNow() {
+        if (!_cancelPop)
+            _cancelPop = _make("MVLConversionCancelPop.qml")
+        return _cancelPop
+    }
+
+    function _make(file) {
+        const component = Qt.createComponent(Qt.resolvedUrl(file))
+        const made = component.status === Component.Ready ? component.createObject(_flows, { flows: _flows }) : null
+        if (!made)
+            console.warn("[FAIL] MVLToolBarImportFlows:", component.errorString())
+        return made
+    }
 
     // The item registry: the editor's, else the application's.
     function registry() {
@@ -352,7 +378,7 @@ Item {
             })
         tool.convertCompleted.connect(function(images) { conversionCompleted(job, images) })
         tool.convertFailed.connect(function(error) { conversionFailed(job, error) })
-        _cancelConversion.open()
+        cancelPopNow().open()
         const quality = importImageSize()
         tool.startConvert(quality.width, quality.height)
     }
@@ -386,7 +412,8 @@ Item {
     function endConversion(job) {
         if (conversion === job)
             conversion = null
-        _cancelConversion.close()
+        if (_cancelPop)
+            _cancelPop.close()
         job.tool.destroy()
     }
 
@@ -724,29 +751,29 @@ Item {
 
     function aboutToImportImage() {
         toolBar.closeAllPop()
-        openFileDialog(_imageDialog, Platform.StandardPaths.PicturesLocation)
+        openFileDialog(pickersNow().imageDialog, Platform.StandardPaths.PicturesLocation)
     }
 
     function aboutToImportVideo() {
         toolBar.closeAllPop()
-        openFileDialog(_videoDialog, Platform.StandardPaths.MoviesLocation)
+        openFileDialog(pickersNow().videoDialog, Platform.StandardPaths.MoviesLocation)
     }
 
     function aboutToImportAudio() {
         toolBar.closeAllPop()
-        openFileDialog(_audioDialog, Platform.StandardPaths.MusicLocation)
+        openFileDialog(pickersNow().audioDialog, Platform.StandardPaths.MusicLocation)
     }
 
     function aboutToImportThreeD() {
         toolBar.closeAllPop()
-        openFileDialog(_threeDDialog, Platform.StandardPaths.MoviesLocation)
+        openFileDialog(pickersNow().threeDDialog, Platform.StandardPaths.MoviesLocation)
     }
 
     function aboutToImportDoc() {
         if (!isFileImportAllowed())
             return
         toolBar.closeAllPop()
-        openFileDialog(_officeDialog, Platform.StandardPaths.DocumentsLocation)
+        openFileDialog(pickersNow().officeDialog, Platform.StandardPaths.DocumentsLocation)
     }
 
     function aboutToImportIwb() {
@@ -759,7 +786,7 @@ Item {
                 return
             }
             toolBar.closeAllPop()
-            openFileDialog(_projectDialog, Platform.StandardPaths.DocumentsLocation)
+            openFileDialog(pickersNow().projectDialog, Platform.StandardPaths.DocumentsLocation)
         })
     }
 
@@ -787,89 +814,6 @@ Item {
 
     // ---- dialogs, pickers and probes ----
 
-    MVLFileDialog {
-        id: _imageDialog
-
-        title: qsTr("Select image:")
-        fileMode: Platform.FileDialog.OpenFiles
-        nameFilters: [qsTr("Image files") + " (*.jpg *.jpeg *.png *.bmp *.gif *.svg)"]
-        onAccepted: {
-            _flows.rememberFolder(files[0])
-            _flows.fireImported("image")
-            _flows.insertImages(files)
-            _flows.setMode(MVLStyle.selectMode)
-        }
-    }
-
-    MVLFileDialog {
-        id: _videoDialog
-
-        title: qsTr("Select video:")
-        fileMode: Platform.FileDialog.OpenFile
-        nameFilters: [qsTr("Video files") + " (*.avi *.mkv *.mov *.mpeg *.mpg *.wmv *.mp4 *.webm)"]
-        onAccepted: {
-            _flows.rememberFolder(file)
-            _flows.insertVideo(file)
-            _flows.setMode(MVLStyle.selectMode)
-        }
-    }
-
-    MVLFileDialog {
-        id: _audioDialog
-
-        title: qsTr("Select audio:")
-        fileMode: Platform.FileDialog.OpenFile
-        nameFilters: [qsTr("Audio files") + " (*.mp3 *.wav)"]
-        onAccepted: {
-            _flows.rememberFolder(file)
-            _flows.insertAudio(file)
-            _flows.setMode(MVLStyle.selectMode)
-        }
-    }
-
-    // A model comes with the material and texture files it names: several files may be chosen.
-    MVLFileDialog {
-        id: _threeDDialog
-
-        title: qsTr("Select 3D model:")
-        fileMode: Platform.FileDialog.OpenFiles
-        nameFilters: [qsTr("3D model files") + " (*.obj *.fbx)"]
-        onAccepted: {
-            _flows.rememberFolder(files[0])
-            _flows.acceptThreeDFiles(files)
-        }
-    }
-
-    MVLFileDialog {
-        id: _officeDialog
-
-        title: qsTr("Select Office file:")
-        fileMode: Platform.FileDialog.OpenFile
-        nameFilters: [qsTr("Office files") + (_flows.isImportingOffice
-                                              ? " (*.pdf *.ppt *.pptx *.doc *.docx *.xls *.xlsx)" : " (*.pdf)")]
-        onAccepted: _flows.importOfficeFile(file)
-    }
-
-    MVLFileDialog {
-        id: _projectDialog
-
-        title: qsTr("Select project file:")
-        fileMode: Platform.FileDialog.OpenFile
-        nameFilters: {
-            const filters = [qsTr("All supported files") + " (*.iwb *.mirvale *.notebook *.flipchart)",
-                             qsTr("Mirvale files") + " (*.iwb *.mirvale content.xml main.xml)",
-                             qsTr("SMART Notebook files") + " (*.notebook)",
-                             qsTr("Flipchart files") + " (*.flipchart)"]
-            if (_flows.isImportingOffice)
-                filters.push(qsTr("Power point files") + " (*.ppt *.pptx)")
-            return filters
-        }
-        onAccepted: {
-            _flows.rememberFolder(file)
-            _flows.acceptProjectFile(file)
-        }
-    }
-
     // The insert pop's libraries.
     Connections {
         target: _flows.toolBar ? _flows.toolBar.insertPop : null
@@ -896,24 +840,6 @@ Item {
         onAboutToCancel: {
             _flows.preloadType = ""
             _flows.discardPageSource()
-        }
-    }
-
-    // A conversion can be stopped while its pages are made.
-    Popup {
-        id: _cancelConversion
-
-        objectName: "cancelConversion"
-        parent: Overlay.overlay
-        x: parent ? (parent.width - width) / 2 : 0
-        y: parent ? parent.height * 0.7 : 0
-        z: 200
-        modal: false
-        closePolicy: Popup.NoAutoClose
-
-        Button {
-            text: qsTr("Cancel")
-            onClicked: _flows.cancelConversion()
         }
     }
 

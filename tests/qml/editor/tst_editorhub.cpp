@@ -183,6 +183,19 @@ void EditorHub::loadsWithoutWarnings()
     QCOMPARE(eval(QStringLiteral("editor.browser.item")).value<QObject *>(), nullptr);
     QCOMPARE(eval(QStringLiteral("editor.splittedWhiteboard.active")).toBool(), false);
     QCOMPARE(eval(QStringLiteral("editor.spotlight.active")).toBool(), false);
+    // Neither the stationery nor the toolbar's shared dialogs, file dialogs and conversion pop
+    // are made before their first use.
+    QCOMPARE(eval(QStringLiteral(
+                      "(function() { const bar = editor.toolBar; const made = {"
+                      "  ruler: editor.toolsView.ruler, protractor: editor.toolsView.protractor,"
+                      "  compass: editor.toolsView.compass, setSquare: editor.toolsView.setSquare,"
+                      "  calculator: editor.toolsView.calculator, dialogs: bar.dialogs.dialogSet,"
+                      "  saveDialog: bar.fileFlows.saveDialog, formatQuestion: bar.fileFlows.formatQuestion,"
+                      "  importPickers: bar.importFlows.pickers, cancelPop: bar.importFlows.cancelPop };"
+                      "  return Object.keys(made).filter(name => made[name] !== null).join(' ') })()"))
+                 .toString(),
+             QString());
+    QCOMPARE(eval(QStringLiteral("editor.canvas.tools.length")).toInt(), 0);
     QVERIFY(m_canvas->sceneModel());
     QCOMPARE(m_canvas->pageCount(), 1);
 }

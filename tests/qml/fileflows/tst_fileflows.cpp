@@ -125,9 +125,16 @@ QObject *FileFlows::flows() const
 }
 
 // A dialog of the file flows by the flows' name for it ("loadFileWarning", "formatQuestion" ...).
+// The dialogs are made when first needed: they are asked for first, as the flows do before they
+// open one.
 QObject *FileFlows::popup(const QString &name) const
 {
     QObject *owner = flows();
+    QObject *shared = owner ? owner->property("dialogs").value<QObject *>() : nullptr;
+    if (shared)
+        QMetaObject::invokeMethod(shared, "dialogsNow");
+    if (owner)
+        QMetaObject::invokeMethod(owner, "formatQuestionNow");
     return owner ? owner->property(name.toLatin1().constData()).value<QObject *>() : nullptr;
 }
 
@@ -213,7 +220,7 @@ bool FileFlows::waitIdle()
     return QTest::qWaitFor([&] {
         return eval(QStringLiteral("!sceneLoader.loading && !sceneLoader.saving && !MVLBusyView.visible"
                                    " && (canvas.sceneModel === sceneLoader.scene"
-                                   "     || toolBar.fileFlows.loadFileWarning.opened)")).toBool();
+                                   "     || toolBar.fileFlows.loadFileWarning?.opened === true)")).toBool();
     }, 15000);
 }
 

@@ -285,8 +285,10 @@ TestCase {
         flows.importOfficeFile(probe.writeText("long.pdf", "%PDF-1.4"))
         tryVerify(() => converter !== null)
         const running = converter
+        tryVerify(() => !!flows.cancelPop && flows.cancelPop.opened)
         flows.cancelConversion()
         compare(stoppedConversions, 1)
+        tryVerify(() => !flows.cancelPop.visible)
         running.convertFailed(3)
         wait(100)
         verify(!warning().opened)

@@ -85,7 +85,8 @@ Item {
             menu.saveQuestion.close()
             menu.leaveQuestion.close()
             editor.toolBar.warningDialog.close()
-            editor.toolBar.fileFlows.saveFileWarning.close()
+            // The shared dialogs exist once one of them was needed.
+            editor.toolBar.fileFlows.saveFileWarning?.close()
             Mirvale.editor = null
             Mirvale.cloud = null
         }
@@ -167,7 +168,7 @@ Item {
             if (data.answer === "Save" && data.folder === "good")
                 tryVerify(function() { return _test.runs.length > 0 }, 5000, "the command did not run after saving")
             if (data.folder === "missing")
-                tryVerify(function() { return editor.toolBar.fileFlows.saveFileWarning.opened }, 5000,
+                tryVerify(function() { return editor.toolBar.fileFlows.saveFileWarning?.opened === true }, 5000,
                           "the failure was not shown")
             wait(50)
             compare(runs, data.runs)

@@ -132,6 +132,32 @@ TestCase {
         verify(!toolBar.isBarOpened)
         verify(!toolBar.hasImportError)
         verify(toolBar.mainBarSelectBtn, "a focus target for the select button")
+        // The shared dialogs, the file dialogs and the conversion's cancel pop wait for their
+        // first use, and are made once.
+        const dialogs = toolBar.dialogs, fileFlows = toolBar.fileFlows, importFlows = toolBar.importFlows
+        compare([dialogs.dialogSet, dialogs.messageDialog, fileFlows.saveDialog, fileFlows.openDialog,
+                 fileFlows.formatQuestion, importFlows.pickers, importFlows.cancelPop],
+                [null, null, null, null, null, null, null])
+        compare(toolBar.warningDialog.text, "")
+        verify(!toolBar.warningDialog.opened)
+        toolBar.warningDialog.close()
+        dialogs.openMessage("Hello")
+        verify(dialogs.dialogSet && dialogs.messageDialog)
+        compare(dialogs.dialogsNow(), dialogs.dialogSet)
+        tryVerify(() => toolBar.warningDialog.opened)
+        compare(toolBar.warningDialog.text, "Hello")
+        toolBar.warningDialog.close()
+        tryVerify(() => !toolBar.warningDialog.visible)
+        const pickers = fileFlows.pickersNow()
+        compare([fileFlows.saveDialog, fileFlows.openDialog], [pickers.saveDialog, pickers.openDialog])
+        compare(fileFlows.pickersNow(), pickers)
+        compare(fileFlows.formatQuestionNow(), fileFlows.formatQuestion)
+        verify(!!fileFlows.formatQuestion && !fileFlows.formatQuestion.opened)
+        const importPickers = importFlows.pickersNow()
+        verify(!!importPickers && !!importPickers.imageDialog && !!importPickers.projectDialog)
+        compare(importFlows.pickersNow(), importPickers)
+        compare(importFlows.cancelPopNow(), importFlows.cancelPop)
+        verify(!!importFlows.cancelPop && !importFlows.cancelPop.opened)
 
         const widgets = make(_widgets)
         verify(!widgets.browser.isLargeView && !widgets.triSplit.isLargeView)
