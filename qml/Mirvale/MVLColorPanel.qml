@@ -517,12 +517,12 @@ Item {
         id: _popLazy
 
         parentItem: _panel
-        component: Component {
-            MVLCustomColorPop {
-                objectName: "customColorPop"
-                z: 10
-                onCustomColorChanged: (act, color) => _panel.updateCustomColorModel(act, color)
-            }
-        }
+        source: Qt.resolvedUrl("MVLCustomColorPop.qml")
+        properties: ({ objectName: "customColorPop", z: 10 })
+    }
+
+    Connections {
+        target: _popLazy.item
+        function onCustomColorChanged(act, color) { _panel.updateCustomColorModel(act, color) }
     }
 }

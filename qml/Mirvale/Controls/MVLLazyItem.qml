@@ -7,10 +7,17 @@ import QtQuick
 // engine without idle-time control (a window made by hand) never gets to it: finishDelay after
 // the frame it is finished at once, and so it is when the window shows no frame for a while. The
 // item's parent is parentItem, so it stacks and finds its way up as if it had been declared there.
+//
+// The item comes from `component`, or from the file at `source` (give it absolute, e.g. through
+// Qt.resolvedUrl): such a file is only read and compiled once prepare() asks for it, on the
+// engine's loading thread, or at once by get(). `properties` are the item's initial properties;
+// a Qt.binding() among them stays a binding.
 QtObject {
     id: _lazy
 
     property Component component: null
+    property url source
+    property var properties: ({})
     property Item parentItem: null
     property int finishDelay: 1000
     // The made item; null until it is complete.
@@ -18,6 +25,12 @@ QtObject {
 
     property Item _item: null
     property var _incubator: null
+    // The component loaded from `source`; null until asked for.
+    property Component _loaded: null
+    // Making waits for _loaded to finish loading.
+    property bool _awaitsLoad: false
+    // Making failed once; it is not tried again.
+    property bool _failed: false
     // The window whose next frame is awaited before making starts; null when not waiting.
     property var _window: null
     // How many times the finisher has let a visible window take longer for its frame.
@@ -29,8 +42,9 @@ QtObject {
 
     // Starts making the item without blocking; it appears in `item` once complete.
     function prepare() {
-        if (_item || _incubator || _window)
+        if (_item || _incubator || _window || _failed)
             return
+        _load()
         const window = parentItem ? parentItem.Window.window : null
         if (!window) {
             _startInIdleTime()
@@ -83,27 +97,78 @@ QtObject {
         if (incubator) {
             incubator.forceCompletion()
             if (_incubator === incubator)
-                _take(incubator)
+                _take(incubator, _usedComponent(Qt.Synchronous))
         }
         return _item
     }
 
-    function _start(mode) {
-        if (_item || _incubator || !component || !parentItem)
+    // Starts loading the source file in the background, once.
+    function _load() {
+        if (component || _loaded || _isEmpty(source))
             return
-        const incubator = component.incubateObject(parentItem, {}, mode)
+        _loaded = Qt.createComponent(source, Component.Asynchronous, _lazy)
+        _loaded.statusChanged.connect(_lazy, _lazy._loadedStatusChanged)
+    }
+
+    function _isEmpty(url) {
+        return url.toString() === ""
+    }
+
+    function _loadedStatusChanged() {
+        if (_awaitsLoad && _loaded.status !== Component.Loading) {
+            _awaitsLoad = false
+            _start(Qt.Asynchronous)
+        }
+    }
+
+    // The component to make the item from: null while the source is still loading without `mode`
+    // asking to wait for it (making then starts once it has loaded).
+    function _usedComponent(mode) {
+        if (component || _isEmpty(source))
+            return component
+        _load()
+        if (_loaded.status !== Component.Loading)
+            return _loaded
+        if (mode !== Qt.Synchronous) {
+            _awaitsLoad = true
+            return null
+        }
+        // The engine finishes loading a file from the resources or the disk on the spot when it
+        // is asked for synchronously.
+        _loaded.statusChanged.disconnect(_lazy, _lazy._loadedStatusChanged)
+        _loaded = Qt.createComponent(source, Component.PreferSynchronous, _lazy)
+        _awaitsLoad = false
+        return _loaded.status === Component.Loading ? null : _loaded
+    }
+
+    function _fail(component) {
+        _failed = true
+        console.warn("[FAIL] MVLLazyItem:", component.errorString())
+    }
+
+    function _start(mode) {
+        if (_item || _incubator || _failed || !parentItem)
+            return
+        const component = _usedComponent(mode)
+        if (!component)
+            return
+        if (component.status === Component.Error) {
+            _fail(component)
+            return
+        }
+        const incubator = component.incubateObject(parentItem, properties || {}, mode)
         if (!incubator) {
-            console.warn("[FAIL] MVLLazyItem:", component.errorString())
+            _fail(component)
             return
         }
         if (incubator.status !== Component.Loading) {
-            _take(incubator)
+            _take(incubator, component)
             return
         }
         _incubator = incubator
         incubator.onStatusChanged = function(status) {
             if (status !== Component.Loading)
-                _lazy._take(incubator)
+                _lazy._take(incubator, component)
         }
     }
 
@@ -119,12 +184,12 @@ QtObject {
         }
     }
 
-    function _take(incubator) {
+    function _take(incubator, component) {
         if (_incubator === incubator)
             _incubator = null
         if (incubator.status === Component.Ready)
             _item = incubator.object
         else
-            console.warn("[FAIL] MVLLazyItem:", component.errorString())
+            _fail(component)
     }
 }

@@ -217,16 +217,8 @@ Item {
         id: _settingsLazy
 
         parentItem: _menu
-        // A popup is no item: this one holds it, so that it belongs to the menu like the others.
-        component: Component {
-            Item {
-                readonly property alias view: _settingsView
-
-                MVLSettingsView {
-                    id: _settingsView
-                }
-            }
-        }
+        // A popup is no item: the holder makes it belong to the menu like the others.
+        source: Qt.resolvedUrl("MVLSettingsViewHolder.qml")
     }
 
     Component.onCompleted: _settingsLazy.prepare()

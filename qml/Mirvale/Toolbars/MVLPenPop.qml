@@ -146,7 +146,7 @@ MVLAnimatedItem {
 
     // Presentation mode switched: take over what the editor uses now, then leave a pen type the
     // new mode does not offer.
-    function _followPresentationMode() {
+    function followPresentationMode() {
         if (!editor)
             return
         const mode = editor.mode
@@ -156,7 +156,8 @@ MVLAnimatedItem {
             _remember(mode, color, index)
             setPenSetting(mode, color, index)
         }
-        if (PenMemory.needsReset(mode, isPresentationMode))
+        // (Mirvale's own: a toolbar may call this before isPresentationMode has heard of the switch.)
+        if (PenMemory.needsReset(mode, Mirvale.isPresentationMode))
             resetPenSetting()
     }
 
@@ -168,9 +169,12 @@ MVLAnimatedItem {
         if (_ready)
             _applyPenType()
     }
+    // Off for a pop whose toolbar calls followPresentationMode() itself on every switch.
+    property bool followsPresentationMode: true
+
     onIsPresentationModeChanged: {
-        if (_ready)
-            _followPresentationMode()
+        if (_ready && followsPresentationMode)
+            followPresentationMode()
     }
     Component.onCompleted: _ready = true
 

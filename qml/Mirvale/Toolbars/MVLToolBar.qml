@@ -1040,24 +1040,24 @@ Item {
         onAboutToClose: close()
     }
 
+    // The pops and views below are made from their own files once the window has shown its
+    // first frame (or when first needed); each is placed against its button once made.
+    function _placeLazyPop(pop, bar, button, options) {
+        if (!pop)
+            return
+        for (const name of ["startX", "endX", "startY", "endY"]) {
+            const key = name
+            pop[key] = Qt.binding(() => _toolBar.placementFor(bar, button, pop, options)[key])
+        }
+    }
+
     MVLLazyItem {
         id: _insertLazy
 
         parentItem: _toolBar
-        component: Component {
-            MVLToolInsertPop {
-                id: _insertPop
-
-                objectName: "toolInsertPop"
-                editor: _toolBar.editor
-                z: 5
-                readonly property var placement: _toolBar.placementFor(_mainBar, _insertButton, _insertPop, { onMainBar: true })
-                startX: placement.startX
-                endX: placement.endX
-                startY: placement.startY
-                endY: placement.endY
-            }
-        }
+        source: Qt.resolvedUrl("MVLToolInsertPop.qml")
+        properties: ({ objectName: "toolInsertPop", z: 5, editor: Qt.binding(() => _toolBar.editor) })
+        onItemChanged: _toolBar._placeLazyPop(item, _mainBar, _insertButton, { onMainBar: true })
     }
 
     // The import pop: it only asks; the import flows carry its choices out.
@@ -1065,27 +1065,20 @@ Item {
         id: _importLazy
 
         parentItem: _toolBar
-        component: Component {
-            MVLToolImportPop {
-                id: _importPop
+        source: Qt.resolvedUrl("MVLToolImportPop.qml")
+        properties: ({ objectName: "toolImportPop", z: 5, editor: Qt.binding(() => _toolBar.editor) })
+        onItemChanged: _toolBar._placeLazyPop(item, _mainBar, _importButton, { onMainBar: true })
+    }
 
-                objectName: "toolImportPop"
-                editor: _toolBar.editor
-                z: 5
-                readonly property var placement: _toolBar.placementFor(_mainBar, _importButton, _importPop, { onMainBar: true })
-                startX: placement.startX
-                endX: placement.endX
-                startY: placement.startY
-                endY: placement.endY
-                onAboutToImportCamera: _toolBar.importFlows.aboutToImportCamera()
-                onAboutToImportDoc: _toolBar.importFlows.aboutToImportDoc()
-                onAboutToImportImage: _toolBar.importFlows.aboutToImportImage()
-                onAboutToImportIwb: _toolBar.importFlows.aboutToImportIwb()
-                onAboutToImportVideo: _toolBar.importFlows.aboutToImportVideo()
-                onAboutToImportAudio: _toolBar.importFlows.aboutToImportAudio()
-                onAboutToImportThreeD: _toolBar.importFlows.aboutToImportThreeD()
-            }
-        }
+    Connections {
+        target: _importLazy.item
+        function onAboutToImportCamera() { _toolBar.importFlows.aboutToImportCamera() }
+        function onAboutToImportDoc() { _toolBar.importFlows.aboutToImportDoc() }
+        function onAboutToImportImage() { _toolBar.importFlows.aboutToImportImage() }
+        function onAboutToImportIwb() { _toolBar.importFlows.aboutToImportIwb() }
+        function onAboutToImportVideo() { _toolBar.importFlows.aboutToImportVideo() }
+        function onAboutToImportAudio() { _toolBar.importFlows.aboutToImportAudio() }
+        function onAboutToImportThreeD() { _toolBar.importFlows.aboutToImportThreeD() }
     }
 
     // Exports, shares and room uploads of chosen pages; it shows only its dialogs.
@@ -1093,57 +1086,37 @@ Item {
         id: _exportLazy
 
         parentItem: _toolBar
-        component: Component {
-            MVLFileExportView {
-                id: _exportView
+        source: Qt.resolvedUrl("MVLFileExportView.qml")
+        properties: ({ objectName: "fileExportView", editor: Qt.binding(() => _toolBar.editor) })
+    }
 
-                objectName: "fileExportView"
-                editor: _toolBar.editor
-                onAboutToShowQRCode: type => _toolBar.shareFlows.aboutToShowQRCode(type)
-                onAboutToOpenEmailApp: type => _toolBar.shareFlows.aboutToOpenEmailApp(type)
-            }
-        }
+    Connections {
+        target: _exportLazy.item
+        function onAboutToShowQRCode(type) { _toolBar.shareFlows.aboutToShowQRCode(type) }
+        function onAboutToOpenEmailApp(type) { _toolBar.shareFlows.aboutToOpenEmailApp(type) }
     }
 
     MVLLazyItem {
         id: _toolsLazy
 
         parentItem: _toolBar
-        component: Component {
-            MVLToolToolsPop {
-                id: _toolsPop
+        source: Qt.resolvedUrl("MVLToolToolsPop.qml")
+        properties: ({ objectName: "toolToolsPop", z: 5, editor: Qt.binding(() => _toolBar.editor) })
+        onItemChanged: _toolBar._placeLazyPop(item, _mainBar, _toolboxButton, { onMainBar: true })
+    }
 
-                objectName: "toolToolsPop"
-                editor: _toolBar.editor
-                z: 5
-                readonly property var placement: _toolBar.placementFor(_mainBar, _toolboxButton, _toolsPop, { onMainBar: true })
-                startX: placement.startX
-                endX: placement.endX
-                startY: placement.startY
-                endY: placement.endY
-                onAboutToClose: close()
-            }
-        }
+    Connections {
+        target: _toolsLazy.item
+        function onAboutToClose() { _toolsLazy.item.close() }
     }
 
     MVLLazyItem {
         id: _bgColorLazy
 
         parentItem: _toolBar
-        component: Component {
-            MVLBgColorPop {
-                id: _bgColorPop
-
-                objectName: "bgColorPop"
-                editor: _toolBar.editor
-                z: 5
-                readonly property var placement: _toolBar.placementFor(_rightBar, _backgroundButton, _bgColorPop)
-                startX: placement.startX
-                endX: placement.endX
-                startY: placement.startY
-                endY: placement.endY
-            }
-        }
+        source: Qt.resolvedUrl("MVLBgColorPop.qml")
+        properties: ({ objectName: "bgColorPop", z: 5, editor: Qt.binding(() => _toolBar.editor) })
+        onItemChanged: _toolBar._placeLazyPop(item, _rightBar, _backgroundButton)
     }
 
     // The page strip above the page indicator, kept left of the right bar's end.
@@ -1151,21 +1124,11 @@ Item {
         id: _thumbLazy
 
         parentItem: _toolBar
-        component: Component {
-            MVLThumbView {
-                id: _thumbView
-
-                objectName: "thumbView"
-                editor: _toolBar.editor
-                z: 5
-                readonly property var placement: _toolBar.placementFor(_rightBar, _pageIndicator, _thumbView,
-                                                                       { maxRight: _rightBar.x + _rightBar.width * _rightBar.scale })
-                startX: placement.startX
-                endX: placement.endX
-                startY: placement.startY
-                endY: placement.endY
-            }
-        }
+        source: Qt.resolvedUrl("MVLThumbView.qml")
+        properties: ({ objectName: "thumbView", z: 5, editor: Qt.binding(() => _toolBar.editor) })
+        onItemChanged: _toolBar._placeLazyPop(item, _rightBar, _pageIndicator, {
+            get maxRight() { return _rightBar.x + _rightBar.width * _rightBar.scale }
+        })
     }
 
     // Everything made lazily above, in the order of likely first use.

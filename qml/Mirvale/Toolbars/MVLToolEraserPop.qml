@@ -62,13 +62,20 @@ MVLAnimatedItem {
             editor.mode = MVLStyle.eraseMode
     }
 
+    // Presentation mode switched: an eraser in use stays the one to go back to.
+    function followPresentationMode() {
+        const mode = editor ? editor.mode : -1
+        if (mode === MVLStyle.fingerEraserMode || mode === MVLStyle.eraseMode)
+            lastEraserMode = mode
+    }
+
+    // Off for a pop whose toolbar calls followPresentationMode() itself on every switch.
+    property bool followsPresentationMode: true
+
     Connections {
         target: Mirvale
-        function onIsPresentationModeChanged() {
-            const mode = _pop.editor ? _pop.editor.mode : -1
-            if (mode === MVLStyle.fingerEraserMode || mode === MVLStyle.eraseMode)
-                _pop.lastEraserMode = mode
-        }
+        enabled: _pop.followsPresentationMode
+        function onIsPresentationModeChanged() { _pop.followPresentationMode() }
     }
 
     MVLToolPopBackground {

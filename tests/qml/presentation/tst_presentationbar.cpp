@@ -150,6 +150,17 @@ void PresentationBar::initTestCase()
     m_stack = m_harness.stack();
     m_s = number(QStringLiteral("s"));
     QVERIFY(m_s > 0);
+
+    // The bar is made by the first switch into presentation mode, and its pen pop takes over the
+    // editor's pen as it does on every later switch.
+    QVERIFY(isTrue(QStringLiteral("bar.content === null && bar.penPop === null")));
+    QTRY_VERIFY(m_canvas->sceneModel() && m_canvas->pageModel());
+    eval(QStringLiteral("editor.mode = MVLStyle.penMode; editor.lineWidth = 20; editor.lineColor = '#00ff00'"));
+    enterPresentationMode();
+    QCOMPARE(eval(QStringLiteral("bar.penPop.currentWidthIndex")).toInt(), 3);
+    QVERIFY(isTrue(QStringLiteral("Qt.colorEqual(bar.penPop.currentSelectColor, '#00ff00')")));
+    QCOMPARE(number(QStringLiteral("editor.lineWidth")), 20.0);
+    eval(QStringLiteral("Mirvale.isPresentationMode = false"));
 }
 
 void PresentationBar::cleanupTestCase()
@@ -400,6 +411,9 @@ void PresentationBar::portraitEndsPresentationMode()
 {
     QVERIFY(isTrue(QStringLiteral("editor.toolbar.visible === false")));
     click(QStringLiteral("presentationPenButton"));
+    QObject *penPop = eval(QStringLiteral("bar.penPop")).value<QObject *>();
+    QVERIFY(penPop);
+    QSignalSpy closed(penPop, SIGNAL(closed()));
     auto *root = qobject_cast<QQuickItem *>(m_harness.root());
     m_window->resize(1080, 1920);
     root->setSize(QSizeF(1080, 1920));
@@ -409,7 +423,7 @@ void PresentationBar::portraitEndsPresentationMode()
     QTRY_VERIFY(!itemNamed(QStringLiteral("presentationPenPop"))->isVisible());
     // The hidden bar hides the pop at once; the pop's own closing ends a moment later, and the
     // next test must not find it still closing.
-    QTRY_VERIFY(!isTrue(QStringLiteral("bar.penPop.visible")));
+    QTRY_COMPARE(closed.count(), 1);
     m_window->resize(1920, 1080);
     root->setSize(QSizeF(1920, 1080));
     QVERIFY(!isTrue(QStringLiteral("Mirvale.isPresentationMode")));

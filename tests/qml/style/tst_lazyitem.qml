@@ -34,6 +34,17 @@ Item {
         }
     }
 
+    property string partLabel: "first"
+
+    Component {
+        id: _sourceLazy
+
+        MVLLazyItem {
+            source: Qt.resolvedUrl("data/LazyPart.qml")
+            properties: ({ clock: _root, label: Qt.binding(() => _root.partLabel) })
+        }
+    }
+
     // Holds no window: a lazy part under it has no frame to wait for.
     Item {
         id: _detached
@@ -93,6 +104,82 @@ Item {
             wait(50)
             compare(lazy.item.parent, _root)
             compare(madeParts(), partsBefore + 1)
+        }
+
+        function checkSourcePart(made, parent) {
+            verify(made !== null)
+            compare(made.clock, _root)
+            compare(made.parent, parent)
+            compare(made.label, _root.partLabel)
+            _root.partLabel = "second"
+            compare(made.label, "second", "a binding among the properties stays one")
+            _root.partLabel = "first"
+        }
+
+        // A part from its own file, made at once: right after prepare() (its file still loading)
+        // or without it.
+        function test_sourceMadeByGet_data() {
+            return [
+                { tag: "while loading", prepared: true },
+                { tag: "never prepared", prepared: false }
+            ]
+        }
+
+        function test_sourceMadeByGet(data) {
+            const lazy = createTemporaryObject(_sourceLazy, _root, { parentItem: _root, finishDelay: 60000 })
+            wait(50)
+            const framesBefore = _root.framesShown
+            if (data.prepared)
+                lazy.prepare()
+            const made = lazy.get()
+            compare(made.madeAtFrame, framesBefore)
+            compare(lazy.item, made)
+            checkSourcePart(made, _root)
+            compare(lazy.get(), made)
+        }
+
+        function test_sourceMadeAfterAFrame() {
+            const lazy = createTemporaryObject(_sourceLazy, _root, { parentItem: _root, finishDelay: 60000 })
+            wait(50)
+            const framesBefore = _root.framesShown
+            lazy.prepare()
+            compare(lazy.item, null)
+            tryVerify(() => lazy.item !== null, 5000)
+            verify(lazy.item.madeAtFrame > framesBefore)
+            checkSourcePart(lazy.item, _root)
+        }
+
+        function test_sourceWithoutAWindow() {
+            const lazy = createTemporaryObject(_sourceLazy, _root, { parentItem: _detached, finishDelay: 100 })
+            lazy.prepare()
+            tryVerify(() => lazy.item !== null, 5000)
+            checkSourcePart(lazy.item, _detached)
+            lazy.item.destroy()
+        }
+
+        // A file that cannot be loaded says so once and leaves no item, whichever way it is asked for.
+        function test_badSource_data() {
+            return [
+                { tag: "missing, by get()", file: "data/NoSuchPart.qml", prepared: false },
+                { tag: "missing, prepared", file: "data/NoSuchPart.qml", prepared: true },
+                { tag: "not QML, prepared", file: "data/broken.json", prepared: true }
+            ]
+        }
+
+        function test_badSource(data) {
+            const lazy = createTemporaryObject(_sourceLazy, _root, { parentItem: _root, finishDelay: 100,
+                                                                      source: Qt.resolvedUrl(data.file) })
+            const childrenBefore = _root.children.length
+            // Said exactly once: a second try would say it again.
+            ignoreWarning(/\[FAIL\] MVLLazyItem:/)
+            failOnWarning(/MVLLazyItem/)
+            if (data.prepared) {
+                lazy.prepare()
+                wait(500)  // past the finisher
+            }
+            compare(lazy.get(), null)
+            compare(lazy.item, null)
+            compare(_root.children.length, childrenBefore)
         }
 
         // Without a window no frame comes; the part is still made.
