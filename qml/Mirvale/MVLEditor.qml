@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtTextToSpeech
 import Mirvale
 import Mirvale.Controls
 import Mirvale.GraphicalEffects
@@ -73,7 +72,9 @@ Item {
     readonly property alias browser: _browser
     readonly property alias transfer: _transfer
     property var availableCameras: []
-    readonly property alias tts: _tts
+    // The speech engine the text bar reads aloud with, with its `text`; null until it is made,
+    // after the window's next frame or by ttsNow().
+    readonly property QtObject tts: _speech.engine
     // The rectangle that marks where the scene's viewport lies on the canvas.
     readonly property alias defaultViewRect: _defaultViewRect
     // The masks of the room members' marks on the current page.
@@ -102,6 +103,11 @@ Item {
                                                 && !_splittedWhiteboard.active
                                                 && !isFollowingHost
                                                 && !_spotlight.active
+
+    // The speech engine, made now if it is not made yet: for callers that speak or set its text.
+    function ttsNow() {
+        return _speech.now()
+    }
 
     // ---- editing in progress ----
 
@@ -940,6 +946,16 @@ Item {
         _watchMarks()
     }
 
+    // The media devices open after the editor is up: the cameras they list then are the
+    // starting point for telling a plugged camera apart, taken before they are published.
+    Connections {
+        target: MVLMultimedia
+
+        function onCamerasFound(cameras) {
+            _editor.availableCameras = cameras
+        }
+    }
+
     // The room's marks follow its userMarksChanged signal, whichever room view is current.
     property var _markSource: null
     onCloudChanged: _watchMarks()
@@ -1373,8 +1389,7 @@ Item {
     MVLUrlInputPop {
         id: _urlInputPop
     }
-    TextToSpeech {
-        id: _tts
-        property string text
+    MVLSpeechHolder {
+        id: _speech
     }
 }

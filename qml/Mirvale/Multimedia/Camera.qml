@@ -29,11 +29,12 @@ QM.CaptureSession {
     }
 
     function _deviceFor(id) {
-        const inputs = MVLMultimedia.devices.videoInputs
+        const devices = MVLMultimedia.devicesNow()
+        const inputs = devices.videoInputs
         for (let i = 0; i < inputs.length; ++i) {
             if (MVLMultimedia.deviceIdText(inputs[i]) === id)
                 return inputs[i]
         }
-        return MVLMultimedia.devices.defaultVideoInput
+        return devices.defaultVideoInput
     }
 }

@@ -15,8 +15,48 @@ QtObject {
 
     readonly property string cameraNameTag: "description"
     readonly property string cameraIdTag: "id"
-    readonly property MediaDevices devices: MediaDevices {}
-    readonly property var availableCameras: filterCameras(devices.videoInputs, Qt.platform.os)
+    // Opening the devices starts the media back-end (the device monitor, the sound server, the
+    // camera probe), which nothing on the first screen needs: they are made on the event-loop
+    // turn after this object is first used, or at once by devicesNow(). Null until then.
+    property MediaDevices devices: null
+    // The cameras; empty until the devices are open.
+    property var availableCameras: []
+
+    // The cameras the devices list when they open, emitted before availableCameras takes them:
+    // a holder of its own copy takes this as its starting list, so that the change of
+    // availableCameras that follows does not read as a camera plugged in.
+    signal camerasFound(var cameras)
+
+    // Held in a plain object, so that a binding that calls devicesNow() depends neither on the
+    // `devices` property it may set nor loops over it.
+    readonly property var _made: ({ devices: null })
+    readonly property Component _devicesComponent: Component {
+        MediaDevices {}
+    }
+
+    // The media devices, opened now if they are not open yet.
+    function devicesNow() {
+        if (_made.devices)
+            return _made.devices
+        // No parent (this object is no item); the plain object keeps it, the engine deletes it.
+        const made = _devicesComponent.createObject(null)
+        _made.devices = made
+        made.videoInputsChanged.connect(_self._updateCameras)
+        const cameras = filterCameras(made.videoInputs, Qt.platform.os)
+        camerasFound(cameras)
+        // availableCameras is already an empty list: only a list with cameras is news.
+        if (cameras.length > 0)
+            availableCameras = cameras
+        // Last, so that whoever follows `devices` finds the cameras in place.
+        devices = made
+        return made
+    }
+
+    function _updateCameras() {
+        availableCameras = filterCameras(_made.devices.videoInputs, Qt.platform.os)
+    }
+
+    Component.onCompleted: Qt.callLater(_self.devicesNow)
 
     // Windows lists virtual cameras of this driver category among the inputs; they show nothing.
     readonly property string virtualCameraCategory: "{45ab5b3b-2e15-4452-a2cb-87e5fdd026fb}"

@@ -93,8 +93,11 @@ Item {
             bar.model = models.length === 1 ? models[0] : null
         }
         // The text bar reads its item aloud through the editor's speech.
-        if (bar && name === "MVLTextSideToolBar" && editor && editor.tts && ("text" in editor.tts) && bar.model)
-            editor.tts.text = bar.model.text ?? ""
+        if (bar && name === "MVLTextSideToolBar" && editor && bar.model) {
+            const tts = typeof editor.ttsNow === "function" ? editor.ttsNow() : editor.tts
+            if (tts && ("text" in tts))
+                tts.text = bar.model.text ?? ""
+        }
         change(bar)
     }
 

@@ -46,6 +46,9 @@ MVLTextEdits {
 
     function toggleSpeech() {
         closeSubPops()
+        // The engine is made after the first frame; one pressed before then is made now.
+        if (editor && typeof editor.ttsNow === "function")
+            editor.ttsNow()
         if (!canSpeak)
             return
         if (isSpeaking)

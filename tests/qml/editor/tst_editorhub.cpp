@@ -30,6 +30,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void init();
     void loadsWithoutWarnings();
+    void speechEngineAfterTheFrame();
+    void camerasFoundOnOpeningAreNoPlug();
     void editFunctions_data();
     void editFunctions();
     void insertPageBackground_data();
@@ -132,7 +134,8 @@ void EditorHub::initTestCase()
     installTestAppContext(m_home.path());
     QmlWarnings::instance().install();
 
-    QVERIFY2(m_harness.load(QStringLiteral("tst_editorhub"), {}, QString::fromLatin1(kRootMembers)),
+    QVERIFY2(m_harness.load(QStringLiteral("tst_editorhub"), QStringLiteral("import Mirvale.Multimedia"),
+                            QString::fromLatin1(kRootMembers)),
              qPrintable(m_harness.errorString()));
     QTest::qWait(50);
     // The sound system's complaint on machines without one is not the QML's.
@@ -174,7 +177,7 @@ void EditorHub::loadsWithoutWarnings()
     for (const char *name : {"toolbar", "presentationToolbar", "textEditor", "memoEditor",
                              "imageEditor", "toolsView", "interactiveViews", "navigatorView",
                              "memberListView", "hostRoomIdView", "urlInputPop", "transfer",
-                             "mediaVolumeController", "mediaRateController", "tts"}) {
+                             "mediaVolumeController", "mediaRateController"}) {
         QVERIFY2(m_editor->property(name).value<QObject *>(), name);
     }
     // The web view, the split whiteboard and the spotlight are not made until asked for: the
@@ -198,6 +201,49 @@ void EditorHub::loadsWithoutWarnings()
     QCOMPARE(eval(QStringLiteral("editor.canvas.tools.length")).toInt(), 0);
     QVERIFY(m_canvas->sceneModel());
     QCOMPARE(m_canvas->pageCount(), 1);
+}
+
+// The speech engine is made once the window has shown a frame, not with the editor; ttsNow()
+// hands out that same engine, which carries the text the text bar reads.
+void EditorHub::speechEngineAfterTheFrame()
+{
+    m_window->update();
+    QTRY_VERIFY(m_editor->property("tts").value<QObject *>());
+    QObject *tts = m_editor->property("tts").value<QObject *>();
+    QCOMPARE(eval(QStringLiteral("editor.ttsNow()")).value<QObject *>(), tts);
+    eval(QStringLiteral("editor.ttsNow().text = 'read me'"));
+    QCOMPARE(tts->property("text").toString(), QStringLiteral("read me"));
+    QVERIFY(tts->metaObject()->indexOfMethod("say(QString)") >= 0);
+}
+
+// The cameras the media devices list as they open are the editor's starting list, not a camera
+// plugged in; a later list with one camera more is, and the toolbar asks whether to show it.
+void EditorHub::camerasFoundOnOpeningAreNoPlug()
+{
+    // The real devices are open, so their own first list cannot come in between.
+    QVERIFY(eval(QStringLiteral("MVLMultimedia.devicesNow() !== null")).toBool());
+    QCOMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.opened")).toBool(), false);
+    const QString a = QStringLiteral("({ id: 'cam-a', description: 'A' })");
+    const QString b = QStringLiteral("({ id: 'cam-b', description: 'B' })");
+    const QString ids = QStringLiteral("editor.availableCameras.map(c => c.id).join(',')");
+
+    // As the devices open: the list found, then published.
+    eval(QStringLiteral("MVLMultimedia.camerasFound([%1]); MVLMultimedia.availableCameras = [%1]").arg(a));
+    QCOMPARE(eval(ids).toString(), QStringLiteral("cam-a"));
+    QTest::qWait(50);
+    QCOMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.opened")).toBool(), false);
+
+    // Plugged in later.
+    eval(QStringLiteral("MVLMultimedia.availableCameras = [%1, %2]").arg(a, b));
+    QCOMPARE(eval(ids).toString(), QStringLiteral("cam-a,cam-b"));
+    QTRY_VERIFY(eval(QStringLiteral("editor.toolBar.warningDialog.opened")).toBool());
+    QCOMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.text")).toString(),
+             QStringLiteral("Do you want to display external camera source?"));
+
+    eval(QStringLiteral("editor.toolBar.warningDialog.close()"));
+    eval(QStringLiteral("MVLMultimedia.availableCameras ="
+                        " MVLMultimedia.filterCameras(MVLMultimedia.devices.videoInputs, Qt.platform.os)"));
+    QTRY_COMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.visible")).toBool(), false);
 }
 
 // One row per edit: what is set up first (not recorded), the edit, the title of the one command

@@ -80,6 +80,17 @@ Item {
             compare(MVLMultimedia.filterCameras(inputs, data.os).map(d => d.id), data.kept)
         }
 
+        // The devices open on their own shortly after the singleton is first used, or at once
+        // when asked; either way there is one set, and the cameras are the ones it lists.
+        function test_devicesOpenOnceWithoutBeingAsked() {
+            tryVerify(() => MVLMultimedia.devices !== null, 5000, "the devices never opened")
+            const devices = MVLMultimedia.devices
+            compare(MVLMultimedia.devicesNow(), devices)
+            const ids = list => list.map(d => MVLMultimedia.deviceIdText(d))
+            compare(ids(MVLMultimedia.availableCameras),
+                    ids(MVLMultimedia.filterCameras(devices.videoInputs, Qt.platform.os)))
+        }
+
         function test_videoResolutionFallsBack() {
             const video = createTemporaryObject(_videoComponent, _root)
             compare(video.resolution, Qt.size(800, 450))

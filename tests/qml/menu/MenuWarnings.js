@@ -13,6 +13,8 @@ const expected = [
     // Qt 3D's parenting hook, loaded with the 3D item view, reports every non-visual object (a
     // scene loader) that is given a visual parent.
     /^QQmlComponent: Created graphical object was not placed in the graphics scene\.$/,
+    // The media devices, opened on the turn after first use, find no sound server here.
+    /^PulseAudioService: pa_context_connect\(\) failed$/,
 ]
 
 // The messages no expected pattern accounts for.

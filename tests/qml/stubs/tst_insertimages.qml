@@ -85,6 +85,8 @@ TestCase {
         return messageLog.take().filter(m => m.type === "warning" || m.type === "critical")
                                 .map(m => m.text)
                                 .filter(text => !/No native FileDialog/.test(text))
+                                // The media devices, opened a turn after first use, find no sound server.
+                                .filter(text => text !== "PulseAudioService: pa_context_connect() failed")
     }
 
     function pixelSize(url) {

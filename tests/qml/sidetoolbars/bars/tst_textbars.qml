@@ -123,6 +123,38 @@ Item {
             verify(textBar.sizeBox.model.indexOf(288) >= 0)
         }
 
+        // The speech engine is not made with the editor: it comes after the window's next frame,
+        // or at once when asked for, and it is the one engine either way. The text bar follows it.
+        function test_speechEngineMadeOnce_data() {
+            return [
+                { tag: "after the next frame", askFirst: false },
+                { tag: "asked for before the frame", askFirst: true },
+            ]
+        }
+
+        function test_speechEngineMadeOnce(data) {
+            const host = createTemporaryObject(_editorComponent, _root)
+            compare(host.editor.tts, null, "made with the editor")
+            const bar = createTemporaryObject(_textBar, host)
+            compare(bar.tts, null)
+            verify(!bar.hasSpeechEngine && !bar.isSpeaking)
+            let asked = null
+            if (data.askFirst) {
+                asked = host.editor.ttsNow()
+                verify(asked, "ttsNow() made no engine")
+                compare(host.editor.tts, asked)
+            }
+            tryVerify(() => host.editor.tts !== null, 5000, "no engine after the frame")
+            const engine = host.editor.tts
+            if (asked)
+                compare(engine, asked)
+            compare(bar.tts, engine)
+            verify("text" in engine)
+            waitForRendering(host)
+            compare(host.editor.tts, engine, "a second engine was made")
+            compare(host.editor.ttsNow(), engine)
+        }
+
         // Reading aloud through the editor's speech engine: speaking, then stopped; hiding the
         // bar stops it too. Without an engine the button stays off.
         function test_speech() {
@@ -131,7 +163,7 @@ Item {
             host.editor.insertText("hello there, this sentence takes a while to read aloud")
             host.editor.finishEditing()
             const item = host.lastItem()
-            const tts = host.editor.tts
+            const tts = host.editor.ttsNow()
             const bar = createTemporaryObject(_textBar, host, { model: item })
             bar.visible = true
             tts.text = ""

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void linkTexts_data();
     void linkTexts();
     void presentationMode();
+    void textBarGetsTheSpeechText();
 
 private:
     QVariant eval(const QString &script) const { return m_harness.eval(script); }
@@ -509,6 +510,19 @@ void SideToolbarHost::presentationMode()
     eval(QStringLiteral("Mirvale.isPresentationMode = false"));
     QCOMPARE(m_canvas->isLongTapEnabled(), true);
     QVERIFY(!eval(QStringLiteral("editor.textEditor.readOnly || editor.memoEditor.readOnly")).toBool());
+}
+
+// Showing a text item's bar hands the editor's speech engine that item's text (the engine is
+// made then if it is not yet), so that the bar reads that item aloud.
+void SideToolbarHost::textBarGetsTheSpeechText()
+{
+    eval(QStringLiteral("editor.insertText('read this aloud'); editor.finishEditing(); selectFirst()"));
+    QTRY_COMPARE(eval(QStringLiteral("editor.controlMenu.chosenBarName()")).toString(),
+                 QStringLiteral("MVLTextSideToolBar"));
+    QTRY_VERIFY(eval(QStringLiteral("!!editor.controlMenu.tool && editor.controlMenu.tool.visible")).toBool());
+    QCOMPARE(eval(QStringLiteral("editor.tts ? editor.tts.text : '(no engine)'")).toString(),
+             QStringLiteral("read this aloud"));
+    QCOMPARE(eval(QStringLiteral("editor.controlMenu.tool.tts === editor.tts")).toBool(), true);
 }
 
 QTEST_MAIN(SideToolbarHost)
