@@ -5,7 +5,8 @@ import Mirvale.Views
 // The item-type registry of the program: the components of which scenes, pages, page views and
 // the models and views of every item kind are made, with the badges placed in the views. Kinds
 // whose views do not exist yet get an empty view: documents holding them open, and the items are
-// kept and saved back, but not drawn.
+// kept and saved back, but not drawn. Views that bring in multimedia or 3D are named by their
+// files: they are compiled when the first item of their kind is shown, not with the registry.
 MVLModule {
     id: _self
 
@@ -125,7 +126,7 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeVideo
         model: Component { MVLVideoModel {} }
-        view: Component { MVLVideoView {} }
+        viewSource: "Views/MVLVideoView.qml"
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeImage
@@ -166,7 +167,7 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeAudio
         model: Component { MVLAudioModel {} }
-        view: Component { MVLAudioView {} }
+        viewSource: "Views/MVLAudioView.qml"
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeBookmark
@@ -176,7 +177,7 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeYoutube
         model: Component { MVLYoutubeModel {} }
-        view: Component { MVLYoutubeView {} }
+        viewSource: "Views/MVLYoutubeView.qml"
     }
     MVLModuleItem {
         type: MVLModuleItem.TypeSlides
@@ -213,6 +214,6 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypeThreeD
         model: Component { MVLThreeDModel {} }
-        view: Component { MVLThreeDView {} }
+        viewSource: "Views/MVLThreeDView.qml"
     }
 }

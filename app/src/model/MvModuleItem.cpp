@@ -1,5 +1,7 @@
 #include "MvModuleItem.h"
 
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QtDebug>
 
@@ -54,6 +56,39 @@ void MvModuleItem::setView(QQmlComponent *view)
     Q_EMIT viewChanged();
 }
 
+void MvModuleItem::setViewSource(const QUrl &source)
+{
+    // Relative names are resolved where they are written, like any url property in QML.
+    const QQmlContext *context = qmlContext(this);
+    const QUrl resolved = context ? context->resolvedUrl(source) : source;
+    if (m_viewSource == resolved)
+        return;
+    m_viewSource = resolved;
+    Q_EMIT viewSourceChanged();
+}
+
+QQmlComponent *MvModuleItem::viewComponent()
+{
+    if (m_view || m_viewSource.isEmpty())
+        return m_view;
+    QQmlEngine *engine = qmlEngine(this);
+    if (!engine && m_module)
+        engine = qmlEngine(m_module);
+    if (!engine) {
+        qWarning() << "[FAIL] unable to load item view, no QML engine for" << m_viewSource;
+        return nullptr;
+    }
+    auto *component = new QQmlComponent(engine, m_viewSource, QQmlComponent::PreferSynchronous, this);
+    if (!component->isReady()) {
+        qWarning().noquote() << "[FAIL] unable to load item view" << m_viewSource.toString() + ":\n"
+                                    + component->errorString();
+        delete component;
+        return nullptr;
+    }
+    setView(component);
+    return m_view;
+}
+
 MvItemModel *MvModuleItem::createModel(QObject *parent, const QVariantMap &props)
 {
     if (!m_model) {
@@ -84,6 +119,10 @@ MvItemModel *MvModuleItem::createModel(QObject *parent)
 
 QQuickItem *MvModuleItem::createView(QQuickItem *parent)
 {
+    if (!m_view && !m_viewSource.isEmpty()) {
+        if (!viewComponent())
+            return nullptr;
+    }
     if (!m_view) {
         qWarning() << "[FAIL] unable to create item view, component not specified";
         return nullptr;

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QQmlComponent>
+#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,7 +18,9 @@ Q_MOC_INCLUDE(<QQuickItem>)
 
 // One item kind of the registry: the kind's number and the two QML components that make its
 // model and its view. The components are declarations; nothing is instantiated until a create
-// call runs. An entry learns its module when a module's map takes it in.
+// call runs. An entry learns its module when a module's map takes it in. A view may instead be
+// named by its file (`viewSource`): the file is then compiled by the first createView, so views
+// that pull in heavy modules (multimedia, 3D) cost nothing until an item of their kind is shown.
 //
 // Declared in QML, an entry is added to its map before its properties are assigned (a compiled
 // file assigns an enumeration-valued `type` late), so the map files it only once QML has
@@ -31,6 +34,7 @@ class MvModuleItem : public QObject, public QQmlParserStatus
     Q_PROPERTY(Type type READ type WRITE setType NOTIFY typeChanged)
     Q_PROPERTY(QQmlComponent *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QQmlComponent *view READ view WRITE setView NOTIFY viewChanged)
+    Q_PROPERTY(QUrl viewSource READ viewSource WRITE setViewSource NOTIFY viewSourceChanged)
 
 public:
     // Item kinds. The numbers are stored in documents and room messages: never renumber, only
@@ -74,6 +78,10 @@ public:
     void setModel(QQmlComponent *model);
     QQmlComponent *view() const { return m_view; }
     void setView(QQmlComponent *view);
+    // The view's file, resolved against the QML file that declares the entry. Used when `view`
+    // is not set.
+    QUrl viewSource() const { return m_viewSource; }
+    void setViewSource(const QUrl &source);
 
     // A new model of this kind with `parent` and the initial properties `props` (written in
     // ascending name order; unknown names are ignored). It carries the entry's type and module
@@ -97,11 +105,16 @@ Q_SIGNALS:
     void typeChanged();
     void modelChanged();
     void viewChanged();
+    void viewSourceChanged();
 
 private:
+    // The view component, compiled from viewSource on first need. Null after a "[FAIL]" warning.
+    QQmlComponent *viewComponent();
+
     MvModule *m_module = nullptr;
     Type m_type = TypeNone;
     bool m_isBeingBuilt = false;
     QPointer<QQmlComponent> m_model;
     QPointer<QQmlComponent> m_view;
+    QUrl m_viewSource;
 };

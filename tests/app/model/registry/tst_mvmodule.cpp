@@ -4,6 +4,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void createObjectFailures();
 
     void createdViewsSeeTheRegistryFile();
+    void viewNamedByFileIsCompiledOnFirstUse();
     void createdScenesAndPages();
     void missingPrototypesWarn_data();
     void missingPrototypesWarn();
@@ -366,6 +368,41 @@ void TestMvModule::createdViewsSeeTheRegistryFile()
     QTest::ignoreMessage(QtWarningMsg,
                          "[FAIL] unable to create item view, invalid item type: TypeVideo");
     QCOMPARE(m_module->createItemView(MvModuleItem::TypeVideo, &parent), nullptr);
+}
+
+// A view named by its file is read when the first view of its kind is made: the file may
+// appear after the registry was loaded, and a file that cannot be loaded fails that kind alone.
+void TestMvModule::viewNamedByFileIsCompiledOnFirstUse()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QQmlComponent registry(m_engine.get());
+    registry.setData("import QtQuick\nimport Mirvale.Models\nMVLModule {\n"
+                     "    MVLModuleItem { type: MVLModuleItem.TypeAudio; viewSource: \"LateView.qml\" }\n"
+                     "    MVLModuleItem { type: MVLModuleItem.TypeVideo; viewSource: \"Missing.qml\" }\n}\n",
+                     QUrl::fromLocalFile(dir.filePath(QStringLiteral("registry.qml"))));
+    std::unique_ptr<MvModule> module(qobject_cast<MvModule *>(registry.create()));
+    QVERIFY2(module, qPrintable(registry.errorString()));
+    MvModuleItem *audio = module->items()->value(MvModuleItem::TypeAudio);
+    QVERIFY(audio);
+    QCOMPARE(audio->viewSource(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("LateView.qml"))));
+    QCOMPARE(audio->view(), nullptr);
+
+    QFile file(dir.filePath(QStringLiteral("LateView.qml")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("import QtQuick\nItem { property string marker: \"made from its file\" }\n");
+    file.close();
+
+    QQuickItem parent;
+    QQuickItem *view = module->createItemView(MvModuleItem::TypeAudio, &parent);
+    QVERIFY(view);
+    QCOMPARE(view->parentItem(), &parent);
+    QCOMPARE(view->property("marker").toString(), QStringLiteral("made from its file"));
+    QVERIFY(audio->view());
+    QVERIFY(module->createItemView(MvModuleItem::TypeAudio, &parent));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[FAIL\\] unable to load item view .*Missing\\.qml"));
+    QCOMPARE(module->createItemView(MvModuleItem::TypeVideo, &parent), nullptr);
 }
 
 void TestMvModule::createdScenesAndPages()
