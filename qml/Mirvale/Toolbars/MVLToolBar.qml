@@ -1041,13 +1041,24 @@ Item {
     }
 
     // The pops and views below are made from their own files once the window has shown its
-    // first frame (or when first needed); each is placed against its button once made.
+    // first frame (or when first needed); each is placed against its button once made. Like the
+    // declared pops, each works its placement out once per change and reads its four places from it.
     function _placeLazyPop(pop, bar, button, options) {
         if (!pop)
             return
-        for (const name of ["startX", "endX", "startY", "endY"]) {
-            const key = name
-            pop[key] = Qt.binding(() => _toolBar.placementFor(bar, button, pop, options)[key])
+        const place = _lazyPlacement.createObject(pop)
+        place.placement = Qt.binding(() => _toolBar.placementFor(bar, button, pop, options))
+        pop.startX = Qt.binding(() => place.placement.startX)
+        pop.endX = Qt.binding(() => place.placement.endX)
+        pop.startY = Qt.binding(() => place.placement.startY)
+        pop.endY = Qt.binding(() => place.placement.endY)
+    }
+
+    Component {
+        id: _lazyPlacement
+
+        QtObject {
+            property var placement
         }
     }
 
