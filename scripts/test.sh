@@ -17,7 +17,12 @@ export CCACHE_STATSLOG="$build/ccache-stats.log"
 : >"$CCACHE_STATSLOG"
 print_cache_stats() {
   echo "== compiler cache, this run =="
-  ccache --show-log-stats || true
+  # Debian's ccache crashes on an empty log: a run whose build was already up to date.
+  if [ -s "$CCACHE_STATSLOG" ]; then
+    ccache --show-log-stats || true
+  else
+    echo "nothing compiled"
+  fi
 }
 trap print_cache_stats EXIT
 
