@@ -38,13 +38,17 @@ ReaderFuzzHarness *makeHarness()
          {"TypeBookmark", "MVLBookmarkModel"},
          {"TypeYoutube", "MVLYoutubeModel"},
          {"TypeSlides", "MVLImageSlidesModel"},
-         {"TypeRevealer", "MVLRevealerModel"}},
+         {"TypeRevealer", "MVLRevealerModel"},
+         {"TypeTable", "MVLTableModel"},
+         {"TypeThreeD", "MVLThreeDModel"}},
         [] {
             // Link cards, slide documents and online videos are read too.
             XEnvironment::setVar(QStringLiteral("using.ziduvarovo"), true);
         });
     harness->writeDocumentFile(QStringLiteral("audios/sound.mp3"), "audio");
     harness->writeDocumentFile(QStringLiteral("videos/clip.mp4"), "video");
+    harness->writeDocumentFile(QStringLiteral("models/m1/cube.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    harness->writeDocumentFile(QStringLiteral("models/m1/cube.mtl"), "newmtl white\n");
     return harness;
 }
 

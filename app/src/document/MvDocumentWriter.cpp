@@ -12,6 +12,7 @@
 #include "MvPageModelList.h"
 #include "MvSafePath.h"
 #include "MvSceneModel.h"
+#include "MvTableModel.h"
 #include "XS.h"
 
 namespace {
@@ -20,8 +21,9 @@ const QString JobName = QStringLiteral("write");
 constexpr qint64 CopyChunk = 1024 * 1024;
 
 // A copy for saving is the item as the document holds it: the same name (records, groups and
-// links refer to items by it, and a reopened document keeps it) and the behaviour flags that
-// an ordinary copy leaves at their defaults.
+// links refer to items by it, and a reopened document keeps it), the behaviour flags that an
+// ordinary copy leaves at their defaults, and a table's least cell sizes, which an ordinary
+// copy does not take either.
 void keepIdentity(const MvItemModel *item, MvItemModel *copy)
 {
     copy->setObjectName(item->objectName());
@@ -30,6 +32,11 @@ void keepIdentity(const MvItemModel *item, MvItemModel *copy)
     copy->setIsResizable(item->isResizable());
     copy->setIsRotatable(item->isRotatable());
     copy->setIsFixedAspectRatio(item->isFixedAspectRatio());
+    const auto *table = qobject_cast<const MvTableModel *>(item);
+    if (auto *tableCopy = qobject_cast<MvTableModel *>(copy); table && tableCopy) {
+        tableCopy->setMinCellWidth(table->minCellWidth());
+        tableCopy->setMinRowHeights(table->minRowHeights());
+    }
 }
 
 } // namespace

@@ -9,9 +9,10 @@
 // that both sides always agree on the spelling.
 //
 // A document is a zip archive holding "main.xml" at its root and the media it refers to in the
-// folders "images", "videos" and "audios". The XML reuses the SVG-style vocabulary of the IWB
-// format (stroke, fill, points, text runs) and adds elements for our own item kinds. Element and
-// attribute names are compared without namespace and case-sensitively.
+// folders "images", "videos", "audios" and "models". The XML reuses the SVG-style vocabulary of
+// the IWB format (stroke, fill, points, text runs) and adds elements for our own item kinds.
+// Element and attribute names are compared without namespace and case-sensitively. Readers skip
+// elements they do not know, so new item kinds come as new elements.
 //
 // The names are stored in documents already written: never rename one.
 class MvMvlFormat
@@ -31,6 +32,9 @@ public:
     static constexpr QLatin1StringView ImagesFolder{"images"};
     static constexpr QLatin1StringView VideosFolder{"videos"};
     static constexpr QLatin1StringView AudiosFolder{"audios"};
+    // 3D models: each item's model file and its companion files in a folder of their own
+    // ("models/<item id>/"), so that the names the model file refers to stay beside it.
+    static constexpr QLatin1StringView ModelsFolder{"models"};
 
     // ---- Root ----
 
@@ -61,8 +65,12 @@ public:
     static constexpr QLatin1StringView PageViewBox{"viewbox"};
     static constexpr QLatin1StringView PageBackgroundPattern{"background-pattern"};
     static constexpr QLatin1StringView PageBackgroundImage{"background-image"};
-    // What a page fill of exactly transparent black reads as: opaque grey 217.
+    // What a page fill of exactly transparent black reads as: opaque grey 217, the default page
+    // colour, which is what writers of old meant by that value.
     static constexpr int TransparentFillGrey = 217;
+    // The fill of a page that really is transparent black. Older readers take it for the
+    // default grey as well; this reader keeps it transparent.
+    static constexpr QLatin1StringView TransparentFill{"transparent"};
 
     // Background pattern names; MvPageModel::StyleNone and StyleVLine have none.
     static constexpr QLatin1StringView PatternGrid{"grid"};            // StyleGrid
@@ -91,6 +99,8 @@ public:
     static constexpr QLatin1StringView YoutubeElement{"youtube"};      // TypeYoutube
     static constexpr QLatin1StringView VideoElement{"video"};          // TypeVideo
     static constexpr QLatin1StringView AudioElement{"audio"};          // TypeAudio
+    static constexpr QLatin1StringView TableElement{"table"};          // TypeTable
+    static constexpr QLatin1StringView Model3dElement{"model3d"};      // TypeThreeD
 
     // ---- Attributes every item element may carry ----
 
@@ -124,6 +134,12 @@ public:
     static constexpr QLatin1StringView FillAttribute{"fill"};
     static constexpr QLatin1StringView FillOpacityAttribute{"fill-opacity"};
     static constexpr QLatin1StringView PointsAttribute{"points"};
+    static constexpr QLatin1StringView StrokeLineCapAttribute{"stroke-linecap"};
+    static constexpr QLatin1StringView StrokeLineJoinAttribute{"stroke-linejoin"};
+    // Dash lengths in page units (the pattern times the line width), joined by ",".
+    static constexpr QLatin1StringView StrokeDashArrayAttribute{"stroke-dasharray"};
+    // A rectangle's corner radius.
+    static constexpr QLatin1StringView CornerRadiusAttribute{"rx"};
     static constexpr QLatin1StringView TextAlignAttribute{"text-align"};
 
     // ---- Media references ----
@@ -199,11 +215,33 @@ public:
     static constexpr QLatin1StringView AudioSizeL{"L"};
     static constexpr QLatin1StringView AudioSizeXL{"XL"};
 
+    // ---- table ----
+
+    // The lower boundary of each row and the right boundary of each column, in item
+    // coordinates, increasing: their counts are the table's rows and columns.
+    static constexpr QLatin1StringView RowNodesAttribute{"row-nodes"};
+    static constexpr QLatin1StringView ColumnNodesAttribute{"column-nodes"};
+    // The least height of each row and the least width of any column.
+    static constexpr QLatin1StringView MinRowHeightsAttribute{"min-row-heights"};
+    static constexpr QLatin1StringView MinCellWidthAttribute{"min-cell-width"};
+    // One child per cell text, row by row, its content the text.
+    static constexpr QLatin1StringView TableCellElement{"cell"};
+
+    // ---- model3d ----
+
+    // The model file is the element's "src"; each of the item's files (the model file among
+    // them) is an "asset" child with its own "src", in the item's order.
+    static constexpr QLatin1StringView AssetElement{"asset"};
+    // The orientation the view turns its camera to: the quaternion's scalar, x, y and z.
+    static constexpr QLatin1StringView RotationsAttribute{"rotations"};
+
     // ---- Limits ----
 
     // Longest main.xml read (bytes); the repair pass holds the text twice, so this bounds the
     // memory one document can take.
     static constexpr qint64 MaxMainFileSize = qint64(512) * 1024 * 1024;
+    // Most files one 3D model item brings along (a model with its materials and textures).
+    static constexpr qsizetype MaxModelAssets = 256;
 
     // ---- Messages ----
 

@@ -25,7 +25,9 @@
 #include "MvSafePath.h"
 #include "MvSceneModel.h"
 #include "MvSvgValues.h"
+#include "MvTableModel.h"
 #include "MvTextModel.h"
+#include "MvThreeDModel.h"
 #include "MvVectorImageModel.h"
 #include "MvVideoModel.h"
 #include "MvYoutubeModel.h"
@@ -273,10 +275,12 @@ bool MvMvlReader::readMvlPage(MvPageModel *page)
 
     QColor fill;
     if (attributes.hasAttribute(MvMvlFormat::PageFill)) {
-        fill = parseColor(attributes.value(MvMvlFormat::PageFill));
-        // Writers of old stored "no colour" as transparent black; it means the default grey.
+        const QStringView fillText = attributes.value(MvMvlFormat::PageFill);
+        fill = parseColor(fillText);
+        // Writers of old stored the default page colour as transparent black, and documents
+        // keep meaning the default grey by it; a page transparent by choice is named so.
         const int grey = MvMvlFormat::TransparentFillGrey;
-        if (fill.isValid() && fill.rgba() == 0)
+        if (fill.isValid() && fill.rgba() == 0 && fillText != MvMvlFormat::TransparentFill)
             fill = QColor(grey, grey, grey);
     }
     // Without four numbers the rectangle is empty, which the page refuses: it keeps the
@@ -358,6 +362,11 @@ bool MvMvlReader::readMvlElement(MvPageModel *page)
         return readMvlMedia(page, true);
     if (name == MvMvlFormat::AudioElement)
         return readMvlMedia(page, false);
+    if (name == MvMvlFormat::TableElement)
+        return createItem<MvTableModel>(page, Type::TypeTable,
+                                        [this](MvTableModel *item) { return readTable(item); });
+    if (name == MvMvlFormat::Model3dElement)
+        return readMvlModel3d(page);
 
     addWarning(QString(MvMvlFormat::UnsupportedTag).arg(xmlReader->qualifiedName()));
     skipElement();
@@ -422,6 +431,22 @@ bool MvMvlReader::readMvlMedia(MvPageModel *page, bool isVideo)
             item->setUrl(file);
         return true;
     });
+}
+
+bool MvMvlReader::readMvlModel3d(MvPageModel *page)
+{
+    const QString reference = readHref(xmlReader->attributes());
+    // Models are shown only from files of the document itself.
+    const QUrl file = reference.isEmpty() ? QUrl() : mediaUrl(reference, Remote::Refused);
+    if (file.isEmpty()) {
+        addWarning(QStringLiteral("3D model not exist: %1").arg(QUrl(reference).fileName()));
+        skipElement();
+        return true;
+    }
+    return createItem<MvThreeDModel>(page, MvModuleItem::TypeThreeD,
+                                     [this, reference, file](MvThreeDModel *item) {
+                                         return readThreeDModel(item, reference, file);
+                                     });
 }
 
 // ---- Attributes ----
@@ -691,6 +716,78 @@ bool MvMvlReader::readMvlAudio(MvAudioModel *item)
         item->setAudioSize(*size);
     skipElement();
     return !shouldStop();
+}
+
+bool MvMvlReader::readTable(MvTableModel *item)
+{
+    if (!item) {
+        addError(QStringLiteral("can't create table model"));
+        return false;
+    }
+    const QXmlStreamAttributes attributes = readAttributes();
+    if (!readFillAttributes(attributes, item, true))
+        return false;
+    item->setCornerRadius(plainNumber(attributes, MvMvlFormat::CornerRadiusAttribute));
+    // The box is set already, so the boundaries are taken as written and not scaled to it.
+    item->setRowNodes(parseLengthList(attributes.value(MvMvlFormat::RowNodesAttribute), 1));
+    item->setColumnNodes(parseLengthList(attributes.value(MvMvlFormat::ColumnNodesAttribute), 1));
+    item->setMinRowHeights(parseLengthList(attributes.value(MvMvlFormat::MinRowHeightsAttribute), 1));
+    item->setMinCellWidth(plainNumber(attributes, MvMvlFormat::MinCellWidthAttribute));
+
+    QStringList texts;
+    while (xmlReader->readNextStartElement()) {
+        if (shouldStop())
+            return false;
+        if (xmlReader->name() != MvMvlFormat::TableCellElement) {
+            skipElement();
+            continue;
+        }
+        if (texts.size() >= MvSvgValues::MaxListEntries) {
+            addWarning(QStringLiteral("too many table cells: %1").arg(item->objectName()));
+            xmlReader->skipCurrentElement();
+            continue;
+        }
+        texts.append(xmlReader->readElementText(QXmlStreamReader::IncludeChildElements));
+    }
+    item->setContentTexts(texts);
+    return !shouldStop();
+}
+
+bool MvMvlReader::readThreeDModel(MvThreeDModel *item, const QString &reference, const QUrl &file)
+{
+    if (!item) {
+        addError(QStringLiteral("can't create model3d model"));
+        return false;
+    }
+    const QXmlStreamAttributes attributes = readAttributes();
+    if (!readItemAttributes(attributes, item, true))
+        return false;
+    const QList<qreal> turn = parseLengthList(attributes.value(MvMvlFormat::RotationsAttribute), 1);
+    if (turn.size() == 4)
+        item->setRotations(QQuaternion(float(turn[0]), float(turn[1]), float(turn[2]), float(turn[3])));
+    item->setAssets(readModelAssets());
+    // The URL first: a URL whose suffix differs from the stored name's would clear the name.
+    item->setUrl(file);
+    item->setFileName(reference);
+    return !shouldStop();
+}
+
+QList<QUrl> MvMvlReader::readModelAssets()
+{
+    QList<QUrl> assets;
+    while (xmlReader->readNextStartElement()) {
+        if (shouldStop())
+            return assets;
+        if (xmlReader->name() == MvMvlFormat::AssetElement
+            && assets.size() < MvMvlFormat::MaxModelAssets) {
+            const QString reference = readHref(xmlReader->attributes());
+            const QUrl url = reference.isEmpty() ? QUrl() : mediaUrl(reference, Remote::Refused);
+            if (!url.isEmpty())
+                assets.append(url);
+        }
+        skipElement();
+    }
+    return assets;
 }
 
 // ---- Helpers ----

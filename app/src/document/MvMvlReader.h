@@ -12,6 +12,8 @@ class MvCalligraphyModel;
 class MvImageSlidesModel;
 class MvMemoModel;
 class MvRevealerModel;
+class MvTableModel;
+class MvThreeDModel;
 class MvVectorImageModel;
 class MvYoutubeModel;
 
@@ -65,6 +67,7 @@ private:
     bool readMvlElement(MvPageModel *page);
     bool readMvlImage(MvPageModel *page);
     bool readMvlMedia(MvPageModel *page, bool isVideo);
+    bool readMvlModel3d(MvPageModel *page);
     void readMvlAttributes(const QXmlStreamAttributes &attributes, MvItemModel *item);
     void readRecordFlags(const QXmlStreamAttributes &attributes, MvItemModel *item);
 
@@ -78,6 +81,11 @@ private:
     bool readSlides(MvImageSlidesModel *item);
     bool readYoutube(MvYoutubeModel *item);
     bool readMvlAudio(MvAudioModel *item);
+    bool readTable(MvTableModel *item);
+    // The model file has been looked up by the caller: `reference` as written, `file` found.
+    bool readThreeDModel(MvThreeDModel *item, const QString &reference, const QUrl &file);
+    // The files of the "asset" children of the current element, each inside the data folder.
+    QList<QUrl> readModelAssets();
 
     // A document's media reference as a URL: a relative one resolved inside the data folder
     // (exact name first, then ignoring case; a missing file still gives its place in the

@@ -26,6 +26,8 @@
 #include "MvSafePath.h"
 #include "MvSceneModel.h"
 #include "MvSvgValues.h"
+#include "MvTableModel.h"
+#include "MvThreeDModel.h"
 #include "MvVectorImageModel.h"
 #include "MvYoutubeModel.h"
 #include "XPlatform.h"
@@ -185,7 +187,7 @@ bool MvMvlWriter::writePage(MvPageModel *page)
     XXmlWriter *out = xml();
     writeStartElement(name(MvMvlFormat::PageElement));
     writeAttribute(out, name(MvMvlFormat::PageId), page->objectName());
-    writeAttribute(out, name(MvMvlFormat::PageFill), colorText(page->backgroundColor()));
+    writeAttribute(out, name(MvMvlFormat::PageFill), pageFillText(page->backgroundColor()));
     const QString pattern = patternName(page->backgroundStyle());
     if (!pattern.isEmpty())
         writeAttribute(out, name(MvMvlFormat::PageBackgroundPattern), pattern);
@@ -226,6 +228,10 @@ bool MvMvlWriter::writeItem(MvItemModel *item)
         return writeSlides(item);
     case MvModuleItem::TypeRevealer:
         return writeRevealer(item);
+    case MvModuleItem::TypeTable:
+        return writeTable(item);
+    case MvModuleItem::TypeThreeD:
+        return writeThreeDModel(item);
     default:
         return MvIwbWriter::writeItem(item);
     }
@@ -233,14 +239,16 @@ bool MvMvlWriter::writeItem(MvItemModel *item)
 
 bool MvMvlWriter::isWrittenType(int type) const
 {
-    switch (type) {
-    case MvModuleItem::TypeTable:
-    case MvModuleItem::TypeThreeD:
-    case MvModuleItem::TypeNone:
-        return false;
-    default:
-        return true;
-    }
+    return type != MvModuleItem::TypeNone;
+}
+
+QString MvMvlWriter::pageFillText(const QColor &color) const
+{
+    // Readers take "rgba(0,0,0,0.00)" for the default grey, as writers of old meant it; a page
+    // that is transparent black by choice (shown over the window) is named so.
+    if (color.isValid() && color.rgba() == 0)
+        return name(MvMvlFormat::TransparentFill);
+    return colorText(color);
 }
 
 // ---- records are attributes here ------------------------------------------------------------
@@ -390,6 +398,27 @@ void MvMvlWriter::writeShapeColors(MvSolidShapeModel *shape)
     writeAttribute(out, name(MvMvlFormat::StrokeAttribute), colorText(shape->lineColor()));
     writeAttribute(out, name(MvMvlFormat::StrokeWidthAttribute), shape->lineWidth());
     writeAttribute(out, name(MvMvlFormat::FillAttribute), colorText(shape->fillColor()));
+}
+
+void MvMvlWriter::writeLineStyle(MvShapeModel *shape)
+{
+    XXmlWriter *out = xml();
+    if (shape->lineCap() != MvShapeModel::LineCapFlat) {
+        writeAttribute(out, name(MvMvlFormat::StrokeLineCapAttribute),
+                       MvSvgValues::toSvgLineCap(shape->lineCap()));
+    }
+    if (shape->lineJoin() != MvShapeModel::LineJoinMiter) {
+        writeAttribute(out, name(MvMvlFormat::StrokeLineJoinAttribute),
+                       MvSvgValues::toSvgLineJoin(shape->lineJoin()));
+    }
+    const QList<qreal> pattern = shape->dashPattern();
+    if (!pattern.isEmpty()) {
+        // Readers divide page units by the width; without a width they keep the numbers.
+        const double width = shape->lineWidth();
+        writeAttribute(out, name(MvMvlFormat::StrokeDashArrayAttribute),
+                       width > 0 ? MvSvgValues::toSvgDashArray(pattern, width)
+                                 : MvSvgValues::toSvgNumberList(pattern, u","));
+    }
 }
 
 bool MvMvlWriter::writeRect(MvItemModel *item)
@@ -654,4 +683,81 @@ QString MvMvlWriter::slideEntry(const QString &fileName, const QUrl &url)
     if (url.isLocalFile())
         addFile(entry, url);
     return entry;
+}
+
+bool MvMvlWriter::writeTable(MvItemModel *item)
+{
+    auto *model = qobject_cast<MvTableModel *>(item);
+    if (!model) {
+        addError(QStringLiteral("invalid table model"));
+        return false;
+    }
+    XXmlWriter *out = xml();
+    const QString blank = QStringLiteral(" ");
+    writeStartElement(name(MvMvlFormat::TableElement));
+    writeCommonAttributes(model, true, true);
+    writeShapeColors(model);
+    writeLineStyle(model);
+    if (model->cornerRadius() != 0)
+        writeAttribute(out, name(MvMvlFormat::CornerRadiusAttribute), model->cornerRadius());
+    writeAttribute(out, name(MvMvlFormat::RowNodesAttribute), numberListText(model->rowNodes(), blank));
+    writeAttribute(out, name(MvMvlFormat::ColumnNodesAttribute),
+                   numberListText(model->columnNodes(), blank));
+    if (!model->minRowHeights().isEmpty()) {
+        writeAttribute(out, name(MvMvlFormat::MinRowHeightsAttribute),
+                       numberListText(model->minRowHeights(), blank));
+    }
+    writeAttribute(out, name(MvMvlFormat::MinCellWidthAttribute), model->minCellWidth());
+    // Every entry, empty ones too, so that each text keeps its cell.
+    for (const QString &text : model->contentTexts()) {
+        writeStartElement(name(MvMvlFormat::TableCellElement));
+        if (!text.isEmpty())
+            out->writeCharacters(cleanText(text));
+        writeEndElement();
+    }
+    writeEndElement();
+    return true;
+}
+
+bool MvMvlWriter::writeThreeDModel(MvItemModel *item)
+{
+    auto *model = qobject_cast<MvThreeDModel *>(item);
+    if (!model) {
+        addError(QStringLiteral("invalid threeD model"));
+        return false;
+    }
+    XXmlWriter *out = xml();
+    const QString folder = modelFolder(model);
+    const QUrl url = model->url();
+    // The model file goes under its stored name; its companions beside it under their own, so
+    // that the names inside the model file (materials, textures) still find them.
+    const QString modelFile = QFileInfo(model->fileName()).fileName();
+    const QString modelEntry = mediaReference(folder, modelFile, url);
+    writeStartElement(name(MvMvlFormat::Model3dElement));
+    writeCommonAttributes(model, true, true);
+    writeHref(modelEntry);
+    const QQuaternion r = model->rotations();
+    writeAttribute(out, name(MvMvlFormat::RotationsAttribute),
+                   numberListText({r.scalar(), r.x(), r.y(), r.z()}, QStringLiteral(",")));
+    for (const QUrl &asset : model->assets()) {
+        writeStartElement(name(MvMvlFormat::AssetElement));
+        writeHref(asset == url ? modelEntry : mediaReference(folder, QString(), asset));
+        writeEndElement();
+    }
+    writeEndElement();
+    return true;
+}
+
+QString MvMvlWriter::modelFolder(MvThreeDModel *model)
+{
+    const QString models = name(MvMvlFormat::ModelsFolder);
+    const QString stored = QFileInfo(model->fileName()).path();
+    if (stored.startsWith(models + QLatin1Char('/')) && !MvSafePath::cleanName(stored).isEmpty())
+        return stored;
+    // A folder named after the item, when its name makes one plain folder name.
+    QString id = itemId(model);
+    if (id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('\\'))
+        || MvSafePath::cleanName(id) != id)
+        id = XS::makeUniqueName(true);
+    return models + QLatin1Char('/') + id;
 }

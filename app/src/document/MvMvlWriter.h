@@ -6,6 +6,8 @@
 
 #include "MvIwbWriter.h"
 
+class MvShapeModel;
+class MvThreeDModel;
 class MvVectorImageModel;
 
 // Writes a scene as our own ".mirvale" document: "main.xml" in a zip archive (or in a folder)
@@ -60,6 +62,8 @@ protected:
     virtual bool writeLinkCard(MvItemModel *item);
     virtual bool writeYoutube(MvItemModel *item);
     virtual bool writeSlides(MvItemModel *item);
+    virtual bool writeTable(MvItemModel *item);
+    virtual bool writeThreeDModel(MvItemModel *item);
 
     // A media reference attribute: the entry name exactly as the medium is stored.
     void writeFileAttribute(const QString &name, const QString &path);
@@ -67,6 +71,12 @@ protected:
 private:
     // "stroke", "stroke-width" and "fill" of a filled shape.
     void writeShapeColors(MvSolidShapeModel *shape);
+    // Line cap, line join and dash pattern, each only when it is not the reader's default.
+    void writeLineStyle(MvShapeModel *shape);
+    // The page's "fill" value.
+    QString pageFillText(const QColor &color) const;
+    // The archive folder of a 3D model's files: the one it was read from, or one of its own.
+    QString modelFolder(MvThreeDModel *model);
     bool writePolygon3d(MvVectorImageModel *image, const QString &figure);
     bool writeDrawing(MvVectorImageModel *image);
     // The drawing of a vector image as shown, in a file of this save's scratch folder; an empty

@@ -59,6 +59,8 @@ public:
             return QStringLiteral("MVLRevealerModel");
         case MvModuleItem::TypeTable:
             return QStringLiteral("MVLTableModel");
+        case MvModuleItem::TypeThreeD:
+            return QStringLiteral("MVLThreeDModel");
         default:
             return {};
         }

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QCryptographicHash>
 #include <QImage>
 #include <QQmlExtensionPlugin>
 #include <QTemporaryDir>
@@ -30,7 +31,9 @@
 #include "MvPolylineModel.h"
 #include "MvRectModel.h"
 #include "MvSceneModel.h"
+#include "MvTableModel.h"
 #include "MvTextModel.h"
+#include "MvThreeDModel.h"
 #include "MvVideoModel.h"
 
 Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)
@@ -47,7 +50,8 @@ std::map<int, QString> realModels()
                                MvModuleItem::TypeRect, MvModuleItem::TypeOval,
                                MvModuleItem::TypeText, MvModuleItem::TypeVideo,
                                MvModuleItem::TypeImage, MvModuleItem::TypeMemo,
-                               MvModuleItem::TypeAudio});
+                               MvModuleItem::TypeAudio, MvModuleItem::TypeTable,
+                               MvModuleItem::TypeThreeD});
 }
 
 bool near(double a, double b) { return std::abs(a - b) <= 1e-6 * std::max(1.0, std::abs(a)); }
@@ -91,6 +95,11 @@ QString describe(const QVariant &value)
         return QStringLiteral("(%1, %2)").arg(value.toPointF().x()).arg(value.toPointF().y());
     if (value.metaType() == QMetaType::fromType<QSizeF>())
         return QStringLiteral("%1x%2").arg(value.toSizeF().width()).arg(value.toSizeF().height());
+    if (value.metaType() == QMetaType::fromType<QQuaternion>()) {
+        const QQuaternion q = value.value<QQuaternion>();
+        return QStringLiteral("(%1; %2, %3, %4)")
+            .arg(q.scalar(), 0, 'g', 9).arg(q.x(), 0, 'g', 9).arg(q.y(), 0, 'g', 9).arg(q.z(), 0, 'g', 9);
+    }
     return value.toString();
 }
 
@@ -108,6 +117,12 @@ QString firstDifference(const QString &a, const QString &b)
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
+    // QQuaternion's own equality is fuzzy; an orientation must come back to the last bit.
+    if (a.metaType() == QMetaType::fromType<QQuaternion>()) {
+        const QQuaternion x = a.value<QQuaternion>();
+        const QQuaternion y = b.value<QQuaternion>();
+        return x.scalar() == y.scalar() && x.x() == y.x() && x.y() == y.y() && x.z() == y.z();
+    }
     if (a.metaType() == QMetaType::fromType<double>())
         return near(a.toDouble(), b.toDouble());
     if (a.metaType() == QMetaType::fromType<QPointF>())
@@ -132,8 +147,29 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
+QByteArray fileBytes(const QUrl &url);
+
 QVariant valueOf(const MvItemModel *item, const char *property)
 {
+    // A 3D model's files are stored in the document anew: what must survive is each file's
+    // name and bytes, and that they all lie in one folder, where the names inside the model
+    // file find them.
+    if (qstrcmp(property, "assetFiles") == 0 || qstrcmp(property, "assetFolders") == 0) {
+        const auto *model = qobject_cast<const MvThreeDModel *>(item);
+        if (!model)
+            return {};
+        QStringList files;
+        QSet<QString> folders{QFileInfo(model->url().toLocalFile()).absolutePath()};
+        for (const QUrl &asset : model->assets()) {
+            const QFileInfo info(asset.toLocalFile());
+            files << info.fileName() + QLatin1Char(':')
+                         + QCryptographicHash::hash(fileBytes(asset), QCryptographicHash::Md5).toHex();
+            folders.insert(info.absolutePath());
+        }
+        if (qstrcmp(property, "assetFolders") == 0)
+            return int(folders.size());
+        return files;
+    }
     // A stroke's box follows its points and line width, so readers may place it anew: what
     // must survive is where its points lie on the page.
     if (qstrcmp(property, "pagePoints") == 0) {
@@ -224,6 +260,8 @@ private:
     QString m_photo;
     QString m_clip;
     QString m_sound;
+    QString m_model;
+    QString m_material;
 
     template <typename T>
     T *add(int type, const QString &name, MvPageModel *page, double z)
@@ -343,6 +381,36 @@ private:
         brush->setPolygon(QPolygonF({QPointF(0, 0), QPointF(100, 50), QPointF(200, 0)}));
         brush->setRadiuses({2, 6, 3});
         brush->setLineColor(QColor(0, 0, 0));
+
+        // A table in every style a table has, with texts that XML treats specially.
+        auto *table = add<MvTableModel>(MvModuleItem::TypeTable, "table", second, 5);
+        table->setPosition(QPointF(600, 650));
+        table->setSize(QSizeF(400, 90));
+        table->setColumnNodes({100, 175.5, 300, 400});
+        table->setRowNodes({36, 90});
+        table->setMinCellWidth(50);
+        table->setMinRowHeights({36, 30});
+        table->setContentTexts({QStringLiteral("Name"), QString(), QStringLiteral("  two blanks  "),
+                                QStringLiteral("line one\nline two"),
+                                QStringLiteral("<b>&amp; not markup</b>"),
+                                QStringLiteral("emoji \U0001F600\ttab")});
+        table->setLineColor(QColor(0, 0, 255, 128));
+        table->setLineWidth(3);
+        table->setLineCap(MvShapeModel::LineCapRound);
+        table->setLineJoin(MvShapeModel::LineJoinBevel);
+        table->setDashPattern({2, 1});
+        table->setFillColor(QColor(255, 250, 200, 77));
+        table->setCornerRadius(8);
+        table->setRotation(15);
+        table->setGroupName(QStringLiteral("g2"));
+
+        auto *model = add<MvThreeDModel>(MvModuleItem::TypeThreeD, "model", second, 6);
+        model->setPosition(QPointF(1300, 600));
+        model->setSize(QSizeF(300, 300));
+        model->setUrl(QUrl::fromLocalFile(m_model));
+        model->setAssets({QUrl::fromLocalFile(m_model), QUrl::fromLocalFile(m_material)});
+        model->setRotations(QQuaternion::fromEulerAngles(12.5f, -40.25f, 7.0f));
+        model->setGroupName(QStringLiteral("g2"));
     }
 
     QList<const char *> propertiesOf(const MvItemModel *item) const
@@ -370,6 +438,11 @@ private:
             names << "text" << "font" << "textColor" << "alignment";
         if (qobject_cast<const MvMemoModel *>(item))
             names << "memoStyle";
+        if (qobject_cast<const MvTableModel *>(item))
+            names << "cornerRadius" << "rowNodes" << "columnNodes" << "contentTexts"
+                  << "minCellWidth" << "minRowHeights";
+        if (qobject_cast<const MvThreeDModel *>(item))
+            names << "rotations" << "assetFiles" << "assetFolders";
         return names;
     }
 
@@ -378,9 +451,16 @@ private:
     MvSceneModel *roundTrip(const QString &target, std::unique_ptr<R> &reader,
                             std::unique_ptr<ReaderSpy> &readerSpy)
     {
+        return roundTrip<W>(&m_scene->scene, target, reader, readerSpy);
+    }
+
+    template <typename W, typename R>
+    MvSceneModel *roundTrip(MvSceneModel *scene, const QString &target, std::unique_ptr<R> &reader,
+                            std::unique_ptr<ReaderSpy> &readerSpy)
+    {
         W writer;
         WriterSpy writerSpy(&writer);
-        writer.start(&m_scene->scene, QUrl::fromLocalFile(target));
+        writer.start(scene, QUrl::fromLocalFile(target));
         if (!QTest::qWaitFor([&] { return writerSpy.stopped.count() > 0; }, 60000)
             || writerSpy.completed.isEmpty()) {
             qWarning() << "save failed:" << writerSpy.errors();
@@ -449,6 +529,16 @@ private Q_SLOTS:
         QImage image(16, 12, QImage::Format_ARGB32);
         image.fill(QColor(10, 200, 30));
         QVERIFY(image.save(m_photo, "PNG"));
+        // The smallest model a 3D view shows, with the material file it names.
+        m_model = m_files.filePath(QStringLiteral("Cube.obj"));
+        m_material = m_files.filePath(QStringLiteral("Cube.mtl"));
+        for (const auto &[path, text] : {std::pair{m_model, QByteArray("mtllib Cube.mtl\nv 0 0 0\n"
+                                                                       "v 1 0 0\nv 0 1 0\nf 1 2 3\n")},
+                                         std::pair{m_material, QByteArray("newmtl white\nKd 1 1 1\n")}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
         m_clip = m_files.filePath(QStringLiteral("clip.mp4"));
         m_sound = m_files.filePath(QStringLiteral("sound.mp3"));
         for (const QString &path : {m_clip, m_sound}) {
@@ -552,6 +642,40 @@ private Q_SLOTS:
                 visibleRuns(back->text(), back->isRichText(), back->font(), back->alignment());
             QCOMPARE(after, before);
         }
+    }
+
+    // A page's colour comes back as it was, and stays so through a second save of the
+    // reopened document: a white or transparent page never turns into the default grey.
+    void ownPageColours_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("white") << QColor(Qt::white);
+        QTest::newRow("default grey") << QColor(217, 217, 217);
+        QTest::newRow("transparent black, the colour of a page made without one")
+            << QColor(Qt::transparent);
+        QTest::newRow("transparent white") << QColor(255, 255, 255, 0);
+        QTest::newRow("half transparent") << QColor(10, 20, 30, 128);
+        QTest::newRow("one step of alpha") << QColor(250, 245, 235, 1);
+        QTest::newRow("nearly opaque") << QColor(55, 55, 55, 254);
+        QTest::newRow("black") << QColor(Qt::black);
+    }
+
+    void ownPageColours()
+    {
+        QFETCH(QColor, colour);
+        m_scene->page->setBackgroundColor(colour);
+        QTemporaryDir out;
+        std::unique_ptr<MvMvlReader> firstReader;
+        std::unique_ptr<ReaderSpy> firstSpy;
+        MvSceneModel *first = roundTrip<MvMvlWriter>(out.filePath("one.mirvale"), firstReader, firstSpy);
+        QVERIFY(first);
+        QCOMPARE(first->page(0)->backgroundColor(), colour);
+        std::unique_ptr<MvMvlReader> secondReader;
+        std::unique_ptr<ReaderSpy> secondSpy;
+        MvSceneModel *second =
+            roundTrip<MvMvlWriter>(first, out.filePath("two.mirvale"), secondReader, secondSpy);
+        QVERIFY(second);
+        QCOMPARE(second->page(0)->backgroundColor(), colour);
     }
 
     // A second save of a reopened document writes the same document again.

@@ -21,7 +21,9 @@
 #include "MvMvlReader.h"
 #include "MvPageModel.h"
 #include "MvPageModelList.h"
+#include "MvTableModel.h"
 #include "MvTextModel.h"
+#include "MvThreeDModel.h"
 #include "MvVideoModel.h"
 #include "MvYoutubeModel.h"
 #include "XEnvironment.h"
@@ -43,7 +45,8 @@ std::map<int, QString> realModels()
                                MvModuleItem::TypeImage, MvModuleItem::TypeVectorImage,
                                MvModuleItem::TypeMemo, MvModuleItem::TypeAudio,
                                MvModuleItem::TypeBookmark, MvModuleItem::TypeYoutube,
-                               MvModuleItem::TypeSlides, MvModuleItem::TypeRevealer});
+                               MvModuleItem::TypeSlides, MvModuleItem::TypeRevealer,
+                               MvModuleItem::TypeTable, MvModuleItem::TypeThreeD});
 }
 
 QByteArray document(const QByteArray &pageBody, const QByteArray &pageAttributes = {},
@@ -141,7 +144,8 @@ private:
         return {QStringLiteral("images/pic.png"), QStringLiteral("images/thumb.png"),
                 QStringLiteral("images/icon.png"), QStringLiteral("images/yt.jpg"),
                 QStringLiteral("s1.png"), QStringLiteral("s2.png"),
-                QStringLiteral("videos/clip.mp4"), QStringLiteral("audios/sound.mp3")};
+                QStringLiteral("videos/clip.mp4"), QStringLiteral("audios/sound.mp3"),
+                QStringLiteral("models/m1/cube.obj"), QStringLiteral("models/m1/cube.mtl")};
     }
 
 private Q_SLOTS:
@@ -208,6 +212,22 @@ private Q_SLOTS:
                                                 {"linkUrl", QUrl("https://www.youtube.com/watch?v=abc")}};
         QTest::newRow("video") << "video.xml" << int(T::TypeVideo)
                                << QVariantMap{{"fileName", "videos/clip.mp4"}, {"size", QSizeF(320, 180)}};
+        QTest::newRow("table")
+            << "table.xml" << int(T::TypeTable)
+            << QVariantMap{{"position", QPointF(100, 50)}, {"size", QSizeF(300, 80)},
+                           {"lineColor", QColor(0, 0, 255, 128)}, {"lineWidth", 2.0},
+                           {"fillColor", QColor(255, 255, 0)}, {"cornerRadius", 6.0},
+                           {"dashPattern", QVariant::fromValue(QList<qreal>{2, 1})},
+                           {"rowNodes", QVariant::fromValue(QList<qreal>{30, 80})},
+                           {"columnNodes", QVariant::fromValue(QList<qreal>{100, 250, 300})},
+                           {"minRowHeights", QVariant::fromValue(QList<qreal>{30, 30})},
+                           {"minCellWidth", 50.0},
+                           {"contentTexts", QStringList{"Name", "", "a < b", "two\nlines"}}};
+        QTest::newRow("model3d")
+            << "model3d.xml" << int(T::TypeThreeD)
+            << QVariantMap{{"position", QPointF(40, 30)}, {"size", QSizeF(400, 400)},
+                           {"fileName", "models/m1/cube.obj"},
+                           {"rotations", QQuaternion(0.5f, 0.5f, 0.5f, 0.5f)}};
         QTest::newRow("audio") << "audio.xml" << int(T::TypeAudio)
                                << QVariantMap{{"fileName", "audios/sound.mp3"}, {"title", "sound.mp3"},
                                               {"audioSize", int(MvAudioModel::SizeXL)},
@@ -347,6 +367,10 @@ private Q_SLOTS:
         const QRectF fitted(0, 0, 1920, 1080);
         QTest::newRow("transparent-black") << QByteArray("fill=\"rgba(0,0,0,0.00)\"") << grey
                                            << int(MvPageModel::StyleNone) << fitted;
+        // What the writer names a page that is transparent by choice stays transparent.
+        QTest::newRow("named-transparent") << QByteArray("fill=\"transparent\"")
+                                           << QColor(Qt::transparent) << int(MvPageModel::StyleNone)
+                                           << fitted;
         QTest::newRow("transparent-white") << QByteArray("fill=\"rgba(255,255,255,0.00)\"")
                                            << QColor(255, 255, 255, 0) << int(MvPageModel::StyleNone)
                                            << fitted;
@@ -480,6 +504,13 @@ private Q_SLOTS:
         QTest::newRow("audio-file-url") << QByteArray("<audio src=\"file:///etc/passwd\"/>");
         QTest::newRow("audio-remote") << QByteArray("<audio src=\"http://example.org/a.mp3\"/>");
         QTest::newRow("audio-absolute") << QByteArray("<audio src=\"/etc/passwd\"/>");
+        QTest::newRow("model3d-absolute") << QByteArray("<model3d src=\"/etc/passwd\" width=\"4\"/>");
+        QTest::newRow("model3d-parent") << QByteArray("<model3d src=\"../outside.png\" width=\"4\"/>");
+        QTest::newRow("model3d-climbs")
+            << QByteArray("<model3d src=\"models/../../outside.png\" width=\"4\"/>");
+        QTest::newRow("model3d-file-url") << QByteArray("<model3d src=\"file:///etc/passwd\"/>");
+        QTest::newRow("model3d-remote") << QByteArray("<model3d src=\"https://example.org/a.obj\"/>");
+        QTest::newRow("model3d-none") << QByteArray("<model3d width=\"4\"><asset src=\"audios/ok.mp3\"/></model3d>");
         QTest::newRow("audio-xlink")
             << QByteArray("<audio xmlns:xlink=\"http://www.w3.org/1999/xlink\" xlink:href=\"../outside.png\" "
                           "src=\"audios/ok.mp3\"/>");
@@ -496,6 +527,29 @@ private Q_SLOTS:
         QVERIFY2(result.scene(), qPrintable(result.errors().join(QLatin1Char('\n'))));
         QCOMPARE(result.itemCount(0), 0);
         QVERIFY(!result.warnings().isEmpty());
+    }
+
+    // A model's companion files come only from the document; the others are dropped with a
+    // warning each, and the model keeps the rest in their order.
+    void keepsOnlyModelFilesOfTheDocument()
+    {
+        const QString folder = newFolder(
+            document("<model3d id=\"m\" src=\"models/m/a.obj\"><asset src=\"models/m/a.obj\"/>"
+                     "<asset src=\"../outside.png\"/><asset src=\"file:///etc/passwd\"/>"
+                     "<asset src=\"models/m/a.mtl\"/></model3d>"),
+            {QStringLiteral("models/m/a.obj"), QStringLiteral("models/m/a.mtl")});
+        QFile outside(QFileInfo(folder).absolutePath() + QStringLiteral("/outside.png"));
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        outside.close();
+        const Read result = read(folder);
+        QVERIFY2(result.scene(), qPrintable(result.errors().join(QLatin1Char('\n'))));
+        auto *model = qobject_cast<MvThreeDModel *>(result.item(0, 0));
+        QVERIFY(model);
+        const QUrl file = QUrl::fromLocalFile(folder + QStringLiteral("/models/m/a.obj"));
+        QCOMPARE(model->url(), file);
+        QCOMPARE(model->assets(),
+                 (QList<QUrl>{file, QUrl::fromLocalFile(folder + QStringLiteral("/models/m/a.mtl"))}));
+        QCOMPARE(result.warnings().size(), 2);
     }
 
     void keepsOnlyWebThumbnails()

@@ -24,6 +24,7 @@
 #include "MvRectModel.h"
 #include "MvRevealerModel.h"
 #include "MvTableModel.h"
+#include "MvThreeDModel.h"
 #include "MvVectorImageModel.h"
 #include "MvYoutubeModel.h"
 #include "XEnvironment.h"
@@ -43,7 +44,7 @@ const std::map<int, QString> Models = DocumentModels::of(
      MvModuleItem::TypeText, MvModuleItem::TypeCalligraphy, MvModuleItem::TypeRevealer,
      MvModuleItem::TypeYoutube, MvModuleItem::TypeImage, MvModuleItem::TypeVectorImage,
      MvModuleItem::TypeMemo, MvModuleItem::TypeAudio, MvModuleItem::TypeBookmark,
-     MvModuleItem::TypeSlides, MvModuleItem::TypeTable});
+     MvModuleItem::TypeSlides, MvModuleItem::TypeTable, MvModuleItem::TypeThreeD});
 
 // A small drawing with one fill and one stroke, as users insert them.
 const QByteArray StarSvg =
@@ -186,8 +187,8 @@ private Q_SLOTS:
                    f.page->setBackgroundColor(Qt::transparent);
                    f.page->setVisibleRect(QRectF(0, 0, 1920, 1080));
                })
-            << QStringList{"<page id=\"page-1\" fill=\"rgba\\(0,0,0,0\\.00\\)\" viewbox=\"0 0 1920 1080\""}
-            << QStringList{} << QStringList{};
+            << QStringList{"<page id=\"page-1\" fill=\"transparent\" viewbox=\"0 0 1920 1080\""}
+            << QStringList{"rgba\\(0,0,0,0\\.00\\)"} << QStringList{};
 
         QTest::newRow("vertical-lines-and-web-background")
             << SceneSetup([](SceneFixture &f, const QString &) {
@@ -254,10 +255,62 @@ private Q_SLOTS:
                    video->setTitle(QStringLiteral("Clip"));
                    video->setThumbnailUrl(QUrl(QStringLiteral("https://img.example.org/t.jpg")));
                })
-            << QStringList{"<brush id=\"brush-1\" stroke=\"rgba\\(255,0,0,0.50\\)\" points=\"0,0 4,2\" radii=\"1.5 2\"/>",
+            << QStringList{"<brush id=\"brush-1\" stroke=\"rgba\\(255,0,0,0.50196\\)\" points=\"0,0 4,2\" radii=\"1.5 2\"/>",
                            "<revealer id=\"revealer-1\" x=\"0\" y=\"0\" width=\"300\" height=\"200\" fill=\"rgba\\(0,0,0,1.00\\)\"/>",
                            "<youtube id=\"youtube-1\"[^>]* title=\"Clip\" thumbnail=\"https://img.example.org/t.jpg\"/>"}
             << QStringList{"unsupported"} << QStringList{};
+
+        QTest::newRow("table")
+            << SceneSetup([](SceneFixture &f, const QString &) {
+                   auto *table = f.add(new MvTableModel, MvModuleItem::TypeTable);
+                   table->setObjectName("table-1");
+                   table->setPosition(QPointF(10, 20));
+                   table->setSize(QSizeF(200, 60));
+                   table->setColumnNodes({80, 200});
+                   table->setRowNodes({30, 60});
+                   table->setMinCellWidth(40);
+                   table->setMinRowHeights({30, 30});
+                   table->setContentTexts({QStringLiteral("a"), QString(), QStringLiteral("x < y")});
+                   table->setLineColor(Qt::black);
+                   table->setLineWidth(2);
+                   table->setDashPattern({2, 1});
+                   table->setFillColor(Qt::transparent);
+               })
+            << QStringList{"<table id=\"table-1\" x=\"10\" y=\"20\" width=\"200\" height=\"60\" "
+                           "stroke=\"rgba\\(0,0,0,1.00\\)\" stroke-width=\"2\" fill=\"rgba\\(0,0,0,0.00\\)\" "
+                           "stroke-dasharray=\"4,2\" row-nodes=\"30 60\" column-nodes=\"80 200\" "
+                           "min-row-heights=\"30 30\" min-cell-width=\"40\">\\s*<cell>a</cell>\\s*<cell/>"
+                           "\\s*<cell>x &lt; y</cell>\\s*</table>"}
+            << QStringList{"unsupported", "stroke-linecap", "rx="} << QStringList{};
+
+        QTest::newRow("model3d")
+            << SceneSetup([](SceneFixture &f, const QString &folder) {
+                   auto *model = f.add(new MvThreeDModel, MvModuleItem::TypeThreeD);
+                   model->setObjectName("model-1");
+                   model->setSize(QSizeF(300, 300));
+                   const QUrl obj = QUrl::fromLocalFile(writeMedia(folder, "Cube.OBJ", "v 0 0 0\n"));
+                   const QUrl mtl = QUrl::fromLocalFile(writeMedia(folder, "cube.mtl", "newmtl a\n"));
+                   model->setUrl(obj);
+                   model->setAssets({obj, mtl});
+                   model->setRotations(QQuaternion(0.5f, -0.5f, 0.5f, 0.5f));
+               })
+            << QStringList{"<model3d id=\"model-1\" x=\"0\" y=\"0\" width=\"300\" height=\"300\" "
+                           "src=\"models/model-1/Cube.OBJ\" rotations=\"0.5,-0.5,0.5,0.5\">"
+                           "\\s*<asset src=\"models/model-1/Cube.OBJ\"/>"
+                           "\\s*<asset src=\"models/model-1/cube.mtl\"/>\\s*</model3d>"}
+            << QStringList{} << QStringList{"models/model-1/Cube.OBJ", "models/model-1/cube.mtl"};
+
+        // An item name that is no plain folder name gives its files a folder of their own.
+        QTest::newRow("model3d-hostile-name")
+            << SceneSetup([](SceneFixture &f, const QString &folder) {
+                   auto *model = f.add(new MvThreeDModel, MvModuleItem::TypeThreeD);
+                   model->setObjectName("../../evil");
+                   const QUrl obj = QUrl::fromLocalFile(writeMedia(folder, "a.obj", "v 0 0 0\n"));
+                   model->setUrl(obj);
+                   model->setAssets({obj});
+               })
+            << QStringList{"<model3d id=\"../../evil\"[^>]* src=\"models/[^/\"]+/a.obj\""}
+            << QStringList{"evil/a.obj"} << QStringList{};
 
         QTest::newRow("memo-plain")
             << SceneSetup([](SceneFixture &f, const QString &) {
@@ -375,16 +428,22 @@ private Q_SLOTS:
         }
     }
 
-    void unsupportedKindWarns()
+    // Tables and 3D models are written like every other kind: a save of them warns of nothing
+    // lost (the save flow offers "Save as new file" on any warning).
+    void everyKindIsWritten()
     {
-        const Saved saved = save([](SceneFixture &f, const QString &) {
+        const Saved saved = save([](SceneFixture &f, const QString &folder) {
             f.add(new MvTableModel, MvModuleItem::TypeTable)->setObjectName("table-1");
+            auto *model = f.add(new MvThreeDModel, MvModuleItem::TypeThreeD);
+            model->setObjectName("model-1");
+            model->setUrl(QUrl::fromLocalFile(writeMedia(folder, "a.obj", "v 0 0 0\n")));
             addPolyline(f, "line-1");
         });
         QVERIFY(saved.errors.isEmpty());
-        QCOMPARE(saved.warnings, QStringList{"unsupported item type: TypeTable"});
+        QCOMPARE(saved.warnings, QStringList());
         QVERIFY(saved.xml.contains("<polyline id=\"line-1\""));
-        QVERIFY(!saved.xml.contains("table-1"));
+        QVERIFY(saved.xml.contains("<table id=\"table-1\""));
+        QVERIFY(saved.xml.contains("<model3d id=\"model-1\""));
     }
 
     // The drawing stored for a vector image is the drawing as shown, so it reloads as the

@@ -22,6 +22,10 @@ constexpr qsizetype MaxNameLength = 64;
 constexpr qreal CentreEpsilon = 1e-12;
 // Rounding noise below this many percent does not cost a whole percent when truncating.
 constexpr qreal PercentNoise = 1e-7;
+// Decimals of a written alpha fraction: at least the two of the classic rgba form, at most what
+// any 16-bit alpha needs to read back unchanged.
+constexpr int MinAlphaDecimals = 2;
+constexpr int MaxAlphaDecimals = 6;
 
 // One name table: the forward map (name to value, names compared code unit by code unit) and
 // the reverse map, built by walking the names in ascending order, a later name replacing an
@@ -179,6 +183,28 @@ float unitFraction(qreal value)
     return float(qBound<qreal>(0.0, value, 1.0));
 }
 
+// The 16-bit alpha that parseSvgColor() makes of the fourth rgba() argument.
+quint16 alphaReadBack(QStringView text)
+{
+    const qreal fraction = MvSvgValues::parseSvgNumber(text, 1.0);
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, unitFraction(fraction)).rgba64().alpha();
+}
+
+// The alpha as a fraction with the fewest decimals (two at least) that read back to the very
+// same alpha: 0 and 1 keep the classic "0.00" and "1.00", and no alpha is rounded away (two
+// decimals alone hold only 101 of the 256 steps of an 8-bit alpha).
+QString alphaText(const QColor &color)
+{
+    const quint16 alpha = color.rgba64().alpha();
+    const double fraction = double(alpha) / 65535.0;
+    for (int decimals = MinAlphaDecimals; decimals < MaxAlphaDecimals; ++decimals) {
+        const QString text = QString::number(fraction, 'f', decimals);
+        if (alphaReadBack(text) == alpha)
+            return text;
+    }
+    return QString::number(fraction, 'f', MaxAlphaDecimals);
+}
+
 QColor colorFromFunction(QStringView text)
 {
     // The arguments lie between the first "(" and the first ")"; without that order the
@@ -270,8 +296,11 @@ QString MvSvgValues::toSvgColor(const QColor &color, bool opaque)
             return QStringLiteral("none");
         return QString::asprintf("#%02x%02x%02x", color.red(), color.green(), color.blue());
     }
-    return QString::asprintf("rgba(%d,%d,%d,%.2f)", color.red(), color.green(), color.blue(),
-                             double(color.alphaF()));
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(alphaText(color));
 }
 
 QString MvSvgValues::toSvgPercent(qreal fraction)

@@ -38,7 +38,10 @@ public:
 
     // opaque: "none" for Qt::transparent (compared with QColor's equality, so red with alpha 0
     // is not "none"), else "#rrggbb" in lower case; alpha is not written, callers write it as a
-    // separate opacity (toSvgPercent). Not opaque: "rgba(r,g,b,a.aa)".
+    // separate opacity (toSvgPercent). Not opaque: "rgba(r,g,b,a)" with the alpha as a fraction
+    // of at least two decimals ("1.00", "0.00") and as many more as parseSvgColor needs to read
+    // back the very same alpha ("0.50196" for 128 of 255), so colours of 8 bits per channel
+    // read back equal.
     static QString toSvgColor(const QColor &color, bool opaque);
     // fraction * 100, truncated toward zero, plus "%": 0.5 "50%", 0.999 "99%". A fraction whose
     // percentage is whole up to rounding noise (0.29 is 28.999999999999996) keeps that whole

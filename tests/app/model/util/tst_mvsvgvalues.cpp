@@ -43,8 +43,12 @@ private Q_SLOTS:
         QTest::newRow("lower-case hex, alpha dropped")
             << QColor(171, 205, 239, 100) << true << "#abcdef";
         QTest::newRow("small channels keep two digits") << QColor(1, 2, 3) << true << "#010203";
+        // 128 of 255 is 0.50196...: "0.50" would read back as 127.5 of 255.
         QTest::newRow("alpha form half red")
-            << QColor(255, 0, 0, 128) << false << "rgba(255,0,0,0.50)";
+            << QColor(255, 0, 0, 128) << false << "rgba(255,0,0,0.50196)";
+        QTest::newRow("alpha form of one step") << QColor(0, 0, 0, 1) << false << "rgba(0,0,0,0.00392)";
+        QTest::newRow("alpha form of a fraction with two decimals")
+            << QColor::fromRgbF(0, 1, 0, 0.25f) << false << "rgba(0,255,0,0.25)";
         QTest::newRow("alpha form of transparent is not none")
             << QColor(Qt::transparent) << false << "rgba(0,0,0,0.00)";
         QTest::newRow("alpha form opaque") << QColor(0, 0, 255) << false << "rgba(0,0,255,1.00)";
@@ -66,20 +70,21 @@ private Q_SLOTS:
         QTest::newRow("half transparent") << QColor(10, 20, 30, 128);
         QTest::newRow("nearly transparent") << QColor(200, 100, 50, 3);
         QTest::newRow("transparent") << QColor(Qt::transparent);
+        QTest::newRow("transparent white") << QColor(255, 255, 255, 0);
+        QTest::newRow("one step of alpha") << QColor(0, 0, 0, 1);
+        QTest::newRow("nearly opaque") << QColor(255, 255, 255, 254);
+        QTest::newRow("sixteen-bit alpha") << QColor::fromRgba64(0, 65535, 0, 12345);
     }
 
-    // Colour to text to colour: the alpha form keeps everything up to two decimals of alpha;
-    // the opaque form keeps the channels and leaves the alpha to a separate opacity.
+    // Colour to text to colour: the alpha form gives back the very colour (channels of 8 bits,
+    // the alpha as it was); the opaque form keeps the channels and leaves the alpha to a
+    // separate opacity.
     void colorRoundTrip()
     {
         QFETCH(QColor, color);
         const QColor withAlpha =
             MvSvgValues::parseSvgColor(MvSvgValues::toSvgColor(color, false));
-        QCOMPARE(withAlpha.red(), color.red());
-        QCOMPARE(withAlpha.green(), color.green());
-        QCOMPARE(withAlpha.blue(), color.blue());
-        QVERIFY2(std::abs(withAlpha.alphaF() - color.alphaF()) <= 0.005,
-                 qPrintable(QString::number(withAlpha.alphaF())));
+        QCOMPARE(withAlpha, color);
 
         const QColor opaque = MvSvgValues::parseSvgColor(MvSvgValues::toSvgColor(color, true));
         if (color == QColor(Qt::transparent)) {
