@@ -56,7 +56,7 @@ private:
 const QStringList &MvDocumentMedia::folders()
 {
     static const QStringList names = {QStringLiteral("images"), QStringLiteral("videos"),
-                                      QStringLiteral("audios")};
+                                      QStringLiteral("audios"), QStringLiteral("models")};
     return names;
 }
 

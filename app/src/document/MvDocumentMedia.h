@@ -6,10 +6,10 @@
 class QIODevice;
 
 // The media files a bare document (IWB's "content.xml", the own format's "main.xml") names
-// beside it: every image, video, audio, thumbnail, favicon, page background and slide
-// reference that lies in one of the media folders ("images", "videos", "audios"), as a plain
-// relative name. Links to other documents, absolute and outward references are never part of
-// it. Documents are untrusted: malformed XML ends the scan, and the list is capped.
+// beside it: every image, video, audio, thumbnail, favicon, page background, slide and 3D model
+// reference that lies in one of the media folders ("images", "videos", "audios", "models"), as a
+// plain relative name. Links to other documents, absolute and outward references are never part
+// of it. Documents are untrusted: malformed XML ends the scan, and the list is capped.
 class MvDocumentMedia
 {
 public:
@@ -17,7 +17,7 @@ public:
 
     static constexpr int MaxNames = 100000;
 
-    // "images", "videos" and "audios".
+    // "images", "videos", "audios" and "models".
     static const QStringList &folders();
 
     // Each name once, in document order.

@@ -78,8 +78,14 @@ MvDocumentRemover::Result MvDocumentRemover::remove(const QString &path)
         if (!QFile::remove(file))
             result.warnings << QStringLiteral("can't remove file %1").arg(file);
     }
-    // Media folders left empty go too; QDir::rmdir keeps any that still hold something.
+    // Media folders left empty go too, deepest first (a 3D model's files sit one folder down);
+    // QDir::rmdir keeps any that still hold something.
     QDir dir(folder);
+    for (const QString &name : media) {
+        for (QString parent = QFileInfo(name).path(); parent.contains(QLatin1Char('/'));
+             parent = parent.section(QLatin1Char('/'), 0, -2))
+            dir.rmdir(parent);
+    }
     for (const QString &mediaFolder : MvDocumentMedia::folders())
         dir.rmdir(mediaFolder);
     return result;

@@ -706,26 +706,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("namesModel");
         QTest::newRow("content.xml") << "content.xml"
                                      << QByteArray("<svg xmlns:xlink='http://www.w3.org/1999/xlink'>"
                                                    "<image xlink:href='images/a.png'/>"
                                                    "<video xlink:href='videos/v%20one.mp4'/>"
                                                    "<a xlink:href='images/linked.iwb'/>"
                                                    "<image xlink:href='../outside.png'/>"
-                                                   "<image xlink:href='notes.txt'/></svg>");
+                                                   "<image xlink:href='notes.txt'/></svg>")
+                                     << false;
         QTest::newRow("main.xml") << "main.xml"
                                   << QByteArray("<mvl><page background-image='images/a.png'>"
                                                 "<video src='videos/v one.mp4'/>"
                                                 "<link link='images/linked.iwb'/>"
                                                 "<image src='/abs/outside.png'/>"
                                                 "<image src='../outside.png'/>"
-                                                "<image src='notes.txt'/></page></mvl>");
+                                                "<image src='notes.txt'/>"
+                                                "<model3d src='models/m1/cube.obj'>"
+                                                "<asset src='models/m1/cube.obj'/>"
+                                                "<asset src='models/m1/cube.mtl'/></model3d>"
+                                                "</page></mvl>")
+                                  << true;
     }
 
     void removeBareDocumentTakesOnlyItsMedia()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, xml);
+        QFETCH(bool, namesModel);
         QTemporaryDir root;
         const QString folder = root.filePath(QStringLiteral("Downloads"));
         const auto make = [&](const QString &relative, const QByteArray &data = "x") {
@@ -741,6 +749,8 @@ private Q_SLOTS:
         QVERIFY(make(QStringLiteral("videos/v one.mp4")));
         QVERIFY(make(QStringLiteral("notes.txt")));
         QVERIFY(make(QStringLiteral("../outside.png")));
+        QVERIFY(make(QStringLiteral("models/m1/cube.obj")));
+        QVERIFY(make(QStringLiteral("models/m1/cube.mtl")));
 
         auto loader = newLoader();
         QVERIFY(loader);
@@ -759,6 +769,8 @@ private Q_SLOTS:
         QVERIFY(dir.exists(QStringLiteral("images/linked.iwb")));
         QVERIFY(dir.exists(QStringLiteral("notes.txt")));
         QVERIFY(dir.exists(QStringLiteral("../outside.png")));
+        // A model's folder of its own goes with its files, and so does the emptied "models".
+        QCOMPARE(dir.exists(QStringLiteral("models")), !namesModel);
         QCOMPARE(loader->scene(), scene); // it was not the open document
     }
 
