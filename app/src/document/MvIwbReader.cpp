@@ -267,6 +267,7 @@ void MvIwbReader::onReset()
     m_detachedItems.clear();
     m_pendingItems.clear();
     m_itemPages.clear();
+    m_pageOrigins.clear();
     m_pendingGroups.clear();
     m_groupedItems.clear();
 }
@@ -418,8 +419,13 @@ MvPageModel *MvIwbReader::createPage(const QRectF &visibleRect, const QString &n
             return;
         if (!name.isEmpty())
             page->setObjectName(name);
-        page->setVisibleRect(visibleRect);
+        page->setVisibleRect(visibleRect.translated(-visibleRect.topLeft()));
     });
+    // The page frame of a page starts at 0, 0 (views, thumbnails, exports and both writers
+    // rely on it). A view box placed elsewhere, such as one centred on the origin, moves the
+    // page's content by its origin instead, so the content keeps its place in the frame.
+    if (page && !visibleRect.topLeft().isNull())
+        m_pageOrigins.insert(page, visibleRect.topLeft());
     return page;
 }
 
@@ -502,6 +508,15 @@ bool MvIwbReader::readMediaElement(MvPageModel *page, MvModuleItem::Type type)
             skipElement();
             return true;
         }
+    }
+    // Sound is played from what the reference names: an outside address (a web, streaming or
+    // network share) would make opening a document reach out to it, so only files of the
+    // document are taken, as the own format does.
+    if (type == MvModuleItem::TypeAudio && !reference.isEmpty() && !isDocumentReference(url)) {
+        addWarning(QStringLiteral("media reference refused: %1 (%2)")
+                       .arg(reference, QStringLiteral("not a file of the document")));
+        skipElement();
+        return true;
     }
     bool refused = false;
     const QUrl file = isDocumentReference(url) ? resolveMediaReference(reference, &refused) : QUrl();
@@ -1597,6 +1612,7 @@ void MvIwbReader::onBeforeCompleted()
     finishDeferredPoints();
     applyTextDocuments();
     applyTransforms();
+    moveIntoPageFrames();
     dropItemPool();
     joinPendingItems();
     createPendingGroups();
@@ -1658,6 +1674,17 @@ void MvIwbReader::applyTransforms()
         const QPointF centre = transform.map(item->position() + QPointF(size.width() / 2, size.height() / 2));
         item->setPosition(centre - QPointF(size.width() / 2, size.height() / 2));
         item->setRotation(angle + item->rotation());
+    }
+}
+
+void MvIwbReader::moveIntoPageFrames()
+{
+    if (m_pageOrigins.isEmpty())
+        return;
+    for (const PendingItem &pending : std::as_const(m_pendingItems)) {
+        const auto origin = m_pageOrigins.constFind(pending.page);
+        if (origin != m_pageOrigins.cend())
+            pending.item->setPosition(pending.item->position() - origin.value());
     }
 }
 

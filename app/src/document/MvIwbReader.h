@@ -252,6 +252,8 @@ private:
     static bool isPlainText(const QTextDocument *document, const QTextBlockFormat &paragraph,
                             const QTextCharFormat &character);
     void applyTransforms();
+    // Moves the items of pages whose view box does not start at 0, 0 by its origin.
+    void moveIntoPageFrames();
     void renumberItems();
     bool createItemOfType(MvPageModel *page, MvModuleItem::Type type,
                           const std::function<bool(MvItemModel *)> &elementReader);
@@ -288,6 +290,8 @@ private:
     // Items read, in document order, waiting to join their pages.
     QList<PendingItem> m_pendingItems;
     QHash<MvItemModel *, MvPageModel *> m_itemPages;
+    // The view box origin of each page whose view box does not start at 0, 0.
+    QHash<MvPageModel *, QPointF> m_pageOrigins;
     // Items made ahead on the main thread, by kind, and the size of the next batch.
     QHash<MvModuleItem::Type, QList<MvItemModel *>> m_itemPool;
     QHash<MvModuleItem::Type, int> m_poolBatch;

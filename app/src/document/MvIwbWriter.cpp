@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaEnum>
+#include <QPainterPath>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <limits>
 
+#include "MvCalligraphyModel.h"
+#include "MvCalligraphyShape.h"
 #include "MvImageModel.h"
 #include "MvIwbFormat.h"
 #include "MvItemModelList.h"
@@ -310,6 +313,10 @@ bool MvIwbWriter::writeItem(MvItemModel *item)
 {
     if (!item->isContentValid())
         return true;
+    if (!holdsType(item->type())) {
+        addWarning(QStringLiteral("unsupported item type: %1").arg(typeKey(item->type())));
+        return true;
+    }
     switch (item->type()) {
     case MvModuleItem::TypePolyline:
         return writePolyline(item);
@@ -327,7 +334,10 @@ bool MvIwbWriter::writeItem(MvItemModel *item)
         return writeVideo(item);
     case MvModuleItem::TypeImage:
         return writeImage(item);
+    case MvModuleItem::TypeCalligraphy:
+        return writeCalligraphy(item);
     default:
+        // holdsType() names the kinds of this switch; a kind added there only is left out.
         addWarning(QStringLiteral("unsupported item type: %1").arg(typeKey(item->type())));
         return true;
     }
@@ -335,8 +345,34 @@ bool MvIwbWriter::writeItem(MvItemModel *item)
 
 bool MvIwbWriter::isWrittenType(int type) const
 {
+    return holdsType(type);
+}
+
+QStringList MvIwbWriter::leftOutKinds(const MvSceneModel *scene)
+{
+    QSet<int> found;
+    for (int p = 0; scene && p < scene->pageCount(); ++p) {
+        const MvItemModelList *items = scene->page(p)->items();
+        for (int i = 0; i < items->count(); ++i) {
+            const MvItemModel *item = items->at(i);
+            if (item->isContentValid() && item->type() != MvModuleItem::TypeNone
+                && !holdsType(item->type()))
+                found.insert(item->type());
+        }
+    }
+    QList<int> types(found.cbegin(), found.cend());
+    std::sort(types.begin(), types.end());
+    QStringList kinds;
+    for (const int type : std::as_const(types))
+        kinds.append(typeKey(type));
+    return kinds;
+}
+
+bool MvIwbWriter::holdsType(int type)
+{
     switch (type) {
     case MvModuleItem::TypePolyline:
+    case MvModuleItem::TypeCalligraphy:
     case MvModuleItem::TypePolygon:
     case MvModuleItem::TypeLine:
     case MvModuleItem::TypeRect:
@@ -396,6 +432,81 @@ bool MvIwbWriter::writePolygon(MvItemModel *item)
     writePointsAttribute(model, model->points()->polygon());
     writeEndElement();
     return true;
+}
+
+bool MvIwbWriter::writeCalligraphy(MvItemModel *item)
+{
+    auto *model = qobject_cast<MvCalligraphyModel *>(item);
+    if (!model) {
+        addError(QStringLiteral("invalid calligraphy model"));
+        return false;
+    }
+    // IWB has no brush stroke: its outline goes out as a polygon filled with the brush's
+    // colour, which every IWB reader draws.
+    const QPolygonF outline = outlinePolygon(
+        MvCalligraphyShape::buildOutline(model->points()->polygon(), model->radiuses()));
+    if (outline.size() < 3)
+        return true;
+    writeStartElement(MvIwbFormat::PolygonElement);
+    writeCommonAttributes(model, false, true);
+    const QColor color = model->lineColor();
+    if (color.alpha() < 1) {
+        writeAttribute(m_xml.get(), MvIwbFormat::FillAttr, "none");
+    } else {
+        writeAttribute(m_xml.get(), MvIwbFormat::FillAttr, colorText(color));
+        if (color.alpha() != 255)
+            writeAttribute(m_xml.get(), MvIwbFormat::FillOpacityAttr, percentText(color.alphaF()));
+    }
+    writePointsAttribute(model, outline);
+    writeEndElement();
+    return true;
+}
+
+QPolygonF MvIwbWriter::outlinePolygon(const QPainterPath &path)
+{
+    // The merged outline: one ring around each separate part, one around each hole.
+    const QList<QPolygonF> rings = path.simplified().toSubpathPolygons();
+    QList<QPolygonF> kept;
+    for (QPolygonF ring : rings) {
+        if (ring.size() > 1 && ring.isClosed())
+            ring.removeLast();
+        if (ring.size() >= 3)
+            kept.append(ring);
+    }
+    if (kept.isEmpty())
+        return {};
+    // Rings inside an odd number of others are holes. Outer rings turn one way and holes the
+    // other, so the polygon fills the same under the non-zero and the even-odd rule.
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        int depth = 0;
+        for (qsizetype j = 0; j < kept.size(); ++j) {
+            if (i != j && kept.at(j).containsPoint(kept.at(i).first(), Qt::OddEvenFill))
+                ++depth;
+        }
+        if ((signedArea(kept.at(i)) > 0) != (depth % 2 == 0))
+            std::reverse(kept[i].begin(), kept[i].end());
+    }
+    // One polygon: the first ring, then each other ring reached from the first ring's start
+    // and left back to it along the same line, so the connecting lines enclose nothing.
+    const QPointF anchor = kept.first().first();
+    QPolygonF polygon = kept.first();
+    for (qsizetype i = 1; i < kept.size(); ++i) {
+        polygon << anchor << kept.at(i) << kept.at(i).first();
+    }
+    if (kept.size() > 1)
+        polygon << anchor;
+    return polygon;
+}
+
+double MvIwbWriter::signedArea(const QPolygonF &ring)
+{
+    double twice = 0;
+    for (qsizetype i = 0; i < ring.size(); ++i) {
+        const QPointF &a = ring.at(i);
+        const QPointF &b = ring.at((i + 1) % ring.size());
+        twice += a.x() * b.y() - b.x() * a.y();
+    }
+    return twice / 2;
 }
 
 bool MvIwbWriter::writeLine(MvItemModel *item)

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTextFormat>
 #include <QUrl>
 
@@ -19,10 +20,12 @@
 
 class MvItemModel;
 class MvPageModel;
+class MvSceneModel;
 class MvShapeModel;
 class MvSolidShapeModel;
 class MvStrokeShapeModel;
 class MvTextModel;
+class QPainterPath;
 class QTextBlock;
 class QTextBlockFormat;
 class QTextCharFormat;
@@ -56,6 +59,17 @@ public:
 
     // Every page is written in this frame, whatever the scene's viewport.
     static QRectF pageFrame() { return MvIwbFormat::PageFrame; }
+
+    // Whether an IWB document holds items of this kind (MvModuleItem::Type); the others are
+    // left out of it with a warning.
+    static bool holdsType(int type);
+    // The kinds of the scene's items that an IWB document leaves out, as their type keys
+    // ("TypeMemo", "TypeTable" ...), each once, in type order.
+    static QStringList leftOutKinds(const MvSceneModel *scene);
+    // A filled outline as one polygon: each ring of the merged outline, holes turned against
+    // the outer rings and joined to the first ring by lines that go and come back, so that
+    // readers filling by either rule draw the outline. Empty when the path encloses nothing.
+    static QPolygonF outlinePolygon(const QPainterPath &path);
 
 protected:
     // ---- virtual operations, in slot order --------------------------------------------------
@@ -114,6 +128,8 @@ protected:
     virtual bool writeText(MvItemModel *item, bool forceArea, bool spans);
     virtual bool writeVideo(MvItemModel *item);
     virtual bool writeImage(MvItemModel *item);
+    // A brush stroke as a polygon of its outline, filled with the brush's colour.
+    virtual bool writeCalligraphy(MvItemModel *item);
     // Whether writeItem() writes items of this kind; group records leave the others out.
     virtual bool isWrittenType(int type) const;
 
@@ -175,6 +191,8 @@ protected:
     void writeMediaReference(const QString &folder, const QString &name, const QUrl &url);
 
 private:
+    // The area enclosed by a ring, positive when it turns clockwise on screen (y down).
+    static double signedArea(const QPolygonF &ring);
     void writeMeta(const QString &name, const QString &content);
     void writeBackgroundRect(MvPageModel *page);
     void writeBackgroundImage(MvPageModel *page);

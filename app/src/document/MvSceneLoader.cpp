@@ -9,6 +9,7 @@
 #include "MvDocumentReader.h"
 #include "MvDocumentRemover.h"
 #include "MvDocumentWriter.h"
+#include "MvIwbWriter.h"
 #include "MvModule.h"
 #include "MvPageModel.h"
 #include "MvSceneModel.h"
@@ -124,6 +125,16 @@ void MvSceneLoader::setCanvasSize(const QSizeF &size)
     m_canvasSize = size;
     Q_EMIT canvasSizeChanged();
     applyViewport(m_scene);
+}
+
+QStringList MvSceneLoader::iwbLeftOutKinds(MvSceneModel *scene) const
+{
+    return MvIwbWriter::leftOutKinds(scene);
+}
+
+QStringList MvSceneLoader::iwbLeftOutKinds() const
+{
+    return MvIwbWriter::leftOutKinds(scene());
 }
 
 void MvSceneLoader::classBegin()

@@ -97,6 +97,10 @@ public:
     Q_INVOKABLE void remove();
     // Replaces the current scene by a new empty one made by the module.
     Q_INVOKABLE void reset();
+    // The kinds of items of the current scene (or of `scene`) that an IWB file leaves out, as
+    // type keys ("TypeMemo", "TypeTable" ...), each once: what to name before an IWB save.
+    Q_INVOKABLE QStringList iwbLeftOutKinds(MvSceneModel *scene) const;
+    Q_INVOKABLE QStringList iwbLeftOutKinds() const;
 
     void classBegin() override;
     void componentComplete() override;

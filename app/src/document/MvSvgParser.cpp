@@ -145,11 +145,38 @@ QString fontFamily(QStringView value, const QString &defaultFamily)
     return QFontDatabase::families().contains(family) ? family : defaultFamily;
 }
 
-// The pixel size of a "font-size" value: the number truncated toward zero, 0 when it is not a
-// plain number (a unit suffix included), clamped to the largest size we lay out.
+// The CSS absolute length units in pixels (96 to the inch). Other programs write text sizes
+// in points ("17pt"), so a unit must not make the size go missing.
+struct FontUnit
+{
+    QLatin1String suffix;
+    qreal pixels;
+};
+constexpr FontUnit FontUnits[] = {
+    {QLatin1String("px"), 1.0},
+    {QLatin1String("pt"), 96.0 / 72.0},
+    {QLatin1String("pc"), 16.0},
+    {QLatin1String("in"), 96.0},
+    {QLatin1String("cm"), 96.0 / 2.54},
+    {QLatin1String("mm"), 96.0 / 25.4},
+};
+
+// The pixel size of a "font-size" value: a plain number is pixels, a number with an absolute
+// unit is converted; truncated toward zero (a hair of slack keeps 12pt at 16 when the
+// conversion lands just below), clamped to the largest size we lay out, 0 for anything else.
 int fontPixelSize(QStringView value)
 {
-    const qreal size = std::trunc(numberOrZero(value) * 72.0 / 72.0);
+    value = value.trimmed();
+    qreal factor = 1.0;
+    for (const FontUnit &unit : FontUnits) {
+        if (value.endsWith(unit.suffix, Qt::CaseInsensitive)) {
+            value = value.chopped(unit.suffix.size()).trimmed();
+            factor = unit.pixels;
+            break;
+        }
+    }
+    constexpr qreal Slack = 1e-9;
+    const qreal size = std::trunc(numberOrZero(value) * factor + Slack);
     if (!(size > 0))
         return 0;
     return size > MvSvgParser::MaxFontPixelSize ? MvSvgParser::MaxFontPixelSize : int(size);

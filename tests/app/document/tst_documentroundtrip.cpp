@@ -568,6 +568,81 @@ private Q_SLOTS:
         compareScenes(read, {});
     }
 
+    // IWB has no brush stroke: the stroke goes out as the polygon of its outline, filled with
+    // its colour, and comes back as such a polygon covering what the stroke covered.
+    void iwbKeepsBrushOutlines_data()
+    {
+        QTest::addColumn<QPolygonF>("centres"); // page coordinates, before turning
+        QTest::addColumn<QList<qreal>>("radiuses");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<double>("rotation");
+        QTest::addColumn<QPointF>("uncovered"); // a page point near the stroke, before turning
+
+        const QPolygonF wave{QPointF(100, 100), QPointF(200, 150), QPointF(300, 100)};
+        QTest::newRow("stroke") << wave << QList<qreal>{4, 10, 6} << QColor(200, 30, 40) << 0.0
+                                << QPointF(200, 105);
+        QTest::newRow("translucent and turned") << wave << QList<qreal>{4, 10, 6} << QColor(20, 90, 200, 128)
+                                                << 30.0 << QPointF(200, 105);
+        // A closed ring: the middle stays empty.
+        QPolygonF ring;
+        for (int i = 0; i <= 24; ++i) {
+            const double a = 2 * M_PI * (i % 24) / 24;
+            ring << QPointF(600 + 100 * std::cos(a), 400 + 100 * std::sin(a));
+        }
+        QTest::newRow("ring") << ring << QList<qreal>(ring.size(), 8.0) << QColor(0, 0, 0) << 0.0
+                              << QPointF(600, 400);
+    }
+
+    void iwbKeepsBrushOutlines()
+    {
+        QFETCH(QPolygonF, centres);
+        QFETCH(QList<qreal>, radiuses);
+        QFETCH(QColor, color);
+        QFETCH(double, rotation);
+        QFETCH(QPointF, uncovered);
+        auto *brush = add<MvCalligraphyModel>(MvModuleItem::TypeCalligraphy, "brush", m_scene->scene.page(1), 9);
+        brush->fitToPoints(centres, radiuses);
+        brush->setLineColor(color);
+        const QPointF uncoveredLocal = uncovered - brush->position();
+        brush->setRotation(rotation);
+
+        std::unique_ptr<MvIwbReader> reader;
+        std::unique_ptr<ReaderSpy> spy;
+        QTemporaryDir out;
+        MvSceneModel *read = roundTrip<MvIwbWriter>(out.filePath(QStringLiteral("brush.iwb")), reader, spy);
+        QVERIFY(read);
+        auto *back = qobject_cast<MvPolygonModel *>(read->page(1)->items()->findObject(QStringLiteral("brush")));
+        QVERIFY(back);
+        QCOMPARE(int(back->type()), int(MvModuleItem::TypePolygon));
+        QCOMPARE(back->fillColor().rgb(), color.rgb());
+        QVERIFY2(std::abs(back->fillColor().alpha() - color.alpha()) <= 1, qPrintable(describe(back->fillColor())));
+        QCOMPARE(back->lineColor().alpha(), 0);
+
+        // The outline on the page covers every disc centre, and not the point beside the stroke.
+        const QPolygonF local = back->points()->polygon();
+        QPolygonF outline;
+        for (const QPointF &point : local)
+            outline << back->mapToPage(point);
+        const QPolygonF brushPoints = brush->points()->polygon();
+        for (const QPointF &point : brushPoints) {
+            const QPointF centre = brush->mapToPage(point);
+            QVERIFY2(outline.containsPoint(centre, Qt::WindingFill) && outline.containsPoint(centre, Qt::OddEvenFill),
+                     qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+        }
+        const QPointF beside = brush->mapToPage(uncoveredLocal);
+        QVERIFY(!outline.containsPoint(beside, Qt::WindingFill));
+        QVERIFY(!outline.containsPoint(beside, Qt::OddEvenFill));
+
+        // It has the stroke's extent, turned as the stroke was.
+        const QRectF bounds = local.boundingRect();
+        QVERIFY2(std::abs(bounds.width() - brush->width()) < 1.5 && std::abs(bounds.height() - brush->height()) < 1.5,
+                 qPrintable(QStringLiteral("%1 x %2").arg(bounds.width()).arg(bounds.height())));
+        const QPointF middle = back->mapToPage(bounds.center())
+                               - brush->mapToPage(QPointF(brush->width() / 2, brush->height() / 2));
+        QVERIFY(std::hypot(middle.x(), middle.y()) < 1.5);
+        QVERIFY(std::abs(back->rotation() - rotation) < 1e-6);
+    }
+
     void own_data()
     {
         QTest::addColumn<QString>("target");

@@ -564,9 +564,12 @@ private Q_SLOTS:
             << "<svg:video id=\"x\" xlink:href=\"media/clip.mp4\"/>" << int(MvModuleItem::TypeVideo)
             << QVariantMap{{"fileName", QStringLiteral("media/clip.mp4")}};
         QTest::newRow("audio with a title")
-            << "<svg:audio id=\"x\" xlink:href=\"http://example.com/a.mp3\" title=\"Song\"/>"
+            << "<svg:audio id=\"x\" xlink:href=\"clip.mp4\" title=\"Song\"/>"
             << int(MvModuleItem::TypeAudio)
-            << QVariantMap{{"title", QStringLiteral("Song")}, {"url", QUrl(QStringLiteral("http://example.com/a.mp3"))}};
+            << QVariantMap{{"title", QStringLiteral("Song")}, {"fileName", QStringLiteral("clip.mp4")}};
+        QTest::newRow("audio without a title takes the file's name")
+            << "<svg:audio id=\"x\" xlink:href=\"clip.mp4\"/>" << int(MvModuleItem::TypeAudio)
+            << QVariantMap{{"title", QStringLiteral("clip.mp4")}};
         QTest::newRow("transform about the centre")
             << "<svg:rect id=\"x\" x=\"0\" y=\"0\" width=\"100\" height=\"100\" transform=\"rotate(90, 50, 50)\"/>"
             << int(MvModuleItem::TypeRect) << QVariantMap{{"position", QPointF(0, 0)}, {"rotation", 90.0}};
@@ -613,6 +616,57 @@ private Q_SLOTS:
         delete result.scene;
     }
 
+    // A document as other whiteboard programs write it: text sizes in points, and a view box
+    // centred on the origin. The content keeps its place in the page frame, which starts at 0, 0,
+    // and every run keeps its own size.
+    void readsForeignDocument()
+    {
+        const QString content = QStringLiteral(
+            "<svg:rect id=\"corner\" x=\"-690\" y=\"-530\" width=\"200\" height=\"100\" fill=\"#ff0000\"/>"
+            "<svg:rect id=\"turned\" x=\"-50\" y=\"-50\" width=\"100\" height=\"100\" transform=\"rotate(45, 0, 0)\"/>"
+            "<svg:line id=\"across\" x1=\"-690\" y1=\"0\" x2=\"690\" y2=\"0\" stroke=\"#000000\"/>"
+            "<svg:polygon id=\"wedge\" points=\"-690,430 -590,430 -640,530\" fill=\"#0000ff\"/>"
+            "<svg:textarea id=\"runs\" x=\"-200\" y=\"0\" width=\"400\" height=\"100\" font-size=\"17pt\">"
+            "<svg:tspan font-size=\"12pt\">small</svg:tspan> <svg:tspan font-size=\"22pt\">large</svg:tspan>"
+            "</svg:textarea>"
+            "<svg:textarea id=\"plain\" x=\"0\" y=\"100\" width=\"400\" height=\"100\" font-size=\"17pt\">one size</svg:textarea>");
+        const ReadResult result = readXml(document(
+            content, {}, QStringLiteral("width=\"1380\" height=\"1060\" viewbox=\"-690 -530 1380 1060\"")));
+        QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
+        QVERIFY(result.scene);
+        QCOMPARE(result.scene->viewport(), QSizeF(1380, 1060));
+        QCOMPARE(result.scene->page(0)->visibleRect(), QRectF(0, 0, 1380, 1060));
+
+        QCOMPARE(findItem(result.scene, QStringLiteral("corner"))->position(), QPointF(0, 0));
+        MvItemModel *turned = findItem(result.scene, QStringLiteral("turned"));
+        QCOMPARE(turned->boundingRect().center(), QPointF(690, 530));
+        QVERIFY(qFuzzyCompare(turned->rotation(), 45.0));
+        auto *across = qobject_cast<MvLineModel *>(findItem(result.scene, QStringLiteral("across")));
+        QVERIFY(across);
+        QVERIFY(QLineF(across->startPoint(), QPointF(0, 530)).length() < 1e-6);
+        QVERIFY(QLineF(across->endPoint(), QPointF(1380, 530)).length() < 1e-6);
+        // Centred on its points whatever margin the outline gets.
+        QCOMPARE(findItem(result.scene, QStringLiteral("wedge"))->boundingRect().center(), QPointF(50, 1010));
+
+        auto *runs = qobject_cast<MvTextModel *>(findItem(result.scene, QStringLiteral("runs")));
+        QVERIFY(runs);
+        QCOMPARE(runs->position(), QPointF(490, 530));
+        QVERIFY(runs->isRichText());
+        QTextDocument rich;
+        rich.setHtml(runs->text());
+        QMap<QString, int> sizes;
+        for (QTextBlock::iterator it = rich.begin().begin(); !it.atEnd(); ++it)
+            sizes.insert(it.fragment().text(), it.fragment().charFormat().font().pixelSize());
+        QCOMPARE(sizes, (QMap<QString, int>{{QStringLiteral("small"), 16}, {QStringLiteral("large"), 29}}));
+
+        auto *plain = qobject_cast<MvTextModel *>(findItem(result.scene, QStringLiteral("plain")));
+        QVERIFY(plain);
+        QVERIFY(!plain->isRichText());
+        QCOMPARE(plain->font().pixelSize(), 22);
+        QCOMPARE(plain->position(), QPointF(690, 630));
+        delete result.scene;
+    }
+
     void warnsAboutMedia_data()
     {
         QTest::addColumn<QString>("content");
@@ -628,6 +682,14 @@ private Q_SLOTS:
         QTest::newRow("unknown media type") << "<svg:video xlink:href=\"videos/clip.mp4\" requiredExtension=\"urn:x\"/>"
                                             << "media not supported: clip.mp4";
         QTest::newRow("missing video") << "<svg:video xlink:href=\"videos/gone.mp4\"/>" << "video not exist: gone.mp4";
+        // Sound only from files of the document, never from an outside address.
+        for (const char *address : {"http://example.com/a.mp3", "https://example.com/a.mp3",
+                                    "rtsp://example.com/live", "smb://server/share/a.mp3",
+                                    "ftp://example.com/a.mp3"}) {
+            QTest::newRow(address) << QStringLiteral("<svg:audio xlink:href=\"%1\"/>").arg(QLatin1String(address))
+                                   << QStringLiteral("media reference refused: %1 (not a file of the document)")
+                                          .arg(QLatin1String(address));
+        }
         QTest::newRow("switch without a choice")
             << "<svg:switch><svg:rect requiredExtension=\"urn:x\"/></svg:switch><svg:image xlink:href=\"a.png\"/>"
             << "image not exist: a.png";

@@ -2,6 +2,10 @@
 
 #include <QQmlExtensionPlugin>
 
+#include <QMetaEnum>
+
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "IwbWriterFixture.h"
@@ -55,6 +59,50 @@ MvTextModel *addText(IwbWriterFixture &f, const QString &name, const QString &te
     item->setFont(font);
     item->setIsRichText(rich);
     item->setText(text);
+    return item;
+}
+
+// An item of `type` with some content, of its kind's own model class where the IWB writer
+// writes the kind; a negative type gives an item of that kind whose content is not valid.
+MvItemModel *addKind(IwbWriterFixture &f, int type, const QString &name)
+{
+    const int kind = std::abs(type);
+    MvItemModel *item = nullptr;
+    switch (kind) {
+    case MvModuleItem::TypePolyline:
+        item = f.add<MvPolylineModel>(kind, name);
+        break;
+    case MvModuleItem::TypeCalligraphy: {
+        auto *brush = f.add<MvCalligraphyModel>(kind, name);
+        brush->fitToPoints(QPolygonF({QPointF(10, 10), QPointF(60, 30)}), {4, 6});
+        return brush;
+    }
+    case MvModuleItem::TypePolygon:
+        item = f.add<MvPolygonModel>(kind, name);
+        break;
+    case MvModuleItem::TypeLine:
+        item = f.add<MvLineModel>(kind, name);
+        break;
+    case MvModuleItem::TypeRect:
+        item = f.add<MvRectModel>(kind, name);
+        break;
+    case MvModuleItem::TypeOval:
+        item = f.add<MvOvalModel>(kind, name);
+        break;
+    case MvModuleItem::TypeText:
+        return addText(f, name, QStringLiteral("words"), false);
+    case MvModuleItem::TypeVideo:
+        item = f.add<MvVideoModel>(kind, name);
+        break;
+    case MvModuleItem::TypeImage:
+        item = f.add<MvImageModel>(kind, name);
+        break;
+    default:
+        item = f.add<MvItemModel>(kind, name);
+        break;
+    }
+    item->setSize(QSizeF(40, 30));
+    item->setIsContentValid(type > 0);
     return item;
 }
 
@@ -214,7 +262,6 @@ private Q_SLOTS:
         QCOMPARE(f.spy->completed.count(), 1);
         QCOMPARE(f.warnings(), QStringList({QStringLiteral("unsupported item type: TypeMemo"),
                                             QStringLiteral("unsupported item type: TypeMemo"),
-                                            QStringLiteral("unsupported item type: TypeCalligraphy"),
                                             QStringLiteral("unsupported item type: TypeAudio")}));
         const QString actual = sortLineRuns(normalizeIds(written), QStringLiteral("    <link "));
         const QString expected = QString::fromUtf8(readAll(fixturePath(QStringLiteral("golden-content.xml"))));
@@ -815,6 +862,58 @@ private Q_SLOTS:
         QVERIFY2(m_f->spy->errors().join(QLatin1Char('\n')).contains(QStringLiteral("content.xml")),
                  qPrintable(m_f->spy->errors().join(QLatin1Char('\n'))));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("images/photo.png")));
+    }
+
+    // The kinds named before an IWB save are exactly the kinds the save then leaves out.
+    void leftOutKinds_data()
+    {
+        QTest::addColumn<QList<int>>("types");
+        QTest::addColumn<QStringList>("leftOut");
+        QTest::newRow("drawing and text")
+            << QList<int>{MvModuleItem::TypePolyline, MvModuleItem::TypeCalligraphy, MvModuleItem::TypeRect,
+                          MvModuleItem::TypeText}
+            << QStringList();
+        QTest::newRow("notes, sound, table and 3D, each named once")
+            << QList<int>{MvModuleItem::TypeRect, MvModuleItem::TypeThreeD, MvModuleItem::TypeMemo,
+                          MvModuleItem::TypeTable, MvModuleItem::TypeAudio, MvModuleItem::TypeMemo}
+            << QStringList{QStringLiteral("TypeMemo"), QStringLiteral("TypeAudio"), QStringLiteral("TypeTable"),
+                           QStringLiteral("TypeThreeD")};
+        QTest::newRow("a note without content is not written anyway")
+            << QList<int>{MvModuleItem::TypeRect, -MvModuleItem::TypeMemo} << QStringList();
+        QList<int> every;
+        for (int type = MvModuleItem::TypePolyline; type <= MvModuleItem::TypeRevealer; ++type)
+            every << type;
+        QTest::newRow("every kind")
+            << every
+            << QStringList{QStringLiteral("TypeVectorImage"), QStringLiteral("TypeMemo"), QStringLiteral("TypeAudio"),
+                           QStringLiteral("TypeBookmark"), QStringLiteral("TypeYoutube"), QStringLiteral("TypeSlides"),
+                           QStringLiteral("TypeTable"), QStringLiteral("TypeThreeD"), QStringLiteral("TypeRevealer")};
+    }
+
+    void leftOutKinds()
+    {
+        QFETCH(QList<int>, types);
+        QFETCH(QStringList, leftOut);
+        for (qsizetype i = 0; i < types.size(); ++i)
+            addKind(*m_f, types.at(i), QStringLiteral("item%1").arg(i))->setZ(double(i));
+        QCOMPARE(MvIwbWriter::leftOutKinds(&m_f->scene.scene), leftOut);
+
+        QVERIFY(!m_f->saveToFolder().isEmpty());
+        QCOMPARE(m_f->spy->completed.count(), 1);
+        const QString prefix = QStringLiteral("unsupported item type: ");
+        QList<int> warned;
+        const QMetaEnum kinds = QMetaEnum::fromType<MvModuleItem::Type>();
+        for (const QString &warning : m_f->warnings()) {
+            QVERIFY2(warning.startsWith(prefix), qPrintable(warning));
+            const int type = kinds.keyToValue(warning.mid(prefix.size()).toLatin1().constData());
+            if (!warned.contains(type))
+                warned << type;
+        }
+        std::sort(warned.begin(), warned.end());
+        QStringList warnedKinds;
+        for (const int type : std::as_const(warned))
+            warnedKinds << QLatin1String(kinds.valueToKey(type));
+        QCOMPARE(warnedKinds, leftOut);
     }
 
     // An item whose model is not of its kind's class is an error; the save fails and an

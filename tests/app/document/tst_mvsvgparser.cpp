@@ -373,7 +373,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("pixelSize");  // 0: not set
         QTest::newRow("whole") << "24" << 24;
         QTest::newRow("truncated") << "24.9" << 24;
-        QTest::newRow("with-unit") << "24px" << 0;
+        QTest::newRow("pixels") << "24px" << 24;
+        QTest::newRow("points") << "12pt" << 16;
+        QTest::newRow("points-truncated") << "17pt" << 22;
+        QTest::newRow("points-fraction") << "10.5pt" << 14;
+        QTest::newRow("unit-in-capitals") << "22PT" << 29;
+        QTest::newRow("picas") << "1pc" << 16;
+        QTest::newRow("inch") << "0.5in" << 48;
+        QTest::newRow("relative-unit") << "2em" << 0;
+        QTest::newRow("unit-only") << "pt" << 0;
         QTest::newRow("zero") << "0" << 0;
         QTest::newRow("below-one") << "0.9" << 0;
         QTest::newRow("negative") << "-12" << 0;
