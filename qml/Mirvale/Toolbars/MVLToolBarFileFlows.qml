@@ -178,7 +178,13 @@ Item {
         const pending = { saveType: saveType, type: type, callback: callback || null }
         const source = scene.sourceUrl
         if (saveType === "saveAs" || source.toString() === "") {
-            askFileName(pending, scene)
+            // An IWB file leaves some kinds of items out: a board holding any is asked first.
+            if (type === "iwb" && sceneLoader.iwbLeftOutKinds(scene).length > 0) {
+                pending.askName = true
+                formatQuestionNow().ask(pending)
+            } else {
+                askFileName(pending, scene)
+            }
         } else if (MVLContext.urlFileSuffix(source).toLowerCase() === "iwb") {
             formatQuestionNow().ask(pending)
         } else {

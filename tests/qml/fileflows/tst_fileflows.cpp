@@ -41,6 +41,9 @@ private Q_SLOTS:
     void saveOutcomes();
     void iwbSourceAsksForFormat_data();
     void iwbSourceAsksForFormat();
+    void iwbQuestionNamesLeftOutKinds_data();
+    void iwbQuestionNamesLeftOutKinds();
+    void foreignIwbSitsInThePageFrame();
     void saveAsNewFileProposesCorruptName();
     void savePagesWritesCopies();
     void saveQuestionGuardsTheBoard_data();
@@ -460,6 +463,9 @@ void FileFlows::saveOutcomes()
     const QString chosen = path(blocked ? QStringLiteral("blocked/") + name : name);
     const QString target = chosen + QLatin1Char('.') + type;
     eval(QStringLiteral("toolBar.saveScene('%1', '%2', function() { rec.note('saved') })").arg(saveType, type));
+    // IWB leaves tables and 3D models out: that is asked about first.
+    if (type == QLatin1String("iwb") && !content.isEmpty())
+        QVERIFY(clickButton(popup(QStringLiteral("formatQuestion")), QStringLiteral("Save as IWB")));
     // A new board and "saveAs" ask for the name; the suffix is added to it.
     QVERIFY(answerFileDialog(chosen));
     QVERIFY(waitIdle());
@@ -518,6 +524,112 @@ void FileFlows::iwbSourceAsksForFormat()
     const QString source = eval(QStringLiteral("sceneLoader.scene.sourceUrl.toString()")).toString();
     QCOMPARE(source, written.isEmpty() ? iwb : QUrl::fromLocalFile(folder + QLatin1Char('/') + written).toString());
     QVERIFY(!isOpen(popup(QStringLiteral("saveFileWarning"))));
+}
+
+void FileFlows::iwbQuestionNamesLeftOutKinds_data()
+{
+    QTest::addColumn<QString>("saveType");  // "save" over an IWB file, or "saveAs" IWB
+    QTest::addColumn<QString>("kinds");     // item types put on the board besides a rectangle
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("named");     // the kinds the question names, or ""
+    QTest::newRow("over IWB, drawing only") << "save" << "" << true << "";
+    QTest::newRow("over IWB, tables and a 3D model") << "save" << "16,17,16" << true << "tables, 3D models";
+    QTest::newRow("as IWB, drawing only") << "saveAs" << "" << false << "";
+    QTest::newRow("as IWB, a 3D model") << "saveAs" << "17" << true << "3D models";
+}
+
+// Before the board goes to an IWB file, the question names what the file will leave out; a
+// board that loses nothing is saved as IWB without a question.
+void FileFlows::iwbQuestionNamesLeftOutKinds()
+{
+    QFETCH(QString, saveType);
+    QFETCH(QString, kinds);
+    QFETCH(bool, asked);
+    QFETCH(QString, named);
+    const QString folder = path(QStringLiteral("question_%1").arg(QString::fromLatin1(QTest::currentDataTag())).remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]"))));
+    QVERIFY(QDir().mkpath(folder));
+    const QString board = folder + QStringLiteral("/board.iwb");
+    eval(QStringLiteral("canvas.insertRect(Qt.rect(200, 200, 400, 300), {})"));
+    for (const QString &kind : kinds.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        eval(QStringLiteral("canvas.insertItem(%1, { x: 700, y: 200, width: 300, height: 200 })").arg(kind));
+    const bool over = saveType == QLatin1String("save");
+    eval(QStringLiteral("sceneLoader.scene.sourceUrl = '%1'")
+             .arg(over ? QUrl::fromLocalFile(board).toString() : url(QStringLiteral("kept.mirvale"))));
+    eval(QStringLiteral("toolBar.saveScene('%1', '%2', function() { rec.note('saved') })")
+             .arg(saveType, over ? QStringLiteral("mirvale") : QStringLiteral("iwb")));
+
+    QObject *question = popup(QStringLiteral("formatQuestion"));
+    if (asked) {
+        QTRY_VERIFY(isOpen(question));
+        const QString base = question->property("baseText").toString();
+        QVERIFY(!base.isEmpty());
+        QCOMPARE(question->property("contentText").toString(),
+                 named.isEmpty() ? base
+                                 : base + QStringLiteral("\n\nThese items on this whiteboard will not be saved in the IWB file: ")
+                                       + named + QLatin1Char('.'));
+        QVERIFY(clickButton(question, QStringLiteral("Save as IWB")));
+    }
+    if (!over)
+        QVERIFY(answerFileDialog(folder + QStringLiteral("/board")));
+    QVERIFY(waitIdle());
+    QTRY_VERIFY(!isOpen(question));
+    QCOMPARE(calls(), QStringList{QStringLiteral("saved")});
+    QVERIFY(QFileInfo::exists(board));
+}
+
+// An IWB file as other whiteboard programs write it, with text sizes in points and its page
+// centred on the origin: its content sits in the page frame as the file placed it, and the
+// page's thumbnail shows each item where it belongs.
+void FileFlows::foreignIwbSitsInThePageFrame()
+{
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<iwb xmlns=\"http://www.imsglobal.org/xsd/iwb_v1p0\" xmlns:svg=\"http://www.w3.org/2000/svg\""
+        " xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.0\">"
+        "<svg:svg width=\"1380\" height=\"1060\" viewbox=\"-690 -530 1380 1060\"><svg:pageset><svg:page id=\"p1\">"
+        "<svg:rect id=\"red\" x=\"-690\" y=\"-530\" width=\"200\" height=\"100\" fill=\"#ff0000\"/>"
+        "<svg:rect id=\"blue\" x=\"490\" y=\"430\" width=\"200\" height=\"100\" fill=\"#0000ff\"/>"
+        "<svg:textarea id=\"note\" x=\"-200\" y=\"-50\" width=\"400\" height=\"100\" font-size=\"17pt\">Hello</svg:textarea>"
+        "</svg:page></svg:pageset></svg:svg></iwb>\n";
+    const QString file = path(QStringLiteral("foreign/content.xml"));
+    QVERIFY(writeFile(file, xml));
+    eval(QStringLiteral("toolBar.loadScene('%1')").arg(QUrl::fromLocalFile(file).toString()));
+    QVERIFY(waitIdle());
+    QVERIFY(!isOpen(popup(QStringLiteral("loadFileWarning"))));
+    const QStringList items = pageItems();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.mid(0, 2), (QStringList{QStringLiteral("5 0 0 200 100"), QStringLiteral("5 1180 960 200 100")}));
+    // The text's height follows its lines on the canvas; its place is the file's.
+    QVERIFY2(items.at(2).startsWith(QLatin1String("7 490 480 400 ")), qPrintable(items.at(2)));
+    QCOMPARE(eval(QStringLiteral("canvas.pageModel.items.toZOrderList(false)[2].font.pixelSize")).toInt(), 22);
+
+    // The page's thumbnail, as the page strip and the page picker show it.
+    eval(QStringLiteral(
+        "rec.reader = Qt.createQmlObject('import QtQuick; import Mirvale.Controls;"
+        " MVLSnapshotView { x: (parent.width - width) / 2; y: (parent.height * 0.8 - height) / 2; z: 100000;"
+        " width: 480; height: 270 }', canvas);"
+        "rec.reader.pageView = canvas.findPageView(canvas.pageModel)"));
+    QTRY_VERIFY(eval(QStringLiteral("rec.reader.refreshCount > 0")).toBool());
+    QTest::qWait(300);
+    const QRectF source = eval(QStringLiteral("rec.reader.sourceRect")).toRectF();
+    QVERIFY(source.width() > 0 && source.height() > 0);
+    auto *thumb = eval(QStringLiteral("rec.reader")).value<QQuickItem *>();
+    QVERIFY(thumb);
+    const QImage frame = m_app->grab();
+    const double ratio = frame.width() / double(m_app->window()->width());
+    const QRectF area = thumb->mapRectToScene(QRectF(0, 0, thumb->width(), thumb->height()));
+    const QImage picture = frame.copy(QRectF(area.topLeft() * ratio, area.size() * ratio).toRect());
+    const double scale = thumb->width() / source.width();
+    eval(QStringLiteral("rec.reader.destroy(); rec.reader = null"));
+    // The middle of each box, from page to picture.
+    const auto colourAt = [&](const QPointF &page) {
+        const QPointF inThumb = (page - source.topLeft()) * scale;
+        return picture.pixelColor((inThumb * ratio).toPoint());
+    };
+    const QColor red = colourAt(QPointF(100, 50));
+    const QColor blue = colourAt(QPointF(1280, 1010));
+    QVERIFY2(red.red() > 200 && red.green() < 60 && red.blue() < 60, qPrintable(red.name()));
+    QVERIFY2(blue.blue() > 200 && blue.red() < 60 && blue.green() < 60, qPrintable(blue.name()));
 }
 
 // A failed save under the scene's name offers a new file named after it with "_corrupt"; the
