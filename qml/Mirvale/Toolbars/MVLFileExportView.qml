@@ -296,15 +296,24 @@ Item {
         _startRendering(fileSharingUrl + "/")
     }
 
+    // The name an export proposes: the document's own, or a new board's.
+    function proposedName() {
+        const scene = Mirvale.sceneModel
+        const source = scene ? scene.sourceUrl : ""
+        return source && source.toString() !== "" ? MVLContext.urlFileName(source, false) : "Mirvale6 WB"
+    }
+
+    // Asks where an image or PDF export goes, offering the export's format: PDF files, or PNG
+    // pictures (written into a folder named like the chosen file).
     function _askForFile() {
         const pdf = type === MVLFileExportView.Pdf
         _saveDialog.defaultSuffix = pdf ? "pdf" : ""
-        _saveDialog.nameFilters = pdf ? [qsTr("PDF files (*.pdf)")] : [qsTr("All files (*)")]
+        _saveDialog.nameFilters = pdf ? [qsTr("PDF files (*.pdf)")] : [qsTr("PNG images (*.png)")]
         _saveDialog.folder = Mirvale.lastFolder.toString() !== ""
                 ? Mirvale.lastFolder
                 : Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
-        _saveDialog.currentFile = _saveDialog.folder + "/" + "Mirvale6 WB" + (pdf ? ".pdf" : "")
-        _saveDialog.open()
+        _saveDialog.openProposing(MVLContext.urlFolderResolved(_saveDialog.folder,
+                                                               proposedName() + (pdf ? ".pdf" : "")))
     }
 
     // The file the user chose for an image or PDF export: image files go to the folder named
@@ -719,7 +728,7 @@ Item {
         }
     }
 
-    Platform.FileDialog {
+    MVLFileDialog {
         id: _saveDialog
 
         title: qsTr("Export Mirvale project:")

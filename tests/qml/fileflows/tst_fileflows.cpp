@@ -42,6 +42,8 @@ private Q_SLOTS:
     void iwbSourceAsksForFormat_data();
     void iwbSourceAsksForFormat();
     void saveAsNewFileProposesCorruptName();
+    void saveDialogsOfferFormatAndName_data();
+    void saveDialogsOfferFormatAndName();
     void savePagesWritesCopies();
     void saveQuestionGuardsTheBoard_data();
     void saveQuestionGuardsTheBoard();
@@ -560,6 +562,59 @@ void FileFlows::saveAsNewFileProposesCorruptName()
 }
 
 // Chosen pages go to a file of their own, in the given order, and the board is untouched.
+// Every dialog that asks where a document or an export goes offers that format's files and
+// proposes a name: the document's own, or a new board's.
+void FileFlows::saveDialogsOfferFormatAndName_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("exportEntry");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("new board, own format") << QString() << QStringLiteral("toolBar.saveScene('saveAs', 'mirvale')")
+                                           << QString() << QStringLiteral("Mirvale files (*.mirvale)")
+                                           << QStringLiteral("Mirvale6 WB");
+    QTest::newRow("named board as IWB") << QStringLiteral("lesson.mirvale")
+                                        << QStringLiteral("toolBar.saveScene('saveAs', 'iwb')") << QString()
+                                        << QStringLiteral("IWB files (*.iwb)") << QStringLiteral("lesson");
+    QTest::newRow("menu, own format") << QString() << QString() << QStringLiteral("export_mirvale")
+                                      << QStringLiteral("Mirvale files (*.mirvale)") << QStringLiteral("Mirvale6 WB");
+    QTest::newRow("PDF export") << QString() << QString() << QStringLiteral("export_pdf")
+                                << QStringLiteral("PDF files (*.pdf)") << QStringLiteral("Mirvale6 WB.pdf");
+    QTest::newRow("named board, image export") << QStringLiteral("trip.iwb") << QString()
+                                               << QStringLiteral("export_image") << QStringLiteral("PNG images (*.png)")
+                                               << QStringLiteral("trip");
+}
+
+void FileFlows::saveDialogsOfferFormatAndName()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, script);
+    QFETCH(QString, exportEntry);
+    QFETCH(QString, filter);
+    QFETCH(QString, name);
+    eval(QStringLiteral("canvas.insertRect(Qt.rect(200, 200, 400, 300), {})"));
+    if (!source.isEmpty())
+        eval(QStringLiteral("sceneLoader.scene.sourceUrl = '%1'").arg(url(source)));
+    if (!script.isEmpty()) {
+        eval(script);
+    } else {
+        clickShown(QStringLiteral("menuButton"));
+        clickShown(QStringLiteral("exportButton"));
+        clickShown(exportEntry);
+        if (exportEntry != QLatin1String("export_mirvale")) {
+            QTRY_VERIFY(eval(QStringLiteral("toolBar.exportView.pagePicker.opened")).toBool());
+            clickShown(QStringLiteral("ok"));
+        }
+    }
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = visibleFileDialog()) != nullptr);
+    QCOMPARE(dialog->nameFilters(), QStringList{filter});
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), name);
+    QVERIFY(cancelFileDialog());
+    eval(QStringLiteral("sceneLoader.scene.sourceUrl = ''"));
+}
+
 void FileFlows::savePagesWritesCopies()
 {
     eval(QStringLiteral("canvas.insertRect(Qt.rect(100, 100, 200, 100), {});"
