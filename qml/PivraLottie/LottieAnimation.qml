@@ -44,6 +44,12 @@ Item {
         id: _loader
 
         anchors.fill: parent
+        // A start() made while this item is still being created (a binding that starts it as
+        // the window's items are made) reaches a loader that makes its player only on its own
+        // completion; the player may then be ready before the loader hands it out, so neither
+        // start() nor the player's status change could arm the watchdog. The player is armed
+        // once it is handed out.
+        onLoaded: _root._armWatchdog()
         sourceComponent: Labs.LottieAnimation {
             source: _root.source
             autoPlay: _root._playOnLoad

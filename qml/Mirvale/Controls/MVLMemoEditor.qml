@@ -123,9 +123,26 @@ FocusScope {
             close()
             return
         }
+        _writeText(text, true)
+    }
+
+    // A side bar is about to style the note while it is open: a new note joins its insertion
+    // only while that is the latest command, so its text goes into the insertion now (the
+    // editor stays open) and each style after it is an undo step of its own.
+    function prepareStyleEdit() {
+        if (isOpened && linkCommand && canvas)
+            _writeText(_text.text, false)
+        return null
+    }
+
+    // Writes text into the note as one "Change text" step, joined to the insertion that opened
+    // the editor when there is one; closes the editor after it when asked.
+    function _writeText(text, closeAfter) {
+        const target = model
         canvas.tryUpsertItem(target, "Change text", function (transaction) {
             if (!transaction) {
-                _self.close()
+                if (closeAfter)
+                    _self.close()
                 return
             }
             if (_self.linkCommand) {
@@ -137,9 +154,13 @@ FocusScope {
                 target.isContentValid = true
                 target.position = _self.lastPos
                 _self.lastPos = _self.nextPos(_self.lastPos)
+                // Still open: the editor lies where the note now is.
+                _self.x = target.x
+                _self.y = target.y
             }
             MVLDataCollection.fire(MVLDataCollection.B_STICKYNOTE, MVLDataCollection.STICKYNOTE_CREATE)
-            _self.close()
+            if (closeAfter)
+                _self.close()
         })
     }
 

@@ -100,8 +100,13 @@ ShaderEffectSource {
     function refresh() {
         if (!visible || !sourceItem)
             return
-        if (isToExport && !fitReferenceZone && pageModel && canvas)
-            pageModel.fitToViewport(Qt.size(canvas.width, canvas.height))
+        if (isToExport && !fitReferenceZone && pageModel && canvas) {
+            // The page as the canvas shows it at rest: the viewport at the origin, widened (and
+            // so zoomed out) only where content reaches beyond it. Centring the content instead
+            // would move every item of a page whose content is off-centre.
+            const view = Qt.rect(0, 0, viewport.width, viewport.height)
+            pageModel.fitToViewport(Qt.size(canvas.width, canvas.height), view, unite(view, pageModel.contentRect))
+        }
         _refresh.interval = hasLateItems() ? mediaDelay : 0
         _refresh.waits = 0
         _refresh.restart()

@@ -87,7 +87,6 @@ FocusScope {
     function confirm() {
         if (!isOpened)
             return
-        const geometry = MVLContext.mapItemGeometry(parent, _text)
         _view.visible = true
         const editor = _editor()
         if (editor && editor.activeFocusSelectBtn)
@@ -106,11 +105,35 @@ FocusScope {
             close()
             return
         }
+        _writeText(true)
+    }
+
+    // A side bar is about to style the item while it is open. A new text joins its insertion
+    // only while that is the latest command, so the text typed so far goes into the insertion
+    // now (the editor stays open) and each style after it is an undo step of its own. Returns
+    // the command the style edit is to join: the insertion while nothing is typed yet (a new
+    // text left empty goes with its insertion, styles and all), else null.
+    function prepareStyleEdit() {
+        if (!isOpened || !linkCommand)
+            return null
+        if (_text.length === 0)
+            return linkCommand
+        _writeText(false)
+        return null
+    }
+
+    // Writes the editor's text into the item as one "Change text" step, joined to the insertion
+    // that opened the editor when there is one; closes the editor after it when asked.
+    function _writeText(closeAfter) {
+        const target = model
+        const geometry = MVLContext.mapItemGeometry(parent, _text)
+        const text = currentText()
         const rich = isRich()
         const alignment = _text.horizontalAlignment
         canvas.tryUpsertItem(target, "Change text", function (transaction) {
             if (!transaction) {
-                _self.close()
+                if (closeAfter)
+                    _self.close()
                 return
             }
             if (_self.linkCommand) {
@@ -123,7 +146,8 @@ FocusScope {
             target.size = Qt.size(geometry.width, geometry.height)
             target.alignment = alignment
             MVLDataCollection.fire(MVLDataCollection.B_TEXT, MVLDataCollection.TEXT_CREATE)
-            _self.close()
+            if (closeAfter)
+                _self.close()
         })
     }
 

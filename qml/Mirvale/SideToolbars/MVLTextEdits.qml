@@ -51,6 +51,20 @@ MVLSideToolBarBase {
         return true
     }
 
+    // One titled edit of the item. With the item's editor open, the editor first settles what
+    // was typed (a new item's text joins its insertion) and names the command this edit is to
+    // join, if any, so that each style stays an undo step of its own.
+    function _editItem(title, edit) {
+        const editing = isEditorOpen && itemEditor.model === model
+                        && typeof itemEditor.prepareStyleEdit === "function"
+        const joined = editing ? itemEditor.prepareStyleEdit() : null
+        tryEdit(title, function (item, transaction) {
+            if (joined)
+                transaction.link(joined)
+            return edit(item, transaction)
+        })
+    }
+
     function _withFont(item, change) {
         const font = item.font
         change(font)
@@ -58,7 +72,7 @@ MVLSideToolBarBase {
     }
 
     function applyFontFamily(family) {
-        tryEdit("Change font family", function (item) {
+        _editItem("Change font family", function (item) {
             if (item.font.family === family)
                 return false
             _withFont(item, function (font) { font.family = family })
@@ -72,7 +86,7 @@ MVLSideToolBarBase {
             _fire(MVLDataCollection.TEXT_FONTSIZE, size)
             return
         }
-        tryEdit("Change font size", function (item) {
+        _editItem("Change font size", function (item) {
             if (item.font.pixelSize === size)
                 return false
             _fire(_bar.isMemo ? MVLDataCollection.STICKYNOTE_FONTSIZE : MVLDataCollection.TEXT_FONTSIZE, size)
@@ -93,7 +107,7 @@ MVLSideToolBarBase {
                             MVLStyle.isStandardColor(color), color)
         } else {
             const property = isBackground ? "backgroundColor" : "textColor"
-            tryEdit(isMemo ? "Change memo text color" : "Change text color", function (item, transaction) {
+            _editItem(isMemo ? "Change memo text color" : "Change text color", function (item, transaction) {
                 if (Qt.colorEqual(item[property], color))
                     return false
                 if (!_bar.isMemo && !isBackground)
@@ -132,7 +146,7 @@ MVLSideToolBarBase {
             _styleEvent(style)
             return
         }
-        tryEdit(_styleTitles[style], function (item) {
+        _editItem(_styleTitles[style], function (item) {
             let isOn = false
             _withFont(item, function (font) {
                 font[style] = !font[style]
@@ -162,7 +176,7 @@ MVLSideToolBarBase {
             _alignmentEvent(alignment)
             return
         }
-        tryEdit("Change text alignment", function (item) {
+        _editItem("Change text alignment", function (item) {
             if ((Number(item.alignment) & 0x1f) === alignment)
                 return false
             _bar._alignmentEvent(alignment)
@@ -173,7 +187,7 @@ MVLSideToolBarBase {
     }
 
     function applyMemoStyle(style) {
-        tryEdit("Change memo style", function (item) {
+        _editItem("Change memo style", function (item) {
             if (item.memoStyle === style)
                 return false
             _bar.analytics.fire(MVLDataCollection.B_STICKYNOTE, MVLDataCollection.STICKYNOTE_BG, style)

@@ -49,13 +49,16 @@ Item {
     height: legTop + legLength * _cos
     transform: _view.needleTurn
 
+    // Opens closed up to its first shape, centred on the canvas (its host then keeps the button
+    // row above it on screen).
     function readyToOpen() {
-        x = 0
-        y = 0
         _view.isDrawing = false
         isFlipped = false
         halfOpenAngle = Math.PI / 6
         rotationAngle = 0
+        const area = canvas ?? parent
+        x = area ? (area.width - width) / 2 : 0
+        y = area ? (area.height - height) / 2 : 0
         visible = true
     }
 

@@ -46,9 +46,13 @@ Item {
 
     function readyToOpen() {
         width = defaultWidth
-        const screen = MVLStyle.screenGeometry
-        x = screen.x + (screen.width - width) / 2
-        y = screen.y + (screen.height - height) / 2
+        // Centred where it is shown: the screen's geometry is not the window's when the window
+        // does not fill the screen.
+        const area = canvas ?? parent
+        if (area) {
+            x = (area.width - width) / 2
+            y = (area.height - height) / 2
+        }
         rotateOnDefinedCenter = 0
         visible = true
         // The scale is laid out for the size the tool is shown at.

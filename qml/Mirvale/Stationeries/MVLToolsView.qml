@@ -218,8 +218,46 @@ Item {
         if (!wasVisible)
             _fire(action)
         tool.readyToOpen()
+        keepOnScreen(tool)
         if (switchesToPen && editor)
             editor.mode = editor.lastPenMode
+    }
+
+    // Moves `tool` by the least amount that brings every part of it that shows (its buttons
+    // included, wherever they stick out) inside this host; a tool larger than the host keeps
+    // its top-left part inside, where its buttons are.
+    function keepOnScreen(tool) {
+        const bounds = _shownBounds(tool, 0)
+        if (!bounds || width <= 0 || height <= 0)
+            return
+        const shift = (low, high, limit) => high - low > limit || low < 0 ? -low
+                                                                       : Math.min(0, limit - high)
+        tool.x += shift(bounds.left, bounds.right, width)
+        tool.y += shift(bounds.top, bounds.bottom, height)
+    }
+
+    // The box, in this host's coordinates, around `item` and its shown descendants.
+    function _shownBounds(item, depth) {
+        if (!item || !item.visible || item.opacity <= 0 || depth > 12)
+            return null
+        let box = null
+        const add = (other) => {
+            if (!other)
+                return
+            box = box ? { left: Math.min(box.left, other.left), top: Math.min(box.top, other.top),
+                          right: Math.max(box.right, other.right), bottom: Math.max(box.bottom, other.bottom) }
+                      : other
+        }
+        if (item.width > 0 && item.height > 0) {
+            const corners = [[0, 0], [item.width, 0], [0, item.height], [item.width, item.height]]
+                            .map(c => item.mapToItem(_toolsView, c[0], c[1]))
+            add({ left: Math.min(...corners.map(p => p.x)), top: Math.min(...corners.map(p => p.y)),
+                  right: Math.max(...corners.map(p => p.x)), bottom: Math.max(...corners.map(p => p.y)) })
+        }
+        const children = item.children
+        for (let i = 0; i < children.length; ++i)
+            add(_shownBounds(children[i], depth + 1))
+        return box
     }
 
     function _touched(tool) {

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Mirvale
 
 // The menu's export pop: a column of labelled buttons, one per export kind, each asking for that
-// export through aboutToExport and closing the pop. It opens at (endX, endY), beside the menu's export button.
+// export through aboutToExport and closing the pop. It opens at (endX, endY), beside the menu's
+// export button, raised where it would otherwise run past its floor or the window's bottom.
 Item {
     id: _pop
 
@@ -18,10 +19,24 @@ Item {
     // One of "image", "pdf", "iwb", "mirvale", "qrcode" or "mail".
     signal aboutToExport(string type)
 
+    // The lowest its foot may reach, in its parent's coordinates (the bar it opens beside rests
+    // on the toolbar there); the window's bottom when not given.
+    property real floorY: Infinity
+
+    // Opens at (endX, endY), raised as far as needed to keep its foot above floorY and within
+    // the window, but never above the window's top.
     function open() {
         x = endX
-        y = endY
+        y = Math.max(_windowTop(), Math.min(endY, floorY - height, _windowBottom() - height))
         visible = true
+    }
+
+    function _windowTop() {
+        return parent && Window.window ? parent.mapFromItem(null, 0, 0).y : -Infinity
+    }
+
+    function _windowBottom() {
+        return parent && Window.window ? parent.mapFromItem(null, 0, Window.window.height).y : Infinity
     }
 
     function close() {

@@ -59,6 +59,9 @@ Item {
     readonly property var _snapshot: _frameLoader.item ? _frameLoader.item.snapshotView : null
     property Item scratchCanvas: null
     property var scratchLoader: null
+    // [copy, page of the editor's scene] for each page of the copy: pages that could not be
+    // copied are missing from it, so places in the copy are not places in the scene.
+    property var _copiedFrom: []
     readonly property var scratchScene: scratchLoader ? scratchLoader.scene : null
     // The one-page canvas the page being written is drawn on, its scene's loader, and the page
     // of the copy it shows.
@@ -159,6 +162,7 @@ Item {
         scratchLoader = _loaderComponent.createObject(_export, { module: module, viewport: size })
         scratchLoader.reset()
         const copy = scratchLoader.scene
+        _copiedFrom = []
         for (let i = 0; i < scene.pageCount; ++i) {
             const source = scene.page(i)
             const page = source.clone(copy)
@@ -168,6 +172,7 @@ Item {
             }
             page.isWatermarkVisible = source.isWatermarkVisible
             copy.pages.append(page)
+            _copiedFrom.push([page, source])
         }
         copy.isWatermarkVisible = Mirvale.usingWatermark
         scratchCanvas = _canvasComponent.createObject(_export, {
@@ -227,6 +232,13 @@ Item {
             scratchLoader.destroy()
         scratchCanvas = null
         scratchLoader = null
+        _copiedFrom = []
+    }
+
+    // The page of the editor's scene that `copy` (a page of the copy) was made from, or null.
+    function sourcePageOf(copy) {
+        const pair = _copiedFrom.find(p => p[0] === copy)
+        return pair ? pair[1] : null
     }
 
     // The reference-zone switch changes what each page shows: the copies are made again and
@@ -284,15 +296,24 @@ Item {
         _startRendering(fileSharingUrl + "/")
     }
 
+    // The name an export proposes: the document's own, or a new board's.
+    function proposedName() {
+        const scene = Mirvale.sceneModel
+        const source = scene ? scene.sourceUrl : ""
+        return source && source.toString() !== "" ? MVLContext.urlFileName(source, false) : "Mirvale6 WB"
+    }
+
+    // Asks where an image or PDF export goes, offering the export's format: PDF files, or PNG
+    // pictures (written into a folder named like the chosen file).
     function _askForFile() {
         const pdf = type === MVLFileExportView.Pdf
         _saveDialog.defaultSuffix = pdf ? "pdf" : ""
-        _saveDialog.nameFilters = pdf ? [qsTr("PDF files (*.pdf)")] : [qsTr("All files (*)")]
+        _saveDialog.nameFilters = pdf ? [qsTr("PDF files (*.pdf)")] : [qsTr("PNG images (*.png)")]
         _saveDialog.folder = Mirvale.lastFolder.toString() !== ""
                 ? Mirvale.lastFolder
                 : Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
-        _saveDialog.currentFile = _saveDialog.folder + "/" + "Mirvale6 WB" + (pdf ? ".pdf" : "")
-        _saveDialog.open()
+        _saveDialog.openProposing(MVLContext.urlFolderResolved(_saveDialog.folder,
+                                                               proposedName() + (pdf ? ".pdf" : "")))
     }
 
     // The file the user chose for an image or PDF export: image files go to the folder named
@@ -661,6 +682,7 @@ Item {
         isPageModel: true
         isToExport: true
         editor: _export.editor
+        sourcePageOf: copy => _export.sourcePageOf(copy)
         onAboutToSelect: (pages) => _export._handleSelection(pages)
         onAboutToCancel: _export._close()
         onFitReferenceZoneChange: _export._reopenForReferenceZone()
@@ -706,7 +728,7 @@ Item {
         }
     }
 
-    Platform.FileDialog {
+    MVLFileDialog {
         id: _saveDialog
 
         title: qsTr("Export Mirvale project:")

@@ -40,6 +40,9 @@ Popup {
     property var editor: Mirvale.editor
     // Pages of the editor's scene that the last confirmation of a room upload deleted.
     property int deletePageCount: 0
+    // The editor's page an entry stands for (entries may be copies that leave some pages out);
+    // null: each entry is itself a page of the editor's scene.
+    property var sourcePageOf: null
 
     // The entries shown, and the indexes of the chosen ones in ascending order.
     property var entries: []
@@ -342,14 +345,28 @@ Popup {
         aboutToSelect(selections, autoFit, folderName)
     }
 
+    // Deletes the editor's pages whose entries were not chosen, found by identity: an entry's
+    // place in the list need not be its page's place in the editor's scene.
     function deleteUnselectedPages() {
-        let deleted = 0
+        const scene = Mirvale.sceneModel
+        const leaving = []
         for (let i = 0; i < entries.length; ++i) {
             if (isSelected(i))
                 continue
-            if (editor)
-                editor.deletePage(i - deleted)
-            ++deleted
+            const page = sourcePageOf ? sourcePageOf(entries[i]) : entries[i]
+            if (page && scene && scene.indexOfPage(page) >= 0)
+                leaving.push(page)
+            else
+                console.warn("[SKIP] MVLFileImportView: no page of the scene for entry", i)
+        }
+        let deleted = 0
+        for (const page of leaving) {
+            const index = scene.indexOfPage(page)
+            const before = scene.pageCount
+            if (index >= 0 && editor)
+                editor.deletePage(index)
+            if (scene.pageCount < before)
+                ++deleted
         }
         deletePageCount = deleted
     }

@@ -210,6 +210,8 @@ Item {
         startY: _exportButton.y
         endX: _menu.width + 8 * _menu._unit
         endY: _exportButton.y + _buttons.y
+        // Over a toolbar at the bottom the menu's foot rests on the bar: the pop stays above it.
+        floorY: (_menu.editor?.isPortrait ?? MVLStyle.isPortrait) ? Infinity : _menu.height
         onAboutToExport: (type) => _menu.aboutToExport(type)
     }
 

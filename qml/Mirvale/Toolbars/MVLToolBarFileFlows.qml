@@ -192,15 +192,22 @@ Item {
         }
     }
 
-    // Opens the save dialog for pending, proposing the scene's file name (or a new board's).
+    // The save dialog's filter for a document of `type` ("mirvale" or "iwb").
+    function saveFilterFor(type) {
+        return type === "iwb" ? qsTr("IWB files") + " (*.iwb)" : qsTr("Mirvale files") + " (*.mirvale)"
+    }
+
+    // Opens the save dialog for pending, offering its format and proposing the scene's file name
+    // (or a new board's).
     function askFileName(pending, scene) {
         const dialog = pickersNow().saveDialog
         pendingSave = pending
+        dialog.nameFilters = [saveFilterFor(pending.type)]
+        dialog.defaultSuffix = pending.type
         dialog.folder = startFolder()
         const name = scene.sourceUrl.toString() === "" ? newFileName
                                                        : MVLContext.urlFileName(scene.sourceUrl, false)
-        dialog.currentFile = MVLContext.urlFolderResolved(dialog.folder, name)
-        dialog.open()
+        dialog.openProposing(MVLContext.urlFolderResolved(dialog.folder, name))
     }
 
     // The name asked for a save was chosen: the waiting save goes there.

@@ -114,6 +114,23 @@ Item {
             verify(!cloud.dataSyncOpen)
         }
 
+        // A page that cannot be copied is missing from the choice: the pages that were not
+        // chosen still leave by identity, never a neighbour in their place, and come back in
+        // their places when the room does not open.
+        function test_uncopiablePageLeavesTheRightPages() {
+            exportProbe.cutFromModule(pages[1])
+            ignoreWarning(/page 1 could not be copied/)
+            view.uploadToCloud()
+            tryVerify(() => view.pagePicker.opened)
+            compare(view.pagePicker.entries.length, 3)
+            view.pagePicker.indexSelection = [2]  // the copy of page 3
+            view.pagePicker.accept()
+            compare(scenePages(), [pages[1], pages[3]])
+            compare(view.pagePicker.deletePageCount, 2)
+            cloud.cancelDataSync()
+            compare(scenePages(), pages)
+        }
+
         function test_roomOpensWithTheChosenPages() {
             chooseTwoOfFour()
             tryVerify(() => cloud.snapshot.scenes === 1)

@@ -1,3 +1,4 @@
+#include "MvPageModel.h"
 #include "TestAppContext.h"
 
 #include <QColor>
@@ -100,6 +101,13 @@ public:
         QDir(path).removeRecursively();
         QDir().mkpath(path);
         return QUrl::fromLocalFile(path + QLatin1Char('/'));
+    }
+
+    // Makes `page` one that cannot be copied, as a page is whose module went away.
+    Q_INVOKABLE void cutFromModule(MvPageModel *page) const
+    {
+        if (page)
+            page->setModule(nullptr);
     }
 
 private:

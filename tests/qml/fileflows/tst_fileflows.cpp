@@ -45,6 +45,8 @@ private Q_SLOTS:
     void iwbQuestionNamesLeftOutKinds();
     void foreignIwbSitsInThePageFrame();
     void saveAsNewFileProposesCorruptName();
+    void saveDialogsOfferFormatAndName_data();
+    void saveDialogsOfferFormatAndName();
     void savePagesWritesCopies();
     void saveQuestionGuardsTheBoard_data();
     void saveQuestionGuardsTheBoard();
@@ -90,6 +92,21 @@ bool writeFile(const QString &path, const QByteArray &data)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+// The box around the pixels within `tolerance` of `colour` in every channel; empty when none.
+QRect colourBox(const QImage &image, const QColor &colour, int tolerance)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) <= tolerance && qAbs(c.green() - colour.green()) <= tolerance
+                && qAbs(c.blue() - colour.blue()) <= tolerance)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
 }
 
 // The share of pixels that differ by more than `tolerance` in a channel.
@@ -657,6 +674,59 @@ void FileFlows::saveAsNewFileProposesCorruptName()
 }
 
 // Chosen pages go to a file of their own, in the given order, and the board is untouched.
+// Every dialog that asks where a document or an export goes offers that format's files and
+// proposes a name: the document's own, or a new board's.
+void FileFlows::saveDialogsOfferFormatAndName_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("exportEntry");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("new board, own format") << QString() << QStringLiteral("toolBar.saveScene('saveAs', 'mirvale')")
+                                           << QString() << QStringLiteral("Mirvale files (*.mirvale)")
+                                           << QStringLiteral("Mirvale6 WB");
+    QTest::newRow("named board as IWB") << QStringLiteral("lesson.mirvale")
+                                        << QStringLiteral("toolBar.saveScene('saveAs', 'iwb')") << QString()
+                                        << QStringLiteral("IWB files (*.iwb)") << QStringLiteral("lesson");
+    QTest::newRow("menu, own format") << QString() << QString() << QStringLiteral("export_mirvale")
+                                      << QStringLiteral("Mirvale files (*.mirvale)") << QStringLiteral("Mirvale6 WB");
+    QTest::newRow("PDF export") << QString() << QString() << QStringLiteral("export_pdf")
+                                << QStringLiteral("PDF files (*.pdf)") << QStringLiteral("Mirvale6 WB.pdf");
+    QTest::newRow("named board, image export") << QStringLiteral("trip.iwb") << QString()
+                                               << QStringLiteral("export_image") << QStringLiteral("PNG images (*.png)")
+                                               << QStringLiteral("trip");
+}
+
+void FileFlows::saveDialogsOfferFormatAndName()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, script);
+    QFETCH(QString, exportEntry);
+    QFETCH(QString, filter);
+    QFETCH(QString, name);
+    eval(QStringLiteral("canvas.insertRect(Qt.rect(200, 200, 400, 300), {})"));
+    if (!source.isEmpty())
+        eval(QStringLiteral("sceneLoader.scene.sourceUrl = '%1'").arg(url(source)));
+    if (!script.isEmpty()) {
+        eval(script);
+    } else {
+        clickShown(QStringLiteral("menuButton"));
+        clickShown(QStringLiteral("exportButton"));
+        clickShown(exportEntry);
+        if (exportEntry != QLatin1String("export_mirvale")) {
+            QTRY_VERIFY(eval(QStringLiteral("toolBar.exportView.pagePicker.opened")).toBool());
+            clickShown(QStringLiteral("ok"));
+        }
+    }
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = visibleFileDialog()) != nullptr);
+    QCOMPARE(dialog->nameFilters(), QStringList{filter});
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), name);
+    QVERIFY(cancelFileDialog());
+    eval(QStringLiteral("sceneLoader.scene.sourceUrl = ''"));
+}
+
 void FileFlows::savePagesWritesCopies()
 {
     eval(QStringLiteral("canvas.insertRect(Qt.rect(100, 100, 200, 100), {});"
@@ -820,11 +890,11 @@ void FileFlows::pdfExportMatchesThePage()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
         QSKIP("[SKIP] pdftoppm is not installed");
-    // A white page with a stroke, shapes and a picture inside a faint frame centred on the page
-    // (an exported page is framed on its content, which is then where the canvas shows it); a
-    // second page that must stay out.
+    // A white page with a stroke, shapes and a picture inside a faint frame that is not centred
+    // on the page, so that the content is off-centre as on most pages; a second page that must
+    // stay out.
     eval(QStringLiteral("canvas.pageModel.backgroundColor = 'white'"));
-    eval(QStringLiteral("canvas.insertRect(Qt.rect(160, 140, 1600, 800), { fillColor: 'transparent', lineColor: '#f0f0f0' })"));
+    eval(QStringLiteral("canvas.insertRect(Qt.rect(120, 110, 1600, 800), { fillColor: 'transparent', lineColor: '#f0f0f0' })"));
     eval(QStringLiteral("(function() { const points = [];"
                         " for (let i = 0; i <= 30; ++i) points.push(Qt.point(200 + i * 30, 250 + (i % 4) * 40));"
                         " canvas.insertPolyline(points, { lineWidth: 12, lineColor: '#2050c0' }) })()"));
@@ -879,6 +949,20 @@ void FileFlows::pdfExportMatchesThePage()
     const QImage page = fine.scaled(canvasSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // The same part of the page as the canvas shot: its top 80 %, above the toolbar.
     const QImage drawn = page.copy(0, 0, shown.width(), shown.height());
+
+    // Distinct marks sit where the canvas shows them, to a pixel or two: a shift of a few
+    // pixels changes too few pixels for the share below to notice.
+    for (const char *mark : {"#ffcc00", "#c03060", "#30a050"}) {
+        const QRect expected = colourBox(shown, QColor(QString::fromLatin1(mark)), 12);
+        const QRect actual = colourBox(drawn, QColor(QString::fromLatin1(mark)), 12);
+        QVERIFY2(!expected.isEmpty(), mark);
+        const QString where = QStringLiteral("%1: canvas %2,%3 %4x%5, PDF %6,%7 %8x%9").arg(QString::fromLatin1(mark))
+            .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())
+            .arg(actual.x()).arg(actual.y()).arg(actual.width()).arg(actual.height());
+        QVERIFY2(qAbs(actual.left() - expected.left()) <= 2 && qAbs(actual.top() - expected.top()) <= 2
+                     && qAbs(actual.right() - expected.right()) <= 2 && qAbs(actual.bottom() - expected.bottom()) <= 2,
+                 qPrintable(where));
+    }
 
     QImage diff;
     const double share = differingShare(shown, drawn, 24, &diff);

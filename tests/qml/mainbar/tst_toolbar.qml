@@ -196,6 +196,31 @@ Item {
             tryVerify(() => !pop.visible)
         }
 
+        // The menu's export pop opens wholly inside the window and above the toolbar, down to
+        // its last entry.
+        function test_exportPopFitsAboveTheToolbar() {
+            press("menuButton")
+            const menu = toolBar.menuBar
+            tryVerify(() => menu.visible)
+            const exportButton = findChild(menu, "exportButton")
+            verify(exportButton)
+            mouseClick(exportButton)
+            const pop = menu.exportPop
+            tryVerify(() => pop.opened)
+            const barTop = button("leftBar").mapToItem(root, 0, 0).y
+            const shown = ["qrcode", "mail", "image", "pdf", "iwb", "mirvale"]
+                .map(type => findChild(pop, "export_" + type)).filter(entry => entry && entry.visible)
+            verify(shown.length >= 5)
+            for (const entry of shown) {
+                const place = entry.mapToItem(root, 0, 0)
+                verify(place.y >= 0, entry.objectName + " above the window: " + place.y)
+                verify(place.y + entry.height <= barTop,
+                       entry.objectName + " over the toolbar: " + (place.y + entry.height) + " > " + barTop)
+            }
+            mouseClick(exportButton)
+            tryVerify(() => !pop.opened)
+        }
+
         // The last page shows Add a new page in Next page's place.
         function test_nextOrAddPage() {
             compare(_editor.pageCount, 1)

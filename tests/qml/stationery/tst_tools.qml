@@ -17,6 +17,12 @@ Item {
         anchors.fill: parent
     }
 
+    Component {
+        id: _sceneComponent
+
+        StationeryScene {}
+    }
+
     TestCase {
         id: _test
 
@@ -226,6 +232,52 @@ Item {
             tools.closeAllTools()
             verify(!tools.toolVisible)
             _scene.editor.lastPenMode = MVLStyle.penMode
+        }
+
+        // Every part of `item` that shows (buttons included), as rectangles in `host`.
+        function shownRects(item, host) {
+            if (!item.visible || item.opacity <= 0)
+                return []
+            let rects = []
+            if (item.width > 0 && item.height > 0) {
+                const corners = [item.mapToItem(host, 0, 0), item.mapToItem(host, item.width, 0),
+                                 item.mapToItem(host, 0, item.height), item.mapToItem(host, item.width, item.height)]
+                rects.push({ name: item.objectName || String(item), left: Math.min(...corners.map(p => p.x)),
+                             top: Math.min(...corners.map(p => p.y)), right: Math.max(...corners.map(p => p.x)),
+                             bottom: Math.max(...corners.map(p => p.y)) })
+            }
+            for (let i = 0; i < item.children.length; ++i)
+                rects = rects.concat(shownRects(item.children[i], host))
+            return rects
+        }
+
+        // Each tool opens wholly inside the window, whatever the window's size: no button above,
+        // below or beside its edges.
+        function test_toolOpensOnScreen_data() {
+            const rows = []
+            for (const size of [[1920, 1080], [1280, 720], [1024, 768]]) {
+                for (const tool of [["ruler", "openRuler"], ["setSquare", "openSetSquare"],
+                                    ["protractor", "openProtractor"], ["compass", "openCompass"],
+                                    ["calculator", "openCalculator"]])
+                    rows.push({ tag: tool[0] + " " + size[0] + "x" + size[1], width: size[0], height: size[1],
+                                tool: tool[0], open: tool[1] })
+            }
+            return rows
+        }
+
+        function test_toolOpensOnScreen(data) {
+            const scene = createTemporaryObject(_sceneComponent, _root, { width: data.width, height: data.height })
+            verify(scene)
+            scene.tools[data.open]()
+            const tool = scene.tools[data.tool]
+            verify(tool && tool.visible)
+            const rects = shownRects(tool, scene)
+            verify(rects.length > 1, "the tool shows its parts")
+            for (const r of rects) {
+                verify(r.left >= -0.5 && r.top >= -0.5 && r.right <= data.width + 0.5 && r.bottom <= data.height + 0.5,
+                       r.name + " at " + [r.left, r.top, r.right, r.bottom].map(Math.round).join(",")
+                       + " in " + data.width + "x" + data.height)
+            }
         }
 
         // The compass's draw button starts a pen stroke whose moves turn the compass about its

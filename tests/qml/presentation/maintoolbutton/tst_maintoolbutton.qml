@@ -152,6 +152,20 @@ Item {
             tryCompare(finished, "count", 2, 3000)
         }
 
+        // A button that is current as it is made (the pen as the window starts) starts its
+        // animation before the animation's player exists; should the player then stall (held
+        // here by a pause), the run still ends within its length and the selected icon shows.
+        function test_currentFromTheStartEndsEvenWhenThePlayerStalls() {
+            const button = make({ isPressed: true })
+            tryCompare(button.animation, "status", LottieAnimation.Ready)
+            verify(button.isAnimationShown, "the select animation plays")
+            button.animation.pause()
+            const deadline = button.animation.durationMs + 1000
+            tryVerify(() => !button.isAnimationShown, deadline, "the animation never ended")
+            verify(button.iconImage.visible)
+            tryVerify(() => isShowingSelectedFace(button), 3000, "selected face " + JSON.stringify(faceColours(button)))
+        }
+
         // A hidden button waits: its animation plays when it shows while still current.
         function test_hiddenButtonDoesNotPlay() {
             const button = make({ visible: false })

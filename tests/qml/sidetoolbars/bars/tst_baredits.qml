@@ -206,6 +206,64 @@ Item {
             verify(item.font.bold)
         }
 
+        // A new item styled twice while its editor is still open: with the text typed first,
+        // each style is an undo step of its own and the undo after them takes the whole item
+        // away, text and all; styles given before anything is typed go with the insertion. No
+        // step fails to join the insertion either way.
+        function test_newItemStyledWhileEditing_data() {
+            return [
+                { tag: "text typed first", kind: "text", bar: _textBar, typedFirst: true },
+                { tag: "text typed last", kind: "text", bar: _textBar, typedFirst: false },
+                { tag: "memo typed first", kind: "memo", bar: _memoBar, typedFirst: true },
+            ]
+        }
+
+        function test_newItemStyledWhileEditing(data) {
+            failOnWarning(/cannot join/)
+            const editor = host.editor
+            const items = host.page.items.count
+            const count = host.commands.count
+            const item = data.kind === "text" ? editor.insertText("", { "font.family": "Arial" })
+                                              : editor.insertMemo("")
+            const itemEditor = data.kind === "text" ? editor.textEditor : editor.memoEditor
+            verify(itemEditor.isOpened, "the new item's editor is open")
+            const bar = makeBar(data.bar, item)
+            const size = item.font.pixelSize
+            const color = colour(item.textColor)
+            if (data.typedFirst)
+                itemEditor.textArea.text = "hello"
+            bar.applyFontSize(48)
+            bar.openColorPop(false, null)
+            bar.applyTextColor(bar.colorPop, "#ff0000", true)
+            if (!data.typedFirst)
+                itemEditor.textArea.text = "hello"
+            verify(itemEditor.isOpened, "styling leaves the editor open")
+            editor.finishEditing()
+            compare(item.text, "hello")
+            compare(item.font.pixelSize, 48)
+            compare(colour(item.textColor), "#ff0000")
+            compare(host.page.items.count, items + 1)
+
+            if (data.typedFirst) {
+                compare(host.commands.count, count + 3, "the insertion and one step per style")
+                editor.undo()
+                compare(colour(item.textColor), color, "the colour goes first")
+                compare(item.font.pixelSize, 48)
+                compare(item.text, "hello")
+                compare(host.page.items.count, items + 1)
+                editor.undo()
+                compare(item.font.pixelSize, size, "then the size")
+                compare(item.text, "hello")
+                compare(host.page.items.count, items + 1)
+            } else {
+                compare(host.commands.count, count + 1, "styles of an empty new item join its insertion")
+            }
+            editor.undo()
+            compare(host.page.items.count, items, "then the whole item")
+            compare(host.commands.count, count + (data.typedFirst ? 3 : 1))
+            compare(host.commands.index, count)
+        }
+
         // The open colour pop follows the item through undo and redo of a fill.
         function test_undoFillWithPopOpen() {
             const item = insert("rect")
