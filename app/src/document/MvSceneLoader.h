@@ -102,6 +102,10 @@ public:
     Q_INVOKABLE QStringList iwbLeftOutKinds(MvSceneModel *scene) const;
     Q_INVOKABLE QStringList iwbLeftOutKinds() const;
 
+    // Whether a file of this name is in a format the program reads (file dialogs offer only
+    // those).
+    Q_INVOKABLE bool canRead(const QString &fileName) const;
+
     void classBegin() override;
     void componentComplete() override;
 
