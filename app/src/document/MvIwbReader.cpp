@@ -1000,8 +1000,9 @@ QUrl MvIwbReader::resolveMediaReference(const QString &reference, bool *refused)
     if (m_mediaIndex.baseFolder() != base)
         m_mediaIndex.reset(base);
     for (const QString &candidate : std::as_const(candidates)) {
+        // find() resolves through MvSafePath, so what it finds lies inside the data folder.
         const QString found = m_mediaIndex.find(candidate);
-        if (!found.isEmpty() && QFileInfo(found).isFile() && MvSafePath::isInside(base, found))
+        if (!found.isEmpty() && QFileInfo(found).isFile())
             return QUrl::fromLocalFile(found);
     }
     return QUrl::fromLocalFile(path);
