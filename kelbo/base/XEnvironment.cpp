@@ -13,6 +13,13 @@
 #include <QSysInfo>
 #include <QXmlStreamReader>
 
+#include <sys/stat.h>  // for lstat, mkdir and chmod of the per-user temporary folder
+#include <sys/types.h>
+#include <unistd.h>    // for getuid
+
+#include <cerrno>
+#include <cstdlib>     // for mkdtemp
+
 namespace {
 
 // The variable that points the home folder elsewhere (tests, portable installs).
@@ -280,19 +287,66 @@ QString XEnvironment::appName()
     return state().appName;
 }
 
+namespace {
+
+QString cleanFolder(const QString &path)
+{
+    const QString trimmed = path.trimmed();
+    return trimmed.isEmpty() ? QString() : QDir::cleanPath(QDir(trimmed).absolutePath());
+}
+
+// The home folder holds "temp", which is emptied at every start: neither the root nor the
+// user's own home folder may become it.
+bool isUsableHome(const QString &path)
+{
+    return !path.isEmpty() && !QDir(path).isRoot() && path != QDir::cleanPath(QDir::homePath());
+}
+
+// Whether `path` is a real folder (not a link) of this user that no one else may enter, made
+// so when it is ours but open to others.
+bool isOwnPrivateFolder(const QString &path)
+{
+    struct stat status;
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::lstat(encoded.constData(), &status) != 0 || !S_ISDIR(status.st_mode)
+        || status.st_uid != ::getuid())
+        return false;
+    return (status.st_mode & 077) == 0 || ::chmod(encoded.constData(), 0700) == 0;
+}
+
+} // namespace
+
+QString XEnvironment::userTempFolder(const QString &parent, const QString &name)
+{
+    const QString path = QDir(parent).filePath(QStringLiteral("%1-%2").arg(name).arg(::getuid()));
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::mkdir(encoded.constData(), 0700) == 0 || errno == EEXIST) {
+        if (isOwnPrivateFolder(path))
+            return path;
+    }
+    // Someone else holds the name (another user, a link, a file): a fresh folder of our own.
+    qWarning().noquote() << "[FAIL] per-user folder not usable, making a fresh one:" << path;
+    QByteArray pattern = encoded + "-XXXXXX";
+    if (::mkdtemp(pattern.data()))
+        return QFile::decodeName(pattern);
+    return {};
+}
+
 QString XEnvironment::homeDirPath()
 {
-    QString path = qEnvironmentVariable(kHomeVariable).trimmed();
-    if (!path.isEmpty())
-        path = QDir::cleanPath(QDir(path).absolutePath());
-    if (path.isEmpty() || QDir(path).isRoot())
-        path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (path.isEmpty() || QDir(path).isRoot() || path == QDir::homePath()) {
-        // No application-owned location (no application name): a folder of our own in temp.
+    QString path = cleanFolder(qEnvironmentVariable(kHomeVariable));
+    if (!isUsableHome(path))
+        path = cleanFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (!isUsableHome(path)) {
+        // No application-owned location (no application name): a folder of this user's own in
+        // the temporary folder, which every user shares.
         const QString name = appName().isEmpty() ? QStringLiteral("kelbo") : appName();
-        path = QDir::temp().filePath(name);
+        const QString own = userTempFolder(QDir::tempPath(), name);
+        // Never empty: callers build paths below it.
+        path = !own.isEmpty() ? own
+                              : QDir(QDir::tempPath()).filePath(QStringLiteral("%1-%2").arg(name).arg(::getuid()));
     }
-    if (!QDir().mkpath(path))
+    if (path.isEmpty() || !QDir().mkpath(path))
         qWarning().noquote() << "[FAIL] can not create home folder:" << path;
     return path;
 }

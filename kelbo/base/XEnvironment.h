@@ -52,9 +52,15 @@ public:
     static void setDeviceIdentity(const QString &manufacturer, const QString &model);
 
     static QString appName();
-    // The application's own data folder: $MIRVALE_HOME when set, else the AppDataLocation. Created
-    // when missing; never empty and never the file system root.
+    // The application's own data folder: $MIRVALE_HOME when set, else the AppDataLocation. Neither
+    // the root nor the user's home folder itself is used (the folder's "temp" is emptied at
+    // start): those give the AppDataLocation, and without one a folder of userTempFolder().
+    // Created when missing; never empty.
     static QString homeDirPath();
+    // "<name>-<user id>" in `parent` (a folder every user may write, such as the temporary
+    // folder), made with mode 0700; used only when it is a real folder owned by this user, else
+    // a fresh private folder beside it. Empty when none can be made.
+    static QString userTempFolder(const QString &parent, const QString &name);
     static QString applicationDirPath();
     static int versionCode();
     static QString versionName();

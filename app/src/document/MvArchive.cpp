@@ -5,13 +5,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <zip.h>
 #include <zlib.h>
 
 #include <sys/stat.h> // for S_IFMT and the file type bits of an entry's mode
 
-#include <cerrno> // for ENOENT
+#include <cerrno> // for ENOENT, ENOSPC and the other error codes
 
 #include "MvSafePath.h"
 
@@ -65,6 +66,7 @@ void MvArchive::close()
     m_zip = nullptr;
     m_saveFile = nullptr;
     m_readData.clear();
+    m_archiveSize = 0;
     m_buffers.clear();
     m_lastProgress = -1;
 }
@@ -86,8 +88,10 @@ bool MvArchive::openForReading(const QString &path)
     m_error.clear();
     int code = 0;
     m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-    if (m_zip)
+    if (m_zip) {
+        m_archiveSize = QFileInfo(path).size();
         return true;
+    }
     zip_error_t error;
     zip_error_init_with_code(&error, code);
     fail(zipErrorText(&error));
@@ -100,6 +104,7 @@ bool MvArchive::openForReading(const QByteArray &data)
     discard();
     m_error.clear();
     m_readData = data;
+    m_archiveSize = data.size();
     zip_error_t error;
     zip_error_init(&error);
     zip_source *source = zip_source_buffer_create(m_readData.constData(),
@@ -162,6 +167,10 @@ bool MvArchive::checkEntry(qint64 index, Planned *entry)
     entry->isFolder = raw.endsWith(QLatin1Char('/')) || raw.endsWith(QLatin1Char('\\'))
                       || type == S_IFDIR;
     entry->size = (stat.valid & ZIP_STAT_SIZE) ? qint64(qMin<quint64>(stat.size, INT64_MAX)) : 0;
+    // What an entry claims to take in the archive cannot exceed the archive.
+    entry->packedSize = (stat.valid & ZIP_STAT_COMP_SIZE)
+                            ? qint64(qMin<quint64>(stat.comp_size, quint64(m_archiveSize)))
+                            : m_archiveSize;
     entry->name = cleanEntryName(raw);
     return !entry->name.isEmpty();
 }
@@ -181,7 +190,7 @@ QString MvArchive::cleanEntryName(const QString &name)
     return cleaned;
 }
 
-bool MvArchive::planEntries(const Limits &limits, QList<Planned> *plan)
+bool MvArchive::planEntries(const Limits &limits, const QString &folder, QList<Planned> *plan)
 {
     const qint64 count = zip_get_num_entries(m_zip, 0);
     if (count < 0)
@@ -197,8 +206,38 @@ bool MvArchive::planEntries(const Limits &limits, QList<Planned> *plan)
         if (entry.size > limits.maxTotalSize || total > limits.maxTotalSize)
             return fail(QStringLiteral("archive too large once unpacked (more than %1 bytes)")
                             .arg(limits.maxTotalSize));
+        if (!checkExpansion(limits, entry))
+            return false;
         plan->append(entry);
     }
+    return checkTotal(limits, folder, total);
+}
+
+// Sizes are the declared ones: streamEntry() holds every entry to its declared size.
+bool MvArchive::checkExpansion(const Limits &limits, const Planned &entry)
+{
+    if (entry.isFolder || entry.size <= limits.ratioFloor)
+        return true;
+    if (entry.size / qMax<qint64>(entry.packedSize, 1) < limits.maxRatio)
+        return true;
+    return fail(QStringLiteral("entry expands too far: %1 (%2 bytes from %3)")
+                    .arg(entry.name)
+                    .arg(entry.size)
+                    .arg(entry.packedSize));
+}
+
+bool MvArchive::checkTotal(const Limits &limits, const QString &folder, qint64 total)
+{
+    // Many entries each under the floor would otherwise add up to a bomb of their own.
+    if (total > limits.ratioFloor && total / qMax<qint64>(m_archiveSize, 1) >= limits.maxRatio)
+        return fail(QStringLiteral("archive expands too far: %1 bytes from %2")
+                        .arg(total)
+                        .arg(m_archiveSize));
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && total > storage.bytesAvailable())
+        return fail(QStringLiteral("not enough space to unpack: %1 bytes needed, %2 available")
+                        .arg(total)
+                        .arg(storage.bytesAvailable()));
     return true;
 }
 
@@ -214,7 +253,7 @@ bool MvArchive::extractTo(const QString &folder, const Limits &limits)
     if (!QFileInfo(folder).isDir())
         return fail(QStringLiteral("folder does not exist: %1").arg(folder));
     QList<Planned> plan;
-    if (!planEntries(limits, &plan))
+    if (!planEntries(limits, folder, &plan))
         return false;
     m_lastProgress = -1;
     for (qsizetype i = 0; i < plan.size(); ++i) {
@@ -326,6 +365,7 @@ bool MvArchive::openForWriting(QSaveFile *file)
 {
     discard();
     m_error.clear();
+    m_outOfSpace = false;
     if (!file)
         return fail(QStringLiteral("no file to write"));
     if (!file->isOpen() && !file->open(QIODevice::WriteOnly))
@@ -509,7 +549,7 @@ qint64 MvArchive::onSourceCommand(void *data, qint64 length, int command)
         return file && file->isOpen() ? 0 : failWith(ZIP_ER_OPEN, 0);
     case ZIP_SOURCE_WRITE: {
         const qint64 written = file ? file->write(static_cast<const char *>(data), qint64(length)) : -1;
-        return written < 0 ? failWith(ZIP_ER_WRITE, 0) : written;
+        return written < 0 ? failSaveFile(ZIP_ER_WRITE, errno) : written;
     }
     case ZIP_SOURCE_TELL_WRITE:
         return file ? file->pos() : -1;
@@ -525,8 +565,7 @@ qint64 MvArchive::onSourceCommand(void *data, qint64 length, int command)
     case ZIP_SOURCE_COMMIT_WRITE:
         if (file && file->commit())
             return 0;
-        fail(file ? file->errorString() : QString());
-        return failWith(ZIP_ER_WRITE, 0);
+        return failSaveFile(ZIP_ER_WRITE, errno);
     case ZIP_SOURCE_ROLLBACK_WRITE:
         if (file && file->isOpen())
             file->cancelWriting();
@@ -537,6 +576,23 @@ qint64 MvArchive::onSourceCommand(void *data, qint64 length, int command)
     default:
         return failWith(ZIP_ER_OPNOTSUPP, 0);
     }
+}
+
+// The system's reason goes first into errorString(): libzip's text would say "Write error"
+// with whatever errno held by then, and a failed write leaves the save file only "Unknown
+// error". errno is taken right after the failing call.
+qint64 MvArchive::failSaveFile(int zipError, int systemError)
+{
+    const QString saveFileText = m_saveFile && m_saveFile->error() != QFileDevice::NoError
+                                     ? m_saveFile->errorString()
+                                     : QString();
+    const QString text = systemError != 0 ? qt_error_string(systemError) : saveFileText;
+    const bool noSpace = systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
+    m_outOfSpace = m_outOfSpace || noSpace;
+    fail(!text.isEmpty() ? text : QStringLiteral("can not write the file"));
+    m_sourceError = zipError;
+    m_sourceSystemError = systemError;
+    return -1;
 }
 
 // ---- gzip ---------------------------------------------------------------------------------------

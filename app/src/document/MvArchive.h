@@ -19,7 +19,8 @@ struct zip_source;
 // extractTo(). Every entry is checked before anything is written: names are cleaned by
 // MvSafePath (backslashes count as "/"; absolute names, drive letters and ".." are refused),
 // links, devices and encrypted entries are refused, and the entry count and the total unpacked
-// size are capped. Entries are streamed to their files in small chunks, never held whole in
+// size are capped, as is how far each entry and the whole archive expand, and the total must fit
+// the free space of the target folder. Entries are streamed to their files in small chunks, never held whole in
 // memory, and each file's unpacked size is held to what the archive declared.
 //
 // Writing: entries go into a QSaveFile, which the archive commits in commit(); a failed or
@@ -36,6 +37,13 @@ public:
     {
         qint64 maxEntries = 100000;
         qint64 maxTotalSize = qint64(16) << 30; // bytes once unpacked
+        // An entry may unpack to at most maxRatio times its packed size, and the whole archive
+        // to maxRatio times the archive's size; sizes up to ratioFloor pass whatever their
+        // ratio, since tiny entries (an empty page, a blank picture) pack very well. Our own
+        // writer's fastest deflate level cannot pass about 230, while a deflate bomb reaches
+        // about 1030; stored and already packed media stay near 1.
+        qint64 maxRatio = 300;
+        qint64 ratioFloor = qint64(16) << 20;
     };
 
     // Asked between chunks; true ends the work with the error "cancelled".
@@ -51,6 +59,9 @@ public:
     bool isOpen() const { return m_zip != nullptr; }
     bool isWriting() const { return m_saveFile != nullptr; }
     QString errorString() const { return m_error; }
+    // Whether the failure was the target's file system running out of space (or the file size
+    // limit), so that callers can say so instead of a general write error.
+    bool isOutOfSpace() const { return m_outOfSpace; }
     void setStopCheck(StopCheck check) { m_stopCheck = std::move(check); }
     void setProgress(Progress progress) { m_progress = std::move(progress); }
 
@@ -102,12 +113,15 @@ private:
         QString name;
         bool isFolder;
         qint64 size;
+        qint64 packedSize;
     };
 
     bool openSource(zip_source *source);
     bool fail(const QString &text);
     bool failZip();
-    bool planEntries(const Limits &limits, QList<Planned> *plan);
+    bool planEntries(const Limits &limits, const QString &folder, QList<Planned> *plan);
+    bool checkExpansion(const Limits &limits, const Planned &entry);
+    bool checkTotal(const Limits &limits, const QString &folder, qint64 total);
     bool checkEntry(qint64 index, Planned *entry);
     bool extractFile(const QString &folder, const Planned &entry);
     bool streamEntry(qint64 index, qint64 declared, QIODevice *out);
@@ -118,10 +132,12 @@ private:
     void close();
 
     qint64 onSourceCommand(void *data, qint64 length, int command);
+    qint64 failSaveFile(int zipError, int systemError);
 
     zip *m_zip = nullptr;
     QSaveFile *m_saveFile = nullptr;
     QByteArray m_readData;            // bytes of an archive opened from memory
+    qint64 m_archiveSize = 0;         // of the archive being read
     std::list<QByteArray> m_buffers;  // data of added entries, read by libzip at commit
     QString m_error;
     StopCheck m_stopCheck;
@@ -129,4 +145,5 @@ private:
     qint64 m_lastProgress = -1;
     int m_sourceError = 0;       // what the save file reported last, for libzip
     int m_sourceSystemError = 0;
+    bool m_outOfSpace = false;
 };

@@ -381,6 +381,9 @@ bool MvDocumentReader::unzip(const QString &zipPath, const QString &targetFolder
     if (!archive.extractTo(targetFolder, m_limits)) {
         addError(QStringLiteral("can not unzip %1 to %2, error: %3")
                      .arg(zipPath, QDir::cleanPath(target.absoluteFilePath()), archive.errorString()));
+        // What a refused archive left (a bomb's first entries) must not stay behind as a data
+        // folder: nothing will read it, and it can be large.
+        QDir(targetFolder).removeRecursively();
         return false;
     }
     // What follows (the parse) fills the rest of the share.

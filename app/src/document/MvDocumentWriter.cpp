@@ -150,9 +150,16 @@ void MvDocumentWriter::finish(MvSceneModel *scene, quint64 job)
         onBeforeCompleted();
     // A failed or stopped save writes nothing: the old file stays, and no partial new one.
     QString zipError;
-    if (!closeArchive(commit && m_errors.isEmpty(), &zipError))
-        addError(QStringLiteral("can't write to zip file ") + m_targetUrl.toLocalFile()
-                 + QStringLiteral(" error: ") + zipError);
+    bool outOfSpace = false;
+    if (!closeArchive(commit && m_errors.isEmpty(), &zipError, &outOfSpace)) {
+        // The save flow tells a full disk apart by this text: the old file is still whole.
+        if (outOfSpace)
+            addError(QStringLiteral("not enough space to save %1, the file is unchanged, error: %2")
+                         .arg(m_targetUrl.toLocalFile(), zipError));
+        else
+            addError(QStringLiteral("can't write to zip file ") + m_targetUrl.toLocalFile()
+                     + QStringLiteral(" error: ") + zipError);
+    }
     // Writing the archive out takes long and can be stopped too.
     if (!isStopped(job)) {
         if (m_errors.isEmpty())
@@ -177,7 +184,7 @@ void MvDocumentWriter::reset()
     m_errors.clear();
 }
 
-bool MvDocumentWriter::closeArchive(bool commit, QString *error)
+bool MvDocumentWriter::closeArchive(bool commit, QString *error, bool *outOfSpace)
 {
     if (!m_zip)
         return true;
@@ -186,6 +193,8 @@ bool MvDocumentWriter::closeArchive(bool commit, QString *error)
         ok = m_zip->commit();
         if (error)
             *error = m_zip->errorString();
+        if (outOfSpace)
+            *outOfSpace = !ok && m_zip->isOutOfSpace();
     } else {
         m_zip->discard();
     }

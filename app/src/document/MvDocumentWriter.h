@@ -87,7 +87,9 @@ private:
                 const QStringList &problems, const QUrl &url, quint64 job);
     void finish(MvSceneModel *scene, quint64 job);
     void reset();
-    bool closeArchive(bool commit, QString *error = nullptr);
+    // Commits or discards the archive; a failed commit gives its reason in *error and, in
+    // *outOfSpace, whether the disk (or the file size limit) was full.
+    bool closeArchive(bool commit, QString *error = nullptr, bool *outOfSpace = nullptr);
     bool addZipFolders(const QString &name);
     bool copyIntoFolder(const QString &name, const QString &source);
     bool isStopped(quint64 job) const { return m_jobs.isStopped(job); }

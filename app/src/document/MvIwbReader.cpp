@@ -252,6 +252,7 @@ void MvIwbReader::onReset()
     m_parallelPoints = metaObject() == &MvIwbReader::staticMetaObject;
     delete xmlReader;
     xmlReader = nullptr;
+    m_mediaIndex.reset();
     qDeleteAll(textDocuments);
     textDocuments.clear();
     itemsById.clear();
@@ -978,34 +979,6 @@ bool MvIwbReader::isDocumentReference(const QUrl &url)
            || scheme.compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
 }
 
-namespace {
-
-// The path below `base` whose segments match `name`'s in letter case or, where no exact
-// match exists, without regard to it; empty when a segment matches nothing.
-QString findPathNoCase(const QString &base, const QString &name)
-{
-    QString path = base;
-    const QStringList segments = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &segment : segments) {
-        const QDir dir(path);
-        if (dir.exists(segment)) {
-            path = dir.filePath(segment);
-            continue;
-        }
-        const QStringList entries =
-            dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-        const auto match = std::find_if(entries.cbegin(), entries.cend(), [&](const QString &entry) {
-            return entry.compare(segment, Qt::CaseInsensitive) == 0;
-        });
-        if (match == entries.cend())
-            return {};
-        path = dir.filePath(*match);
-    }
-    return path;
-}
-
-} // namespace
-
 QUrl MvIwbReader::resolveMediaReference(const QString &reference, bool *refused)
 {
     if (refused)
@@ -1038,9 +1011,13 @@ QUrl MvIwbReader::resolveMediaReference(const QString &reference, bool *refused)
     } else {
         candidates << clean.section(QLatin1Char('/'), -1);
     }
+    // One index per document: the folder is listed once, not once for every reference.
+    if (m_mediaIndex.baseFolder() != base)
+        m_mediaIndex.reset(base);
     for (const QString &candidate : std::as_const(candidates)) {
-        const QString found = findPathNoCase(base, candidate);
-        if (!found.isEmpty() && QFileInfo(found).isFile() && MvSafePath::isInside(base, found))
+        // find() resolves through MvSafePath, so what it finds lies inside the data folder.
+        const QString found = m_mediaIndex.find(candidate);
+        if (!found.isEmpty() && QFileInfo(found).isFile())
             return QUrl::fromLocalFile(found);
     }
     return QUrl::fromLocalFile(path);

@@ -17,6 +17,7 @@
 #include <memory>     // for shared_ptr
 
 #include "MvDocumentReader.h"
+#include "MvMediaIndex.h"
 #include "MvModuleItem.h"
 
 class MvAudioModel;
@@ -285,6 +286,8 @@ private:
     // What relative links of the document are relative to: the document file, or content.xml
     // of a document folder.
     QUrl m_documentUrl;
+    // The data folder's files by case-folded name, for references whose case differs.
+    MvMediaIndex m_mediaIndex;
     qint64 m_documentSize = 0;
     int m_depth = 0; // elements open in the recursive readers
     // Items read, in document order, waiting to join their pages.

@@ -41,6 +41,7 @@ Item {
 
     readonly property string damagedFileText: qsTr("Some objects in the file may be lost or damaged, Please save as new file")
     readonly property string damagedCopyText: qsTr("Some objects in the file may be lost or damaged.")
+    readonly property string noSpaceText: qsTr("There is not enough space to save the file. The saved file is unchanged.")
     readonly property string readErrorText: qsTr("File read error ! Select another file.")
     readonly property string unsupportedItemsText: qsTr("Unsupported item(s) are found and unable to display in the whiteboard.")
     readonly property string outOfDateText: qsTr("The current version is out of date for the latest Mirvale file format. Please upgrade to the latest version to improve compatibility.")
@@ -286,7 +287,11 @@ Item {
                 pending.callback()
             return
         }
-        if (failed || !is3D) {
+        // A full disk damaged nothing: the writer left the old file as it was.
+        const noSpace = errors.some(function(error) { return String(error).indexOf("not enough space to save") === 0 })
+        if (noSpace) {
+            showLoadFileWarning(noSpaceText, null)
+        } else if (failed || !is3D) {
             if (pending.saveType === "save")
                 dialogs.openSaveFileWarning(damagedFileText, function() { _flows.saveAsNewFile(target) })
             else

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "MvArchive.h"
+#include "SmallDisk.h"
 #include "ZipFixture.h"
 
 Q_DECLARE_METATYPE(QList<ZipEntry>)
@@ -112,6 +113,85 @@ private Q_SLOTS:
         QVERIFY(archive.openForReading(zipPath));
         QVERIFY(!archive.extractTo(folder + QStringLiteral("/target"), {maxEntries, maxTotal}));
         QVERIFY2(archive.errorString().startsWith(error), qPrintable(archive.errorString()));
+        QCOMPARE(listTree(folder + QStringLiteral("/target")), QStringList());
+    }
+
+    // The default caps: how far entries may expand, alone and together.
+    void refusesExpansion_data()
+    {
+        QTest::addColumn<int>("entryCount");
+        QTest::addColumn<int>("entrySize");
+        QTest::addColumn<QString>("error");
+        // Zeros deflate about a thousand to one, as a bomb does.
+        QTest::newRow("one-entry-bomb") << 1 << (64 << 20) << "entry expands too far: zeros0";
+        // Each under the floor that tiny entries enjoy, together a bomb.
+        QTest::newRow("small-bombs-adding-up") << 6 << (15 << 20) << "archive expands too far";
+    }
+
+    void refusesExpansion()
+    {
+        QFETCH(int, entryCount);
+        QFETCH(int, entrySize);
+        QFETCH(QString, error);
+        const QString folder = newCase();
+        const QString zipPath = folder + QStringLiteral("/bomb.zip");
+        QList<ZipEntry> entries;
+        for (int i = 0; i < entryCount; ++i)
+            entries.append({QByteArray("zeros") + QByteArray::number(i), QByteArray(entrySize, '\0')});
+        QVERIFY(makeZip(zipPath, entries));
+
+        MvArchive archive;
+        QVERIFY(archive.openForReading(zipPath));
+        QVERIFY(!archive.extractTo(folder + QStringLiteral("/target")));
+        QVERIFY2(archive.errorString().startsWith(error), qPrintable(archive.errorString()));
+        QCOMPARE(listTree(folder + QStringLiteral("/target")), QStringList());
+    }
+
+    // What documents really hold passes the expansion caps: stored media, text that packs a
+    // few times over, and tiny entries that pack as far as a bomb.
+    void unpacksRealContent()
+    {
+        const QString folder = newCase();
+        const QString zipPath = folder + QStringLiteral("/real.zip");
+        QByteArray media(20 << 20, Qt::Uninitialized);
+        quint32 seed = 7;
+        for (char &byte : media) {
+            seed = seed * 1103515245u + 12345u;
+            byte = char(seed >> 24);
+        }
+        QByteArray text;
+        for (int i = 0; text.size() < (20 << 20); ++i)
+            text += "<polyline id=\"s" + QByteArray::number(i) + "\" points=\"" + QByteArray::number(i * 3.25, 'f', 2)
+                    + "," + QByteArray::number(i % 977) + "\"/>\n";
+        QVERIFY(makeZip(zipPath, {{"main.xml", text},
+                                  {"images/photo.jpg", media, S_IFREG | 0644, true},
+                                  {"images/blank.bmp", QByteArray(1 << 20, '\xff')}}));
+
+        MvArchive archive;
+        QVERIFY(archive.openForReading(zipPath));
+        QVERIFY2(archive.extractTo(folder + QStringLiteral("/target")), qPrintable(archive.errorString()));
+        QCOMPARE(listTree(folder + QStringLiteral("/target")),
+                 QStringList({"images", "images/blank.bmp", "images/photo.jpg", "main.xml"}));
+        QCOMPARE(QFileInfo(folder + QStringLiteral("/target/images/photo.jpg")).size(), media.size());
+    }
+
+    // An archive that does not fit the free space of its target is refused before anything is
+    // written, whatever the other caps allow.
+    void refusesWhatDoesNotFitTheDisk()
+    {
+        const QString folder = newCase();
+        SmallDisk disk(folder + QStringLiteral("/target"), 4 << 20);
+        if (!disk.isMounted())
+            QSKIP("a tmpfs can not be mounted here");
+        const QString zipPath = folder + QStringLiteral("/big.zip");
+        QVERIFY(makeZip(zipPath, {{"a.bin", QByteArray(3 << 20, 'a'), S_IFREG | 0644, true},
+                                  {"b.bin", QByteArray(3 << 20, 'b'), S_IFREG | 0644, true}}));
+
+        MvArchive archive;
+        QVERIFY(archive.openForReading(zipPath));
+        QVERIFY(!archive.extractTo(folder + QStringLiteral("/target")));
+        QVERIFY2(archive.errorString().startsWith(QStringLiteral("not enough space to unpack")),
+                 qPrintable(archive.errorString()));
         QCOMPARE(listTree(folder + QStringLiteral("/target")), QStringList());
     }
 

@@ -201,6 +201,26 @@ private Q_SLOTS:
         QTRY_VERIFY(!built); // the half-built scene goes
     }
 
+    // A bomb under the default caps: refused with the unpack error, and no data folder of it
+    // stays behind.
+    void refusedBombLeavesNoDataFolder()
+    {
+        auto reader = newReader();
+        ReaderSpy spy(reader.get());
+        reader->body = [](ArchiveReader *r) { r->unpackAndMakePages(); };
+        const QString path = newArchive({{"main.xml", "<mvl/>"}, {"images/zeros.bmp", QByteArray(64 << 20, '\0')}});
+        QVERIFY(QFileInfo(path).size() < (1 << 20));
+        const QString folder = docs() + QLatin1Char('/') + XS::md5(QUrl::fromLocalFile(path).toString()) + QStringLiteral(".dir");
+        // A folder left from an earlier read of the same file is replaced, then removed.
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/images")));
+        QVERIFY(!read(reader.get(), path, &spy));
+        QCOMPARE(spy.failed.count(), 1);
+        const QString prefix = QStringLiteral("can not unzip %1 to %2, error: entry expands too far").arg(path, folder);
+        QVERIFY2(spy.errors().size() == 1 && spy.errors().first().startsWith(prefix),
+                 qPrintable(spy.errors().join(QLatin1Char('\n'))));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
     void earlyFailures_data()
     {
         QTest::addColumn<QUrl>("url");

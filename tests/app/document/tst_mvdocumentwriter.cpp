@@ -2,15 +2,18 @@
 
 #include <QQmlExtensionPlugin>
 #include <QSemaphore>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
 #include <functional>
 
 #include "DocumentJobSpy.h"
 #include "ModelFixture.h"
 #include "MvArchive.h"
 #include "MvDocumentWriter.h"
+#include "SmallDisk.h"
 #include "ZipFixture.h"
 
 Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)
@@ -97,6 +100,54 @@ private Q_SLOTS:
     }
 
     void cleanup() { m_fixture.reset(); }
+
+    void fullDiskLeavesTheOldFile_data()
+    {
+        QTest::addColumn<bool>("replaces"); // a file of that name was saved before
+        QTest::newRow("save-over-a-file") << true;
+        QTest::newRow("save-as-a-new-file") << false;
+    }
+
+    // A save that runs out of space on a real (small) file system says so, with the system's
+    // own reason, and leaves the old file byte for byte (or no new file) and no partial file.
+    void fullDiskLeavesTheOldFile()
+    {
+        QFETCH(bool, replaces);
+        const QString folder = newFolder() + QStringLiteral("/disk");
+        SmallDisk disk(folder, 2 << 20);
+        if (!disk.isMounted())
+            QSKIP("a tmpfs can not be mounted here");
+        const QString target = folder + QStringLiteral("/doc.mirvale");
+        if (replaces) {
+            ListWriter first;
+            WriterSpy spy(&first);
+            QVERIFY(save(&first, &spy, QUrl::fromLocalFile(target)));
+            QCOMPARE(spy.completed.count(), 1);
+        }
+        const QByteArray before = readAll(target);
+        // A picture larger than what is left once the disk is almost full.
+        const QString media = newFolder() + QStringLiteral("/photo.jpg");
+        QByteArray picture(1 << 20, Qt::Uninitialized);
+        for (qsizetype i = 0; i < picture.size(); ++i)
+            picture[i] = char((i * 7919) >> 3);
+        QVERIFY(writeAll(media, picture));
+        const qint64 left = QStorageInfo(folder).bytesAvailable();
+        QVERIFY(writeAll(folder + QStringLiteral("/filler"), QByteArray(left - (256 << 10), 'f')));
+
+        ListWriter writer;
+        writer.media = {{"images/photo.jpg", QUrl::fromLocalFile(media)}};
+        WriterSpy spy(&writer);
+        QVERIFY(save(&writer, &spy, QUrl::fromLocalFile(target)));
+        QCOMPARE(spy.failed.count(), 1);
+        const QStringList errors = spy.failed.first().at(3).toStringList();
+        const QString expected = QStringLiteral("not enough space to save %1, the file is unchanged, error: %2")
+                                     .arg(target, qt_error_string(ENOSPC));
+        QCOMPARE(errors, QStringList(expected));
+        QCOMPARE(readAll(target), before);
+        QCOMPARE(QFileInfo::exists(target), replaces);
+        const QStringList remaining = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(remaining, replaces ? QStringList({"doc.mirvale", "filler"}) : QStringList({"filler"}));
+    }
 
     // Folder entries come once each, before the first file inside them.
     void zipTargetFolderEntries()

@@ -2,8 +2,12 @@
 
 #include "XEnvironment.h"
 
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Environment options: the built-in file, files loaded on top, typed reads and the variant
 // lookups (choice and device choice).
@@ -204,25 +208,95 @@ private Q_SLOTS:
 
     void homeDirPath_data()
     {
-        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("variable"); // "h…" lies in the test's folder; "~" is $HOME
         QTest::addColumn<bool>("usesVariable");
         QTest::newRow("variable names the folder") << "home-a/nested" << true;
         QTest::newRow("root is refused") << "/" << false;
         QTest::newRow("blank is ignored") << "  " << false;
+        // The user's own home would have its "temp" emptied at start.
+        QTest::newRow("user home is refused") << "~" << false;
+        QTest::newRow("user home with a slash is refused") << "~/" << false;
+        QTest::newRow("user home by a detour is refused") << "~/x/.." << false;
+        QTest::newRow("folder in user home is used") << "~/.kelbo-test-home" << true;
     }
 
     void homeDirPath()
     {
         QFETCH(QString, variable);
         QFETCH(bool, usesVariable);
-        const QString value = variable.startsWith(QLatin1Char('h')) ? m_dir.filePath(variable) : variable;
+        // A user home of the test's own, so nothing lands in the real one.
+        const QByteArray realHome = qgetenv("HOME");
+        const QString userHome = m_dir.filePath(QStringLiteral("user-home"));
+        QVERIFY(QDir().mkpath(userHome));
+        qputenv("HOME", QFile::encodeName(userHome));
+        const QString value = variable.startsWith(QLatin1Char('h')) ? m_dir.filePath(variable)
+                              : variable.startsWith(QLatin1Char('~')) ? userHome + variable.mid(1)
+                                                                      : variable;
         qputenv("MIRVALE_HOME", value.toUtf8());
         const QString home = XEnvironment::homeDirPath();
+        const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         qunsetenv("MIRVALE_HOME");
+        qputenv("HOME", realHome);
+        QVERIFY(QDir(home).exists());
         QVERIFY(!home.isEmpty());
         QVERIFY(!QDir(home).isRoot());
-        QVERIFY(QDir(home).exists());
         QCOMPARE(home == QDir::cleanPath(value), usesVariable);
+        // Otherwise the application's own per-user data folder, never a shared one.
+        if (!usesVariable)
+            QCOMPARE(home, QDir::cleanPath(appData));
+    }
+
+    void userTempFolder_data()
+    {
+        QTest::addColumn<QString>("existing"); // what stands at the per-user name beforehand
+        QTest::addColumn<bool>("usesName");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("own folder open to all") << "own-open" << true;
+        QTest::newRow("folder of another user") << "other-user" << false;
+        QTest::newRow("link to a folder") << "link" << false;
+        QTest::newRow("plain file") << "file" << false;
+    }
+
+    // The folder used when the user has no data location: in a folder every user can write,
+    // only a real folder of this user, closed to others, is taken.
+    void userTempFolder()
+    {
+        QFETCH(QString, existing);
+        QFETCH(bool, usesName);
+        const QString parent = m_dir.filePath(QStringLiteral("shared-") + QTest::currentDataTag());
+        QVERIFY(QDir().mkpath(parent));
+        const QString named = parent + QStringLiteral("/app-%1").arg(::getuid());
+        const QString elsewhere = m_dir.filePath(QStringLiteral("target-") + QTest::currentDataTag());
+        if (existing == QLatin1String("own-open")) {
+            QVERIFY(QDir().mkpath(named));
+            QVERIFY(::chmod(QFile::encodeName(named).constData(), 0777) == 0);
+        } else if (existing == QLatin1String("other-user")) {
+            if (::getuid() != 0)
+                QSKIP("only root can give a folder to another user");
+            QVERIFY(QDir().mkpath(named));
+            QVERIFY(::chown(QFile::encodeName(named).constData(), 65534, 65534) == 0);
+        } else if (existing == QLatin1String("link")) {
+            QVERIFY(QDir().mkpath(elsewhere));
+            QVERIFY(QFile::link(elsewhere, named));
+        } else if (existing == QLatin1String("file")) {
+            QFile file(named);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        if (!usesName)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[FAIL\\] per-user folder")));
+
+        const QString folder = XEnvironment::userTempFolder(parent, QStringLiteral("app"));
+        QVERIFY(!folder.isEmpty());
+        QCOMPARE(folder == named, usesName);
+        QCOMPARE(QFileInfo(folder).path(), parent);
+        struct stat status;
+        QVERIFY(::lstat(QFile::encodeName(folder).constData(), &status) == 0);
+        QVERIFY(S_ISDIR(status.st_mode));
+        QCOMPARE(status.st_uid, ::getuid());
+        QCOMPARE(int(status.st_mode & 0777), 0700);
+        // Whatever stood there is left as it was.
+        if (existing == QLatin1String("link"))
+            QCOMPARE(QFileInfo(named).symLinkTarget(), elsewhere);
     }
 };
 
