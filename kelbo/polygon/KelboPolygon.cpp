@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -196,23 +197,43 @@ bool regionsMeet(const QPointF *a, qsizetype na, const QPointF *b, qsizetype nb)
 }
 
 // Writes the octagonal capsule of segment a-b with half width r into out[0..7].
-void fillLineOutline(QPointF *out, const QPointF &a, const QPointF &b, qreal r)
+// The unit direction from a to b, or (1, 0) when they coincide. Ends far apart near the range
+// of a double overflow the difference or its square; their halves do not.
+QPointF unitDirection(const QPointF &a, const QPointF &b)
 {
     const QPointF ab = b - a;
     const qreal length = std::sqrt(squaredLength(ab));
-    const QPointF d = (length > 0 && std::isfinite(length)) ? ab / length : QPointF(1, 0);
+    if (std::isfinite(length))
+        return length > 0 ? ab / length : QPointF(1, 0);
+    const QPointF half = b / 2 - a / 2;
+    return half / std::hypot(half.x(), half.y());
+}
+
+// A coordinate pushed past the range of a double by the outline's reach, brought back to its
+// largest finite value: the outline keeps its 8 points and never reads as infinite.
+QPointF clampedToFinite(const QPointF &p)
+{
+    constexpr qreal Largest = std::numeric_limits<qreal>::max();
+    return QPointF(std::clamp(p.x(), -Largest, Largest), std::clamp(p.y(), -Largest, Largest));
+}
+
+// Requires finite ends and 0 <= r <= DBL_MAX / 2 (what halfWidth gives): every sum below then
+// has at most one infinite term and never turns into NaN before the clamp.
+void fillLineOutline(QPointF *out, const QPointF &a, const QPointF &b, qreal r)
+{
+    const QPointF d = unitDirection(a, b);
     const QPointF n(-d.y(), d.x());
     const QPointF along = d * r;
     const QPointF side = n * r;
     const qreal t = OctagonHalfSide;
-    out[0] = a - t * along + side;
-    out[1] = b + t * along + side;
-    out[2] = b + along + t * side;
-    out[3] = b + along - t * side;
-    out[4] = b + t * along - side;
-    out[5] = a - t * along - side;
-    out[6] = a - along - t * side;
-    out[7] = a - along + t * side;
+    out[0] = clampedToFinite(a - t * along + side);
+    out[1] = clampedToFinite(b + t * along + side);
+    out[2] = clampedToFinite(b + along + t * side);
+    out[3] = clampedToFinite(b + along - t * side);
+    out[4] = clampedToFinite(b + t * along - side);
+    out[5] = clampedToFinite(a - t * along - side);
+    out[6] = clampedToFinite(a - along - t * side);
+    out[7] = clampedToFinite(a - along + t * side);
 }
 
 bool isNumber(const QVariant &value)
@@ -363,6 +384,30 @@ bool isFiniteRect(const QRectF &rect)
         && std::isfinite(rect.height());
 }
 
+// Whether the rectangle and its far edges are finite: x + width can overflow although both are
+// finite, and then the corners (and normalized()) are not.
+bool hasFiniteEdges(const QRectF &rect)
+{
+    return isFiniteRect(rect) && std::isfinite(rect.x() + rect.width())
+        && std::isfinite(rect.y() + rect.height());
+}
+
+// Shared check of the outlines built in a rectangle; false (with a warning) when the rectangle
+// does not fit in the range of a double.
+bool acceptRect(const char *where, const QRectF &rect)
+{
+    if (!isFiniteRect(rect)) {
+        qWarning("[FAIL] KelboPolygon::%s: the rectangle is not finite", where);
+        return false;
+    }
+    if (!hasFiniteEdges(rect)) {
+        qWarning("[FAIL] KelboPolygon::%s: the rectangle reaches beyond the range of coordinates",
+                 where);
+        return false;
+    }
+    return true;
+}
+
 // Shared checks of the generated outlines; false (with a warning) when nothing can be made.
 bool acceptGeneratedOutline(const char *where, const QRectF &rect, int count)
 {
@@ -371,11 +416,14 @@ bool acceptGeneratedOutline(const char *where, const QRectF &rect, int count)
                  KelboPolygon::MaxGeneratedPoints);
         return false;
     }
-    if (!isFiniteRect(rect)) {
-        qWarning("[FAIL] KelboPolygon::%s: the rectangle is not finite", where);
-        return false;
-    }
-    return true;
+    return acceptRect(where, rect);
+}
+
+// The point kept within the (normalised) rectangle: rounding near the range of a double must
+// not carry a generated vertex past an edge, let alone to infinity.
+QPointF clampedTo(const QPointF &p, const QRectF &r)
+{
+    return QPointF(std::clamp(p.x(), r.left(), r.right()), std::clamp(p.y(), r.top(), r.bottom()));
 }
 
 } // namespace
@@ -587,10 +635,8 @@ QPolygonF KelboPolygon::polygonFromLine(const QPointF &a, const QPointF &b, qrea
 
 QPolygonF KelboPolygon::polygonFromRect(const QRectF &rect)
 {
-    if (!isFiniteRect(rect)) {
-        qWarning("[FAIL] KelboPolygon::polygonFromRect: the rectangle is not finite");
+    if (!acceptRect("polygonFromRect", rect))
         return {};
-    }
     const QRectF r = rect.normalized();
     return QPolygonF({r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()});
 }
@@ -606,7 +652,7 @@ QPolygonF KelboPolygon::polygonFromOval(const QRectF &rect, int count)
     QPolygonF outline(count);
     for (int k = 0; k < count; ++k) {
         const qreal angle = 2 * M_PI * k / count;
-        outline[k] = centre + QPointF(rx * std::cos(angle), ry * std::sin(angle));
+        outline[k] = clampedTo(centre + QPointF(rx * std::cos(angle), ry * std::sin(angle)), r);
     }
     return outline;
 }
@@ -628,7 +674,7 @@ QPolygonF KelboPolygon::polygonFromRegular(const QRectF &rect, int sides)
     for (int k = 0; k < sides; ++k) {
         const qreal u = (unit[k].x() - unitBox.left()) / unitBox.width();
         const qreal v = (unit[k].y() - unitBox.top()) / unitBox.height();
-        outline[k] = QPointF(r.left() + u * r.width(), r.top() + v * r.height());
+        outline[k] = clampedTo(QPointF(r.left() + u * r.width(), r.top() + v * r.height()), r);
     }
     return outline;
 }

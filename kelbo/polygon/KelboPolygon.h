@@ -113,13 +113,18 @@ public:
     // The outline of the segment a-b widened to `width`: an octagonal capsule circumscribing the
     // round-capped stroke, so every point within width/2 of the segment is inside and no point
     // is farther than 1.083 * width/2 from it. 8 points; a == b gives the octagon around the point,
-    // width 0 the segment itself (degenerate, finite).
+    // width 0 the segment itself (degenerate, finite). Near the range of a double (ends close to
+    // its limits, huge widths) a vertex that would overflow is clamped to the largest finite
+    // coordinate, so the outline keeps its 8 points and stays finite.
     static QPolygonF polygonFromLine(const QPointF &a, const QPointF &b, qreal width);
-    // The rectangle's corners (normalised): top-left, top-right, bottom-right, bottom-left.
+    // The rectangle's corners (normalised): top-left, top-right, bottom-right, bottom-left. A
+    // rectangle that is not finite, or whose far edge (x + width, y + height) overflows, gives an
+    // empty polygon and "[FAIL]".
     static QPolygonF polygonFromRect(const QRectF &rect);
     // `count` points on the ellipse inscribed in rect, starting at the right end of the
     // horizontal axis and running clockwise on screen (y down). count < 3 or above
-    // MaxGeneratedPoints, or a non-finite rect, gives an empty polygon and "[FAIL]".
+    // MaxGeneratedPoints, or a rect that polygonFromRect refuses, gives an empty polygon and
+    // "[FAIL]". Every point lies within the rect.
     static QPolygonF polygonFromOval(const QRectF &rect, int count = 24);
     // A regular n-gon stretched so that its bounding box is rect. Odd n stand on a base with a
     // vertex at the top centre (triangle, pentagon); even n have a flat top and bottom edge

@@ -15,6 +15,8 @@ public:
     static constexpr const char *InvalidConfiguration = "InvalidConfiguration";
     static constexpr const char *MissingCredentials = "MissingCredentials";
     static constexpr const char *ExpiredCredentials = "ExpiredCredentials";
+    // Credentials or a scope that cannot be written into a header (control characters).
+    static constexpr const char *InvalidCredentials = "InvalidCredentials";
     static constexpr const char *WrongThread = "WrongThread";
     static constexpr const char *LayerStopped = "LayerStopped";
 

@@ -54,12 +54,20 @@ MvAwsOutcome MvAwsServiceCall::prepare(const MvAwsClientConfiguration &configura
         signedNames.append(header.first);
     }
     if (!credentials->sessionToken.isEmpty()) {
+        // The token comes from the identity service's reply, as the key id does.
+        if (!MvAwsSigner::isHeaderSafe(credentials->sessionToken))
+            return refuse(action, MvAwsOutcome::InvalidCredentials,
+                          QStringLiteral("the session token holds a control character"));
         request.setRawHeader("X-Amz-Security-Token", credentials->sessionToken.toUtf8());
         signedNames.append("X-Amz-Security-Token");
     }
     const QString region = configuration.region;
     MvAwsSigner signer(region, service, credentials->accessKeyId, credentials->secretKey);
-    signer.sign(request, call.method, body, now, signedNames);
+    if (!signer.sign(request, call.method, body, now, signedNames)) {
+        // The signer has logged why.
+        return MvAwsOutcome::failure(QString::fromLatin1(MvAwsOutcome::InvalidCredentials),
+                                     QStringLiteral("the credentials or the scope cannot be signed"));
+    }
     call.headers.clear();
     for (const QByteArray &name : request.rawHeaderList())
         call.headers.append({name, request.rawHeader(name)});

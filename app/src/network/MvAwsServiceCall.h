@@ -14,7 +14,8 @@
 
 // Builds one AWS service call: checks the endpoint and the credentials, then signs. Nothing goes
 // out when the region (and so the host the credentials would be sent to) is invalid, or when
-// the credentials are missing or expired; each refusal logs one "[FAIL]" line without a secret.
+// the credentials are missing, expired or hold control characters (which would inject headers);
+// each refusal logs one "[FAIL]" line without a secret.
 class MvAwsServiceCall
 {
 public:

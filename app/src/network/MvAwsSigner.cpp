@@ -5,7 +5,7 @@
 #include <QNetworkRequest>
 #include <QTimeZone>
 
-#include <algorithm>  // for std::sort
+#include <algorithm>  // for std::sort and the character checks
 
 namespace {
 
@@ -173,8 +173,38 @@ QByteArray MvAwsSigner::signature(const Request &request, const QDateTime &utc) 
     return hmac(key, stringToSign(request, utc)).toHex();
 }
 
+bool MvAwsSigner::isHeaderSafe(QStringView text)
+{
+    return std::none_of(text.begin(), text.end(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+bool MvAwsSigner::isScopePartSafe(QStringView part)
+{
+    return isHeaderSafe(part)
+        && std::none_of(part.begin(), part.end(),
+                        [](QChar c) { return c == QLatin1Char('/') || c.isSpace(); });
+}
+
+QString MvAwsSigner::refusal() const
+{
+    // Names only: the values are credentials or came with them.
+    if (!isHeaderSafe(m_accessKeyId))
+        return QStringLiteral("the access key id holds a control character");
+    if (!isScopePartSafe(m_region))
+        return QStringLiteral("the region holds a control character, '/' or white space");
+    if (!isScopePartSafe(m_service))
+        return QStringLiteral("the service holds a control character, '/' or white space");
+    return {};
+}
+
 QByteArray MvAwsSigner::authorization(const Request &request, const QDateTime &utc) const
 {
+    const QString why = refusal();
+    if (!why.isEmpty()) {
+        qWarning().noquote() << "[FAIL] Request not signed:" << why;
+        return {};
+    }
     const QList<Header> headers = headersToSign(request, timeStamp(utc));
     return QStringLiteral("%1 Credential=%2, SignedHeaders=%3, Signature=%4")
         .arg(QLatin1String(Algorithm), m_accessKeyId + QLatin1Char('/') + credentialScope(utc),
@@ -183,7 +213,7 @@ QByteArray MvAwsSigner::authorization(const Request &request, const QDateTime &u
         .toUtf8();
 }
 
-void MvAwsSigner::sign(QNetworkRequest &request, const QByteArray &method,
+bool MvAwsSigner::sign(QNetworkRequest &request, const QByteArray &method,
                        const QByteArray &payload, qint64 signingMs,
                        const QList<QByteArray> &signedRawHeaders) const
 {
@@ -191,6 +221,10 @@ void MvAwsSigner::sign(QNetworkRequest &request, const QByteArray &method,
     Request signable{method, request.url(), {}, payload};
     for (const QByteArray &name : signedRawHeaders)
         signable.headers.append({name, request.rawHeader(name)});
+    const QByteArray value = authorization(signable, utc);
+    if (value.isEmpty())
+        return false;
     request.setRawHeader("X-Amz-Date", timeStamp(utc).toLatin1());
-    request.setRawHeader("Authorization", authorization(signable, utc));
+    request.setRawHeader("Authorization", value);
+    return true;
 }

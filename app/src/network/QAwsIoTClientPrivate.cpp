@@ -25,6 +25,17 @@ void QAwsIoTClientPrivate::connectToHost(const QString &endpoint, const QString 
     relayClientSignals();
     const QAwsIoTNetworkRequest request(region, endpoint, accessKeyId, secretKey, sessionToken,
                                         signingMs);
+    if (!request.isSigned()) {
+        // Nothing goes out unsigned. Reported a turn later, as the relayed errors are.
+        QMetaObject::invokeMethod(
+            q,
+            [owner = q] {
+                Q_EMIT owner->error(QMqttProtocol::CONNECTION_FAILED,
+                                    QStringLiteral("The connection request could not be signed."));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     QMqttWill will;
     if (!willTopic.isEmpty() && !willPayload.isEmpty()) {
         will = QMqttWill(willTopic, willPayload);

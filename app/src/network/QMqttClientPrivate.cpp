@@ -286,6 +286,9 @@ void QMqttClientPrivate::connectSignals()
     connect(parser, &QMqttPacketParser::pong, this, &QMqttClientPrivate::onPongReceived,
             Qt::QueuedConnection);
     connect(parser, &QMqttPacketParser::error, q, &QMqttClient::error, Qt::QueuedConnection);
+    // Queued after the error it follows, so the error is reported before the end of the session.
+    connect(parser, &QMqttPacketParser::protocolViolation, this,
+            &QMqttClientPrivate::onProtocolViolation, Qt::QueuedConnection);
 }
 
 void QMqttClientPrivate::onSocketDisconnected()
@@ -355,7 +358,11 @@ void QMqttClientPrivate::onConnackReceived(QMqttProtocol::Error error, bool sess
 void QMqttClientPrivate::onSubackReceived(uint16_t id, QList<QMqttProtocol::QoS> qos)
 {
     qCDebug(lcMqttClient) << "Received suback for packet with id" << id;
-    completePending(id, !qos.contains(QMqttProtocol::INVALID));
+    // A SUBACK without a return code grants nothing.
+    if (qos.isEmpty() && pendingRequests.contains(id))
+        qCWarning(lcMqttClient) << "[FAIL] SUBACK for packet" << id
+                                << "carries no return code: subscription failed.";
+    completePending(id, !qos.isEmpty() && !qos.contains(QMqttProtocol::INVALID));
 }
 
 void QMqttClientPrivate::onPublishReceived(QMqttProtocol::QoS qos, uint16_t id,
@@ -391,6 +398,17 @@ void QMqttClientPrivate::onPongReceived()
 {
     qCDebug(lcMqttClient) << "Received pong.";
     pongReceived = true;
+}
+
+void QMqttClientPrivate::onProtocolViolation(const QString &errorMessage)
+{
+    if (state == QMqttProtocol::OFFLINE)
+        return;
+    qCWarning(lcMqttClient).noquote()
+        << "[FAIL] MQTT protocol violation by the broker, connection closed:" << errorMessage;
+    socket->abort();
+    if (state != QMqttProtocol::OFFLINE)
+        onSocketDisconnected();
 }
 
 void QMqttClientPrivate::onKeepAliveTimeout()

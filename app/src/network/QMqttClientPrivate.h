@@ -80,6 +80,8 @@ private Q_SLOTS:
     void onPubAckReceived(uint16_t packetIdentifier);
     void onUnsubackReceived(uint16_t packetIdentifier);
     void onPongReceived();
+    // The broker broke the protocol: the connection is closed (MQTT 3.1.1 leaves no other way).
+    void onProtocolViolation(const QString &errorMessage);
 
 private:
     // Emits stateChanged only for a new state. Reaching OFFLINE stops the keep-alive clock and

@@ -9,6 +9,15 @@ quint16 readUInt16(QByteArrayView bytes, qsizetype at)
     return quint16((quint8(bytes[at]) << 8) | quint8(bytes[at + 1]));
 }
 
+// A topic name as a server may send it: valid UTF-8 without U+0000 and without the wildcards
+// that only topic filters may hold. Bytes below 0x80 never occur inside a multi-byte UTF-8
+// sequence, so the characters can be looked for byte by byte.
+bool isValidTopicName(QByteArrayView topic)
+{
+    return topic.isValidUtf8() && !topic.contains('\0') && !topic.contains('+')
+        && !topic.contains('#');
+}
+
 bool setPacketError(QMqttParsedPacket &packet, const QString &text)
 {
     packet = QMqttParsedPacket();
@@ -83,47 +92,44 @@ void QMqttPacketParser::parse(const QByteArray &message)
     QMqttParsedPacket packet;
     do {
         if (!readPacket(message, offset, packet)) {
-            const QString text = QStringLiteral("Error reading packet: %1 (%2).")
-                                     .arg(int(packet.error))
-                                     .arg(packet.errorMessage);
-            fail(QMqttProtocol::INVALID_PACKET, text);
+            // The packet boundaries are lost: nothing later on this connection can be trusted.
+            violate(QMqttProtocol::INVALID_PACKET, QStringLiteral("Error reading packet: %1 (%2).")
+                                                       .arg(int(packet.error))
+                                                       .arg(packet.errorMessage));
             return;
         }
-        dispatch(packet);
+        if (!dispatch(packet))
+            return;
     } while (offset < message.size());
 }
 
-void QMqttPacketParser::dispatch(const QMqttParsedPacket &packet)
+bool QMqttPacketParser::dispatch(const QMqttParsedPacket &packet)
 {
     switch (packet.type) {
     case QMqttControlPacket::CONNACK:
-        parseConnack(packet);
-        break;
+        return parseConnack(packet);
     case QMqttControlPacket::PUBLISH:
-        parsePublish(packet);
-        break;
+        return parsePublish(packet);
     case QMqttControlPacket::PUBACK:
-        parsePuback(packet);
-        break;
+        return parsePuback(packet);
     case QMqttControlPacket::PUBREC:
     case QMqttControlPacket::PUBCOMP:
+        if (!isAcknowledgement(packet,
+                               packet.type == QMqttControlPacket::PUBREC ? "PUBREC" : "PUBCOMP"))
+            return false;
         qCWarning(lcMqttPacketParser) << "PUBREC and PUBCOMP is not supported currently.";
-        break;
+        return true;
     case QMqttControlPacket::PUBREL:
-        parsePubrel(packet);
-        break;
+        return parsePubrel(packet);
     case QMqttControlPacket::SUBACK:
-        parseSuback(packet);
-        break;
+        return parseSuback(packet);
     case QMqttControlPacket::UNSUBACK:
-        parseUnsuback(packet);
-        break;
+        return parseUnsuback(packet);
     case QMqttControlPacket::PINGRESP:
-        Q_EMIT pong();
-        break;
+        return parsePingresp(packet);
     default:
         // Packets only a client sends; a broker has no reason to send them.
-        break;
+        return true;
     }
 }
 
@@ -133,43 +139,80 @@ void QMqttPacketParser::fail(QMqttProtocol::Error code, const QString &text)
     Q_EMIT error(code, text);
 }
 
-void QMqttPacketParser::parseConnack(const QMqttParsedPacket &packet)
+bool QMqttPacketParser::violate(QMqttProtocol::Error code, const QString &text)
 {
-    if (packet.remainingLength != 2) {
-        fail(QMqttProtocol::INVALID_PACKET, QStringLiteral("Invalid CONNACK packet received"));
-        return;
-    }
+    fail(code, text);
+    Q_EMIT protocolViolation(text);
+    return false;
+}
+
+bool QMqttPacketParser::hasFlags(const QMqttParsedPacket &packet, quint8 flags, const char *name)
+{
+    if (packet.flags == flags)
+        return true;
+    return violate(QMqttProtocol::PROTOCOL_VIOLATION,
+                   QStringLiteral("Invalid flags in %1 packet.").arg(QLatin1String(name)));
+}
+
+bool QMqttPacketParser::hasLength(const QMqttParsedPacket &packet, qint32 length, const char *name)
+{
+    if (packet.remainingLength == length)
+        return true;
+    return violate(QMqttProtocol::INVALID_PACKET,
+                   QStringLiteral("Invalid %1 packet received").arg(QLatin1String(name)));
+}
+
+// The acknowledgements carry the packet identifier and nothing else.
+bool QMqttPacketParser::isAcknowledgement(const QMqttParsedPacket &packet, const char *name,
+                                          quint8 flags)
+{
+    return hasLength(packet, 2, name) && hasFlags(packet, flags, name);
+}
+
+bool QMqttPacketParser::parseConnack(const QMqttParsedPacket &packet)
+{
+    if (!hasLength(packet, 2, "CONNACK") || !hasFlags(packet, 0, "CONNACK"))
+        return false;
     const quint8 acknowledgeFlags = quint8(packet.data[0]);
     const quint8 returnCode = quint8(packet.data[1]);
     if (acknowledgeFlags & 0xFE) {
         fail(QMqttProtocol::INVALID_PACKET,
              QStringLiteral("Invalid acknowledge flags detected: %1. Upper 7 bits must be zero.")
                  .arg(int(acknowledgeFlags)));
-        return;
+        return true;
     }
     if (returnCode > QMqttProtocol::CONNECTION_REFUSED_NOT_AUTHORIZED) {
         fail(QMqttProtocol::INVALID_PACKET,
              QStringLiteral("Invalid return code detected: %1.").arg(int(returnCode)));
-        return;
+        return true;
     }
     Q_EMIT connack(QMqttProtocol::Error(returnCode), acknowledgeFlags & 0x01);
+    return true;
 }
 
-void QMqttPacketParser::parsePublish(const QMqttParsedPacket &packet)
+bool QMqttPacketParser::parsePublish(const QMqttParsedPacket &packet)
 {
     if (packet.remainingLength < 2) {
         fail(QMqttProtocol::INVALID_PACKET, QStringLiteral("Invalid PUBLISH packet received"));
-        return;
+        return true;
     }
+    if (packet.dup && packet.qos == 0)
+        return violate(QMqttProtocol::PROTOCOL_VIOLATION,
+                       QStringLiteral("Invalid PUBLISH packet received. DUP flag set at QoS 0."));
     const QByteArrayView data(packet.data);
     const qsizetype topicLength = readUInt16(data, 0);
     qsizetype at = 2;
     if (data.size() - at < topicLength) {
         fail(QMqttProtocol::INVALID_PACKET,
              QStringLiteral("Invalid PUBLISH packet received. Invalid topic name."));
-        return;
+        return true;
     }
-    const QString topic = QString::fromUtf8(data.sliced(at, topicLength));
+    const QByteArrayView topicBytes = data.sliced(at, topicLength);
+    if (!isValidTopicName(topicBytes))
+        return violate(QMqttProtocol::PROTOCOL_VIOLATION,
+                       QStringLiteral("Invalid PUBLISH packet received. Topic name holds a "
+                                      "wildcard, NUL or invalid UTF-8."));
+    const QString topic = QString::fromUtf8(topicBytes);
     at += topicLength;
     uint16_t packetIdentifier = 0;
     if (packet.qos > 0) {
@@ -177,43 +220,45 @@ void QMqttPacketParser::parsePublish(const QMqttParsedPacket &packet)
         if (left < 2) {
             fail(QMqttProtocol::PARSE_ERROR,
                  QStringLiteral("Error reading from packet buffer. Bytes read = %1 <> 2").arg(left));
-            return;
+            return true;
         }
         packetIdentifier = readUInt16(data, at);
+        if (packetIdentifier == 0)
+            return violate(QMqttProtocol::PROTOCOL_VIOLATION,
+                           QStringLiteral("Invalid PUBLISH packet received. Packet identifier 0 "
+                                          "at QoS %1.")
+                               .arg(int(packet.qos)));
         at += 2;
     }
     Q_EMIT publish(QMqttProtocol::QoS(packet.qos), packetIdentifier, topic,
                    data.sliced(at).toByteArray());
+    return true;
 }
 
-void QMqttPacketParser::parsePuback(const QMqttParsedPacket &packet)
+bool QMqttPacketParser::parsePuback(const QMqttParsedPacket &packet)
 {
-    if (packet.remainingLength < 2) {
-        fail(QMqttProtocol::INVALID_PACKET, QStringLiteral("Invalid PUBACK packet received"));
-        return;
-    }
+    if (!isAcknowledgement(packet, "PUBACK"))
+        return false;
     Q_EMIT puback(readUInt16(packet.data, 0));
+    return true;
 }
 
-void QMqttPacketParser::parsePubrel(const QMqttParsedPacket &packet)
+bool QMqttPacketParser::parsePubrel(const QMqttParsedPacket &packet)
 {
-    if (packet.remainingLength < 2) {
-        fail(QMqttProtocol::INVALID_PACKET, QStringLiteral("Invalid PUBREL packet received"));
-        return;
-    }
-    if (packet.flags != 2) {
-        fail(QMqttProtocol::PROTOCOL_VIOLATION, QStringLiteral("Invalid flags in PUBREL packet."));
-        return;
-    }
+    if (!isAcknowledgement(packet, "PUBREL", 2))
+        return false;
     Q_EMIT pubrel(readUInt16(packet.data, 0));
+    return true;
 }
 
-void QMqttPacketParser::parseSuback(const QMqttParsedPacket &packet)
+bool QMqttPacketParser::parseSuback(const QMqttParsedPacket &packet)
 {
     if (packet.remainingLength < 2) {
         fail(QMqttProtocol::INVALID_PACKET, QStringLiteral("Invalid SUBACK packet received"));
-        return;
+        return true;
     }
+    if (!hasFlags(packet, 0, "SUBACK"))
+        return false;
     const uint16_t packetIdentifier = readUInt16(packet.data, 0);
     QList<QMqttProtocol::QoS> granted;
     granted.reserve(packet.data.size() - 2);
@@ -227,17 +272,25 @@ void QMqttPacketParser::parseSuback(const QMqttParsedPacket &packet)
         } else {
             fail(QMqttProtocol::INVALID_PACKET,
                  QStringLiteral("Invalid return code detected in SUBACK packet: %1").arg(int(code)));
-            return;
+            return true;
         }
     }
     Q_EMIT suback(packetIdentifier, granted);
+    return true;
 }
 
-void QMqttPacketParser::parseUnsuback(const QMqttParsedPacket &packet)
+bool QMqttPacketParser::parseUnsuback(const QMqttParsedPacket &packet)
 {
-    if (packet.remainingLength < 2) {
-        fail(QMqttProtocol::INVALID_PACKET, QStringLiteral("Invalid UNSUBACK packet received"));
-        return;
-    }
+    if (!isAcknowledgement(packet, "UNSUBACK"))
+        return false;
     Q_EMIT unsuback(readUInt16(packet.data, 0));
+    return true;
+}
+
+bool QMqttPacketParser::parsePingresp(const QMqttParsedPacket &packet)
+{
+    if (!hasLength(packet, 0, "PINGRESP") || !hasFlags(packet, 0, "PINGRESP"))
+        return false;
+    Q_EMIT pong();
+    return true;
 }

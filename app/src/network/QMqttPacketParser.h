@@ -29,6 +29,11 @@ public:
     // client ignores). A framing fault (empty message, reserved type, QoS 3, a length field that
     // is cut or too long, a packet longer than what is left) ends the message with one error;
     // a packet whose content is wrong gives its error and the next packet is read.
+    //
+    // Framing faults and the MQTT 3.1.1 rules the connection cannot survive (reserved flag
+    // bits, the fixed Remaining Length of the acknowledgements, CONNACK and PINGRESP, a received
+    // topic name with a wildcard, U+0000 or invalid UTF-8, packet identifier 0 at QoS 1 or 2,
+    // DUP at QoS 0) are followed by protocolViolation and end the message.
     void parse(const QByteArray &message);
 
     // Reads the packet at offset into packet and moves offset past it; false (with the record's
@@ -45,15 +50,24 @@ Q_SIGNALS:
     void suback(uint16_t packetIdentifier, QList<QMqttProtocol::QoS> qos);
     void unsuback(uint16_t packetIdentifier);
     void pong();
+    // Follows the error of a packet that breaks the protocol: the connection must be closed.
+    void protocolViolation(QString errorMessage);
 
 private:
-    void dispatch(const QMqttParsedPacket &packet);
+    // Each returns false when the packet broke the protocol (the rest of the message is then
+    // dropped); a packet with a mere content error returns true.
+    bool dispatch(const QMqttParsedPacket &packet);
     void fail(QMqttProtocol::Error code, const QString &text);
+    bool violate(QMqttProtocol::Error code, const QString &text);
+    bool hasFlags(const QMqttParsedPacket &packet, quint8 flags, const char *name);
+    bool hasLength(const QMqttParsedPacket &packet, qint32 length, const char *name);
+    bool isAcknowledgement(const QMqttParsedPacket &packet, const char *name, quint8 flags = 0);
 
-    void parseConnack(const QMqttParsedPacket &packet);
-    void parsePublish(const QMqttParsedPacket &packet);
-    void parsePuback(const QMqttParsedPacket &packet);
-    void parsePubrel(const QMqttParsedPacket &packet);
-    void parseSuback(const QMqttParsedPacket &packet);
-    void parseUnsuback(const QMqttParsedPacket &packet);
+    bool parseConnack(const QMqttParsedPacket &packet);
+    bool parsePublish(const QMqttParsedPacket &packet);
+    bool parsePuback(const QMqttParsedPacket &packet);
+    bool parsePubrel(const QMqttParsedPacket &packet);
+    bool parseSuback(const QMqttParsedPacket &packet);
+    bool parseUnsuback(const QMqttParsedPacket &packet);
+    bool parsePingresp(const QMqttParsedPacket &packet);
 };

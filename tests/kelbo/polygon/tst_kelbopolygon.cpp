@@ -10,12 +10,15 @@
 
 using Edit = std::function<void(KelboPolygon &)>;
 Q_DECLARE_METATYPE(Edit)
+using Build = std::function<QPolygonF()>;
+Q_DECLARE_METATYPE(Build)
 Q_DECLARE_METATYPE(std::optional<QRectF>)
 
 namespace {
 
 constexpr qreal NaN = std::numeric_limits<qreal>::quiet_NaN();
 constexpr qreal Inf = std::numeric_limits<qreal>::infinity();
+constexpr qreal Max = std::numeric_limits<qreal>::max();
 
 qreal distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
 {
@@ -242,6 +245,84 @@ private Q_SLOTS:
             QVERIFY(allFinite(KelboPolygon::polygonFromOval(rect, 24)));
             QVERIFY(allFinite(KelboPolygon::polygonFromRegular(rect, 5)));
         }
+    }
+
+    // Finite input close to the largest double: a line's outline keeps its 8 points, clamped
+    // where they would overflow; a rectangle whose far edge overflows is refused.
+    void outlinesNearTheRangeOfADoubleStayFinite_data()
+    {
+        QTest::addColumn<Build>("build");
+        QTest::addColumn<int>("count"); // 0: refused with "[FAIL]"
+        // Points the outline must cover. The exact region tests multiply coordinates, so
+        // probes stay where those products are finite.
+        QTest::addColumn<QPolygonF>("inside");
+        QTest::newRow("line across the whole range, widest")
+            << Build([] { return KelboPolygon::polygonFromLine({-Max, 0}, {Max, 0}, Max); }) << 8
+            << QPolygonF({{0, 0}, {0, Max / 4}, {-Max / 2, -Max / 4}});
+        QTest::newRow("line at the top corner, widest")
+            << Build([] { return KelboPolygon::polygonFromLine({Max, Max}, {Max / 2, Max}, Max); })
+            << 8 << QPolygonF();
+        QTest::newRow("dot at the top corner, huge width")
+            << Build([] { return KelboPolygon::polygonFromLine({Max, Max}, {Max, Max}, 1e300); })
+            << 8 << QPolygonF({{Max, Max}});
+        QTest::newRow("dot at the bottom corner, huge width")
+            << Build([] { return KelboPolygon::polygonFromLine({-Max, -Max}, {-Max, -Max}, 1e300); })
+            << 8 << QPolygonF({{-Max, -Max}});
+        // The difference of the ends overflows when squared: the outline must still run along
+        // the diagonal, covering points beside its middle.
+        QTest::newRow("diagonal whose length overflows")
+            << Build([] { return KelboPolygon::polygonFromLine({-1e300, -1e300}, {1e300, 1e300}, 1e300); })
+            << 8 << QPolygonF({{-3e299, 3e299}, {3e299, -3e299}});
+        QTest::newRow("diagonal across the whole range")
+            << Build([] { return KelboPolygon::polygonFromLine({-Max, -Max}, {Max, Max}, 10); })
+            << 8 << QPolygonF();
+        QTest::newRow("rect whose right edge overflows")
+            << Build([] { return KelboPolygon::polygonFromRect(QRectF(Max, 0, Max, 10)); }) << 0
+            << QPolygonF();
+        QTest::newRow("rect normalised past the range")
+            << Build([] { return KelboPolygon::polygonFromRect(QRectF(-Max, 0, -Max, 10)); }) << 0
+            << QPolygonF();
+        QTest::newRow("rect spanning the whole range")
+            << Build([] { return KelboPolygon::polygonFromRect(QRectF(-Max, -Max, Max, Max)); })
+            << 4 << QPolygonF();
+        QTest::newRow("oval whose bottom edge overflows")
+            << Build([] { return KelboPolygon::polygonFromOval(QRectF(0, Max, 10, Max)); }) << 0
+            << QPolygonF();
+        QTest::newRow("oval beyond the top corner")
+            << Build([] { return KelboPolygon::polygonFromOval(QRectF(Max, Max, Max, Max)); }) << 0
+            << QPolygonF();
+        QTest::newRow("oval as large as can be")
+            << Build([] { return KelboPolygon::polygonFromOval(QRectF(0, 0, Max, Max), 360); })
+            << 360 << QPolygonF({{Max / 2, Max / 2}});
+        QTest::newRow("oval at the bottom corner")
+            << Build([] { return KelboPolygon::polygonFromOval(QRectF(-Max, -Max, Max, Max)); })
+            << 24 << QPolygonF({{-Max / 2, -Max / 2}});
+        QTest::newRow("regular polygon whose right edge overflows")
+            << Build([] { return KelboPolygon::polygonFromRegular(QRectF(Max / 2, 0, Max, 1), 6); })
+            << 0 << QPolygonF();
+        QTest::newRow("regular polygon normalised past the range")
+            << Build([] { return KelboPolygon::polygonFromRegular(QRectF(0, -Max, 1, -Max), 5); })
+            << 0 << QPolygonF();
+        QTest::newRow("regular polygon as large as can be")
+            << Build([] { return KelboPolygon::polygonFromRegular(QRectF(0, -Max, Max, Max), 7); })
+            << 7 << QPolygonF();
+    }
+
+    void outlinesNearTheRangeOfADoubleStayFinite()
+    {
+        QFETCH(Build, build);
+        QFETCH(int, count);
+        QFETCH(QPolygonF, inside);
+        if (count == 0)
+            expectFailWarning();
+        const QPolygonF outline = build();
+        QCOMPARE(outline.size(), count);
+        for (const QPointF &p : outline)
+            QVERIFY2(std::isfinite(p.x()) && std::isfinite(p.y()),
+                     qPrintable(QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y())));
+        for (const QPointF &p : inside)
+            QVERIFY2(KelboPolygon::containsPoint(outline, p),
+                     qPrintable(QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y())));
     }
 
     void polygonFromRegular_data()

@@ -119,12 +119,17 @@ private Q_SLOTS:
     void refusedBeforeSending_data()
     {
         QTest::addColumn<QString>("region");
-        QTest::addColumn<int>("credentialsState");  // 0 valid, 1 empty, 2 expired
+        // 0 valid, 1 empty, 2 expired, 3 key id with a line break, 4 token with a line break,
+        // 5 key id with DEL
+        QTest::addColumn<int>("credentialsState");
         QTest::addColumn<QString>("code");
         QTest::newRow("bad region") << "eu-west-1.example.org" << 0 << "InvalidConfiguration";
         QTest::newRow("empty region") << "" << 0 << "InvalidConfiguration";
         QTest::newRow("no credentials") << "eu-west-1" << 1 << "MissingCredentials";
         QTest::newRow("expired credentials") << "eu-west-1" << 2 << "ExpiredCredentials";
+        QTest::newRow("key id injecting a header") << "eu-west-1" << 3 << "InvalidCredentials";
+        QTest::newRow("token injecting a header") << "eu-west-1" << 4 << "InvalidCredentials";
+        QTest::newRow("key id with DEL") << "eu-west-1" << 5 << "InvalidCredentials";
     }
 
     void refusedBeforeSending()
@@ -141,6 +146,12 @@ private Q_SLOTS:
             credentials.clear();
         if (credentialsState == 2)
             credentials.expiration = QDateTime::currentDateTimeUtc().addSecs(-1);
+        if (credentialsState == 3)
+            credentials.accessKeyId += QStringLiteral("\r\nX-Injected: 1");
+        if (credentialsState == 4)
+            credentials.sessionToken += QStringLiteral("\nX-Injected: 1");
+        if (credentialsState == 5)
+            credentials.accessKeyId += QChar(0x7F);
 
         AwsLogCapture log;
         const MvAwsSnsClient sns(configuration, credentials);

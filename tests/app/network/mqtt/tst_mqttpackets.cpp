@@ -93,7 +93,8 @@ const QList<QPair<QMqttProtocol::Error, QRegularExpression>> &knownErrors()
              "Packet length field is longer than four bytes|Payload of packet is too small)\\)\\.$"))},
         {QMqttProtocol::INVALID_PACKET,
          QRegularExpression(QStringLiteral(
-             "^(Invalid (CONNACK|PUBLISH|PUBACK|PUBREL|SUBACK|UNSUBACK) packet received|"
+             "^(Invalid (CONNACK|PUBLISH|PUBACK|PUBREC|PUBREL|PUBCOMP|SUBACK|UNSUBACK|PINGRESP) "
+             "packet received|"
              "Invalid acknowledge flags detected: \\d+\\. Upper 7 bits must be zero\\.|"
              "Invalid return code detected: \\d+\\.|"
              "Invalid PUBLISH packet received\\. Invalid topic name\\.|"
@@ -101,7 +102,10 @@ const QList<QPair<QMqttProtocol::Error, QRegularExpression>> &knownErrors()
         {QMqttProtocol::PARSE_ERROR,
          QRegularExpression(QStringLiteral("^Error reading from packet buffer\\. Bytes read = [01] <> 2$"))},
         {QMqttProtocol::PROTOCOL_VIOLATION,
-         QRegularExpression(QStringLiteral("^Invalid flags in PUBREL packet\\.$"))},
+         QRegularExpression(QStringLiteral(
+             "^(Invalid flags in (CONNACK|PUBACK|PUBREC|PUBREL|PUBCOMP|SUBACK|UNSUBACK|PINGRESP) "
+             "packet\\.|Invalid PUBLISH packet received\\. (Topic name holds a wildcard, NUL or "
+             "invalid UTF-8|Packet identifier 0 at QoS [12]|DUP flag set at QoS 0)\\.)$"))},
     };
     return list;
 }
@@ -388,7 +392,8 @@ void TestMqttPackets::parsesBrokerPackets_data()
     QTest::newRow("PUBREL short before flags")
         << hex("60 01 00") << QStringList{QStringLiteral("error 7 Invalid PUBREL packet received")};
     QTest::newRow("PUBREL") << hex("62 02 00 09") << QStringList{QStringLiteral("pubrel 9")};
-    QTest::newRow("PUBACK with extra bytes") << hex("40 03 12 34 99") << QStringList{QStringLiteral("puback 4660")};
+    QTest::newRow("PUBACK with extra bytes")
+        << hex("40 03 12 34 99") << QStringList{QStringLiteral("error 7 Invalid PUBACK packet received")};
     QTest::newRow("PUBACK short") << hex("40 01 12")
                                   << QStringList{QStringLiteral("error 7 Invalid PUBACK packet received")};
     QTest::newRow("UNSUBACK") << hex("B0 02 00 03") << QStringList{QStringLiteral("unsuback 3")};

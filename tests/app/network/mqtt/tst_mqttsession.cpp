@@ -88,6 +88,9 @@ private Q_SLOTS:
     void topicFilters();
     void acknowledgesIncomingMessages();
     void parserErrorsLeaveTheSessionUp();
+    void craftedPacketsFromThePeer_data();
+    void craftedPacketsFromThePeer();
+    void unsignableRequestOpensNoConnection();
     void disconnectClosesNormally();
 
 private:
@@ -468,6 +471,153 @@ void TestMqttSession::parserErrorsLeaveTheSessionUp()
                  QStringList{QStringLiteral("error 7 Invalid return code detected in SUBACK packet: 3")});
     QTest::qWait(50);
     QCOMPARE(m_client->state(), QMqttProtocol::CONNECTED);
+}
+
+// MQTT 3.1.1 rules a client enforces on what the broker sends. The client subscribes first
+// (packet identifier 1), then the peer sends one crafted packet: it either breaks the protocol
+// and the connection is closed, or refuses the subscription, or is taken. A packet that is taken
+// is followed by a SUBACK granting QoS 1, so every row ends with the subscription's outcome.
+void TestMqttSession::craftedPacketsFromThePeer_data()
+{
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addColumn<QString>("outcome");  // "closed", "subscription failed" or "accepted"
+    QTest::addColumn<QString>("detail");   // the error when closed, the event when accepted
+
+    const QString flags = QStringLiteral("8 Invalid flags in %1 packet.");
+    const QString length = QStringLiteral("7 Invalid %1 packet received");
+    const QString topic = QStringLiteral("8 Invalid PUBLISH packet received. Topic name holds a "
+                                         "wildcard, NUL or invalid UTF-8.");
+    const QString closed = QStringLiteral("closed");
+    // Reserved flag bits of the fixed header.
+    QTest::newRow("SUBACK with flags 2") << hex("92 03 00 01 01") << closed << flags.arg("SUBACK");
+    QTest::newRow("CONNACK with flags 1") << hex("21 02 00 00") << closed << flags.arg("CONNACK");
+    QTest::newRow("PINGRESP with flags 8") << hex("D8 00") << closed << flags.arg("PINGRESP");
+    QTest::newRow("PUBACK with flags 1") << hex("41 02 00 01") << closed << flags.arg("PUBACK");
+    QTest::newRow("PUBREC with flags 2") << hex("52 02 00 01") << closed << flags.arg("PUBREC");
+    QTest::newRow("PUBREL with flags 0") << hex("60 02 00 01") << closed << flags.arg("PUBREL");
+    QTest::newRow("PUBREL with flags 4") << hex("64 02 00 01") << closed << flags.arg("PUBREL");
+    QTest::newRow("PUBCOMP with flags 8") << hex("78 02 00 01") << closed << flags.arg("PUBCOMP");
+    QTest::newRow("UNSUBACK with flags 2") << hex("B2 02 00 01") << closed << flags.arg("UNSUBACK");
+    QTest::newRow("QoS 3 on a SUBACK")
+        << hex("96 03 00 01 01") << closed
+        << QStringLiteral("7 Error reading packet: 7 (Invalid qos value detected 3).");
+    QTest::newRow("PUBLISH at QoS 3")
+        << hex("36 05 00 01 74 00 01") << closed
+        << QStringLiteral("7 Error reading packet: 7 (Invalid qos value detected 3).");
+    // Remaining Lengths the standard fixes.
+    QTest::newRow("CONNACK of 3 bytes") << hex("20 03 00 00 00") << closed << length.arg("CONNACK");
+    QTest::newRow("CONNACK of 1 byte") << hex("20 01 00") << closed << length.arg("CONNACK");
+    QTest::newRow("PUBACK of 3 bytes") << hex("40 03 00 01 00") << closed << length.arg("PUBACK");
+    QTest::newRow("PUBACK of 1 byte") << hex("40 01 00") << closed << length.arg("PUBACK");
+    QTest::newRow("PUBREC of 3 bytes") << hex("50 03 00 01 00") << closed << length.arg("PUBREC");
+    QTest::newRow("PUBREL of 4 bytes") << hex("62 04 00 01 00 02") << closed << length.arg("PUBREL");
+    QTest::newRow("PUBCOMP of 0 bytes") << hex("70 00") << closed << length.arg("PUBCOMP");
+    QTest::newRow("UNSUBACK of 3 bytes") << hex("B0 03 00 01 00") << closed << length.arg("UNSUBACK");
+    QTest::newRow("PINGRESP of 1 byte") << hex("D0 01 00") << closed << length.arg("PINGRESP");
+    // Topic names a server may not send.
+    QTest::newRow("topic with +") << hex("30 05 00 03 61 2F 2B") << closed << topic;
+    QTest::newRow("topic with #") << hex("30 03 00 01 23") << closed << topic;
+    QTest::newRow("topic with + inside a level") << hex("30 05 00 03 61 2B 62") << closed << topic;
+    QTest::newRow("topic with NUL") << hex("30 04 00 02 61 00") << closed << topic;
+    QTest::newRow("topic with a lone continuation byte") << hex("30 04 00 02 61 80") << closed << topic;
+    QTest::newRow("topic with an overlong NUL") << hex("30 04 00 02 C0 80") << closed << topic;
+    QTest::newRow("topic with an encoded surrogate") << hex("30 05 00 03 ED A0 80") << closed << topic;
+    QTest::newRow("topic with a cut sequence") << hex("30 04 00 02 F0 9F") << closed << topic;
+    QTest::newRow("topic beyond U+10FFFF") << hex("30 06 00 04 F4 90 80 80") << closed << topic;
+    // Packet identifiers and DUP.
+    QTest::newRow("identifier 0 at QoS 1")
+        << hex("32 05 00 01 74 00 00") << closed
+        << QStringLiteral("8 Invalid PUBLISH packet received. Packet identifier 0 at QoS 1.");
+    QTest::newRow("identifier 0 at QoS 2")
+        << hex("34 07 00 01 74 00 00 68 69") << closed
+        << QStringLiteral("8 Invalid PUBLISH packet received. Packet identifier 0 at QoS 2.");
+    QTest::newRow("DUP at QoS 0")
+        << hex("38 05 00 01 74 68 69") << closed
+        << QStringLiteral("8 Invalid PUBLISH packet received. DUP flag set at QoS 0.");
+    QTest::newRow("packet cut short")
+        << hex("32 07 00 01 74") << closed
+        << QStringLiteral("7 Error reading packet: 7 (Payload of packet is too small).");
+    // A bad packet first in a message: what follows it in the message is not taken.
+    QTest::newRow("violation before a good PUBLISH")
+        << hex("30 03 00 01 23 30 05 00 01 74 68 69") << closed << topic;
+
+    const QString failed = QStringLiteral("subscription failed");
+    QTest::newRow("SUBACK refusing") << hex("90 03 00 01 80") << failed << QString();
+    QTest::newRow("SUBACK without return codes") << hex("90 02 00 01") << failed << QString();
+
+    const QString accepted = QStringLiteral("accepted");
+    QTest::newRow("SUBACK granting QoS 1") << hex("90 03 00 01 01") << accepted << QString();
+    QTest::newRow("SUBACK granting QoS 0") << hex("90 03 00 01 00") << accepted << QString();
+    QTest::newRow("PUBLISH at QoS 2 with DUP")
+        << hex("3C 07 00 01 74 00 05 68 69") << accepted << QStringLiteral("message t hi");
+    QTest::newRow("PUBLISH retained at QoS 1")
+        << hex("33 09 00 03 61 2F 62 00 05 68 69") << accepted << QStringLiteral("message a/b hi");
+    QTest::newRow("PUBLISH with a multi-byte topic")
+        << hex("30 06 00 02 C3 A9 68 69") << accepted << QStringLiteral("message %1 hi").arg(QChar(0xE9));
+    QTest::newRow("PUBLISH with a four-byte character")
+        << hex("30 08 00 04 F0 9F 98 80 68 69") << accepted
+        << QStringLiteral("message %1 hi").arg(QString::fromUcs4(U"\U0001F600"));
+    QTest::newRow("PINGRESP") << hex("D0 00") << accepted << QString();
+    QTest::newRow("UNSUBACK for nothing waiting") << hex("B0 02 00 09") << accepted << QString();
+}
+
+void TestMqttSession::craftedPacketsFromThePeer()
+{
+    QFETCH(QByteArray, packet);
+    QFETCH(QString, outcome);
+    QFETCH(QString, detail);
+    connectClient();
+    Results results;
+    m_client->subscribe(QStringLiteral("a/#"), QMqttProtocol::AT_LEAST_ONCE,
+                        results.callback(QStringLiteral("subscribe")));
+    QTRY_COMPARE(afterConnect().size(), 1);
+    CapturedLog log;
+    m_peer->send(packet);
+    const QStringList afterConnected = {QStringLiteral("state 1"), QStringLiteral("state 2"),
+                                        QStringLiteral("connected")};
+
+    if (outcome == QLatin1String("closed")) {
+        QTRY_COMPARE(m_events->count(QStringLiteral("disconnected")), 1);
+        const QStringList ending = {QStringLiteral("error ") + detail, QStringLiteral("state 0"),
+                                    QStringLiteral("disconnected")};
+        QCOMPARE(m_events->events, afterConnected + ending);
+        QTRY_COMPARE(results.calls, QStringList{QStringLiteral("subscribe false")});
+        QCOMPARE(m_client->state(), QMqttProtocol::OFFLINE);
+        QTRY_VERIFY(m_peer->clientGone);
+        const QStringList failures = log.lines().filter(QStringLiteral("QtMqtt.QMqttClient [FAIL]"));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().endsWith(detail.mid(2)), qPrintable(failures.first()));
+        return;
+    }
+    if (outcome == QLatin1String("subscription failed")) {
+        QTRY_COMPARE(results.calls, QStringList{QStringLiteral("subscribe false")});
+    } else {
+        if (!packet.startsWith(char(0x90)))
+            m_peer->send(hex("90 03 00 01 01"));
+        QTRY_COMPARE(results.calls, QStringList{QStringLiteral("subscribe true")});
+    }
+    QTest::qWait(50);
+    const QStringList expected = detail.isEmpty() ? afterConnected : afterConnected + QStringList(detail);
+    QCOMPARE(m_events->events, expected);
+    QCOMPARE(m_client->state(), QMqttProtocol::CONNECTED);
+}
+
+// Credentials that cannot be written into the upgrade request: nothing goes out.
+void TestMqttSession::unsignableRequestOpensNoConnection()
+{
+    MvMqttTestSeam::setTransport(QStringLiteral("ws"), m_peer->port());
+    QAwsIoTClient iot(QStringLiteral("c"));
+    MqttClientEvents events(&iot);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[FAIL\\] Request not signed")));
+    iot.connectToHost(QStringLiteral("127.0.0.1"), QStringLiteral("eu-west-1"), QString(), QByteArray(),
+                      QDateTime::currentMSecsSinceEpoch(), QStringLiteral("AKID\r\nX-Injected: 1"),
+                      QStringLiteral("secret"), QString());
+    QTRY_COMPARE(events.errors(),
+                 QStringList{QStringLiteral("error 11 The connection request could not be signed.")});
+    QTest::qWait(100);
+    QVERIFY(!m_peer->hasClient());
+    // No state change: the client never left OFFLINE.
+    QCOMPARE(events.events, events.errors());
 }
 
 void TestMqttSession::disconnectClosesNormally()

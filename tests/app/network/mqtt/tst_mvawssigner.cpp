@@ -53,6 +53,8 @@ private Q_SLOTS:
     void tokenIsSentUnsigned();
     void canonicalHostFollowsTheUrl_data();
     void canonicalHostFollowsTheUrl();
+    void refusesValuesUnsafeInHeaders_data();
+    void refusesValuesUnsafeInHeaders();
 };
 
 void TestMvAwsSigner::initTestCase()
@@ -229,6 +231,79 @@ void TestMvAwsSigner::canonicalHostFollowsTheUrl()
     QFETCH(QUrl, url);
     QFETCH(QString, host);
     QCOMPARE(MvAwsSigner::canonicalHost(url), host);
+}
+
+// The key id (from the identity service's reply), the token, the region and the service all end
+// up in headers: a line break there would inject a header, a '/' or blank would break the scope.
+void TestMvAwsSigner::refusesValuesUnsafeInHeaders_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("refused");
+    const QString injected = QStringLiteral("\r\nX-Injected: 1");
+    QTest::newRow("key id with CR LF") << "key id" << SuiteKeyId + injected << true;
+    QTest::newRow("key id with LF") << "key id" << QStringLiteral("AKID\nEXAMPLE") << true;
+    QTest::newRow("key id with NUL") << "key id" << QStringLiteral("AKID").append(QChar(0)) << true;
+    QTest::newRow("key id with tab") << "key id" << QStringLiteral("AKID\tEXAMPLE") << true;
+    QTest::newRow("key id with escape") << "key id" << QStringLiteral("AKID\x1b[0m") << true;
+    QTest::newRow("key id with DEL") << "key id" << QStringLiteral("AKID\x7f") << true;
+    QTest::newRow("region with CR LF") << "region" << IotRegion + injected << true;
+    QTest::newRow("region with a slash") << "region" << QStringLiteral("eu-west-1/x") << true;
+    QTest::newRow("region with a space") << "region" << QStringLiteral("eu west-1") << true;
+    QTest::newRow("region with a no-break space")
+        << "region" << QStringLiteral("eu-west-1").append(QChar(0xA0)) << true;
+    QTest::newRow("region with DEL") << "region" << QStringLiteral("eu-west-1\x7f") << true;
+    QTest::newRow("service with a slash") << "service" << QStringLiteral("iot/data") << true;
+    QTest::newRow("service with NUL") << "service" << QStringLiteral("iot").append(QChar(0)) << true;
+    QTest::newRow("service with LF") << "service" << QStringLiteral("iot\ndata") << true;
+    QTest::newRow("token with CR LF") << "token" << QString::fromLatin1(SuiteToken) + injected << true;
+    QTest::newRow("token with DEL") << "token" << QStringLiteral("token\x7f") << true;
+    // What real values hold is signed as before.
+    QTest::newRow("plain values") << "key id" << SuiteKeyId << false;
+    QTest::newRow("token with base64 signs") << "token" << QString::fromLatin1(SuiteToken) << false;
+    QTest::newRow("long region") << "region" << QStringLiteral("us-gov-west-1") << false;
+}
+
+void TestMvAwsSigner::refusesValuesUnsafeInHeaders()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(bool, refused);
+    const QString keyId = field == QLatin1String("key id") ? value : SuiteKeyId;
+    const QString region = field == QLatin1String("region") ? value : IotRegion;
+    const QString service = field == QLatin1String("service") ? value : SuiteService;
+    const QString token = field == QLatin1String("token") ? value : QString();
+    const QRegularExpression failure(QStringLiteral("^\\[FAIL\\] Request not signed"));
+    if (!refused)
+        QTest::failOnWarning(failure);
+
+    // The signer itself; it never sees the token.
+    if (field != QLatin1String("token")) {
+        if (refused)
+            QTest::ignoreMessage(QtWarningMsg, failure);
+        QNetworkRequest request(QUrl(QStringLiteral("https://example.amazonaws.com/")));
+        const bool signedOk = MvAwsSigner(region, service, keyId, SuiteSecret)
+                                  .sign(request, "GET", QByteArray(), SuiteInstant);
+        QCOMPARE(signedOk, !refused);
+        QCOMPARE(request.hasRawHeader("Authorization"), !refused);
+        QCOMPARE(request.hasRawHeader("X-Amz-Date"), !refused);
+        if (!refused)
+            QVERIFY(request.rawHeader("Authorization").startsWith("AWS4-HMAC-SHA256 Credential=" + keyId.toLatin1() + '/'));
+    }
+
+    // The IoT upgrade request, whose service is fixed.
+    if (field != QLatin1String("service")) {
+        if (refused)
+            QTest::ignoreMessage(QtWarningMsg, failure);
+        const QAwsIoTNetworkRequest request(region, IotEndpoint, keyId, SuiteSecret, token, SuiteInstant);
+        QCOMPARE(request.isSigned(), !refused);
+        QCOMPARE(request.hasRawHeader("Authorization"), !refused);
+        QCOMPARE(request.hasRawHeader("X-Amz-Security-Token"), !refused && !token.isEmpty());
+        for (const QByteArray &name : request.rawHeaderList()) {
+            const QByteArray header = request.rawHeader(name);
+            QVERIFY2(!header.contains('\r') && !header.contains('\n'), header.constData());
+        }
+    }
 }
 
 MV_TEST_GUILESS_MAIN(TestMvAwsSigner)
