@@ -62,6 +62,8 @@ PACKAGES=(
   # -nogui variants conflict with a desktop's office suite, which apt would remove); pdftoppm of
   # poppler-utils (above) draws the pages; qrencode checks the QR codes of the share tests
   libreoffice-writer libreoffice-calc libreoffice-impress qrencode
+  # the line icon set of the buttons comes from the npm registry (below)
+  npm
 )
 
 missing=()
@@ -73,4 +75,13 @@ if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The Tabler line icons (MIT), pinned, in a folder of their own that the build reads
+# (MIRVALE_ICON_SET_DIR): the build draws the buttons it uses from them.
+ICON_SET_VERSION=3.57.0
+ICON_SET_PREFIX=/opt/mirvale/tabler-icons-${ICON_SET_VERSION}
+if [ ! -f "${ICON_SET_PREFIX}/node_modules/@tabler/icons/icons/outline/copy.svg" ]; then
+  mkdir -p "${ICON_SET_PREFIX}"
+  npm install --no-audit --no-fund --prefix "${ICON_SET_PREFIX}" "@tabler/icons@${ICON_SET_VERSION}"
 fi

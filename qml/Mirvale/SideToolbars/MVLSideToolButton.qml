@@ -23,9 +23,12 @@ AbstractButton {
     hoverEnabled: true
     opacity: enabled ? 1 : 0.5
 
+    // A light tint of the style's blue while selected, so that the blue selected picture stays
+    // visible on it.
     background: Rectangle {
         radius: height / 2
-        color: _button.selected ? MVLStyle.mainVisualColor
+        color: _button.selected ? Qt.rgba(MVLStyle.mainVisualColor.r, MVLStyle.mainVisualColor.g,
+                                          MVLStyle.mainVisualColor.b, 0.16)
                                 : _button.down ? "#33000000"
                                                : _button.hovered ? "#19000000" : "transparent"
     }

@@ -25,9 +25,12 @@ Item {
 
     readonly property real _unit: MVLStyle.uiScaleFactor
 
-    // A 60-unit round button with a symbol and a tooltip.
+    // A 60-unit round button with a picture (qrc:/image/button/menu_{iconName}_normal.svg, or
+    // _select.svg while pressed) and a tooltip.
     component MenuButton: MVLButton {
-        property alias label: _label.text
+        id: _menuButton
+
+        property string iconName
 
         width: 60 * _menu._unit
         height: 60 * _menu._unit
@@ -35,12 +38,13 @@ Item {
         color: pressed ? MVLStyle.buttonDefaultColor : (hovered ? "#f0f0f0" : "white")
         opacity: enabled ? 1 : 0.4
 
-        Text {
-            id: _label
-
+        Image {
             anchors.centerIn: parent
-            font.pixelSize: 28 * _menu._unit
-            color: MVLStyle.lineWidthColor
+            width: 32 * _menu._unit
+            height: width
+            sourceSize: Qt.size(width, height)
+            source: "qrc:/image/button/menu_" + _menuButton.iconName
+                    + (_menuButton.pressed ? "_select" : "_normal") + ".svg"
         }
     }
 
@@ -153,7 +157,7 @@ Item {
             id: _settingsButton
 
             objectName: "settingsButton"
-            label: "\u2699"
+            iconName: "settings"
             tipText: qsTr("Settings")
             onClicked: _menu.openSettings()
 
@@ -176,13 +180,13 @@ Item {
             id: _exportButton
 
             objectName: "exportButton"
-            label: "\u21e7"
+            iconName: "export"
             tipText: qsTr("Export")
             onClicked: _exportPop.opened ? _exportPop.close() : _exportPop.open()
         }
         MenuButton {
             objectName: "openFilesButton"
-            label: "\u{1F4C2}"
+            iconName: "open_files"
             tipText: qsTr("Open files")
             visible: !_menu.isRoomClient
             enabled: Mirvale.isLocalEditing
@@ -190,14 +194,14 @@ Item {
         }
         MenuButton {
             objectName: "newWhiteboardButton"
-            label: "+"
+            iconName: "new_whiteboard"
             tipText: qsTr("New whiteboard")
             visible: !_menu.isRoomClient
             onClicked: _menu.newWhiteboard()
         }
         MenuButton {
             objectName: "exitButton"
-            label: "\u23fb"
+            iconName: "exit"
             tipText: qsTr("Exit")
             onClicked: _menu.requestExit()
         }

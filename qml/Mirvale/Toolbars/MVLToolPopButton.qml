@@ -12,7 +12,7 @@ AbstractButton {
     property string iconName
     property string tipText
     property bool selected: false
-    // Drawn blue: the current mode's button.
+    // Drawn blue and selected: the current mode's button.
     property bool isCurrent: false
     // Whether the button belongs in its pop here; the pop sizes itself by the shown buttons.
     property bool shown: true
@@ -25,9 +25,12 @@ AbstractButton {
     opacity: enabled ? 1 : 0.4
     focusPolicy: Qt.NoFocus
 
+    // The current mode's disc is a light tint of the style's blue, so that the blue selected
+    // picture stays visible on it.
     background: Rectangle {
         radius: width / 2
-        color: _button.isCurrent ? MVLStyle.mainVisualColor
+        color: _button.isCurrent ? Qt.rgba(MVLStyle.mainVisualColor.r, MVLStyle.mainVisualColor.g,
+                                           MVLStyle.mainVisualColor.b, 0.16)
                                  : (_button.pressed ? "#14000000" : "transparent")
     }
 

@@ -1,0 +1,2 @@
+// The icons that the icon tool draws at build time live in this library's resources; a static
+// library needs at least one source of its own.

@@ -1,0 +1,131 @@
+#include "AppWindow.h"
+#include "QmlWarnings.h"
+#include "ReferencePicture.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The buttons' pictures in the program's real window on a virtual X server: the pops and bars
+// that show the most icons, opened by mouse, cut from the window and compared with reviewed
+// pictures (every icon drawn, in its colours, the current eraser visible on its disc).
+class ButtonPictures : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void popsLookAsReviewed_data();
+    void popsLookAsReviewed();
+
+private:
+    QVariant eval(const QString &script) const { return m_app->eval(script); }
+    // Waits until the item named `name` shows at full size and enabled, then clicks its middle.
+    void click(const QString &name);
+    // The window's rectangle covering the named items, with a margin.
+    QRect areaOf(const QStringList &names) const;
+
+    QTemporaryDir m_home;
+    std::unique_ptr<AppWindow> m_app;
+    ReferencePicture m_references{QStringLiteral(PICTURES_REFERENCE_DIR), QStringLiteral(PICTURES_OUTPUT_DIR)};
+};
+
+void ButtonPictures::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QmlWarnings::instance().install();
+    m_app = std::make_unique<AppWindow>(m_home.path());
+    QVERIFY2(m_app->open(QSize(1920, 1080)), qPrintable(m_app->errorString()));
+}
+
+void ButtonPictures::cleanupTestCase()
+{
+    m_app.reset();
+}
+
+void ButtonPictures::init()
+{
+    eval(QStringLiteral("finishEditing(false); toolBar.closeAllPop();"
+                        "resetScene(); toolBar.eraserPop.lastEraserMode = MVLStyle.fingerEraserMode;"
+                        "mode = MVLStyle.penMode"));
+    QTRY_VERIFY(!eval(QStringLiteral("toolBar.isBarOpened")).toBool());
+    // The pointer rests on the canvas, away from every tooltip.
+    QTest::mouseMove(m_app->window(), QPoint(960, 700));
+}
+
+void ButtonPictures::click(const QString &name)
+{
+    QQuickItem *item = nullptr;
+    QTRY_VERIFY2((item = m_app->item(name)) != nullptr, qPrintable(name + QStringLiteral(" does not show")));
+    QTRY_VERIFY2(item->isEnabled(), qPrintable(name + QStringLiteral(" is disabled")));
+    QTRY_VERIFY2(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).width() >= item->width() - 0.5,
+                 qPrintable(name + QStringLiteral(" is still growing")));
+    m_app->click(AppWindow::centreOf(item));
+}
+
+QRect ButtonPictures::areaOf(const QStringList &names) const
+{
+    QRectF area;
+    for (const QString &name : names) {
+        if (QQuickItem *item = m_app->item(name))
+            area |= item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+    return area.toAlignedRect().adjusted(-12, -12, 12, 12).intersected(QRect(QPoint(0, 0), m_app->window()->size()));
+}
+
+void ButtonPictures::popsLookAsReviewed_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QStringList>("shown");
+    const QString none;
+    QTest::newRow("shape-pop") << none
+        << QStringList{QStringLiteral("insertButton"), QStringLiteral("shapesButton")}
+        << QStringList{QStringLiteral("insertGeoPop")};
+    QTest::newRow("insert-pop") << none << QStringList{QStringLiteral("insertButton")}
+        << QStringList{QStringLiteral("toolInsertPop")};
+    QTest::newRow("toolbox-pop") << none << QStringList{QStringLiteral("toolboxButton")}
+        << QStringList{QStringLiteral("toolToolsPop")};
+    QTest::newRow("eraser-pop") << none << QStringList{QStringLiteral("eraserButton")}
+        << QStringList{QStringLiteral("toolEraserPop")};
+    QTest::newRow("alignment-bar")
+        << QStringLiteral("mode = MVLStyle.selectMode; canvas.trySelectItems([canvas.insertRect(Qt.rect(300, 300, 200, 120), {}),"
+                          "canvas.insertRect(Qt.rect(700, 420, 160, 160), {})])")
+        << QStringList{QStringLiteral("alignmentButton")}
+        << QStringList{QStringLiteral("alignToolbar"), QStringLiteral("alignmentButton"), QStringLiteral("groupButton")};
+    QTest::newRow("calculator") << none
+        << QStringList{QStringLiteral("toolboxButton"), QStringLiteral("calculatorButton")}
+        << QStringList{QStringLiteral("calculator")};
+}
+
+void ButtonPictures::popsLookAsReviewed()
+{
+    QFETCH(QString, setup);
+    QFETCH(QStringList, clicks);
+    QFETCH(QStringList, shown);
+    if (!setup.isEmpty())
+        eval(setup);
+    for (const QString &name : clicks) {
+        click(name);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (const QString &name : shown)
+        QTRY_VERIFY2(m_app->item(name), qPrintable(name + QStringLiteral(" does not show")));
+    // Pops grow and fade in within half a second; the pointer leaves for no tooltip to show.
+    QTest::mouseMove(m_app->window(), QPoint(1900, 1060));
+    QTest::qWait(800);
+    const QImage picture = m_app->grab().copy(areaOf(shown));
+    const double share = m_references.differingShare(picture, QString::fromLatin1(QTest::currentDataTag()), 24, 0.01);
+    QVERIFY2(share <= 0.01, qPrintable(QStringLiteral("%1 of the pixels differ").arg(share)));
+}
+
+QTEST_MAIN(ButtonPictures)
+#include "tst_buttonpictures.moc"
