@@ -1,6 +1,7 @@
 #include "AppWindow.h"
 #include "MvDocumentFormats.h"
 #include "QmlWarnings.h"
+#include "SmallDisk.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void saveAsNewFileProposesCorruptName();
     void saveDialogsOfferFormatAndName_data();
     void saveDialogsOfferFormatAndName();
+    void fullDiskSaveSaysSoAndKeepsTheFile();
     void savePagesWritesCopies();
     void saveQuestionGuardsTheBoard_data();
     void saveQuestionGuardsTheBoard();
@@ -435,7 +438,7 @@ void FileFlows::saveOutcomes_data()
 {
     QTest::addColumn<QString>("saveType");
     QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("content");  // "", "table" (a warning) or "3D"
+    QTest::addColumn<QString>("content");  // "", "table" or "3D"
     QTest::addColumn<bool>("blocked");     // the folder cannot be written
     QTest::addColumn<QString>("dialog");   // the dialog shown after the save, or ""
     QTest::addColumn<bool>("continues");   // the caller's callback runs
@@ -443,19 +446,18 @@ void FileFlows::saveOutcomes_data()
 
     for (const QString &saveType : {QStringLiteral("save"), QStringLiteral("saveAs")}) {
         for (const QString &type : {QStringLiteral("mirvale"), QStringLiteral("iwb")}) {
-            const bool own = type == QLatin1String("mirvale");
             const QString damaged = saveType == QLatin1String("save") ? QStringLiteral("saveFileWarning")
                                                                       : QStringLiteral("loadFileWarning");
             const QString tag = saveType + QLatin1Char(' ') + type + QLatin1Char(' ');
             QTest::newRow(qPrintable(tag + "ok")) << saveType << type << "" << false << "" << true << true;
             QTest::newRow(qPrintable(tag + "errors")) << saveType << type << "" << true << damaged << false
                                                       << false;
-            // A table is an item the own format cannot keep; IWB writers' warnings do not count.
-            QTest::newRow(qPrintable(tag + "warnings")) << saveType << type << "table" << false
-                                                        << (own ? damaged : QString()) << !own << true;
-            QTest::newRow(qPrintable(tag + "3D")) << saveType << type << "3D" << false
-                                                  << (own ? QStringLiteral("threeDWarning") : QString())
-                                                  << true << true;
+            // The own format keeps tables and 3D models, so neither warns; IWB leaves them out
+            // after its format question, and its writer's warnings do not count.
+            QTest::newRow(qPrintable(tag + "table")) << saveType << type << "table" << false << QString()
+                                                     << true << true;
+            QTest::newRow(qPrintable(tag + "3D")) << saveType << type << "3D" << false << QString() << true
+                                                  << true;
         }
     }
 }
@@ -676,7 +678,47 @@ void FileFlows::saveAsNewFileProposesCorruptName()
     QCOMPARE(calls(), QStringList());
 }
 
-// Chosen pages go to a file of their own, in the given order, and the board is untouched.
+// A save onto a full file system (a small tmpfs) tells the user there was no space and that the
+// saved file is unchanged, which it is, byte for byte; the chain that asked for the save stops.
+void FileFlows::fullDiskSaveSaysSoAndKeepsTheFile()
+{
+    const QString folder = path(QStringLiteral("fulldisk"));
+    SmallDisk disk(folder, 1 << 20);
+    if (!disk.isMounted())
+        QSKIP("a tmpfs can not be mounted here");
+    const QString file = folder + QStringLiteral("/lesson.mirvale");
+    const QString source = QUrl::fromLocalFile(file).toString();
+    eval(QStringLiteral("canvas.insertRect(Qt.rect(200, 200, 400, 300), {});"
+                        "sceneLoader.scene.sourceUrl = '%1';"
+                        "toolBar.saveScene('save', 'mirvale', function() { rec.note('saved') })").arg(source));
+    QVERIFY(waitIdle());
+    QTRY_COMPARE(calls(), QStringList{QStringLiteral("saved")});
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray original = saved.readAll();
+    saved.close();
+    QVERIFY(!original.isEmpty());
+    // Fill the disk to its last byte.
+    QVERIFY(writeFile(folder + QStringLiteral("/filler"), QByteArray(QStorageInfo(folder).bytesAvailable(), 'f')));
+
+    eval(QStringLiteral("rec.calls = [];"
+                        "canvas.insertRect(Qt.rect(700, 200, 300, 300), {});"
+                        "toolBar.saveScene('save', 'mirvale', function() { rec.note('saved') })"));
+    QObject *warning = popup(QStringLiteral("loadFileWarning"));
+    QVERIFY(warning);
+    QTRY_VERIFY(isOpen(warning));
+    QCOMPARE(warning->property("contentText").toString(),
+             QStringLiteral("There is not enough space to save the file. The saved file is unchanged."));
+    QVERIFY(!isOpen(popup(QStringLiteral("saveFileWarning"))));
+    QVERIFY(clickButton(warning, QStringLiteral("OK")));
+    QCOMPARE(calls(), QStringList());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), original);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("filler"), QStringLiteral("lesson.mirvale")}));
+    QCOMPARE(eval(QStringLiteral("sceneLoader.scene.sourceUrl.toString()")).toString(), source);
+}
+
 // Every dialog that asks where a document or an export goes offers that format's files and
 // proposes a name: the document's own, or a new board's.
 void FileFlows::saveDialogsOfferFormatAndName_data()
@@ -730,6 +772,7 @@ void FileFlows::saveDialogsOfferFormatAndName()
     eval(QStringLiteral("sceneLoader.scene.sourceUrl = ''"));
 }
 
+// Chosen pages go to a file of their own, in the given order, and the board is untouched.
 void FileFlows::savePagesWritesCopies()
 {
     eval(QStringLiteral("canvas.insertRect(Qt.rect(100, 100, 200, 100), {});"
