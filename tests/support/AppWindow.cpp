@@ -105,6 +105,29 @@ QQuickItem *AppWindow::item(const QString &name, QQuickItem *within) const
     return root ? findShown(root, name) : nullptr;
 }
 
+QQuickItem *AppWindow::readyItem(const QString &name, QString *why, int timeoutMs) const
+{
+    QQuickItem *found = nullptr;
+    QString waitingFor;
+    const auto ready = [&] {
+        found = item(name);
+        if (!found)
+            waitingFor = QStringLiteral(" does not show");
+        else if (!found->isEnabled())
+            waitingFor = QStringLiteral(" is disabled");
+        else if (found->mapRectToScene(QRectF(0, 0, found->width(), found->height())).width() < found->width() - 0.5)
+            waitingFor = QStringLiteral(" is still growing");
+        else
+            return true;
+        return false;
+    };
+    if (QTest::qWaitFor(ready, timeoutMs))
+        return found;
+    if (why)
+        *why = name + waitingFor;
+    return nullptr;
+}
+
 QPointF AppWindow::centreOf(const QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));

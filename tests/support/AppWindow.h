@@ -40,6 +40,9 @@ public:
     // The first visible item named `name` under the window's content, searched depth first
     // (with `within` only under that item); null when none shows.
     QQuickItem *item(const QString &name, QQuickItem *within = nullptr) const;
+    // Waits until the item named `name` shows, is enabled and has finished growing (pops grow as
+    // they open); null after `timeoutMs`, with what it was still waiting for in `why`.
+    QQuickItem *readyItem(const QString &name, QString *why = nullptr, int timeoutMs = 15000) const;
     // The centre of `item` in window coordinates.
     static QPointF centreOf(const QQuickItem *item);
 

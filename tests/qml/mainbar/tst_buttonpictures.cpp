@@ -62,11 +62,9 @@ void ButtonPictures::init()
 
 void ButtonPictures::click(const QString &name)
 {
-    QQuickItem *item = nullptr;
-    QTRY_VERIFY2((item = m_app->item(name)) != nullptr, qPrintable(name + QStringLiteral(" does not show")));
-    QTRY_VERIFY2(item->isEnabled(), qPrintable(name + QStringLiteral(" is disabled")));
-    QTRY_VERIFY2(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).width() >= item->width() - 0.5,
-                 qPrintable(name + QStringLiteral(" is still growing")));
+    QString why;
+    QQuickItem *item = m_app->readyItem(name, &why);
+    QVERIFY2(item, qPrintable(why));
     m_app->click(AppWindow::centreOf(item));
 }
 
