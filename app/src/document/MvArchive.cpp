@@ -560,7 +560,7 @@ qint64 MvArchive::onSourceCommand(void *data, qint64 length, int command)
         const qint64 base = args->whence == SEEK_SET ? 0
                             : args->whence == SEEK_CUR ? file->pos()
                                                        : file->size();
-        return file->seek(base + args->offset) ? 0 : failWith(ZIP_ER_SEEK, 0);
+        return file->seek(base + args->offset) ? 0 : failSaveFile(ZIP_ER_SEEK, errno);
     }
     case ZIP_SOURCE_COMMIT_WRITE:
         if (file && file->commit())
@@ -580,14 +580,19 @@ qint64 MvArchive::onSourceCommand(void *data, qint64 length, int command)
 
 // The system's reason goes first into errorString(): libzip's text would say "Write error"
 // with whatever errno held by then, and a failed write leaves the save file only "Unknown
-// error". errno is taken right after the failing call.
+// error". errno is taken right after the failing call. The save file buffers what it is given,
+// so a full disk may show only when a seek or the commit flushes, when errno may have moved on:
+// Qt marks exactly that failure (ENOSPC) as a ResourceError of the file.
 qint64 MvArchive::failSaveFile(int zipError, int systemError)
 {
-    const QString saveFileText = m_saveFile && m_saveFile->error() != QFileDevice::NoError
-                                     ? m_saveFile->errorString()
-                                     : QString();
-    const QString text = systemError != 0 ? qt_error_string(systemError) : saveFileText;
-    const bool noSpace = systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
+    const QFileDevice::FileError fileError = m_saveFile ? m_saveFile->error() : QFileDevice::NoError;
+    const bool noSpaceErrno = systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
+    const bool noSpace = noSpaceErrno || fileError == QFileDevice::ResourceError;
+    if (noSpace && !noSpaceErrno)
+        systemError = ENOSPC;
+    const QString text = systemError != 0                 ? qt_error_string(systemError)
+                         : fileError != QFileDevice::NoError ? m_saveFile->errorString()
+                                                             : QString();
     m_outOfSpace = m_outOfSpace || noSpace;
     fail(!text.isEmpty() ? text : QStringLiteral("can not write the file"));
     m_sourceError = zipError;
