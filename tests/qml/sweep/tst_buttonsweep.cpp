@@ -296,20 +296,20 @@ struct ItemKind
 QList<ItemKind> itemKinds(const QString &imageUrl)
 {
     return {
-        {"stroke", "stroke", {"handwritingButton"}},
+        {"stroke", "stroke", {"!handwritingButton"}},
         {"shape", "insertShape('polygon', 4, { fillColor: '#ffffff', lineColor: '#000000', lineWidth: 6 })",
          {"fillColorButton", "lineColorButton", "lineWeightButton"}},
         {"line", "insertLine({ lineColor: '#000000', lineWidth: 6 })",
          {"lineColorButton", "lineWeightButton", "lineStyleButton"}},
         {"text", "insertText('sweep')",
-         {"speechButton", "editTextButton", "textColorButton", "backgroundColorButton", "fontStyleButton",
+         {"speechButton", "editTextButton", "textColorButton", "!backgroundColorButton", "fontStyleButton",
           "alignmentButton"}},
         {"note", "insertMemo('note')",
          {"editTextButton", "memoStyleButton", "textColorButton", "fontStyleButton", "alignmentButton"}},
-        {"image", QStringLiteral("insertImage('%1', {})").arg(imageUrl), {"cropButton", "ocrButton", "type:MVLAIFunction"}},
+        {"image", QStringLiteral("insertImage('%1', {})").arg(imageUrl), {"cropButton", "!ocrButton", "type:MVLAIFunction"}},
         {"table", "insertTable(2, 2)", {}},
         {"revealer", "insertRevealer({ x: 300, y: 400, width: 400, height: 300 })",
-         {"fillScreenButton", "forwardButton", "closeButton"}},
+         {"fillScreenButton", "forwardButton", "closeButton", "!lockButton", "!deleteButton", "!moreButton"}},
     };
 }
 
@@ -504,16 +504,32 @@ Table ButtonSweep::sideToolbarRows() const
 {
     Table rows;
     for (const ItemKind &kind : itemKinds(m_imageUrl)) {
-        for (const QString &name : kind.buttons + QStringList{"lockButton", "deleteButton"})
-            rows.append({kind.name + ": " + name, shown({"controlMenu/" + name}, "change", kind.make)});
+        // "!name": hidden on this kind's bar; "type:T" is found anywhere (an item view's badge).
+        const auto path = [](const QString &name) {
+            const QString bare = name.startsWith(QLatin1Char('!')) ? name.mid(1) : name;
+            return bare.startsWith(QLatin1String("type:")) ? bare : QStringLiteral("controlMenu/") + bare;
+        };
+        QStringList names = kind.buttons;
+        for (const char *common : {"lockButton", "deleteButton"}) {
+            if (!names.contains(QStringLiteral("!") + QLatin1String(common)))
+                names.append(QLatin1String(common));
+        }
+        for (const QString &name : names) {
+            Control control = shown({path(name)}, "change", kind.make);
+            control.shown = !name.startsWith(QLatin1Char('!'));
+            rows.append({kind.name + ": " + name, control});
+        }
+        if (kind.buttons.contains(QStringLiteral("!moreButton")))
+            continue;
         rows.append({kind.name + ": more", shown({"controlMenu/moreButton"}, "shows:bringToFrontButton", kind.make)});
         // The more pop is one and the same bar for every kind: swept with a shape.
         if (kind.name != QLatin1String("shape"))
             continue;
         for (const char *more : {"bringToFrontButton", "sendToBackButton", "copyButton", "copyPasteButton",
-                                 "infiniteCloneButton", "linkButton", "moreDeleteButton"})
+                                 "infiniteCloneButton", "linkButton"})
             rows.append({kind.name + ": more: " + QLatin1String(more),
                          shown({"controlMenu/moreButton", QStringLiteral("controlMenu/") + QLatin1String(more)}, "change", kind.make)});
+        rows.append({kind.name + ": more: delete", hidden({"controlMenu/moreButton", "controlMenu/moreDeleteButton"})});
     }
     return rows;
 }
@@ -561,8 +577,9 @@ void ButtonSweep::everyShownButtonIsListed_data()
     for (const ItemKind &kind : itemKinds(m_imageUrl)) {
         QTest::newRow(qPrintable(QStringLiteral("side toolbar: ") + kind.name))
             << kind.make << QStringList() << QStringLiteral("controlMenu.tool");
-        QTest::newRow(qPrintable(QStringLiteral("more pop: ") + kind.name))
-            << kind.make << QStringList{"controlMenu/moreButton"} << QStringLiteral("controlMenu.tool");
+        if (!kind.buttons.contains(QStringLiteral("!moreButton")))
+            QTest::newRow(qPrintable(QStringLiteral("more pop: ") + kind.name))
+                << kind.make << QStringList{"controlMenu/moreButton"} << QStringLiteral("controlMenu.tool");
     }
 }
 
@@ -584,8 +601,8 @@ void ButtonSweep::everyShownButtonIsListed()
 
     QSet<QString> listed(settingsLabels.cbegin(), settingsLabels.cend());
     for (const auto &[tag, control] : allRows()) {
-        const QString last = control.presses.constLast();
-        listed.insert(last.section(QLatin1Char('/'), -1));
+        for (const QString &press : control.presses)
+            listed.insert(press.section(QLatin1Char('/'), -1));
     }
     QList<QQuickItem *> buttons;
     collectButtons(root, buttons);
@@ -598,6 +615,7 @@ void ButtonSweep::everyShownButtonIsListed()
         if (!known)
             unlisted << describe(button);
     }
+    closeWhatOpened({});
     QVERIFY2(unlisted.isEmpty(), qPrintable(QStringLiteral("shown but not swept: ") + unlisted.join(QStringLiteral(", "))));
 }
 
@@ -636,8 +654,29 @@ QQuickItem *ButtonSweep::find(const QString &press) const
     return within;
 }
 
+// Scrolls the list that holds `item` (a settings row, say) until the item lies in its view.
+static void scrollIntoView(QQuickItem *item)
+{
+    for (QQuickItem *list = item->parentItem(); list; list = list->parentItem()) {
+        if (!list->inherits("QQuickFlickable"))
+            continue;
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        if (!content)
+            return;
+        const QRectF area = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+        const double top = list->property("contentY").toDouble();
+        if (area.top() < top)
+            list->setProperty("contentY", area.top());
+        else if (area.bottom() > top + list->height())
+            list->setProperty("contentY", area.bottom() - list->height());
+        return;
+    }
+}
+
 bool ButtonSweep::press(const QString &name)
 {
+    if (QQuickItem *target = find(name))
+        scrollIntoView(target);
     QQuickItem *item = nullptr;
     QRectF last;
     int steady = 0;
@@ -671,6 +710,20 @@ QString ButtonSweep::shownState() const
         }
     }
     named.sort();
+    for (QQuickItem *child : m_app->window()->contentItem()->childItems()) {
+        if (child->inherits("QQuickOverlay")) {
+            const QList<QQuickItem *> popups = child->childItems();
+            named << QStringLiteral("popups %1").arg(std::count_if(popups.cbegin(), popups.cend(),
+                                                                   [](QQuickItem *p) { return p->isVisible(); }));
+        }
+    }
+    if (MvPageModel *page = m_canvas->pageModel()) {
+        for (int i = 0; i < page->items()->count(); ++i) {
+            const QObject *model = page->items()->at(i);
+            named << QStringLiteral("%1,%2,%3,%4").arg(model->property("x").toDouble()).arg(model->property("y").toDouble())
+                         .arg(model->property("width").toDouble()).arg(model->property("height").toDouble());
+        }
+    }
     QStringList windows;
     for (QWindow *window : QGuiApplication::topLevelWindows())
         windows << QString::number(window->isVisible());
