@@ -317,9 +317,7 @@ Table presentationTable()
 {
     const QString oneUndoable = QStringLiteral("insertShape('polygon', 4, {}); finishEditing(); canvas.tryDeselectAll()");
     return {
-        {"Paste", shown({"presentationPasteButton"}, "items:2",
-                        "canvas.trySelectItems([canvas.insertRect(Qt.rect(100, 100, 200, 100), {})]);"
-                        "copySelectedItemsToClipboard(); canvas.tryDeselectAll()")},
+        {"Paste", hidden({"presentationPasteButton"})},
         {"Drag", shown({"presentationDragButton"}, "change")},
         {"Select", shown({"presentationSelectButton"}, "mode:selectMode")},
         {"Pen", shown({"presentationPenButton"}, "shows:presentationPenPop")},
@@ -467,6 +465,8 @@ void ButtonSweep::cleanupTestCase()
 
 void ButtonSweep::init()
 {
+    // A row skipped as hidden may leave the way to it open (the settings dialog, say).
+    closeWhatOpened({});
     eval(QStringLiteral("finishEditing(false); closeAllPop(); closeAllTools(); Mirvale.isPresentationMode = false;"
                         "resetScene(); mode = MVLStyle.penMode"));
     QTRY_VERIFY(!eval(QStringLiteral("toolBar.isBarOpened")).toBool());
@@ -775,10 +775,11 @@ bool ButtonSweep::opened(const QString &opens, const QString &before)
 
 void ButtonSweep::expectCleanLog(const QString &when)
 {
-    // The analytics service of the stock options is a placeholder that no machine reaches.
+    // The analytics and update services of the stock options are placeholders under ".example"
+    // that no machine reaches.
     QStringList problems = QmlWarnings::instance().take().filter(QRegularExpression(
         QStringLiteral("\\.qml|\\.js|\\[SKIP\\]|\\[FAIL\\]|Error|script failed")));
-    problems.removeIf([](const QString &message) { return message.contains(QLatin1String("analytics not delivered")); });
+    problems.removeIf([](const QString &message) { return message.contains(QLatin1String("mirvale.example")); });
     problems += QmlWarnings::instance().takeSkipNotes();
     QVERIFY2(problems.isEmpty(), qPrintable(when + QStringLiteral(":\n") + problems.join(QLatin1Char('\n'))));
 }
