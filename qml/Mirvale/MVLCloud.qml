@@ -14,6 +14,9 @@ Item {
         ModeHost = 4
     }
 
+    // Whether rooms and the file-sharing uploads are part of the program; the controls that lead
+    // to them (sharing by QR code) are hidden until they are.
+    readonly property bool isAvailable: false
     readonly property int mode: MVLCloud.ModeLocal
     readonly property bool isActive: false
     readonly property bool isReadOnly: false

@@ -201,6 +201,24 @@ Item {
         cloud.uploadFile(url, mimeType, callback)
     }
 
+    // Whether the page navigator or a toolbar's thumbnail strip is open (or opening): a playing
+    // video pauses for them.
+    readonly property bool isPageNavigatorShown: _navigatorView.isOpen
+                                                 || _isOpen(_toolBar.thumbnailView)
+                                                 || _isOpen(_presentationToolBar.thumbnailView)
+
+    function _isOpen(pop) {
+        return !!pop && pop.isOpen === true
+    }
+
+    // Closes the page navigator and the thumbnail strips, as starting a video does.
+    function hidePageNavigators() {
+        for (const pop of [_navigatorView, _toolBar.thumbnailView, _presentationToolBar.thumbnailView]) {
+            if (_isOpen(pop))
+                pop.close()
+        }
+    }
+
     // A new, empty whiteboard; what was being edited is dropped.
     function resetScene(callback) {
         finishEditing(false)
@@ -1348,8 +1366,13 @@ Item {
     }
 
     // ---- 19. spotlight ----
+    // While the spotlight view is a stand-in (`isAvailable` false) its button is hidden, and a
+    // spotlight activated anyway closes at once: it must never hold the board's navigation and
+    // shortcuts with nothing on screen to give them back.
     Loader {
         id: _spotlight
+
+        readonly property bool isAvailable: false
 
         property real lastOpacity: 0.8
         property bool lastFixedRatio: true
@@ -1372,10 +1395,16 @@ Item {
                 _spotlight.lastHeight = heightValue
                 _spotlight.lastIsRevealer = isRevealer
                 _spotlight.lastShape = shapeType
+                // Closing ends the spotlight; the loader lets go of it once this signal is over.
+                Qt.callLater(() => { _spotlight.active = false })
             }
         }
-        onLoaded: item.resetValue(Qt.rect(0, 0, _editor.width, _editor.height), lastOpacity,
-                                  lastFixedRatio, lastWidth, lastHeight, lastIsRevealer, lastShape)
+        onLoaded: {
+            item.resetValue(Qt.rect(0, 0, _editor.width, _editor.height), lastOpacity,
+                            lastFixedRatio, lastWidth, lastHeight, lastIsRevealer, lastShape)
+            if (!isAvailable)
+                item.close()
+        }
     }
 
     // ---- 20. widgets, sign-in, URL pop, speech ----

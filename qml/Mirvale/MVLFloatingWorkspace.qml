@@ -1,8 +1,9 @@
 import QtQuick
 
 // The floating tool window the root window shows instead of the full-screen whiteboard. The
-// floating tools are not part of the program yet: opening says so and reports that nothing
-// opened, so the root window can stay as it is.
+// floating tools are not part of the program yet (Mirvale.isFloatingToolAvailable is false):
+// opening says so and reports that nothing opened, so the root window minimises instead of
+// hiding.
 Item {
     id: _floating
 

@@ -5,6 +5,9 @@ import QtQuick
 Item {
     id: _view
 
+    // Whether the tool is part of the program; the settings dialog hides this view's row until it is.
+    readonly property bool isAvailable: false
+
     visible: false
 
     // Shows the view; false while the tool does not exist.

@@ -93,15 +93,14 @@ ApplicationWindow {
 
     function _setFloating(floating) {
         if (floating) {
+            // The window hides only once the floating tool is up: a program without a window
+            // could not be reached again. Without the tool, floating means minimised.
+            const floatingOpened = Mirvale.usingFloatingTool && _openFloating()
             MVLContext.exitFullScreen()
-            if (Mirvale.usingFloatingTool) {
+            if (floatingOpened)
                 _root.hide()
-                _floatingLoader.active = true
-                if (_floatingLoader.item)
-                    _floatingLoader.item.open()
-            } else {
+            else
                 _root.showMinimized()
-            }
             MVLContext.hideScientificCalculator()
         } else {
             MVLContext.enterFullScreen()
@@ -114,6 +113,15 @@ ApplicationWindow {
             })
             MVLContext.showScientificCalculator()
         }
+    }
+
+    // Opens the floating tool; false when it did not open (its open() said false).
+    function _openFloating() {
+        _floatingLoader.active = true
+        if (_floatingLoader.item && _floatingLoader.item.open() !== false)
+            return true
+        _floatingLoader.active = false
+        return false
     }
 
     // Binds the style's screen to the screen the user prefers and goes full screen there.

@@ -95,6 +95,13 @@ MvDocumentWriter *MvDocumentFormats::createWriter(Format format, QObject *parent
     return maker ? maker(parent) : nullptr;
 }
 
+bool MvDocumentFormats::hasReader(Format format)
+{
+    Makers &m = makers();
+    QMutexLocker lock(&m.mutex);
+    return static_cast<bool>(m.readers.value(format));
+}
+
 void MvDocumentFormats::setReaderMaker(Format format, const ReaderMaker &maker)
 {
     Makers &m = makers();

@@ -42,6 +42,9 @@ public:
     static MvDocumentReader *createReader(Format format, QObject *parent);
     static MvDocumentWriter *createWriter(Format format, QObject *parent);
 
+    // Whether the program has a reader for the format (its files can be opened).
+    static bool hasReader(Format format);
+
     // Replaces the maker of a format; an empty maker leaves the format without one.
     static void setReaderMaker(Format format, const ReaderMaker &maker);
     static void setWriterMaker(Format format, const WriterMaker &maker);

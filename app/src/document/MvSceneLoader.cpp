@@ -175,6 +175,11 @@ void MvSceneLoader::reset()
     setScene(scene);
 }
 
+bool MvSceneLoader::canRead(const QString &fileName) const
+{
+    return MvDocumentFormats::hasReader(MvDocumentFormats::readerFormat(QFileInfo(fileName)));
+}
+
 QString MvSceneLoader::documentCreator()
 {
     const QString creator = XEnvironment::varDeviceChoice(QStringLiteral("document.creator")).toString();

@@ -97,6 +97,9 @@ public:
     Q_INVOKABLE void remove();
     // Replaces the current scene by a new empty one made by the module.
     Q_INVOKABLE void reset();
+    // Whether a file of this name is in a format the program reads (file dialogs offer only
+    // those).
+    Q_INVOKABLE bool canRead(const QString &fileName) const;
 
     void classBegin() override;
     void componentComplete() override;

@@ -149,6 +149,11 @@ QUrl MvContext::watermarkFolder() const
     return folderUrl(m_watermarkDir);
 }
 
+QUrl MvContext::applicationResourceFolder() const
+{
+    return folderUrl(QDir(XEnvironment::applicationDirPath()));
+}
+
 QString MvContext::defaultFont() const
 {
     return m_defaultFont;
@@ -434,6 +439,11 @@ void MvContext::openKeyboard()
 void MvContext::resetKeyboard()
 {
     m_keyboard->reset();
+}
+
+bool MvContext::scientificCalculatorAvailable() const
+{
+    return !MvCalculator::findProgram().isEmpty();
 }
 
 void MvContext::openScientificCalculator()

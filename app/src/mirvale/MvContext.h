@@ -38,6 +38,7 @@ class MvContext : public KelboContext
     Q_PROPERTY(QUrl tempFolder READ tempFolder CONSTANT)
     Q_PROPERTY(QUrl templateFolder READ templateFolder CONSTANT)
     Q_PROPERTY(QUrl watermarkFolder READ watermarkFolder CONSTANT)
+    Q_PROPERTY(QUrl applicationResourceFolder READ applicationResourceFolder CONSTANT)
     Q_PROPERTY(QString defaultFont READ defaultFont CONSTANT)
     // ---- keyboard, calculator, export and sharing ----
     Q_PROPERTY(bool keyboardAvailable READ keyboardAvailable CONSTANT)
@@ -81,6 +82,9 @@ public:
     QUrl tempFolder() const;
     QUrl templateFolder() const;
     QUrl watermarkFolder() const;
+    // The folder beside the program with the files shipped with it ("default-templates",
+    // "default-3DModels"), ending in "/".
+    QUrl applicationResourceFolder() const;
     QString defaultFont() const;
 
     // The font family for a locale name such as "zh_TW": the option "font.sans-serif.<locale>",
@@ -133,6 +137,8 @@ public:
     Q_INVOKABLE void openKeyboard();
     Q_INVOKABLE void resetKeyboard();
 
+    // Whether a scientific calculator (galculator or gnome-calculator) is on PATH now.
+    Q_INVOKABLE bool scientificCalculatorAvailable() const;
     Q_INVOKABLE void openScientificCalculator();
     Q_INVOKABLE void showScientificCalculator();
     Q_INVOKABLE void hideScientificCalculator();

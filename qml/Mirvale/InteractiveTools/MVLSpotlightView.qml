@@ -1,9 +1,10 @@
 import QtQuick
 import Mirvale
 
-// The spotlight while it is not part of the program. Nothing opens it yet (the tools menu is not
-// built either); a loaded one darkens nothing and takes no touch. It keeps the values the editor
-// hands in and gives them back unchanged when it closes.
+// The spotlight while it is not part of the program. Its toolbox button is hidden and the editor
+// closes a loaded one at once (the editor's spotlight loader says `isAvailable` false); meanwhile
+// it darkens nothing and takes no touch. It keeps the values the editor hands in and gives them
+// back unchanged when it closes.
 Item {
     id: _spotlight
 

@@ -2,9 +2,12 @@ import QtQuick
 
 // The editor's classroom widgets (camera, browser, split views, screen recorder). None of them
 // is part of the program yet; the faces other views read are here with the answers of "nothing
-// open", and the calls that would start something say so and report failure.
+// open", and the calls that would start something say so and report failure. While
+// `isAvailable` is false every control that leads here is hidden.
 Item {
     id: _widgets
+
+    readonly property bool isAvailable: false
 
     // The camera view while one is open.
     property Item cameraView: null
@@ -41,8 +44,45 @@ Item {
     function closeAllTools() {
     }
 
+    function openCountdownTimer() {
+        return skip("openCountdownTimer")
+    }
+
+    function openStopWatch() {
+        return skip("openStopWatch")
+    }
+
+    function openScoreBoard() {
+        return skip("openScoreBoard")
+    }
+
+    function openDraw() {
+        return skip("openDraw")
+    }
+
+    function openTriSplit() {
+        return skip("openTriSplit")
+    }
+
+    function openTransparentCanvas() {
+        return skip("openTransparentCanvas")
+    }
+
+    function openBrowser() {
+        return skip("openBrowser")
+    }
+
+    function openSpinnerWheel() {
+        return skip("openSpinnerWheel")
+    }
+
+    // The image tools for the picture at `url` of `size`.
     function openAIFunction(url, size) {
-        console.info("[SKIP] MVLWidgetsView.openAIFunction: not built yet")
+        return skip("openAIFunction")
+    }
+
+    function skip(name) {
+        console.info("[SKIP] MVLWidgetsView." + name + ": not built yet")
         return false
     }
 }

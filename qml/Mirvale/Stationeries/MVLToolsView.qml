@@ -23,6 +23,9 @@ Item {
     readonly property Item setSquare: _made.setSquare
     readonly property Item calculator: _made.calculator
     readonly property alias mathInputControl: _mathInputControl
+    // The scientific calculator is a desktop program started on demand; its button shows only
+    // when one is installed.
+    readonly property bool isScientificCalculatorAvailable: MVLContext.scientificCalculatorAvailable()
     readonly property alias handwriting: _handwriting
     // The name the application singleton reads the handwriting recogniser's default through.
     readonly property alias handwritingTool: _handwriting

@@ -14,6 +14,8 @@ Item {
     property real endY: 0
     readonly property bool opened: visible
     property bool usingMail: MVLContext.envDeviceChoice("importing.office", false)
+    // Sharing by QR code uploads the pages through the cloud.
+    readonly property bool usingQRCode: !!Mirvale.cloud && Mirvale.cloud.isAvailable === true
 
     // One of "image", "pdf", "iwb", "mirvale", "qrcode" or "mail".
     signal aboutToExport(string type)
@@ -82,7 +84,8 @@ Item {
                 width: _pop.labelWidth
                 height: _pop.buttonHeight
                 // Mail needs the desktop's mail program, which not every device offers.
-                visible: modelData.type !== "mail" || _pop.usingMail
+                visible: (modelData.type !== "mail" || _pop.usingMail)
+                         && (modelData.type !== "qrcode" || _pop.usingQRCode)
                 text: modelData.text
                 focusPolicy: Qt.NoFocus
                 contentItem: Text {

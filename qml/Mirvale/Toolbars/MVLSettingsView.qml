@@ -26,6 +26,14 @@ Popup {
     property bool usingMinimizeBox: MVLContext.envDeviceChoice("using.window-minimize-box", false)
     property bool usingScreenRecorder: MVLContext.envDeviceChoice("using.screen.recorder", false)
     property string platformOs: Qt.platform.os
+    // Which of the features behind the rows are part of the program yet; a row that leads to
+    // one that is not stays hidden.
+    property bool floatingToolAvailable: Mirvale.isFloatingToolAvailable
+    property bool screenRecorderAvailable: !!widgets && widgets.isAvailable === true
+    property bool handwritingAvailable: _handwriting.isAvailable
+    property bool ocrAvailable: _ocr.isAvailable
+    property bool liveStreamAvailable: _liveStream.isAvailable
+    property bool textToSpeechAvailable: _textToSpeech.isAvailable
     property string serverLocation: MVLContext.env("server.location", "")
     // The cloud view's mode of a member who joined someone else's room.
     readonly property bool isRoomClient: !!Mirvale.cloud && Mirvale.cloud.mode === 2
@@ -54,10 +62,13 @@ Popup {
 
     function shown(index) {
         switch (index) {
-        case 4: return usingFloatingTool && usingMinimizeBox
+        case 4: return usingFloatingTool && usingMinimizeBox && floatingToolAvailable
         case 5: return !isRoomClient
-        case 7: case 8: case 9: return isWindows
-        case 10: return usingScreenRecorder
+        case 7: return isWindows && screenRecorderAvailable
+        case 8: return isWindows && handwritingAvailable
+        case 9: return isWindows && ocrAvailable
+        case 10: return usingScreenRecorder && liveStreamAvailable
+        case 11: return textToSpeechAvailable
         default: return index >= 0 && index < rowTexts.length
         }
     }

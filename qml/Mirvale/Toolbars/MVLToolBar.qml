@@ -470,8 +470,8 @@ Item {
     }
 
     // ---- camera hot-plug ----
-    // A newly plugged camera is offered unless the camera widget shows already; the last camera
-    // unplugged closes it.
+    // A newly plugged camera is offered unless the camera widget shows already, or is not part
+    // of the program yet (nothing could show the camera); the last camera unplugged closes it.
     function camerasChanged(cameras) {
         if (!editor)
             return
@@ -479,7 +479,7 @@ Item {
         const change = Logic.cameraChange(editor.availableCameras, cameras, !!cameraView && cameraView.visible)
         if (change.close && cameraView && typeof cameraView.close === "function")
             cameraView.close()
-        if (change.openDeviceId !== "") {
+        if (change.openDeviceId !== "" && !!interactiveViews && interactiveViews.isAvailable === true) {
             const deviceId = change.openDeviceId
             _dialogs.openCameraQuestion(function() {
                 closeAllPop()

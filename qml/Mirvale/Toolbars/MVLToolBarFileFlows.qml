@@ -46,6 +46,25 @@ Item {
     readonly property string outOfDateText: qsTr("The current version is out of date for the latest Mirvale file format. Please upgrade to the latest version to improve compatibility.")
     readonly property string newFileName: "Mirvale6 WB"
 
+    // The name filters of the dialogs that open a project: only formats the scene loader reads,
+    // so a format joins the dialogs once its reader is part of the program; PowerPoint only
+    // where the device imports office files.
+    function projectNameFilters(withOffice) {
+        const loader = sceneLoader
+        const reads = suffix => !!loader && loader.canRead("file." + suffix)
+        const foreign = [
+            { suffix: "notebook", text: qsTr("SMART Notebook files") + " (*.notebook)" },
+            { suffix: "flipchart", text: qsTr("Flipchart files") + " (*.flipchart)" }
+        ].filter(format => reads(format.suffix))
+        const patterns = ["*.iwb", "*.mirvale"].concat(foreign.map(format => "*." + format.suffix))
+        const filters = [qsTr("All supported files") + " (" + patterns.join(" ") + ")",
+                         qsTr("Mirvale files") + " (*.iwb *.mirvale content.xml main.xml)"]
+                        .concat(foreign.map(format => format.text))
+        if (withOffice && reads("ppt") && reads("pptx"))
+            filters.push(qsTr("Power point files") + " (*.ppt *.pptx)")
+        return filters
+    }
+
     // The save and open dialogs, made now when they do not exist yet.
     function pickersNow() {
         if (!_pickers)
@@ -84,6 +103,7 @@ Item {
         finishEditing()
         const dialog = pickersNow().openDialog
         dialog.folder = startFolder()
+        dialog.nameFilters = projectNameFilters(MVLContext.envDeviceChoice("importing.office", false) === true)
         dialog.open()
     }
 

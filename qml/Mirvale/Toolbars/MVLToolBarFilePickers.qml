@@ -30,17 +30,6 @@ Item {
 
         title: qsTr("Open Mirvale project:")
         fileMode: Platform.FileDialog.OpenFile
-        nameFilters: {
-            const filters = [
-                qsTr("All supported files") + " (*.iwb *.mirvale *.notebook *.flipchart)",
-                qsTr("Mirvale files") + " (*.iwb *.mirvale content.xml main.xml)",
-                qsTr("SMART Notebook files") + " (*.notebook)",
-                qsTr("Flipchart files") + " (*.flipchart)"
-            ]
-            if (MVLContext.envDeviceChoice("importing.office", false) === true)
-                filters.push(qsTr("Power point files") + " (*.ppt *.pptx)")
-            return filters
-        }
         onAccepted: _pickers.flows.openChosen(file)
     }
 }

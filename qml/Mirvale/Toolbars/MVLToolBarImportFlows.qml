@@ -217,8 +217,7 @@ Item {
     property Item _pickers: null
     property QtObject _cancelPop: null
     // The folder beside the program holding "default-templates" and "default-3DModels".
-    property url libraryFolder: MVLContext.applicationResourceFolder !== undefined
-                                ? MVLContext.applicationResourceFolder : ""
+    property url libraryFolder: MVLContext.applicationResourceFolder
     // Makes the Office and PDF converter; by default the one the environment selects.
     property Component converterComponent: null
     // The conversion under way: { tool, cancelled }, or null.
@@ -786,7 +785,9 @@ Item {
                 return
             }
             toolBar.closeAllPop()
-            openFileDialog(pickersNow().projectDialog, Platform.StandardPaths.DocumentsLocation)
+            const dialog = pickersNow().projectDialog
+            dialog.nameFilters = toolBar.fileFlows.projectNameFilters(isImportingOffice)
+            openFileDialog(dialog, Platform.StandardPaths.DocumentsLocation)
         })
     }
 

@@ -86,15 +86,6 @@ Item {
 
         title: qsTr("Select project file:")
         fileMode: Platform.FileDialog.OpenFile
-        nameFilters: {
-            const filters = [qsTr("All supported files") + " (*.iwb *.mirvale *.notebook *.flipchart)",
-                             qsTr("Mirvale files") + " (*.iwb *.mirvale content.xml main.xml)",
-                             qsTr("SMART Notebook files") + " (*.notebook)",
-                             qsTr("Flipchart files") + " (*.flipchart)"]
-            if (_pickers.flows.isImportingOffice)
-                filters.push(qsTr("Power point files") + " (*.ppt *.pptx)")
-            return filters
-        }
         onAccepted: {
             _pickers.flows.rememberFolder(file)
             _pickers.flows.acceptProjectFile(file)

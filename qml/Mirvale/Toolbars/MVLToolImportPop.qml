@@ -21,9 +21,12 @@ MVLAnimatedItem {
     property bool usingImportDoc: MVLContext.envDeviceChoice("using.pdf-tool", false)
     property bool usingThreeD: MVLContext.envDeviceChoice("using.threeD", false)
     property var editor: Mirvale.editor
+    // A camera to show, and the classroom widgets' camera view to show it in.
     readonly property bool isCameraAvailable: editor !== null && editor !== undefined
                                               && editor.availableCameras !== undefined
                                               && editor.availableCameras.length > 0
+                                              && !!editor.interactiveViews
+                                              && editor.interactiveViews.isAvailable === true
     // A room member adds no documents or whiteboard files of their own.
     readonly property bool isRoomClient: Mirvale.cloud !== null && Mirvale.cloud.mode === 2  // ModeClient
     // The link input pop the two link buttons open (the editor's, unless one is given).

@@ -17,9 +17,8 @@ MVLAnimatedItem {
     readonly property alias geoPop: _geoPop
     readonly property alias tablePop: _tablePop
     readonly property int columns: 5
-    // Sticky notes, shapes, illustrations and revealers always show.
-    readonly property int visibleButtonCount: 4 + (usingThreeD ? 1 : 0) + (isRoomClient ? 0 : 1)
-                                              + (usingTable ? 1 : 0)
+    // Counted from the buttons themselves, so a button's condition is written once.
+    readonly property int visibleButtonCount: Rules.shownCount(_grid.children)
 
     signal aboutToOpenTemplateFiles()
     signal aboutToOpenIllustrationLibrary()
@@ -139,7 +138,7 @@ MVLAnimatedItem {
             objectName: "threeDLibraryButton"
             iconName: "3d_library"
             tipText: qsTr("3D Library")
-            visible: _pop.usingThreeD
+            shown: _pop.usingThreeD
             enabled: Mirvale.isLocalEditing
             onClicked: {
                 _pop.close()
@@ -150,7 +149,7 @@ MVLAnimatedItem {
             objectName: "templatesButton"
             iconName: "import_template"
             tipText: qsTr("Templates")
-            visible: !_pop.isRoomClient
+            shown: !_pop.isRoomClient
             onClicked: {
                 _pop.close()
                 _pop.aboutToOpenTemplateFiles()
@@ -159,7 +158,7 @@ MVLAnimatedItem {
         MVLToolPopButton {
             objectName: "tableButton"
             iconName: "import_table"
-            visible: _pop.usingTable
+            shown: _pop.usingTable
             selected: _tablePop.visible
             onClicked: _pop.toggleSubPop(_tablePop, _geoPop)
         }

@@ -14,9 +14,12 @@ AbstractButton {
     property bool selected: false
     // Drawn blue: the current mode's button.
     property bool isCurrent: false
+    // Whether the button belongs in its pop here; the pop sizes itself by the shown buttons.
+    property bool shown: true
 
     readonly property real unit: MVLStyle.uiScaleFactor
 
+    visible: shown
     implicitWidth: 72 * unit
     implicitHeight: implicitWidth
     opacity: enabled ? 1 : 0.4

@@ -22,3 +22,14 @@ function rowWidth(n, buttonWidth, gap) {
 function gridRows(n, columns) {
     return Math.ceil(n / columns)
 }
+
+// How many of a grid's buttons are shown (their own `shown`, not the effective visibility,
+// which is false for all of them while the pop itself is hidden).
+function shownCount(buttons) {
+    let n = 0
+    for (let i = 0; i < buttons.length; ++i) {
+        if (buttons[i].shown === true)
+            ++n
+    }
+    return n
+}

@@ -5,7 +5,8 @@ import "MVLToolPopRules.js" as Rules
 
 // The toolbox pop: the stationery tools and the classroom widgets. Tools that need a desktop
 // service (the scientific calculator, the math input panel) show only while that service
-// reports that it works here.
+// reports that it works here; the classroom widgets and the spotlight only while they are
+// part of the program (their `isAvailable`).
 MVLAnimatedItem {
     id: _pop
 
@@ -21,10 +22,13 @@ MVLAnimatedItem {
                                                     && toolsView.isScientificCalculatorAvailable === true
     readonly property bool hasMathInput: !!toolsView && !!toolsView.mathInputControl
                                          && toolsView.mathInputControl.isAvailable === true
+    readonly property bool hasWidgets: !!interactiveViews && interactiveViews.isAvailable === true
+    readonly property bool hasSpotlight: !!editor && !!editor.spotlight
+                                         && editor.spotlight.isAvailable === true
     readonly property bool isLandscape: !editor || editor.width >= editor.height
     readonly property int columns: 5
-    readonly property int visibleButtonCount: 13 + (hasScientificCalculator ? 1 : 0)
-                                              + (hasMathInput ? 1 : 0) + (usingWebView ? 1 : 0)
+    // Counted from the buttons themselves, so a button's condition is written once.
+    readonly property int visibleButtonCount: Rules.shownCount(_grid.children)
 
     signal aboutToClose()
 
@@ -50,6 +54,7 @@ MVLAnimatedItem {
     }
 
     Grid {
+        id: _grid
         anchors.centerIn: parent
         columns: _pop.columns
         spacing: 12 * _pop.unit
@@ -88,42 +93,47 @@ MVLAnimatedItem {
             objectName: "scientificCalculatorButton"
             iconName: "tool_scientific_calculator"
             tipText: qsTr("Scientific Calculator")
-            visible: _pop.hasScientificCalculator
+            shown: _pop.hasScientificCalculator
             onClicked: _pop.run(() => _pop.toolsView.openScientificCalculator(), true)
         }
         ToolButton {
             objectName: "mathInputButton"
             iconName: "tool_math_panel"
             tipText: qsTr("Math Input Panel")
-            visible: _pop.hasMathInput
+            shown: _pop.hasMathInput
             onClicked: _pop.run(() => _pop.toolsView.openMathIpnutControl(), true)
         }
         ToolButton {
             objectName: "timerButton"
+            shown: _pop.hasWidgets
             iconName: "sand_timer"
             tipText: qsTr("Timer")
             onClicked: _pop.run(() => _pop.interactiveViews.openCountdownTimer())
         }
         ToolButton {
             objectName: "stopwatchButton"
+            shown: _pop.hasWidgets
             iconName: "stopwatch"
             tipText: qsTr("Stopwatch")
             onClicked: _pop.run(() => _pop.interactiveViews.openStopWatch())
         }
         ToolButton {
             objectName: "scoreboardButton"
+            shown: _pop.hasWidgets
             iconName: "scoreboard"
             tipText: qsTr("Scoreboard")
             onClicked: _pop.run(() => _pop.interactiveViews.openScoreBoard())
         }
         ToolButton {
             objectName: "drawButton"
+            shown: _pop.hasWidgets
             iconName: "draw"
             tipText: qsTr("Random number generator (Draw)")
             onClicked: _pop.run(() => _pop.interactiveViews.openDraw())
         }
         ToolButton {
             objectName: "teamPostButton"
+            shown: _pop.hasWidgets
             iconName: "3board"
             tipText: qsTr("Team post")
             enabled: _pop.isLandscape
@@ -131,12 +141,14 @@ MVLAnimatedItem {
         }
         ToolButton {
             objectName: "transparentCanvasButton"
+            shown: _pop.hasWidgets
             iconName: "transparent_canvas"
             tipText: qsTr("Transparent canvas")
             onClicked: _pop.run(() => _pop.interactiveViews.openTransparentCanvas())
         }
         ToolButton {
             objectName: "spotlightButton"
+            shown: _pop.hasSpotlight
             iconName: "spotlight"
             tipText: qsTr("Spotlight")
             onClicked: _pop.run(() => { _pop.editor.spotlight.active = true })
@@ -145,11 +157,12 @@ MVLAnimatedItem {
             objectName: "browserButton"
             iconName: "icon_browser"
             tipText: qsTr("Browser")
-            visible: _pop.usingWebView
+            shown: _pop.hasWidgets && _pop.usingWebView
             onClicked: _pop.run(() => _pop.interactiveViews.openBrowser())
         }
         ToolButton {
             objectName: "spinnerButton"
+            shown: _pop.hasWidgets
             iconName: "spinner"
             tipText: qsTr("Spinner wheel")
             onClicked: _pop.run(() => _pop.interactiveViews.openSpinnerWheel())

@@ -2,7 +2,8 @@ import QtQuick
 import Mirvale
 
 // The image-tools button at the top-left of an image view, shown while exactly this image is
-// selected: a click opens the image function of the classroom widgets for the image.
+// selected and the classroom widgets that hold the image tools are part of the program: a click
+// opens them for the image.
 Item {
     id: _self
 
@@ -10,6 +11,8 @@ Item {
     readonly property var itemModel: modelView ? modelView.model : null
     readonly property url imageUrl: itemModel && itemModel.url !== undefined ? itemModel.url : ""
     readonly property var selection: Mirvale.canvas ? Mirvale.canvas.selection : null
+    readonly property var widgets: Mirvale.editor ? Mirvale.editor.interactiveViews : null
+    readonly property bool hasImageTools: !!widgets && widgets.isAvailable === true
     readonly property bool isOnlySelected: {
         if (!itemModel || !selection || selection.count !== 1)
             return false
@@ -20,7 +23,7 @@ Item {
     readonly property real buttonSize: modelView
         ? Math.max(0, Math.min(modelView.width - margin, modelView.height - margin, 32)) : 0
 
-    visible: !Mirvale.isPresentationMode && String(imageUrl) !== "" && isOnlySelected
+    visible: hasImageTools && !Mirvale.isPresentationMode && String(imageUrl) !== "" && isOnlySelected
     x: margin
     y: margin
     width: buttonSize
@@ -38,12 +41,6 @@ Item {
     }
     HoverHandler { id: _hover }
     TapHandler {
-        onTapped: {
-            const widgets = Mirvale.editor ? Mirvale.editor.widgetView : null
-            if (widgets && widgets.openAIImageFunction)
-                widgets.openAIImageFunction(_self.imageUrl, _self.selection.size)
-            else
-                console.info("[SKIP] image functions are not available here")
-        }
+        onTapped: _self.widgets.openAIFunction(_self.imageUrl, _self.selection.size)
     }
 }

@@ -117,8 +117,17 @@ Item {
     MVLMediaHost {
         id: _host
         function hideNavigators() {
-            if (theEditor && theEditor.hidePageNavigators)
+            if (theEditor)
                 theEditor.hidePageNavigators()
+        }
+    }
+
+    // The page navigator or a thumbnail strip opening pauses the video on its current frame.
+    Connections {
+        target: _host.theEditor
+        function onIsPageNavigatorShownChanged() {
+            if (_host.theEditor.isPageNavigatorShown)
+                _self.pause()
         }
     }
 

@@ -70,6 +70,63 @@ private Q_SLOTS:
         QVERIFY(context->watermarkFolder().toString().endsWith(QLatin1String("/watermark/")));
     }
 
+    // The shipped libraries lie beside the program: their paths are under its folder, never
+    // at the root of the file system.
+    void applicationResourceFolderIsBesideTheProgram()
+    {
+        auto *context = qobject_cast<MvContext *>(KelboContext::instance());
+        const QUrl folder = context->applicationResourceFolder();
+        QVERIFY(folder.isLocalFile());
+        QVERIFY(folder.toString().endsWith(QLatin1Char('/')));
+        QCOMPARE(QDir(folder.toLocalFile()).absolutePath(), QDir(QCoreApplication::applicationDirPath()).absolutePath());
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Mirvale 1.0\nQtObject {"
+                          " property url templates: MVLContext.urlFolderResolved(MVLContext.applicationResourceFolder, 'default-templates/');"
+                          " property string model: MVLContext.applicationResourceFolder + 'default-3DModels/math_1_clock.fbx' }",
+                          QUrl());
+        QScopedPointer<QObject> paths(component.create());
+        QVERIFY2(paths, qPrintable(component.errorString()));
+        const QString programFolder = QCoreApplication::applicationDirPath();
+        QCOMPARE(QFileInfo(paths->property("templates").toUrl().toLocalFile()).absoluteFilePath(),
+                 QDir(programFolder).absoluteFilePath(QStringLiteral("default-templates/")));
+        QCOMPARE(QUrl(paths->property("model").toString()).toLocalFile(),
+                 QDir(programFolder).absoluteFilePath(QStringLiteral("default-3DModels/math_1_clock.fbx")));
+    }
+
+    // The scientific calculator is there when galculator or gnome-calculator is on PATH.
+    void scientificCalculatorFoundOnPath_data()
+    {
+        QTest::addColumn<QStringList>("programs");
+        QTest::addColumn<bool>("available");
+        QTest::newRow("galculator") << QStringList{QStringLiteral("galculator")} << true;
+        QTest::newRow("gnome-calculator") << QStringList{QStringLiteral("gnome-calculator")} << true;
+        QTest::newRow("another calculator") << QStringList{QStringLiteral("kcalc")} << false;
+        QTest::newRow("none") << QStringList() << false;
+    }
+
+    void scientificCalculatorFoundOnPath()
+    {
+        QFETCH(QStringList, programs);
+        QFETCH(bool, available);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        for (const QString &name : programs) {
+            QFile program(bin.filePath(name));
+            QVERIFY(program.open(QIODevice::WriteOnly));
+            program.write("#!/bin/sh\nexit 0\n");
+            program.close();
+            QVERIFY(program.setPermissions(program.permissions() | QFileDevice::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit());
+        auto *context = qobject_cast<MvContext *>(KelboContext::instance());
+        const bool found = context->scientificCalculatorAvailable();
+        qputenv("PATH", path);
+        QCOMPARE(found, available);
+    }
+
     void defaultFont_data()
     {
         QTest::addColumn<QString>("locale");

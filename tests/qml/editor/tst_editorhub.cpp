@@ -51,6 +51,8 @@ private Q_SLOTS:
     void modeTable();
     void ocrResult();
     void stripReorderIsOneMove();
+    void unbuiltSpotlightGivesTheBoardBack();
+    void pageNavigatorsHideTogether();
 
 private:
     QVariant eval(const QString &script) const { return m_harness.eval(script); }
@@ -217,7 +219,8 @@ void EditorHub::speechEngineAfterTheFrame()
 }
 
 // The cameras the media devices list as they open are the editor's starting list, not a camera
-// plugged in; a later list with one camera more is, and the toolbar asks whether to show it.
+// plugged in; a later list with one camera more is. The toolbar would ask whether to show it,
+// but the camera widget is not part of the program yet, so nothing is asked.
 void EditorHub::camerasFoundOnOpeningAreNoPlug()
 {
     // The real devices are open, so their own first list cannot come in between.
@@ -234,11 +237,11 @@ void EditorHub::camerasFoundOnOpeningAreNoPlug()
     QCOMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.opened")).toBool(), false);
 
     // Plugged in later.
+    QCOMPARE(eval(QStringLiteral("editor.interactiveViews.isAvailable")).toBool(), false);
     eval(QStringLiteral("MVLMultimedia.availableCameras = [%1, %2]").arg(a, b));
     QCOMPARE(eval(ids).toString(), QStringLiteral("cam-a,cam-b"));
-    QTRY_VERIFY(eval(QStringLiteral("editor.toolBar.warningDialog.opened")).toBool());
-    QCOMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.text")).toString(),
-             QStringLiteral("Do you want to display external camera source?"));
+    QTest::qWait(50);
+    QCOMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.opened")).toBool(), false);
 
     eval(QStringLiteral("editor.toolBar.warningDialog.close()"));
     eval(QStringLiteral("MVLMultimedia.availableCameras ="
@@ -783,6 +786,49 @@ void EditorHub::stripReorderIsOneMove()
     QCOMPARE(scene->page(2), pages[1]);
     QCOMPARE(m_canvas->pageIndex(), 1);
     QMetaObject::invokeMethod(strip, "close");
+}
+
+// The spotlight is not part of the program yet: one activated anyway closes at once, so the
+// board pans and zooms and the shortcuts work again, and the remembered look is kept.
+void EditorHub::unbuiltSpotlightGivesTheBoardBack()
+{
+    QCOMPARE(eval(QStringLiteral("editor.spotlight.isAvailable")).toBool(), false);
+    eval(QStringLiteral("editor.spotlight.lastOpacity = 0.5; editor.spotlight.lastShape = 1"));
+    eval(QStringLiteral("editor.spotlight.active = true"));
+    QTRY_VERIFY(!eval(QStringLiteral("editor.spotlight.active")).toBool());
+    QVERIFY(m_canvas->isNavigationEnabled());
+    QCOMPARE(eval(QStringLiteral("editor.spotlight.lastOpacity")).toDouble(), 0.5);
+    QCOMPARE(eval(QStringLiteral("editor.spotlight.lastShape")).toInt(), 1);
+
+    // The undo shortcut undoes again.
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    eval(QStringLiteral("editor.canvas.insertRect(Qt.rect(100, 100, 200, 100))"));
+    QCOMPARE(m_canvas->pageModel()->items()->count(), 1);
+    QTest::keyClick(m_window, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(m_canvas->pageModel()->items()->count(), 0);
+}
+
+// Starting a video closes the page navigator and the thumbnail strip through the editor; the
+// editor tells whether either is open.
+void EditorHub::pageNavigatorsHideTogether()
+{
+    eval(QStringLiteral("editor.toolBar.toggleThumbnails()"));
+    eval(QStringLiteral("editor.navigatorView.open()"));
+    auto *strip = eval(QStringLiteral("editor.toolBar.thumbnailView")).value<QQuickItem *>();
+    auto *navigator = eval(QStringLiteral("editor.navigatorView")).value<QQuickItem *>();
+    QVERIFY(strip && navigator);
+    QTRY_VERIFY(strip->isVisible() && navigator->isVisible());
+    QVERIFY(eval(QStringLiteral("editor.isPageNavigatorShown")).toBool());
+
+    eval(QStringLiteral("editor.hidePageNavigators()"));
+    QVERIFY(!eval(QStringLiteral("editor.isPageNavigatorShown")).toBool());
+    QTRY_VERIFY(!strip->isVisible() && !navigator->isVisible());
+
+    eval(QStringLiteral("editor.navigatorView.open()"));
+    QVERIFY(eval(QStringLiteral("editor.isPageNavigatorShown")).toBool());
+    eval(QStringLiteral("editor.hidePageNavigators()"));
+    QTRY_VERIFY(!navigator->isVisible());
 }
 
 QTEST_MAIN(EditorHub)

@@ -29,6 +29,13 @@ Item {
         TestCloud {}
     }
 
+    // The program's own cloud view, as the workspace makes it.
+    Component {
+        id: _programCloudComponent
+
+        MVLCloud {}
+    }
+
     // The link input pop as the import pop sees it.
     Component {
         id: _linkPopComponent
@@ -41,12 +48,19 @@ Item {
         }
     }
 
-    // An editor that only lists cameras.
+    // An editor that lists cameras, with classroom widgets that show a camera unless told
+    // they are not built.
     Component {
         id: _editorComponent
 
         Item {
+            id: _editorStandIn
+
             property var availableCameras: []
+            property bool widgetsBuilt: true
+            readonly property QtObject interactiveViews: QtObject {
+                readonly property bool isAvailable: _editorStandIn.widgetsBuilt
+            }
         }
     }
 
@@ -69,6 +83,8 @@ Item {
             return [
                 { tag: "plain", names: ["image", "iwb", "video", "audio"], columns: 4, rows: 1 },
                 { tag: "camera", cameras: 1, names: ["camera", "image", "iwb", "video", "audio"], columns: 5, rows: 1 },
+                { tag: "camera, widgets not built", cameras: 1, widgetsBuilt: false,
+                  names: ["image", "iwb", "video", "audio"], columns: 4, rows: 1 },
                 { tag: "everything", cameras: 2, doc: true, threeD: true, classwork: true,
                   names: ["camera", "image", "doc", "iwb", "video", "audio", "threeD", "link", "youtube"], columns: 5, rows: 2 },
                 { tag: "room member", roomMode: 2, doc: true,
@@ -84,7 +100,9 @@ Item {
             const cameras = []
             for (let i = 0; i < (data.cameras || 0); ++i)
                 cameras.push({ id: "camera" + i })
-            const editor = createTemporaryObject(_editorComponent, _root, { availableCameras: cameras })
+            const editor = createTemporaryObject(_editorComponent, _root, {
+                availableCameras: cameras, widgetsBuilt: data.widgetsBuilt !== false
+            })
             const pop = createTemporaryObject(_importComponent, _root, {
                 editor: editor, usingImportDoc: data.doc === true, usingThreeD: data.threeD === true,
                 usingClasswork: data.classwork === true
@@ -155,6 +173,7 @@ Item {
         }
 
         function test_exportEntries(data) {
+            Mirvale.cloud = createTemporaryObject(_cloudComponent, _root)
             const pop = createTemporaryObject(_exportComponent, _root, { usingMail: true })
             pop.open()
             const asked = []
@@ -168,11 +187,26 @@ Item {
             verify(!pop.opened)
         }
 
-        function test_mailEntryNeedsTheOption() {
-            const pop = createTemporaryObject(_exportComponent, _root, { usingMail: false })
+        // Mail needs the device's option; the QR code needs a cloud that uploads, which the
+        // program's own cloud view does not do yet.
+        function test_sharingEntriesNeedTheirMeans_data() {
+            return [
+                { tag: "no mail option, uploading cloud", mail: false, cloud: _cloudComponent, shown: [false, true] },
+                { tag: "mail option, program's cloud", mail: true, cloud: _programCloudComponent, shown: [true, false] },
+                { tag: "mail option, no cloud", mail: true, cloud: null, shown: [true, false] }
+            ]
+        }
+
+        function test_sharingEntriesNeedTheirMeans(data) {
+            if (data.cloud)
+                Mirvale.cloud = createTemporaryObject(data.cloud, _root)
+            const pop = createTemporaryObject(_exportComponent, _root, { usingMail: data.mail })
             pop.open()
-            verify(!findChild(pop, "export_mail").visible)
-            verify(findChild(pop, "export_qrcode").visible)
+            compare([findChild(pop, "export_mail").visible, findChild(pop, "export_qrcode").visible], data.shown)
+            // The pop is as high as its shown entries.
+            const shownCount = pop.entries.filter(e => findChild(pop, "export_" + e.type).visible).length
+            const unit = MVLStyle.uiScaleFactor
+            compare(pop.height, shownCount * pop.buttonHeight + (shownCount - 1) * 24 * unit + 2 * pop.padding)
         }
     }
 }

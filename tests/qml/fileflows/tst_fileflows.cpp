@@ -1,4 +1,5 @@
 #include "AppWindow.h"
+#include "MvDocumentFormats.h"
 #include "QmlWarnings.h"
 
 #include <QAbstractItemView>
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void savedDocumentsReopenAsDrawn();
     void pdfExportMatchesThePage();
     void fiftyPagesShowRisingProgress();
+    void openDialogOffersReadableFormats_data();
+    void openDialogOffersReadableFormats();
 
 private:
     QVariant eval(const QString &script);
@@ -859,6 +862,36 @@ void FileFlows::fiftyPagesShowRisingProgress()
     QVERIFY2(between >= 2, ("distinct shares shown: " + shown).constData());
     // Frames keep coming through the whole read, not only while it starts or ends.
     QVERIFY2(firstHalf && secondHalf, ("the window drew the bar only at " + shown).constData());
+}
+
+// The open dialog offers only the formats the program reads; a format whose reader joins the
+// program joins the dialog without more ado.
+void FileFlows::openDialogOffersReadableFormats_data()
+{
+    QTest::addColumn<bool>("notebookReader");
+    QTest::addColumn<QStringList>("filters");
+    const QString mirvale = QStringLiteral("Mirvale files (*.iwb *.mirvale content.xml main.xml)");
+    QTest::newRow("the program's readers")
+        << false << QStringList{QStringLiteral("All supported files (*.iwb *.mirvale)"), mirvale};
+    QTest::newRow("with a notebook reader")
+        << true << QStringList{QStringLiteral("All supported files (*.iwb *.mirvale *.notebook)"), mirvale,
+                               QStringLiteral("SMART Notebook files (*.notebook)")};
+}
+
+void FileFlows::openDialogOffersReadableFormats()
+{
+    QFETCH(bool, notebookReader);
+    QFETCH(QStringList, filters);
+    if (notebookReader) {
+        MvDocumentFormats::setReaderMaker(MvDocumentFormats::FormatNotebook,
+                                          [](QObject *) -> MvDocumentReader * { return nullptr; });
+    }
+    auto forget = qScopeGuard([] { MvDocumentFormats::setReaderMaker(MvDocumentFormats::FormatNotebook, {}); });
+    eval(QStringLiteral("toolBar.menuBar.openFiles()"));
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = visibleFileDialog()) != nullptr);
+    QCOMPARE(dialog->nameFilters(), filters);
+    QVERIFY(cancelFileDialog());
 }
 
 QTEST_MAIN(FileFlows)

@@ -12,6 +12,9 @@ Item {
     property var warnings: []
     property var snapshots: []
     property var discarded: []
+    // The page navigator or a thumbnail strip is open; hidePageNavigators() closes them.
+    property bool isPageNavigatorShown: false
+    property int navigatorHides: 0
     readonly property alias mediaRateController: _rate
     readonly property alias mediaVolumeController: _volume
     readonly property QtObject toolBar: QtObject {
@@ -25,6 +28,10 @@ Item {
 
     function openMediaWarning(message) { warnings = warnings.concat([message]) }
     function takeItemSnapshot(item) { snapshots = snapshots.concat([item]) }
+    function hidePageNavigators() {
+        ++navigatorHides
+        isPageNavigatorShown = false
+    }
 
     MVLMediaRateController {
         id: _rate

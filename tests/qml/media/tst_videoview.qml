@@ -55,6 +55,8 @@ Item {
             _editor.mediaVolumeController.close()
             _editor.warnings = []
             _editor.toolBar.hasImportError = false
+            _editor.isPageNavigatorShown = false
+            _editor.navigatorHides = 0
         }
 
         function findChild(item, name) {
@@ -203,6 +205,19 @@ Item {
             const view = makeView(fixtures.clip, Qt.size(480, 360))
             startPlaying(view)
             _canvas.pageIndexChanged()
+            tryCompare(view.video, "playbackState", MVLMultimedia.PausedState)
+            verify(view.stillVisible)
+        }
+
+        // Playing closes the page navigator and the thumbnail strip; either opening while the
+        // video plays pauses it on its current frame.
+        function test_pageNavigatorsAndPlayback() {
+            const view = makeView(fixtures.clip, Qt.size(480, 360))
+            _editor.isPageNavigatorShown = true
+            startPlaying(view)
+            compare(_editor.navigatorHides, 1)
+            verify(!_editor.isPageNavigatorShown)
+            _editor.isPageNavigatorShown = true
             tryCompare(view.video, "playbackState", MVLMultimedia.PausedState)
             verify(view.stillVisible)
         }

@@ -83,10 +83,15 @@ Item {
             mouseClick(settings.row(index))
         }
 
-        // Rows 4, 5 and 7 to 10 depend on the device, the platform and the room; every other
-        // row always shows.
+        // Rows 4, 5 and 7 to 10 depend on the device, the platform and the room; rows 4 and 7 to
+        // 11 also on whether the feature they lead to is part of the program (every row but the
+        // last two supposes all of them are); every other row always shows.
         function test_rowsShown_data() {
             return [
+                { tag: "linux, features not built yet", floating: true, minimize: true, recorder: true, os: "linux", client: false,
+                  programsOwn: true, shown: { 4: false, 5: true, 7: false, 8: false, 9: false, 10: false, 11: false } },
+                { tag: "windows, features not built yet", floating: true, minimize: true, recorder: true, os: "windows", client: false,
+                  programsOwn: true, shown: { 4: false, 5: true, 7: false, 8: false, 9: false, 10: false, 11: false } },
                 { tag: "linux, both device choices, alone", floating: true, minimize: true, recorder: true, os: "linux", client: false,
                   shown: { 4: true, 5: true, 7: false, 8: false, 9: false, 10: true } },
                 { tag: "floating tool without minimise box", floating: true, minimize: false, recorder: true, os: "linux", client: false,
@@ -101,6 +106,11 @@ Item {
         }
 
         function test_rowsShown(data) {
+            if (!data.programsOwn) {
+                for (const name of ["floatingToolAvailable", "screenRecorderAvailable", "handwritingAvailable",
+                                    "ocrAvailable", "liveStreamAvailable", "textToSpeechAvailable"])
+                    settings[name] = true
+            }
             settings.usingFloatingTool = data.floating
             settings.usingMinimizeBox = data.minimize
             settings.usingScreenRecorder = data.recorder

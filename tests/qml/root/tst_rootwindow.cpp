@@ -126,14 +126,16 @@ private:
         return object;
     }
 
-    Shell openShell()
+    // The window around the stand-in workspace, with the test's floating workspace unless another
+    // is named.
+    Shell openShell(const QUrl &floating = fixture("StandInFloating.qml"))
     {
         Shell shell;
         shell.engine = makeEngine();
         shell.mirvale = singleton(*shell.engine);
         std::unique_ptr<QObject> root = create(*shell.engine, QUrl(QStringLiteral("qrc:/qml/Mirvale/main.qml")),
                                                {{QStringLiteral("workspaceSource"), fixture("StandInWorkspace.qml")},
-                                                {QStringLiteral("floatingSource"), fixture("StandInFloating.qml")},
+                                                {QStringLiteral("floatingSource"), floating},
                                                 {QStringLiteral("showsSplash"), false}});
         shell.window.reset(qobject_cast<QQuickWindow *>(root.release()));
         if (shell.window)
@@ -447,6 +449,32 @@ private Q_SLOTS:
         connect(shell.workspace, &QObject::destroyed, this, [&gone] { gone << QStringLiteral("workspace"); });
         QVERIFY(QMetaObject::invokeMethod(shell.window.get(), "release"));
         QTRY_COMPARE(gone, QStringList({QStringLiteral("floating"), QStringLiteral("workspace")}));
+    }
+
+    // Floating hides the window only once the floating tool has opened: the program's own
+    // floating workspace is not built yet and opens nothing, so the window is minimised instead
+    // and the program can still be reached. Its setting is not offered meanwhile.
+    void floatingHidesOnlyForAnOpenTool_data()
+    {
+        QTest::addColumn<QUrl>("floating");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("a floating tool that opens") << fixture("StandInFloating.qml") << true;
+        QTest::newRow("the program's floating workspace")
+            << QUrl(QStringLiteral("qrc:/qml/Mirvale/MVLFloatingWorkspace.qml")) << false;
+    }
+
+    void floatingHidesOnlyForAnOpenTool()
+    {
+        QFETCH(QUrl, floating);
+        QFETCH(bool, hidden);
+        Shell shell = openShell(floating);
+        QVERIFY(shell.window);
+        QCOMPARE(shell.mirvale->property("isFloatingToolAvailable").toBool(), false);
+        shell.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shell.window.get()));
+        QVERIFY(shell.mirvale->setProperty("usingFloatingTool", true));
+        QVERIFY(shell.mirvale->setProperty("isFloating", true));
+        QCOMPARE(!shell.window->isVisible(), hidden);
     }
 
     // ---- projects handed to the window ----

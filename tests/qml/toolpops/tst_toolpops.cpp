@@ -33,7 +33,10 @@ private Q_SLOTS:
     void roomClientHasNoFingerEraserNorClearAll();
     void clearAllCancel();
     void clearAllOk();
+    void toolboxHidesToolsThatDoNotWorkHere_data();
     void toolboxHidesToolsThatDoNotWorkHere();
+    void shownButtonsFitTheirPop_data();
+    void shownButtonsFitTheirPop();
 
 private:
     QVariant eval(const QString &script) const { return m_harness.eval(script); }
@@ -44,6 +47,8 @@ private:
     int itemCount() const { return page() ? page()->items()->count() : -1; }
 
     QTemporaryDir m_home;
+    // Programs put on PATH for the test.
+    QTemporaryDir m_bin;
     EditorHarness m_harness;
     QQuickWindow *m_window = nullptr;
     MvCanvasView *m_canvas = nullptr;
@@ -78,6 +83,14 @@ void ToolPops::initTestCase()
 {
     QVERIFY(m_home.isValid());
     installTestAppContext(m_home.path());
+    // A scientific calculator is installed (a script that this test never starts).
+    QVERIFY(m_bin.isValid());
+    QFile calculator(m_bin.filePath(QStringLiteral("galculator")));
+    QVERIFY(calculator.open(QIODevice::WriteOnly));
+    calculator.write("#!/bin/sh\nexit 0\n");
+    calculator.close();
+    QVERIFY(calculator.setPermissions(calculator.permissions() | QFileDevice::ExeOwner));
+    qputenv("PATH", m_bin.path().toLocal8Bit() + ':' + qgetenv("PATH"));
     // The table button is an option of the device; this one offers it.
     XEnvironment::setVar(QStringLiteral("using.table"), true);
     QmlWarnings::instance().install();
@@ -259,19 +272,69 @@ void ToolPops::clearAllOk()
     QCOMPARE(itemCount(), 2);
 }
 
-// The scientific calculator and the math input panel show only while their tools report that
-// they work here; the other tools always show.
+// The toolbox shows a tool only where it works: the stationery always, the scientific calculator
+// when one is installed (here it is), the math input panel, the classroom widgets and the
+// spotlight not while they are not part of the program.
+void ToolPops::toolboxHidesToolsThatDoNotWorkHere_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("shown");
+    for (const char *name : {"rulerButton", "protractorButton", "compassButton", "setSquareButton",
+                             "calculatorButton", "scientificCalculatorButton"})
+        QTest::newRow(name) << QString::fromLatin1(name) << true;
+    for (const char *name : {"mathInputButton", "timerButton", "stopwatchButton", "scoreboardButton",
+                             "drawButton", "teamPostButton", "transparentCanvasButton", "spotlightButton",
+                             "browserButton", "spinnerButton"})
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+}
+
 void ToolPops::toolboxHidesToolsThatDoNotWorkHere()
 {
+    QFETCH(QString, button);
+    QFETCH(bool, shown);
+    QTRY_VERIFY(eval(QStringLiteral("!!toolsPop")).toBool());
     eval(QStringLiteral("editor.toolbar.toggleToolPop(toolsPop)"));
     QTRY_VERIFY(itemNamed(QStringLiteral("rulerButton"))->isVisible());
-    const bool calculator = eval(QStringLiteral("editor.toolsView.isScientificCalculatorAvailable === true")).toBool();
-    const bool math = eval(QStringLiteral("!!editor.toolsView.mathInputControl"
-                                          " && editor.toolsView.mathInputControl.isAvailable === true")).toBool();
-    QCOMPARE(itemNamed(QStringLiteral("scientificCalculatorButton"))->isVisible(), calculator);
-    QCOMPARE(itemNamed(QStringLiteral("mathInputButton"))->isVisible(), math);
+    QCOMPARE(itemNamed(button)->isVisible(), shown);
     click(QStringLiteral("rulerButton"));
     QTRY_VERIFY(!eval(QStringLiteral("toolsPop.visible")).toBool());
+    QCOMPARE(QmlWarnings::instance().take(), QStringList());
+}
+
+// A pop is as large as the buttons it shows: each lies inside it, none is left out.
+void ToolPops::shownButtonsFitTheirPop_data()
+{
+    QTest::addColumn<QString>("pop");
+    QTest::newRow("insert pop, table offered") << "insertPop";
+    QTest::newRow("toolbox") << "toolsPop";
+}
+
+void ToolPops::shownButtonsFitTheirPop()
+{
+    QFETCH(QString, pop);
+    QTRY_VERIFY(eval(QStringLiteral("!!%1").arg(pop)).toBool());
+    eval(QStringLiteral("editor.toolbar.toggleToolPop(%1)").arg(pop));
+    auto *item = eval(pop).value<QQuickItem *>();
+    QVERIFY(item);
+    QTRY_VERIFY(item->isVisible() && qFuzzyCompare(item->scale(), 1.0));
+    QQuickItem *grid = nullptr;
+    for (QQuickItem *child : item->childItems()) {
+        if (QByteArray(child->metaObject()->className()).contains("Grid"))
+            grid = child;
+    }
+    QVERIFY(grid);
+    const QRectF bounds(0, 0, item->width(), item->height());
+    int shown = 0;
+    for (QQuickItem *button : grid->childItems()) {
+        if (!button->isVisible())
+            continue;
+        ++shown;
+        const QRectF place = button->mapRectToItem(item, QRectF(0, 0, button->width(), button->height()));
+        QVERIFY2(bounds.adjusted(-0.5, -0.5, 0.5, 0.5).contains(place),
+                 qPrintable(button->objectName() + QStringLiteral(" lies outside its pop")));
+    }
+    QCOMPARE(item->property("visibleButtonCount").toInt(), shown);
+    eval(QStringLiteral("editor.toolbar.closeAllPop()"));
 }
 
 QTEST_MAIN(ToolPops)
