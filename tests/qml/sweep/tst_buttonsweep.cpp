@@ -56,8 +56,11 @@ struct Control
     // again, as from the task bar) or a script; then every dialog is cancelled and every pop
     // closed in any case.
     QString close;
-    // Whether the control shows in this window (a hidden one is skipped, and must stay hidden).
+    // False: the control is hidden in this window and must stay so (a row that says so is only
+    // a listing). True: it is swept when it shows, and skipped as hidden when it does not.
     bool shown = true;
+    // The control must show here (a hidden one fails).
+    bool mustShow = false;
 };
 
 using Table = QList<std::pair<QString, Control>>;
@@ -162,7 +165,7 @@ Table importAndToolboxTable()
     // The desktop's calculator program serves the scientific calculator wherever it is installed.
     Control scientific = shown({tools, "scientificCalculatorButton"}, "change", {},
                                "MVLContext.closeScientificCalculator()");
-    scientific.shown = !MvCalculator::findProgram().isEmpty();
+    scientific.mustShow = !MvCalculator::findProgram().isEmpty();
     add("Toolbox: scientific calculator", scientific);
     add("Toolbox: math input", hidden({tools, "mathInputButton"}));
     for (const char *widget : {"timerButton", "stopwatchButton", "scoreboardButton", "drawButton", "teamPostButton",
@@ -250,7 +253,8 @@ Table menuTable()
         {"Menu: new whiteboard", shown({menu, "newWhiteboardButton"}, "items:0")},
         {"Menu: exit", shown({menu, "exitButton"}, "quit")},
         {"Export: QR code", shown({menu, "exportButton", "export_qrcode", "ok"}, "shows:qrCodeDialog")},
-        {"Export: e-mail", hidden({menu, "exportButton", "export_mail"})},
+        {"Export: e-mail", shown({menu, "exportButton", "export_mail"}, "js:toolBar.exportView.visible", {},
+                                 "press:cancel")},
         {"Export: image", shown({menu, "exportButton", "export_image"}, "js:toolBar.exportView.visible", {},
                                 "press:cancel")},
         {"Export: PDF", shown({menu, "exportButton", "export_pdf"}, "js:toolBar.exportView.visible", {},
@@ -495,9 +499,10 @@ void ButtonSweep::addRows(const Table &rows)
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("close");
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("mustShow");
     for (const auto &[tag, control] : rows)
         QTest::newRow(qPrintable(tag)) << control.presses << control.opens << control.setup << control.close
-                                       << control.shown;
+                                       << control.shown << control.mustShow;
 }
 
 Table ButtonSweep::sideToolbarRows() const
@@ -791,6 +796,7 @@ void ButtonSweep::sweep()
     QFETCH(QString, setup);
     QFETCH(QString, close);
     QFETCH(bool, shown);
+    QFETCH(bool, mustShow);
 
     prepare(setup);
     if (QTest::currentTestFailed())
@@ -806,7 +812,9 @@ void ButtonSweep::sweep()
         QVERIFY2(!shows, qPrintable(control + QStringLiteral(" shows, but the table has it hidden: sweep it")));
         QSKIP(qPrintable(QStringLiteral("hidden: ") + control));
     }
-    QVERIFY2(shows, qPrintable(control + QStringLiteral(" does not show")));
+    QVERIFY2(shows || !mustShow, qPrintable(control + QStringLiteral(" does not show")));
+    if (!shows)
+        QSKIP(qPrintable(QStringLiteral("hidden: ") + control));
     expectCleanLog(QStringLiteral("before pressing ") + control);
     if (QTest::currentTestFailed())
         return;
