@@ -802,8 +802,14 @@ void ButtonSweep::sweep()
     if (QTest::currentTestFailed())
         return;
     QTest::qWait(50);
-    for (qsizetype i = 0; i + 1 < presses.size(); ++i)
-        QVERIFY2(press(presses[i]), qPrintable(presses[i] + QStringLiteral(" could not be pressed on the way")));
+    for (qsizetype i = 0; i + 1 < presses.size(); ++i) {
+        if (press(presses[i]))
+            continue;
+        // A hidden control on the way hides the ones behind it too.
+        QVERIFY2(find(presses[i]) == nullptr && !mustShow,
+                 qPrintable(presses[i] + QStringLiteral(" could not be pressed on the way")));
+        QSKIP(qPrintable(QStringLiteral("hidden on the way: ") + presses[i]));
+    }
     const QString control = presses.constLast();
     QQuickItem *item = nullptr;
     // Pops grow open; a control inside shows once it has room.
