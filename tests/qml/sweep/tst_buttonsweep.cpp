@@ -6,6 +6,7 @@
 #include "QmlWarnings.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
@@ -214,16 +215,19 @@ Table backgroundAndPagesTable()
     Table rows;
     const auto add = [&rows](const QString &tag, const Control &control) { rows.append({tag, control}); };
     const QString background = QStringLiteral("backgroundButton");
-    const QList<std::pair<const char *, const char *>> styles{
-        {"StyleGrid", "Grid"}, {"StyleWideRuled", "WideRuled"}, {"StyleHLine", "HLine"},
-        {"StyleSpot", "Spot"}, {"StyleTriangle", "Triangle"}, {"StyleNone", "None"}};
-    for (const auto &[name, style] : styles)
+    // The editor's scope does not import the models' module: the styles go by their numbers.
+    const QList<std::pair<const char *, MvPageModel::BackgroundStyle>> styles{
+        {"StyleGrid", MvPageModel::StyleGrid}, {"StyleWideRuled", MvPageModel::StyleWideRuled},
+        {"StyleHLine", MvPageModel::StyleHLine}, {"StyleSpot", MvPageModel::StyleSpot},
+        {"StyleTriangle", MvPageModel::StyleTriangle}, {"StyleNone", MvPageModel::StyleNone}};
+    for (const auto &[name, style] : styles) {
+        const MvPageModel::BackgroundStyle other =
+            style == MvPageModel::StyleNone ? MvPageModel::StyleGrid : MvPageModel::StyleNone;
         add(QStringLiteral("Background: %1").arg(QLatin1String(name)),
             shown({background, QStringLiteral("style_") + QLatin1String(name)},
-                  QStringLiteral("js:canvas.pageModel.backgroundStyle === MVLPageModel.Style") + QLatin1String(style),
-                  QLatin1String(style) == QLatin1String("None")
-                      ? QStringLiteral("canvas.pageModel.backgroundStyle = MVLPageModel.StyleGrid")
-                      : QStringLiteral("canvas.pageModel.backgroundStyle = MVLPageModel.StyleNone")));
+                  QStringLiteral("js:canvas.pageModel.backgroundStyle === %1").arg(int(style)),
+                  QStringLiteral("canvas.pageModel.backgroundStyle = %1").arg(int(other))));
+    }
     for (int i = 0; i < 5; ++i)
         add(QStringLiteral("Background colour %1").arg(i),
             shown({background, QStringLiteral("fixedColor_%1").arg(i)}, "change"));
@@ -684,15 +688,22 @@ bool ButtonSweep::press(const QString &name)
         scrollIntoView(target);
     QQuickItem *item = nullptr;
     QRectF last;
-    int steady = 0;
+    // Frames come less often than the polls here: a pop that is still opening can look still
+    // for a poll or two. The item must keep its place for longer than a frame or two.
+    QElapsedTimer still;
+    still.start();
     const bool ready = QTest::qWaitFor([&] {
         item = find(name);
-        if (!item || !item->isEnabled() || item->width() <= 0)
+        if (!item || !item->isEnabled() || item->width() <= 0) {
+            still.restart();
             return false;
+        }
         const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        steady = area == last ? steady + 1 : 0;
-        last = area;
-        return steady >= 2;
+        if (area != last) {
+            last = area;
+            still.restart();
+        }
+        return still.elapsed() >= 150;
     }, 5000);
     if (!ready)
         return false;
