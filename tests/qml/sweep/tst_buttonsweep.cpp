@@ -184,7 +184,8 @@ Table penAndEraserTable()
     const QString eraser = QStringLiteral("eraserButton");
     add("Eraser: stroke", shown({eraser, "strokeEraserButton"}, "mode:eraseMode"));
     add("Eraser: finger", shown({eraser, "strokeEraserButton", "fingerEraserButton"}, "mode:fingerEraserMode"));
-    add("Eraser: clear all", shown({eraser, "clearAllButton"}, "shows:clearAllDialog", {}, "press:clearAllCancel"));
+    // The dialog itself is a popup with no item of its own name: its cancel button shows.
+    add("Eraser: clear all", shown({eraser, "clearAllButton"}, "shows:clearAllCancel", {}, "press:clearAllCancel"));
     // Pen types: the laser pointer only in presentation mode.
     const QString pen = QStringLiteral("penButton");
     const QList<std::pair<const char *, const char *>> types{
@@ -232,7 +233,8 @@ Table backgroundAndPagesTable()
         add(QStringLiteral("Background colour %1").arg(i),
             shown({background, QStringLiteral("fixedColor_%1").arg(i)}, "change"));
     add("Background: add colour", shown({background, "addColor"}, "shows:customColorPop"));
-    add("Background: image", shown({background, "selectImage"}, "fileDialog"));
+    // The image chooser shows the user's images and the built-in templates first.
+    add("Background: image", shown({background, "selectImage"}, "shows:templateGrid"));
     // The page strip and its page menu.
     const QString strip = QStringLiteral("pageIndicator");
     add("Pages: a page", shown({strip, "cellSnapshot"}, "js:pageIndex === 0", "insertPage()"));
@@ -672,12 +674,18 @@ static void scrollIntoView(QQuickItem *item)
         auto *content = list->property("contentItem").value<QQuickItem *>();
         if (!content)
             return;
+        // A list whose content fits (a grid of colours in a pop still growing open, say) is
+        // left alone: scrolling it would only carry its cells out of view.
+        const double contentHeight = list->property("contentHeight").toDouble();
+        if (contentHeight <= list->height())
+            return;
         const QRectF area = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
         const double top = list->property("contentY").toDouble();
+        const double bottom = contentHeight - list->height();
         if (area.top() < top)
-            list->setProperty("contentY", area.top());
+            list->setProperty("contentY", std::clamp(area.top(), 0.0, bottom));
         else if (area.bottom() > top + list->height())
-            list->setProperty("contentY", area.bottom() - list->height());
+            list->setProperty("contentY", std::clamp(area.bottom() - list->height(), 0.0, bottom));
         return;
     }
 }
