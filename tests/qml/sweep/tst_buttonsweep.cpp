@@ -327,7 +327,9 @@ Table presentationTable()
 {
     const QString oneUndoable = QStringLiteral("insertShape('polygon', 4, {}); finishEditing(); canvas.tryDeselectAll()");
     return {
-        {"Paste", hidden({"presentationPasteButton"})},
+        {"Paste", shown({"presentationPasteButton"}, "items:2",
+                        "canvas.trySelectItems([canvas.insertRect(Qt.rect(100, 100, 200, 100), {})]);"
+                        "copySelectedItemsToClipboard(); canvas.tryDeselectAll()")},
         {"Drag", shown({"presentationDragButton"}, "change")},
         {"Select", shown({"presentationSelectButton"}, "mode:selectMode")},
         {"Pen", shown({"presentationPenButton"}, "shows:presentationPenPop")},
@@ -540,7 +542,10 @@ Table ButtonSweep::sideToolbarRows() const
                                  "infiniteCloneButton", "linkButton"})
             rows.append({kind.name + ": more: " + QLatin1String(more),
                          shown({"controlMenu/moreButton", QStringLiteral("controlMenu/") + QLatin1String(more)}, "change", kind.make)});
-        rows.append({kind.name + ": more: delete", hidden({"controlMenu/moreButton", "controlMenu/moreDeleteButton"})});
+        // Made and selected like the rows above, so that the more pop really opens on the way.
+        Control moreDelete = hidden({"controlMenu/moreButton", "controlMenu/moreDeleteButton"});
+        moreDelete.setup = kind.make;
+        rows.append({kind.name + ": more: delete", moreDelete});
     }
     return rows;
 }
@@ -696,23 +701,31 @@ bool ButtonSweep::press(const QString &name)
         scrollIntoView(target);
     QQuickItem *item = nullptr;
     QRectF last;
-    // Frames come less often than the polls here: a pop that is still opening can look still
-    // for a poll or two. The item must keep its place for longer than a frame or two.
+    // Frames come less often than the polls here, and on a loaded machine far less often: a pop
+    // that is still opening looks still between two frames. The item must keep its place over
+    // a few frames (asked for, as an idle window draws none) and a while.
     QElapsedTimer still;
     still.start();
+    int frames = 0;
+    const QMetaObject::Connection counter =
+        connect(m_app->window(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
     const bool ready = QTest::qWaitFor([&] {
+        m_app->window()->update();
         item = find(name);
         if (!item || !item->isEnabled() || item->width() <= 0) {
             still.restart();
+            frames = 0;
             return false;
         }
         const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         if (area != last) {
             last = area;
             still.restart();
+            frames = 0;
         }
-        return still.elapsed() >= 150;
-    }, 5000);
+        return frames >= 3 && still.elapsed() >= 150;
+    }, 8000);
+    disconnect(counter);
     if (!ready)
         return false;
     m_app->click(AppWindow::centreOf(item));
