@@ -89,6 +89,7 @@ Item {
     MVLButton {
         id: _minimize
 
+        objectName: "minimizeButton"
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.topMargin: -radius

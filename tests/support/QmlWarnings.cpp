@@ -23,12 +23,22 @@ QStringList QmlWarnings::take()
     return std::exchange(m_messages, {});
 }
 
+QStringList QmlWarnings::takeSkipNotes()
+{
+    QMutexLocker lock(&m_mutex);
+    return std::exchange(m_skipNotes, {});
+}
+
 void QmlWarnings::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtWarningMsg || type == QtCriticalMsg) {
         QmlWarnings &self = instance();
         QMutexLocker lock(&self.m_mutex);
         self.m_messages.append(message);
+    } else if (message.contains(QLatin1String("[SKIP]"))) {
+        QmlWarnings &self = instance();
+        QMutexLocker lock(&self.m_mutex);
+        self.m_skipNotes.append(message);
     }
     if (s_previous)
         s_previous(type, context, message);

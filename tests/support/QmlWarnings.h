@@ -21,10 +21,15 @@ public:
     // The warnings since the last call, forgotten afterwards.
     Q_INVOKABLE QStringList take();
 
+    // The notes below warning level that say a feature was skipped ("[SKIP]" ...) since the last
+    // call, forgotten afterwards: a control that only logs such a note did nothing for the user.
+    Q_INVOKABLE QStringList takeSkipNotes();
+
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
     static inline QtMessageHandler s_previous = nullptr;
     QMutex m_mutex;
     QStringList m_messages;
+    QStringList m_skipNotes;
 };

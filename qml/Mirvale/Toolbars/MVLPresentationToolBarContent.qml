@@ -52,10 +52,20 @@ Item {
     readonly property int pageIndex: editor && editor.pageIndex !== undefined ? editor.pageIndex : 0
     readonly property int pageCount: editor && editor.pageCount !== undefined ? editor.pageCount : 0
     readonly property bool isImageEditorOpen: !!editor && !!editor.imageEditor && editor.imageEditor.isOpened === true
-    readonly property bool canPaste: (!!canvas && canvas.hasClipboardItems === true)
-                                     || MVLContext.hasClipboardContent === true
+    // Something to paste, as on the main toolbar: items copied on the canvas, or content on the
+    // system clipboard.
+    readonly property bool canPaste: (!!canvas && canvas.hasClipboardItems === true) || _systemClipboardHasContent
+    // The system clipboard's content, asked again whenever it changes.
+    property bool _systemClipboardHasContent: MVLContext.hasClipboardContent()
 
     anchors.fill: parent
+
+    Connections {
+        target: MVLContext
+        function onClipboardChanged() {
+            _presentationToolBar._systemClipboardHasContent = MVLContext.hasClipboardContent()
+        }
+    }
 
     function isPenMode() {
         return Logic.isPenMode(mode)
@@ -335,7 +345,8 @@ Item {
         x: (_presentationToolBar._host ? _presentationToolBar._host.width * 0.008333 : 0) - _presentationToolBar._atX
         y: (_presentationToolBar._host ? _presentationToolBar._host.height - 24 * _s - 40 * _s - height / 2 : 0)
            - _presentationToolBar._atY
-        width: _pasteButton.visible ? 1.333 * 60 * _s : 0
+        // From canPaste itself: the button counts as hidden while this bar has no width yet.
+        width: _presentationToolBar.canPaste ? 1.333 * 60 * _s : 0
         height: 64 * _s
         visible: width > 0
 

@@ -62,6 +62,7 @@ Item {
         }
 
         function cleanup() {
+            Mirvale.isPresentationMode = false
             _editor.finishEditing(false)
             _editor.resetScene()
             tryVerify(() => _editor.canvas.pageModel !== null)
@@ -245,22 +246,49 @@ Item {
             compare(_editor.commandStack.undoTitle, "Change page")
         }
 
-        // The paste bar has no width while nothing can be pasted.
-        function test_pasteBar() {
+        // The paste bar of each toolbar has no width while nothing can be pasted, and shows for
+        // items copied on the canvas and for text on the system clipboard alike.
+        function test_pasteBar_data() {
+            const bars = [
+                { name: "main toolbar", presentation: false, bar: "pasteBar", button: "pasteButton" },
+                { name: "presentation bar", presentation: true, bar: "presentationPasteBar",
+                  button: "presentationPasteButton" }
+            ]
+            const rows = []
+            for (const bar of bars) {
+                rows.push(Object.assign({ tag: bar.name + ": copied items", copy: "items", added: 1 }, bar))
+                rows.push(Object.assign({ tag: bar.name + ": system clipboard text", copy: "text", added: 1 }, bar))
+            }
+            return rows
+        }
+
+        function test_pasteBar(data) {
+            _editor.canvas.clearClipboardItems()
             MVLContext.clearClipboard()
-            const bar = findChild(toolBar, "pasteBar")
+            Mirvale.isPresentationMode = data.presentation
+            const owner = data.presentation ? _editor.presentationToolbar : toolBar
+            tryVerify(() => findChild(owner, data.bar) !== null, 3000, data.bar + " is missing")
+            const bar = findChild(owner, data.bar)
             tryCompare(bar, "width", 0)
             verify(!bar.visible)
 
-            const rect = _editor.canvas.insertRect(Qt.rect(200, 200, 100, 100), {})
-            verify(rect)
-            _editor.canvas.trySelectItems([rect])
-            _editor.copySelectedItemsToClipboard()
+            if (data.copy === "items") {
+                const rect = _editor.canvas.insertRect(Qt.rect(200, 200, 100, 100), {})
+                verify(rect)
+                _editor.canvas.trySelectItems([rect])
+                _editor.copySelectedItemsToClipboard()
+                _editor.canvas.tryDeselectAll()
+            } else {
+                MVLContext.setClipboardText("pasted words")
+            }
             tryVerify(() => bar.visible && bar.width > 0, 3000, "the paste bar stayed empty")
             fuzzyCompare(bar.width, 1.333 * 60 * MVLStyle.uiScaleFactor, 0.01)
             const before = _editor.canvas.pageModel.items.count
-            press("pasteButton")
-            tryCompare(_editor.canvas.pageModel.items, "count", before + 1)
+            const target = findChild(owner, data.button)
+            verify(target, data.button)
+            tryVerify(() => target.visible && target.enabled, 2000, data.button + " cannot be pressed")
+            mouseClick(target, target.width / 2, target.height / 2)
+            tryCompare(_editor.canvas.pageModel.items, "count", before + data.added)
         }
     }
 }
