@@ -1,12 +1,13 @@
 #include "MvCalligraphyShape.h"
 
+#include "MvCalligraphyModel.h"
+
 #include "KelboPolygon.h"
 #include "NanoBrush.h"
 #include "NanoPainter.h"
 #include "XDispatch.h"
 
 #include <QMutex>
-#include <QRandomGenerator>
 #include <QSGNode>
 
 #include <algorithm>  // for min, max, all_of
@@ -26,15 +27,6 @@ bool isFinitePoint(const QPointF &p)
 QRectF discBox(const QPointF &p, qreal r)
 {
     return QRectF(p.x() - r, p.y() - r, 2 * r, 2 * r);
-}
-
-// The slope of a join, or none where it cannot match another (a vertical or empty join).
-std::optional<qreal> slopeOf(const QPointF &from, const QPointF &to)
-{
-    const qreal dx = to.x() - from.x();
-    if (dx == 0)
-        return std::nullopt;
-    return (to.y() - from.y()) / dx;
 }
 
 // A copy that shares no data with the original, for another thread: QPainterPath caches its
@@ -365,47 +357,7 @@ void MvCalligraphyShape::setGrowthReserve(bool on)
 
 QPainterPath MvCalligraphyShape::buildOutline(const QPolygonF &points, const QList<qreal> &radiuses)
 {
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    const qsizetype n = std::min(points.size(), radiuses.size());
-    if (n == 0)
-        return path;
-    auto radiusAt = [&](qsizetype i) { return isUsableRadius(radiuses[i]) ? radiuses[i] : 0.0; };
-
-    QPointF c = points[0];
-    qreal a = radiusAt(0);
-    std::optional<qreal> slope = 0.0;  // 0 disables the collinearity test, as none does
-    path.addEllipse(c, a, a);
-    for (qsizetype i = 1; i < n; ++i) {
-        QPointF p = points[i];
-        const qreal r = radiusAt(i);
-        const std::optional<qreal> joinSlope = slopeOf(c, p);
-        if (slope && *slope != 0 && joinSlope && std::abs(*slope - *joinSlope) <= CollinearSlope) {
-            QRandomGenerator *random = QRandomGenerator::global();
-            const qreal jx = 0.01 + 0.04 * random->generateDouble();
-            const qreal jy = 0.01 + 0.04 * random->generateDouble();
-            p += QPointF(jx, jy);
-        }
-        const QPointF previous = c;
-        const qreal u = std::hypot(p.x() - c.x(), p.y() - c.y());
-        if (u > 0 && u > std::abs(r - a)) {
-            const QPointF d = (p - c) / u;
-            const QPointF e(-d.y(), d.x());
-            const qreal k = (r - a) / u;
-            const qreal s = std::sqrt(1 - k * k);
-            const QPointF n1 = k * d + s * e;
-            const QPointF n2 = k * d - s * e;
-            path.addPolygon(QPolygonF{c + a * n1, c + a * n2, p + r * n2, p + r * n1});
-            path.closeSubpath();
-        }
-        if (!(u == 0 && r <= a)) {
-            path.addEllipse(p, r, r);
-            c = p;
-            a = r;
-        }
-        slope = slopeOf(previous, p);
-    }
-    return path;
+    return MvCalligraphyModel::outline(points, radiuses);
 }
 
 QPainterPath MvCalligraphyShape::outline() const

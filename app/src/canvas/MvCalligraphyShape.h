@@ -61,9 +61,6 @@ public:
         QPainterPath outline;
     };
 
-    // Consecutive joins whose slopes differ by at most this get the later point nudged, so no
-    // two joining quadrilaterals are exactly collinear.
-    static constexpr qreal CollinearSlope = 0.01;
 
     explicit MvCalligraphyShape(QQuickItem *parent = nullptr);
     ~MvCalligraphyShape() override;
@@ -131,8 +128,7 @@ public:
     // The filled outline (winding fill rule), rebuilt first when dirty; the simplified form
     // once the background task has delivered it.
     QPainterPath outline() const;
-    // The union of discs and joining quadrilaterals of the first min(points, radiuses) points.
-    // Nearly collinear joins nudge the later point by a random 0.01 to 0.05 in x and y.
+    // MvCalligraphyModel::outline, under the name the canvas's callers use.
     static QPainterPath buildOutline(const QPolygonF &points, const QList<qreal> &radiuses);
 
     // Construction by QML raises the update depth: sizes set meanwhile are not resizes.

@@ -14,7 +14,6 @@
 #include <limits>
 
 #include "MvCalligraphyModel.h"
-#include "MvCalligraphyShape.h"
 #include "MvImageModel.h"
 #include "MvIwbFormat.h"
 #include "MvItemModelList.h"
@@ -444,7 +443,7 @@ bool MvIwbWriter::writeCalligraphy(MvItemModel *item)
     // IWB has no brush stroke: its outline goes out as a polygon filled with the brush's
     // colour, which every IWB reader draws.
     const QPolygonF outline = outlinePolygon(
-        MvCalligraphyShape::buildOutline(model->points()->polygon(), model->radiuses()));
+        MvCalligraphyModel::outline(model->points()->polygon(), model->radiuses()));
     if (outline.size() < 3)
         return true;
     writeStartElement(MvIwbFormat::PolygonElement);

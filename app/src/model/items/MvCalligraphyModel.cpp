@@ -3,7 +3,10 @@
 #include <QtDebug>
 
 #include <algorithm> // for min, max
-#include <cmath>     // for isfinite
+#include <cmath>     // for isfinite, hypot, sqrt
+#include <optional>  // for the slope of a join
+
+#include <QRandomGenerator>
 
 #include "KelboPolygon.h"
 #include "MvRealList.h"
@@ -189,4 +192,67 @@ bool MvCalligraphyModel::applyToModel(MvItemModel *model)
     stroke->setPolygon(m_points.points());
     stroke->setRadiuses(m_radiuses);
     return true;
+}
+
+namespace {
+
+bool isUsableOutlineRadius(qreal radius)
+{
+    return std::isfinite(radius) && radius >= 0;
+}
+
+// The slope of a join, or none where it cannot match another (a vertical or empty join).
+std::optional<qreal> joinSlopeOf(const QPointF &from, const QPointF &to)
+{
+    const qreal dx = to.x() - from.x();
+    if (dx == 0)
+        return std::nullopt;
+    return (to.y() - from.y()) / dx;
+}
+
+} // namespace
+
+QPainterPath MvCalligraphyModel::outline(const QPolygonF &points, const QList<qreal> &radiuses)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    const qsizetype n = std::min(points.size(), radiuses.size());
+    if (n == 0)
+        return path;
+    auto radiusAt = [&](qsizetype i) { return isUsableOutlineRadius(radiuses[i]) ? radiuses[i] : 0.0; };
+
+    QPointF c = points[0];
+    qreal a = radiusAt(0);
+    std::optional<qreal> slope = 0.0;  // 0 disables the collinearity test, as none does
+    path.addEllipse(c, a, a);
+    for (qsizetype i = 1; i < n; ++i) {
+        QPointF p = points[i];
+        const qreal r = radiusAt(i);
+        const std::optional<qreal> joinSlope = joinSlopeOf(c, p);
+        if (slope && *slope != 0 && joinSlope && std::abs(*slope - *joinSlope) <= CollinearSlope) {
+            QRandomGenerator *random = QRandomGenerator::global();
+            const qreal jx = 0.01 + 0.04 * random->generateDouble();
+            const qreal jy = 0.01 + 0.04 * random->generateDouble();
+            p += QPointF(jx, jy);
+        }
+        const QPointF previous = c;
+        const qreal u = std::hypot(p.x() - c.x(), p.y() - c.y());
+        if (u > 0 && u > std::abs(r - a)) {
+            const QPointF d = (p - c) / u;
+            const QPointF e(-d.y(), d.x());
+            const qreal k = (r - a) / u;
+            const qreal s = std::sqrt(1 - k * k);
+            const QPointF n1 = k * d + s * e;
+            const QPointF n2 = k * d - s * e;
+            path.addPolygon(QPolygonF{c + a * n1, c + a * n2, p + r * n2, p + r * n1});
+            path.closeSubpath();
+        }
+        if (!(u == 0 && r <= a)) {
+            path.addEllipse(p, r, r);
+            c = p;
+            a = r;
+        }
+        slope = joinSlopeOf(previous, p);
+    }
+    return path;
 }

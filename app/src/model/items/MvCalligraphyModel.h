@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -32,6 +33,15 @@ class MvCalligraphyModel : public MvItemModel
 public:
     // The radius a point gets when a list has none to spare for it.
     static constexpr double DefaultRadius = 1.0;
+    // Consecutive joins whose slopes differ by at most this get the later point nudged, so no
+    // two joining quadrilaterals are exactly collinear.
+    static constexpr qreal CollinearSlope = 0.01;
+
+    // The stroke's outline: the union of discs and joining quadrilaterals of the first
+    // min(points, radiuses) points (unusable radii count as 0). Nearly collinear joins nudge the
+    // later point by a random 0.01 to 0.05 in x and y. What the canvas draws and what writers
+    // of plain vector formats write.
+    static QPainterPath outline(const QPolygonF &points, const QList<qreal> &radiuses);
 
     explicit MvCalligraphyModel(QObject *parent = nullptr);
 
