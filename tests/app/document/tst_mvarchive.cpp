@@ -94,6 +94,16 @@ private Q_SLOTS:
                                           << "too many entries";
     }
 
+    // A zip of `count` entries "zeros0"... of `size` zero bytes each: they deflate about a
+    // thousand to one, as a bomb does.
+    static bool makeZeros(const QString &zipPath, int count, int size)
+    {
+        QList<ZipEntry> entries;
+        for (int i = 0; i < count; ++i)
+            entries.append({QByteArray("zeros") + QByteArray::number(i), QByteArray(size, '\0')});
+        return makeZip(zipPath, entries);
+    }
+
     void capsEntriesAndSize()
     {
         QFETCH(int, entryCount);
@@ -103,10 +113,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         const QString folder = newCase();
         const QString zipPath = folder + QStringLiteral("/bomb.zip");
-        QList<ZipEntry> entries;
-        for (int i = 0; i < entryCount; ++i)
-            entries.append({QByteArray("zeros") + QByteArray::number(i), QByteArray(entrySize, '\0')});
-        QVERIFY(makeZip(zipPath, entries));
+        QVERIFY(makeZeros(zipPath, entryCount, entrySize));
         QVERIFY(QFileInfo(zipPath).size() < 1 << 20);
 
         MvArchive archive;
@@ -135,10 +142,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         const QString folder = newCase();
         const QString zipPath = folder + QStringLiteral("/bomb.zip");
-        QList<ZipEntry> entries;
-        for (int i = 0; i < entryCount; ++i)
-            entries.append({QByteArray("zeros") + QByteArray::number(i), QByteArray(entrySize, '\0')});
-        QVERIFY(makeZip(zipPath, entries));
+        QVERIFY(makeZeros(zipPath, entryCount, entrySize));
 
         MvArchive archive;
         QVERIFY(archive.openForReading(zipPath));
