@@ -62,9 +62,14 @@ PACKAGES=(
   # -nogui variants conflict with a desktop's office suite, which apt would remove); pdftoppm of
   # poppler-utils (above) draws the pages; qrencode checks the QR codes of the share tests
   libreoffice-writer libreoffice-calc libreoffice-impress qrencode
-  # the line icon set of the buttons comes from the npm registry (below)
-  npm
 )
+
+# The line icon set of the buttons comes from the npm registry (below). A machine that already
+# has Node.js with its own npm (for example from NodeSource, whose nodejs conflicts with
+# Debian's npm) keeps it; otherwise Debian's npm is installed.
+if ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
