@@ -101,9 +101,11 @@ QtObject {
     readonly property color pointerShadowColor: "#7eff0000"
     readonly property color pointerTailColor: "#80e02020"
     readonly property color mainVisualColor: "#ff4a6ee4"
-    // The button icons' line colour, normal and selected; the build draws the icons with these.
+    // The button icons' line colour, normal and selected, and light for dark or blue faces; the
+    // build draws the icons with these.
     readonly property color iconNormalColor: "#595959"
     readonly property color iconSelectedColor: "#ff4a6ee4"
+    readonly property color iconLightColor: "#ffffff"
     readonly property color whitePenColorBorder: "#979797"
     readonly property color customizedColorBorder: "#afafaf"
     readonly property color customizedWheelColorBorder: "#d9d9d9"

@@ -1,5 +1,6 @@
 // Build-time tool: writes the button icons named in the icon list as SVG files, each in the
-// normal and the selected colour of the style (or once, in the normal colour), from one source:
+// normal and the selected colour of the style (or once, in the normal colour; or also in the
+// light colour, for faces that are dark or blue in some state), from one source:
 //
 //   shape:<kind>[:<argument>]   the outline the shape pop inserts, drawn by the same code
 //                               (polygon:<sides>, oval, line, or preset:<MvPresetOutlines name>)
@@ -42,6 +43,7 @@ struct IconEntry
     QString target; // under the output folder, without the state and ".svg"
     QString source;
     bool plain = false; // one file, "<target>.svg", in the normal colour
+    bool light = false; // also "<target>_light.svg", in the light colour
     int line = 0;
 };
 
@@ -49,6 +51,7 @@ struct StyleColors
 {
     QString normal;
     QString selected;
+    QString light;
 };
 
 void fail(const QString &message)
@@ -81,9 +84,11 @@ std::optional<StyleColors> readColors(const QString &stylePath)
         return std::nullopt;
     }
     StyleColors colors{styleColor(*style, QStringLiteral("iconNormalColor")),
-                       styleColor(*style, QStringLiteral("iconSelectedColor"))};
-    if (colors.normal.isEmpty() || colors.selected.isEmpty()) {
-        fail(QStringLiteral("%1 names no opaque iconNormalColor and iconSelectedColor").arg(stylePath));
+                       styleColor(*style, QStringLiteral("iconSelectedColor")),
+                       styleColor(*style, QStringLiteral("iconLightColor"))};
+    if (colors.normal.isEmpty() || colors.selected.isEmpty() || colors.light.isEmpty()) {
+        fail(QStringLiteral("%1 names no opaque iconNormalColor, iconSelectedColor and iconLightColor")
+                 .arg(stylePath));
         return std::nullopt;
     }
     return colors;
@@ -104,11 +109,12 @@ std::optional<QList<IconEntry>> readList(const QString &path)
             continue;
         const QStringList fields = line.split(QRegularExpression(QStringLiteral("\\s+")));
         const bool plain = fields.size() == 3 && fields.at(2) == QLatin1String("plain");
-        if ((fields.size() != 2 && !plain) || fields.at(0).contains(QLatin1String(".."))) {
-            fail(QStringLiteral("%1:%2: expected \"<target> <source> [plain]\"").arg(path).arg(i + 1));
+        const bool light = fields.size() == 3 && fields.at(2) == QLatin1String("light");
+        if ((fields.size() != 2 && !plain && !light) || fields.at(0).contains(QLatin1String(".."))) {
+            fail(QStringLiteral("%1:%2: expected \"<target> <source> [plain|light]\"").arg(path).arg(i + 1));
             return std::nullopt;
         }
-        entries.append({fields.at(0), fields.at(1), plain, i + 1});
+        entries.append({fields.at(0), fields.at(1), plain, light, i + 1});
     }
     return entries;
 }
@@ -225,7 +231,8 @@ bool writeEntry(const IconEntry &entry, const QString &svg, const StyleColors &c
     if (entry.plain)
         return writeIcon(base + QStringLiteral(".svg"), svg, colors.normal);
     return writeIcon(base + QStringLiteral("_normal.svg"), svg, colors.normal)
-           && writeIcon(base + QStringLiteral("_select.svg"), svg, colors.selected);
+           && writeIcon(base + QStringLiteral("_select.svg"), svg, colors.selected)
+           && (!entry.light || writeIcon(base + QStringLiteral("_light.svg"), svg, colors.light));
 }
 
 } // namespace

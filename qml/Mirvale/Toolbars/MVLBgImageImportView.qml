@@ -262,12 +262,13 @@ XCustomDialog {
                               : "qrc:/image/background/Preview/" + _cell.name + "_s.svg"
                     }
 
-                    Text {
+                    MVLIconImage {
                         anchors.centerIn: parent
+                        width: 56 * _chooser._unit
+                        height: width
                         visible: _cell.isAdd
-                        text: "+"
-                        font.pixelSize: 64 * _chooser._unit
-                        color: MVLStyle.mainVisualColor
+                        pictureName: "button/control/add"
+                        look: "select"
                     }
 
                     MouseArea {
@@ -286,7 +287,15 @@ XCustomDialog {
                         anchors.margins: 6 * _chooser._unit
                         height: 32 * _chooser._unit
                         style: styles.defaultWhite
-                        text: "\u2026"
+                        leftPadding: 12 * _chooser._unit
+                        rightPadding: 12 * _chooser._unit
+                        // White on the pressed blue, grey otherwise.
+                        contentItem: MVLIconImage {
+                            implicitWidth: 24 * _chooser._unit
+                            implicitHeight: implicitWidth
+                            pictureName: "button/control/more"
+                            look: _more.isPressedState ? "light" : "normal"
+                        }
                         onClicked: {
                             _chooser.menuIndex = _cell.index
                             _menu.popup(_more, 0, _more.height)

@@ -474,7 +474,10 @@ Popup {
                 objectName: "categoryLeft"
                 width: 40 * _picker._unit
                 height: parent.height
-                text: "\u2039"
+                contentItem: MVLIconImage {
+                    pictureName: "button/control/previous"
+                    look: _left.pressed ? "select" : "normal"
+                }
                 onClicked: _categories.contentX = Math.max(0, _categories.contentX - 200 * _picker._unit)
             }
             ListView {
@@ -507,7 +510,10 @@ Popup {
                 anchors.right: parent.right
                 width: 40 * _picker._unit
                 height: parent.height
-                text: "\u203a"
+                contentItem: MVLIconImage {
+                    pictureName: "button/control/next"
+                    look: _right.pressed ? "select" : "normal"
+                }
                 onClicked: _categories.contentX = Math.max(0, Math.min(_categories.contentWidth - _categories.width,
                                                                        _categories.contentX + 200 * _picker._unit))
             }
@@ -588,12 +594,12 @@ Popup {
                         color: _cell.checked ? MVLStyle.mainVisualColor : "white"
                         border.color: MVLStyle.mainVisualColor
                         border.width: 2 * _picker._unit
-                        Text {
-                            anchors.centerIn: parent
+                        MVLIconImage {
+                            anchors.fill: parent
+                            anchors.margins: 2 * _picker._unit
                             visible: _cell.checked
-                            text: "\u2713"
-                            color: "white"
-                            font.pixelSize: parent.height * 0.8
+                            pictureName: "button/control/check"
+                            look: "light"
                         }
                     }
                 }

@@ -85,9 +85,11 @@ MVLAnimatedItem {
                                MVLDataCollection.PREVIEWCANVAS_RESET)
     }
 
-    // A labelled button of the row.
+    // A button of the row, labelled with its text or, with a picture name, with that picture.
     component NavButton: MVLButton {
+        id: _navButton
         property alias text: _label.text
+        property string pictureName
         width: Math.max(56 * MVLStyle.uiScaleFactor, _label.implicitWidth + 24 * MVLStyle.uiScaleFactor)
         height: 48 * MVLStyle.uiScaleFactor
         radius: 8 * MVLStyle.uiScaleFactor
@@ -96,8 +98,17 @@ MVLAnimatedItem {
         Text {
             id: _label
             anchors.centerIn: parent
+            visible: _navButton.pictureName === ""
             font.pixelSize: 16 * MVLStyle.uiScaleFactor
             color: MVLStyle.dialogTextColor
+        }
+        // Grey like the labels, on the light face and on the pressed orange.
+        MVLIconImage {
+            anchors.centerIn: parent
+            width: 28 * MVLStyle.uiScaleFactor
+            height: width
+            visible: _navButton.pictureName !== ""
+            pictureName: _navButton.pictureName
         }
     }
 
@@ -154,7 +165,7 @@ MVLAnimatedItem {
         }
         NavButton {
             objectName: "zoomOutButton"
-            text: "\u2212"
+            pictureName: "button/control/zoom_out"
             tipText: qsTr("Zoom out")
             enabled: _view.canNavigate && !!_view.pageModel
             onClicked: _view.zoomOut()
@@ -171,7 +182,7 @@ MVLAnimatedItem {
         }
         NavButton {
             objectName: "zoomInButton"
-            text: "+"
+            pictureName: "button/control/zoom_in"
             tipText: qsTr("Zoom in")
             enabled: _view.canNavigate && !!_view.pageModel
             onClicked: _view.zoomIn()

@@ -257,7 +257,8 @@ Item {
     // ---- parts ----
 
     // A round button of the bar with an icon of qrc:/image/button/: <name>_normal.svg, or
-    // <name>_select.svg on blue while held down.
+    // <name>_select.svg on a light tint of the style's blue while held down, so that the blue
+    // picture stays visible on it.
     component BarButton: AbstractButton {
         id: _barButton
 
@@ -275,7 +276,9 @@ Item {
 
         background: Rectangle {
             radius: width / 2
-            color: _barButton.down ? MVLStyle.mainVisualColor : "transparent"
+            color: _barButton.down ? Qt.rgba(MVLStyle.mainVisualColor.r, MVLStyle.mainVisualColor.g,
+                                             MVLStyle.mainVisualColor.b, 0.16)
+                                   : "transparent"
         }
 
         contentItem: Item {

@@ -255,11 +255,12 @@ MVLAnimatedItem {
                     radius: 4 * _thumb._s
                     color: "#cc595959"
                     tipText: qsTr("More")
-                    Text {
+                    MVLIconImage {
                         anchors.centerIn: parent
-                        text: "\u2026"
-                        color: "white"
-                        font.pixelSize: 16 * _thumb._s
+                        width: 20 * _thumb._s
+                        height: width
+                        pictureName: "button/control/more"
+                        look: "light"
                     }
                     onClicked: _cell.menuOpen = true
                 }
@@ -285,11 +286,12 @@ MVLAnimatedItem {
                         radius: width / 2
                         color: "transparent"
                         tipText: qsTr("Close")
-                        Text {
+                        MVLIconImage {
                             anchors.centerIn: parent
-                            text: "\u00d7"
-                            color: "white"
-                            font.pixelSize: 18 * _thumb._s
+                            width: 18 * _thumb._s
+                            height: width
+                            pictureName: "button/control/close"
+                            look: "light"
                         }
                         onClicked: _cell.menuOpen = false
                     }

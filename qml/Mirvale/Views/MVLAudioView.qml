@@ -167,7 +167,7 @@ Item {
                 objectName: "playButton"
                 anchors.verticalCenter: parent.verticalCenter
                 size: 60
-                glyph: _self.isPlaying ? "\u2016" : "\u25B6"
+                pictureName: _self.isPlaying ? "button/media/pause" : "button/media/play"
                 onClicked: _self.isPlaying ? _self.pause() : _self.play()
             }
 
@@ -208,7 +208,7 @@ Item {
                 objectName: "volumeButton"
                 visible: !_self.isFolded
                 anchors.verticalCenter: parent.verticalCenter
-                glyph: "\u266A"
+                pictureName: "button/media/volume"
                 onClicked: _self._togglePop(_host.volumeController(), _volumeButton)
             }
             MVLMediaButton {
@@ -238,7 +238,7 @@ Item {
                 objectName: _self.isFolded ? "unfoldButton" : "foldButton"
                 anchors.verticalCenter: parent.verticalCenter
                 size: _self.isFolded ? 24 : 40
-                glyph: _self.isFolded ? "\u203A" : "\u2039"
+                pictureName: _self.isFolded ? "button/media/unfold" : "button/media/fold"
                 onClicked: _self.setFolded(!_self.isFolded)
             }
         }

@@ -1,15 +1,15 @@
 import QtQuick
+import Mirvale.Controls
 
-// A round button of the media control bars: an icon (or content of its own) and an optional tip.
+// A round button of the media control bars: a drawn picture of the bundle (or content of its
+// own) and an optional tip. The picture turns blue while pressed, on the pressed light blue disc.
 Item {
     id: _self
 
-    property url icon
+    // The picture under qrc:/image/, without its state and ".svg" (see MVLIconImage).
+    property string pictureName
     property real size: 40
     property string tipText
-    // Shown while the icon is not available: characters that the common fonts (DejaVu) hold,
-    // so that no button shows a missing-glyph box.
-    property string glyph
 
     signal clicked()
 
@@ -21,27 +21,22 @@ Item {
         radius: height / 2
         color: _area.pressed ? "#4ca5b7f2" : (_area.containsMouse ? "#1a000000" : "transparent")
     }
-    Text {
-        anchors.centerIn: parent
-        visible: _icon.status !== Image.Ready
-        text: _self.glyph
-        textFormat: Text.PlainText
-        font.pixelSize: _self.height * 0.5
-        color: "#595959"
-    }
-    Image {
-        id: _icon
+    MVLIconImage {
         anchors.centerIn: parent
         width: parent.width * 0.7
         height: width
-        source: _self.icon
-        sourceSize: Qt.size(width, height)
-        visible: _self.icon.toString() !== ""
+        visible: _self.pictureName !== ""
+        pictureName: _self.pictureName
+        look: _area.pressed ? "select" : "normal"
     }
     MouseArea {
         id: _area
         anchors.fill: parent
         hoverEnabled: true
         onClicked: _self.clicked()
+    }
+    MVLToolTip {
+        contentText: _self.tipText
+        visible: _area.containsMouse && !_area.pressed && _self.tipText !== ""
     }
 }

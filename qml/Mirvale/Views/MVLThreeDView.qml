@@ -5,6 +5,7 @@ import Qt3D.Render
 import Qt3D.Extras
 import Mirvale
 import Mirvale.Models
+import Mirvale.Controls
 
 // The view of a 3D item: the model in a Qt 3D scene, lit from the front and the back, drawn only
 // when something changed. While it is the one selected item a round button in its centre turns
@@ -170,11 +171,11 @@ Item {
         color: "#ffffff"
         opacity: _rotateArea.pressed ? 0 : 1
         border.color: "#d9d9d9"
-        Text {
+        MVLIconImage {
             anchors.centerIn: parent
-            text: "\u21BB"
-            color: "#595959"
-            font.pixelSize: parent.height * 0.6
+            width: parent.width * 0.6
+            height: width
+            pictureName: "button/control/rotate"
         }
         MouseArea {
             id: _rotateArea

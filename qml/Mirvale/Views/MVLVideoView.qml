@@ -257,28 +257,28 @@ Item {
             MVLMediaButton {
                 id: _volumeButton
                 objectName: "volumeButton"
-                glyph: "\u266A"
+                pictureName: "button/media/volume"
                 onClicked: _self._togglePop(_host.volumeController(), _volumeButton)
             }
             MVLMediaButton {
                 objectName: "rewindButton"
-                glyph: "\u25C0\u25C0"
+                pictureName: "button/media/rewind"
                 onClicked: _self.seek(Math.max(0, _video.position - 15000))
             }
             MVLMediaButton {
                 objectName: "playButton"
                 size: 60
-                glyph: _self.isPlaying ? "\u2016" : "\u25B6"
+                pictureName: _self.isPlaying ? "button/media/pause" : "button/media/play"
                 onClicked: _self.isPlaying ? _self.pause() : _self.play()
             }
             MVLMediaButton {
                 objectName: "forwardButton"
-                glyph: "\u25B6\u25B6"
+                pictureName: "button/media/forward"
                 onClicked: _self.seek(Math.min(_video.duration, _video.position + 15000))
             }
             MVLMediaButton {
                 objectName: "snapshotButton"
-                glyph: "\u25C9"
+                pictureName: "button/media/snapshot"
                 onClicked: {
                     if (_host.theEditor && _host.theEditor.takeItemSnapshot)
                         _host.theEditor.takeItemSnapshot(_area)

@@ -1,6 +1,7 @@
 import QtQuick
 import Mirvale
 import Mirvale.Models
+import Mirvale.Controls
 
 // The view of a YouTube item. It shows a thumbnail face (picture, title, play icon) and, once the
 // user plays it, an embedded player page driven through the page's youtube_* functions. Ids and
@@ -260,11 +261,12 @@ Item {
                 radius: width / 2
                 color: "#cc000000"
             }
-            Text {
+            MVLIconImage {
                 anchors.centerIn: parent
-                text: "\u25B6"
-                color: "white"
-                font.pixelSize: parent.height * 0.5
+                width: parent.width * 0.5
+                height: width
+                pictureName: "button/media/play"
+                look: "light"
             }
             MouseArea {
                 anchors.fill: parent

@@ -11,7 +11,8 @@
 #include <QtTest>
 
 // The pictures of the program's resource bundle: every SVG is a drawing (no lettered stand-in
-// box), draws at 48 pixels, and every picture name the QML and C++ sources use is in the bundle.
+// box), draws at 48 pixels, every picture name the QML and C++ sources use is in the bundle, and
+// no control of the QML shows a symbol or emoji character as its face instead of a picture.
 class BundlePictures : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,9 @@ private Q_SLOTS:
     void svgIsADrawing();
     void usedNamesAreBundled_data();
     void usedNamesAreBundled();
+    void symbolFacesAreRecognised_data();
+    void symbolFacesAreRecognised();
+    void noControlFaceIsASymbol();
 };
 
 namespace {
@@ -94,21 +98,65 @@ QRect paintedBounds(QSvgRenderer &renderer, int side)
     return bounds;
 }
 
-QStringList sourceFiles()
+QStringList sourceFiles(const QStringList &folders = {QStringLiteral("qml"), QStringLiteral("app"),
+                                                       QStringLiteral("kelbo"), QStringLiteral("core")},
+                        const QStringList &patterns = {QStringLiteral("*.qml"), QStringLiteral("*.js"),
+                                                       QStringLiteral("*.cpp"), QStringLiteral("*.h")})
 {
     const QString root = qEnvironmentVariable("MIRVALE_SOURCE_DIR");
     QStringList files;
-    for (const QString &folder : {QStringLiteral("qml"), QStringLiteral("app"), QStringLiteral("kelbo"),
-                                  QStringLiteral("core")}) {
-        QDirIterator it(root + QLatin1Char('/') + folder,
-                        {QStringLiteral("*.qml"), QStringLiteral("*.js"), QStringLiteral("*.cpp"),
-                         QStringLiteral("*.h")},
-                        QDir::Files, QDirIterator::Subdirectories);
+    for (const QString &folder : folders) {
+        QDirIterator it(root + QLatin1Char('/') + folder, patterns, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             files << it.next();
     }
     files.sort();
     return files;
+}
+
+// A string literal of QML with its "\uXXXX" escapes decoded.
+QString decodedLiteral(const QString &literal)
+{
+    static const QRegularExpression escape(QStringLiteral("\\\\u([0-9A-Fa-f]{4})"));
+    QString text = literal;
+    QRegularExpressionMatch m;
+    while ((m = escape.match(text)).hasMatch())
+        text.replace(m.capturedStart(), m.capturedLength(), QChar(char16_t(m.captured(1).toUInt(nullptr, 16))));
+    return text;
+}
+
+// One or two characters, none of them a letter, digit or space: a symbol or an emoji.
+bool isSymbolText(const QString &text)
+{
+    const QList<uint> characters = text.toUcs4();
+    if (characters.isEmpty() || characters.size() > 2)
+        return false;
+    for (const uint c : characters) {
+        if (QChar::isLetterOrNumber(c) || QChar::isSpace(c))
+            return false;
+    }
+    return true;
+}
+
+// Whether a line of QML gives a control's face (its text, glyph or label) as a bare symbol or
+// emoji character, alone or as a branch of a choice; a symbol joined to other text is a label.
+bool isSymbolFace(const QString &line)
+{
+    static const QRegularExpression face(QStringLiteral("^\\s*(?:text|glyph|label)\\s*:\\s*(.+)$"));
+    static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    const QRegularExpressionMatch m = face.match(line);
+    if (!m.hasMatch())
+        return false;
+    const QString value = m.captured(1);
+    for (const QRegularExpressionMatch &l : literal.globalMatch(value)) {
+        const QString before = value.left(l.capturedStart()).trimmed();
+        const QString after = value.mid(l.capturedEnd()).trimmed();
+        if (before.endsWith(QLatin1Char('+')) || after.startsWith(QLatin1Char('+')))
+            continue;
+        if (isSymbolText(decodedLiteral(l.captured(1))))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -164,6 +212,9 @@ void BundlePictures::usedNamesAreBundled_data()
     // with "_normal.svg" or uses as "<name>.svg" under one of the image folders.
     static const QRegularExpression fullName(QStringLiteral("qrc:/+(image/[A-Za-z0-9_./-]+\\.(?:svg|png|json))\\b"));
     static const QRegularExpression iconName(QStringLiteral("\\biconName:\\s*\"([A-Za-z0-9_-]+)\"(?!\\s*\\+)"));
+    // A drawn picture's name under the image folder, which MVLIconImage completes with its look.
+    static const QRegularExpression pictureValue(QStringLiteral("\\bpictureName:\\s*([^\\n]+)"));
+    static const QRegularExpression pictureName(QStringLiteral("\"([A-Za-z0-9_-]+(?:/[A-Za-z0-9_-]+)+)\""));
     QSet<QString> seen;
     for (const QString &source : files) {
         QFile file(source);
@@ -183,6 +234,15 @@ void BundlePictures::usedNamesAreBundled_data()
             seen.insert(key);
             QTest::newRow(qPrintable(key)) << key << shortName;
         }
+        for (const QRegularExpressionMatch &value : pictureValue.globalMatch(text)) {
+            for (const QRegularExpressionMatch &m : pictureName.globalMatch(value.captured(1))) {
+                const QString key = QStringLiteral("picture ") + m.captured(1);
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+                QTest::newRow(qPrintable(key)) << key << shortName;
+            }
+        }
     }
 }
 
@@ -190,6 +250,13 @@ void BundlePictures::usedNamesAreBundled()
 {
     QFETCH(QString, name);
     QFETCH(QString, usedIn);
+    if (name.startsWith(QLatin1String("picture "))) {
+        // Shown in the normal look, and in the selected one when pressed or selected.
+        const QString base = QStringLiteral(":/image/") + name.mid(8);
+        for (const QString &look : {QStringLiteral("_normal.svg"), QStringLiteral("_select.svg")})
+            QVERIFY2(QFile::exists(base + look), qPrintable(usedIn + QStringLiteral(" names a picture without ") + look));
+        return;
+    }
     if (!name.startsWith(QLatin1String("icon "))) {
         QVERIFY2(QFile::exists(QStringLiteral(":/") + name), qPrintable(usedIn + QStringLiteral(" uses a missing picture")));
         return;
@@ -203,6 +270,50 @@ void BundlePictures::usedNamesAreBundled()
         found = file == icon + QStringLiteral(".svg") || file.endsWith(icon + QStringLiteral("_normal.svg"));
     }
     QVERIFY2(found, qPrintable(usedIn + QStringLiteral(" names an icon with no picture")));
+}
+
+void BundlePictures::symbolFacesAreRecognised_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("symbol");
+    QTest::newRow("escaped minus") << QStringLiteral("            text: \"\\u2212\"") << true;
+    QTest::newRow("plus") << QStringLiteral("text: \"+\"") << true;
+    QTest::newRow("two triangles") << QStringLiteral("glyph: \"\\u25C0\\u25C0\"") << true;
+    QTest::newRow("branch of a choice") << QStringLiteral("glyph: playing ? \"\\u2016\" : \"\\u25B6\"") << true;
+    QTest::newRow("emoji") << QStringLiteral("text: \"") + QString::fromUcs4(U"\U0001F3B5") + QStringLiteral("\"") << true;
+    QTest::newRow("translated word") << QStringLiteral("text: qsTr(\"Zoom in\")") << false;
+    QTest::newRow("unit after a number") << QStringLiteral("text: _view.zoomPercent + \"%\"") << false;
+    QTest::newRow("degrees after a number") << QStringLiteral("text: Math.round(angle) + \"\\u00b0\"") << false;
+    QTest::newRow("empty") << QStringLiteral("text: \"\"") << false;
+    QTest::newRow("a letter") << QStringLiteral("text: \"X\"") << false;
+    QTest::newRow("not a face") << QStringLiteral("source: \"+\"") << false;
+}
+
+// The check below passes only if it can tell a symbol face from a label.
+void BundlePictures::symbolFacesAreRecognised()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, symbol);
+    QCOMPARE(isSymbolFace(line), symbol);
+}
+
+// Every control shows a drawn picture, not a character that a font may draw differently or not
+// at all.
+void BundlePictures::noControlFaceIsASymbol()
+{
+    const QStringList files = sourceFiles({QStringLiteral("qml")}, {QStringLiteral("*.qml")});
+    QVERIFY2(files.size() > 100, "MIRVALE_SOURCE_DIR names no QML folder");
+    QStringList faces;
+    for (const QString &source : files) {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (isSymbolFace(lines.at(i)))
+                faces << QStringLiteral("%1:%2: %3").arg(source.section(QLatin1Char('/'), -2)).arg(i + 1).arg(lines.at(i).trimmed());
+        }
+    }
+    QVERIFY2(faces.isEmpty(), qPrintable(QStringLiteral("symbol characters as control faces:\n") + faces.join(QLatin1Char('\n'))));
 }
 
 MV_TEST_MAIN(BundlePictures)

@@ -1,8 +1,12 @@
 #include "AppWindow.h"
+#include "KelboContext.h"
+#include "MvContext.h"
 #include "QmlWarnings.h"
 #include "ReferencePicture.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -12,8 +16,9 @@
 #include <memory>
 
 // The buttons' pictures in the program's real window on a virtual X server: the pops and bars
-// that show the most icons, opened by mouse, cut from the window and compared with reviewed
-// pictures (every icon drawn, in its colours, the current eraser visible on its disc).
+// that show the most icons, and the control bars of audio and video items, opened by mouse or
+// inserted, cut from the window and compared with reviewed pictures (every icon drawn, in its
+// colours, the current eraser visible on its disc).
 class ButtonPictures : public QObject
 {
     Q_OBJECT
@@ -22,6 +27,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void init();
+    void cleanup();
     void popsLookAsReviewed_data();
     void popsLookAsReviewed();
 
@@ -31,8 +37,12 @@ private:
     void click(const QString &name);
     // The window's rectangle covering the named items, with a margin.
     QRect areaOf(const QStringList &names) const;
+    // A short silent clip and a tone made by ffmpeg in the context's temporary folder, where media
+    // items play from; an empty map when ffmpeg cannot make them.
+    static QMap<QString, QString> makeClips();
 
     QTemporaryDir m_home;
+    QMap<QString, QString> m_clips;
     std::unique_ptr<AppWindow> m_app;
     ReferencePicture m_references{QStringLiteral(PICTURES_REFERENCE_DIR), QStringLiteral(PICTURES_OUTPUT_DIR)};
 };
@@ -43,6 +53,35 @@ void ButtonPictures::initTestCase()
     QmlWarnings::instance().install();
     m_app = std::make_unique<AppWindow>(m_home.path());
     QVERIFY2(m_app->open(QSize(1920, 1080)), qPrintable(m_app->errorString()));
+    m_clips = makeClips();
+}
+
+QMap<QString, QString> ButtonPictures::makeClips()
+{
+    auto *context = qobject_cast<MvContext *>(KelboContext::instance());
+    if (!context)
+        return {};
+    const QString temp = context->tempFolder().toLocalFile();
+    QDir().mkpath(temp);
+    const QMap<QString, QStringList> sources = {
+        {QStringLiteral("clip.mp4"),
+         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25"),
+          QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}},
+        {QStringLiteral("tone.wav"),
+         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440"),
+          QStringLiteral("-t"), QStringLiteral("2")}}};
+    QMap<QString, QString> clips;
+    for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
+        const QString path = QDir(temp).filePath(it.key());
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                                           QStringLiteral("-y")} + it.value() + QStringList{path});
+        if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+            return {};
+        clips.insert(it.key(), QUrl::fromLocalFile(path).toString());
+    }
+    return clips;
 }
 
 void ButtonPictures::cleanupTestCase()
@@ -58,6 +97,14 @@ void ButtonPictures::init()
     QTRY_VERIFY(!eval(QStringLiteral("toolBar.isBarOpened")).toBool());
     // The pointer rests on the canvas, away from every tooltip.
     QTest::mouseMove(m_app->window(), QPoint(960, 700));
+}
+
+// A picker left open is cancelled, as its own button does.
+void ButtonPictures::cleanup()
+{
+    if (QQuickItem *cancel = m_app->item(QStringLiteral("cancel")))
+        m_app->click(AppWindow::centreOf(cancel));
+    QTRY_VERIFY(!m_app->item(QStringLiteral("entryGrid")));
 }
 
 void ButtonPictures::click(const QString &name)
@@ -98,6 +145,18 @@ void ButtonPictures::popsLookAsReviewed_data()
                           "canvas.insertRect(Qt.rect(700, 420, 160, 160), {})])")
         << QStringList{QStringLiteral("alignmentButton")}
         << QStringList{QStringLiteral("alignToolbar"), QStringLiteral("alignmentButton"), QStringLiteral("groupButton")};
+    // The page picker's first page, checked.
+    QTest::newRow("page-picker") << none
+        << QStringList{QStringLiteral("insertButton"), QStringLiteral("illustrationButton")}
+        << QStringList{QStringLiteral("entryArea")};
+    // Media items play only from the temporary folder; the scripts name the clips made there.
+    QTest::newRow("audio-bar")
+        << QStringLiteral("insertAudio(\"%1\", \"tone\"); canvas.tryDeselectAll()").arg(m_clips.value(QStringLiteral("tone.wav")))
+        << QStringList() << QStringList{QStringLiteral("playButton"), QStringLiteral("foldButton")};
+    QTest::newRow("video-bar")
+        << QStringLiteral("insertVideo(\"%1\", \"clip\"); canvas.tryDeselectAll()").arg(m_clips.value(QStringLiteral("clip.mp4")))
+        << QStringList() << QStringList{QStringLiteral("volumeButton"), QStringLiteral("speedButton")};
+    // Last: the calculator stays open.
     QTest::newRow("calculator") << none
         << QStringList{QStringLiteral("toolboxButton"), QStringLiteral("calculatorButton")}
         << QStringList{QStringLiteral("calculator")};
@@ -108,15 +167,22 @@ void ButtonPictures::popsLookAsReviewed()
     QFETCH(QString, setup);
     QFETCH(QStringList, clicks);
     QFETCH(QStringList, shown);
-    if (!setup.isEmpty())
+    if (setup.contains(QLatin1String("\"\"")))
+        QSKIP("[SKIP] ffmpeg could not make the media clips");
+    if (!setup.isEmpty()) {
         eval(setup);
+        // A video takes its size from the clip once GStreamer has read it.
+        QTRY_VERIFY_WITH_TIMEOUT(eval(QStringLiteral("canvas.pageModel.contentRect.width > 0")).toBool(), 20000);
+    }
     for (const QString &name : clicks) {
         click(name);
         if (QTest::currentTestFailed())
             return;
     }
-    for (const QString &name : shown)
-        QTRY_VERIFY2(m_app->item(name), qPrintable(name + QStringLiteral(" does not show")));
+    for (const QString &name : shown) {
+        QString why;
+        QVERIFY2(m_app->readyItem(name, &why), qPrintable(name + QStringLiteral(": ") + why));
+    }
     // Pops grow and fade in within half a second; the pointer leaves for no tooltip to show.
     QTest::mouseMove(m_app->window(), QPoint(1900, 1060));
     QTest::qWait(800);
