@@ -62,6 +62,8 @@ PACKAGES=(
   # -nogui variants conflict with a desktop's office suite, which apt would remove); pdftoppm of
   # poppler-utils (above) draws the pages; qrencode checks the QR codes of the share tests
   libreoffice-writer libreoffice-calc libreoffice-impress qrencode
+  # the layering check of the test command (tests/layering)
+  python3
 )
 
 # The line icon set of the buttons comes from the npm registry (below). A machine that already
