@@ -309,6 +309,17 @@ void MvContext::compressImage(const QUrl &url, const QSizeF &maxSize, const QJSV
     }, [done](const QString &out) { done.call({out}); });
 }
 
+void MvContext::checkImageReadable(const QUrl &url, const QJSValue &callback)
+{
+    const XQmlCallback done(callback);
+    const QString path = XS::resolveLocalFile(url);
+    MvBackgroundJob::run(this, [path] {
+        // Small is enough to know that the whole file decodes.
+        const bool readable = !path.isEmpty() && !MvImageHelpers::readImage(path, QSizeF(64, 64)).isNull();
+        return readable ? QStringLiteral("1") : QString();
+    }, [done](const QString &readable) { done.call({!readable.isEmpty()}); });
+}
+
 bool MvContext::isCompressImageRequired(const QUrl &url) const
 {
     return MvImageHelpers::isCompressImageRequired(XS::resolveLocalFile(url), imageSizeLimit(),

@@ -114,6 +114,9 @@ public:
                                const QJSValue &callback);
     Q_INVOKABLE void compressImage(const QUrl &url, const QSizeF &maxSize, const QJSValue &callback);
     Q_INVOKABLE bool isCompressImageRequired(const QUrl &url) const;
+    // Calls back with whether the image at url can be read, decoding it small off the main
+    // thread (a batch of large pictures would otherwise hold the window still).
+    Q_INVOKABLE void checkImageReadable(const QUrl &url, const QJSValue &callback);
     Q_INVOKABLE void imageFileClone(const QUrl &url, const QSizeF &size, const QJSValue &callback,
                                     bool force = false);
     Q_INVOKABLE void urlFileClone(const QUrl &url, const QJSValue &callback, bool force = false);

@@ -68,10 +68,10 @@ Item {
                 if (!compressed || compressed.toString() === "") {
                     batch.oversized.push(name)
                     fireImportFailure("filesize", MVLContext.urlFileSize(file))
-                } else {
-                    loadImage(batch, compressed, name)
+                    imageDone(batch)
+                    return
                 }
-                imageDone(batch)
+                loadImage(batch, compressed, name)
             })
             return
         }
@@ -90,6 +90,7 @@ Item {
                 fireImportFailure("filesize", MVLContext.urlFileSize(file))
             } else {
                 loadImage(batch, file, name)
+                return
             }
             imageDone(batch)
         })
@@ -103,19 +104,26 @@ Item {
                                    bytes / 1048576)
     }
 
-    // Loads one prepared image and hands it on; an image that cannot be read is reported with
-    // its batch.
+    // Reads one prepared image (off the main thread) and hands it on, then counts it done; an
+    // image that cannot be read is reported with its batch.
     function loadImage(batch, url, name) {
-        if (!url || url.toString() === "")
-            return
-        _imageProbe.source = url
-        const readable = _imageProbe.status === Image.Ready
-        _imageProbe.source = ""
-        if (!readable) {
-            batch.failed.push(name)
-            fireImportFailure("readerror")
+        if (!url || url.toString() === "") {
+            imageDone(batch)
             return
         }
+        MVLContext.checkImageReadable(url, function(readable) {
+            if (readable) {
+                insertReadImage(batch, url)
+            } else {
+                batch.failed.push(name)
+                fireImportFailure("readerror")
+            }
+            imageDone(batch)
+        })
+    }
+
+    // Inserts a readable image through the editor, or hands it to the batch's background chooser.
+    function insertReadImage(batch, url) {
         if (batch.templateList) {
             batch.templateList.addCustomBgImage(url)
             return
@@ -184,16 +192,6 @@ Item {
             details = details.concat([qsTr("Files failed to read:")], batch.failed)
         showLoadWarning(qsTr("File with read error or maximum size exceeded(%1MB) may cause import failure").arg(limit)
                         + "\n\n" + details.join("\n"))
-    }
-
-    // Reads an image to see whether it can be inserted; decoded small, it is never shown.
-    Image {
-        id: _imageProbe
-
-        visible: false
-        asynchronous: false
-        cache: false
-        sourceSize: Qt.size(64, 64)
     }
 
     // ---- media, documents, pages and libraries ----

@@ -223,6 +223,7 @@ Item {
 
     // Loading: a spinner over a grey veil, at least 160 units.
     Rectangle {
+        id: _loadingVeil
         anchors.centerIn: parent
         visible: _self.isLoading || (_self.isCloudUrl && !_self.showsDamaged)
         width: Math.max(160, _self.width)
@@ -234,8 +235,10 @@ Item {
             height: 80
             sourceSize: Qt.size(80, 80)
             source: "qrc:/image/cloud/icon_loading-white_xsmall.svg"
+            // Turns only while the veil shows (on a shown page): a running animation keeps the
+            // window drawing frames, even for an item nobody sees.
             RotationAnimation on rotation {
-                running: parent !== null && parent.visible
+                running: _loadingVeil.visible
                 from: 0
                 to: 360
                 duration: 3000

@@ -212,6 +212,33 @@ private Q_SLOTS:
         QCOMPARE(reader.read().size(), size);
     }
 
+    // Whether a picture can be inserted is learnt from a small decode off the main thread; the
+    // answer comes back on the main thread, for every kind of file a batch may hold.
+    void checkImageReadable_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("readable");
+        QTest::newRow("png") << writeImage(QStringLiteral("plain.png"), noise(40, 30, QImage::Format_RGB32))
+                             << "true";
+        QTest::newRow("large jpeg") << writeImage(QStringLiteral("large.jpg"), noise(1600, 1200, QImage::Format_RGB32))
+                                    << "true";
+        QTest::newRow("svg") << writeSvg(QStringLiteral("plain.svg")) << "true";
+        QTest::newRow("text named png") << writeBytes(QStringLiteral("text.png"), "no picture") << "false";
+        QTest::newRow("forged size") << writeBytes(QStringLiteral("forged.png"), claimingPng(50000, 50000))
+                                     << "false";
+        QTest::newRow("missing") << filePath(QStringLiteral("missing.png")) << "false";
+    }
+
+    void checkImageReadable()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, readable);
+        const QString result = awaitText([&](const QJSValue &fn) {
+            m_context->checkImageReadable(QUrl::fromLocalFile(path), fn);
+        });
+        QCOMPARE(result, readable);
+    }
+
     void transparentPngBecomesJpegOnWhite()
     {
         QImage image = noise(300, 300, QImage::Format_ARGB32);

@@ -1,0 +1,184 @@
+// Idle means idle: the real program, on a virtual X server, opened on a document whose page holds
+// a picture, must spend about what it spends on an empty page while nobody touches it. Each
+// document is opened, left to settle, and the program's CPU time (user and system, all threads,
+// from /proc) over ten idle seconds is read. Goal: the picture page within 1.5x of the empty one.
+// Without a display the benchmark runs itself again under xvfb-run.
+
+#include "MvArchive.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int SettleSeconds = 15;
+constexpr int IdleSeconds = 10;
+
+// A photo-like picture (gradient and noise), so that it costs what a real picture costs.
+QByteArray photoPng()
+{
+    QImage image(1600, 900, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 1600, 900);
+    gradient.setColorAt(0, QColor(30, 90, 160));
+    gradient.setColorAt(1, QColor(220, 180, 60));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int noise = ((x * 7919 + y * 104729) % 37) - 18;
+            const QRgb p = line[x];
+            line[x] = qRgb(qBound(0, qRed(p) + noise, 255), qBound(0, qGreen(p) + noise, 255),
+                           qBound(0, qBlue(p) + noise, 255));
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// A one-page document in the program's own format; `picture` puts a photo on the page.
+bool writeDocument(const QString &path, bool picture)
+{
+    QByteArray page = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<mvl xmlns=\"http://www.mirvale.org/MirvaleDocumentSchema\" version=\"1.3\">"
+                      "<page id=\"p1\" fill=\"rgba(255,255,255,1.00)\" viewbox=\"0 0 1920 1080\">";
+    if (picture)
+        page += "<image id=\"photo\" src=\"images/photo.png\" x=\"160\" y=\"90\" width=\"1600\" height=\"900\"/>";
+    page += "</page></mvl>\n";
+    QSaveFile file(path);
+    MvArchive archive;
+    bool ok = archive.openForWriting(&file) && archive.addData(QStringLiteral("main.xml"), page);
+    if (ok && picture)
+        ok = archive.addData(QStringLiteral("images/photo.png"), photoPng(), MvArchive::Store);
+    ok = ok && archive.commit();
+    if (!ok)
+        std::fprintf(stderr, "[FAIL] document not written: %s\n", qPrintable(archive.errorString()));
+    return ok;
+}
+
+// User and system CPU seconds of process `pid` so far, all threads; -1 when it is gone.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const double ticks = fields[11].toDouble() + fields[12].toDouble(); // utime, stime
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// Opens `document` in the program with a fresh home, lets it settle, and gives the CPU seconds
+// of IdleSeconds idle seconds (-1 when the program ended).
+double idleCpu(const QString &document, const QString &root)
+{
+    QDir().mkpath(root + QStringLiteral("/tmp"));
+    {
+        QSettings seeded(root + QStringLiteral("/config/Mirvale/Mirvale.conf"), QSettings::IniFormat);
+        seeded.setValue(QStringLiteral("EULAUpdatedDate"), QStringLiteral("20221214"));
+        seeded.setValue(QStringLiteral("agreePrivacyPolicy"), 1);
+    }
+    const QString env = root + QStringLiteral("/bench.env");
+    QFile file(env);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("<environment><option key=\"appupdate.server\">false</option></environment>");
+    file.close();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
+    environment.insert(QStringLiteral("MIRVALE_HOME"), root + QStringLiteral("/home"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    QProcess app;
+    app.setProcessEnvironment(environment);
+    // The program's log is not the benchmark's output.
+    app.setStandardOutputFile(QProcess::nullDevice());
+    app.setStandardErrorFile(QProcess::nullDevice());
+    app.start(QStringLiteral(MIRVALE_APP), {QStringLiteral("--env"), env, document});
+    if (!app.waitForStarted()) {
+        std::fprintf(stderr, "[FAIL] the program did not start\n");
+        return -1;
+    }
+    QThread::sleep(SettleSeconds);
+    const double before = cpuSeconds(app.processId());
+    QThread::sleep(IdleSeconds);
+    const double after = cpuSeconds(app.processId());
+    app.terminate();
+    if (!app.waitForFinished(15000)) {
+        app.kill();
+        app.waitForFinished();
+    }
+    if (before < 0 || after < 0) {
+        std::fprintf(stderr, "[FAIL] the program ended while idle\n");
+        return -1;
+    }
+    return after - before;
+}
+
+// Runs this program again on a virtual X server of its own.
+int runUnderXvfb(int argc, char **argv)
+{
+    QStringList arguments{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1080x24"),
+                          QString::fromLocal8Bit(argv[0])};
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QProcess xvfb;
+    xvfb.setProcessChannelMode(QProcess::ForwardedChannels);
+    xvfb.start(QStringLiteral("xvfb-run"), arguments);
+    if (!xvfb.waitForStarted() || !xvfb.waitForFinished(-1)) {
+        std::fprintf(stderr, "[FAIL] xvfb-run did not run\n");
+        return 1;
+    }
+    return xvfb.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        QCoreApplication app(argc, argv);
+        return runUnderXvfb(argc, argv);
+    }
+    // A GUI application for the picture encoder, off screen: only the program draws.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("picture.mirvale"));
+    const QString empty = dir.filePath(QStringLiteral("empty.mirvale"));
+    if (!writeDocument(picture, true) || !writeDocument(empty, false))
+        return 1;
+
+    const double emptyCpu = idleCpu(empty, dir.filePath(QStringLiteral("empty")));
+    const double pictureCpu = idleCpu(picture, dir.filePath(QStringLiteral("picture")));
+    std::printf("CPU over %d idle seconds: empty page %.3f s (%.3f s per s), picture page %.3f s (%.3f s per s)\n",
+                IdleSeconds, emptyCpu, emptyCpu / IdleSeconds, pictureCpu, pictureCpu / IdleSeconds);
+    if (emptyCpu < 0 || pictureCpu < 0)
+        return 1;
+    // A floor of one CPU-millisecond per idle second: an empty page can cost next to nothing.
+    const double ratio = pictureCpu / std::max(emptyCpu, 0.001 * IdleSeconds);
+    std::printf("picture page / empty page: %.2fx (goal <= 1.5x: %s)\n", ratio, ratio <= 1.5 ? "met" : "MISSED");
+    return 0;
+}
