@@ -20,8 +20,9 @@ PACKAGES=(
   qt6-qpa-plugins
   # archives (our own zip/gzip class); unzip checks the archives we write in the tests
   libzip-dev zlib1g-dev unzip
-  # benchmarks
-  libbenchmark-dev
+  # benchmarks; xournalpp only for the benchmark that opens the same strokes in another
+  # whiteboard program (nothing else runs it)
+  libbenchmark-dev xournalpp
   # system clipboard tests (another program owning the clipboard); opening folders and links
   xclip
   xdg-utils
