@@ -6,14 +6,18 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStorageInfo>
+#include <QThread>
+#include <QThreadPool>
 
 #include <zip.h>
 #include <zlib.h>
 
 #include <sys/stat.h> // for S_IFMT and the file type bits of an entry's mode
 
+#include <atomic> // for atomic_bool
 #include <cerrno> // for ENOENT, ENOSPC and the other error codes
 
+#include "MvArchiveEntry.h"
 #include "MvSafePath.h"
 
 namespace {
@@ -24,6 +28,8 @@ constexpr quint32 FileMode = 0100644;
 // The fastest deflate level: document texts of many regular numbers make the default level
 // search long match chains, about six times slower for a fifth less size.
 constexpr zip_uint32_t DeflateLevel = 1;
+// libzip writes in pieces of 8 KiB; they are gathered into writes of this size.
+constexpr qint64 WriteBlock = qint64(1) << 20;
 
 QString zipErrorText(zip_error_t *error)
 {
@@ -67,7 +73,8 @@ void MvArchive::close()
     m_saveFile = nullptr;
     m_readData.clear();
     m_archiveSize = 0;
-    m_buffers.clear();
+    m_entries.clear();
+    m_writeBuffer.clear();
     m_lastProgress = -1;
 }
 
@@ -431,13 +438,9 @@ bool MvArchive::addData(const QString &name, const QByteArray &data, Compression
 {
     if (!isWriting())
         return fail(QStringLiteral("archive not open for writing"));
-    // libzip reads the bytes at commit: keep them until then.
-    m_buffers.push_back(data);
-    const QByteArray &kept = m_buffers.back();
-    zip_source *source = zip_source_buffer(m_zip, kept.constData(), zip_uint64_t(kept.size()), 0);
-    if (!source)
-        return failZip();
-    return addEntry(name, source, compression == Auto ? Deflate : compression, FileMode, -1);
+    // libzip reads the bytes at commit: the entry keeps them until then.
+    return addEntry(name, MvArchiveEntry::fromData(data), compression == Auto ? Deflate : compression,
+                    FileMode, -1);
 }
 
 bool MvArchive::addFile(const QString &name, const QString &localPath, Compression compression)
@@ -450,27 +453,29 @@ bool MvArchive::addFile(const QString &name, const QString &localPath, Compressi
     if (!info.isFile() || !probe.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("can not read %1").arg(localPath));
     probe.close();
-    zip_source *source = zip_source_file(m_zip, QFile::encodeName(localPath).constData(), 0, -1);
-    if (!source)
-        return failZip();
     struct stat status;
     const quint32 mode = ::stat(QFile::encodeName(localPath).constData(), &status) == 0
                              ? quint32(status.st_mode)
                              : FileMode;
     if (compression == Auto)
         compression = isPackedMedia(name) ? Store : Deflate;
-    return addEntry(name, source, compression, (mode & 07777) | S_IFREG,
+    return addEntry(name, MvArchiveEntry::fromFile(localPath), compression, (mode & 07777) | S_IFREG,
                     info.lastModified().toSecsSinceEpoch());
 }
 
-bool MvArchive::addEntry(const QString &name, zip_source *source, Compression compression,
+bool MvArchive::addEntry(const QString &name, MvArchiveEntry *made, Compression compression,
                          quint32 mode, qint64 mtime)
 {
+    std::unique_ptr<MvArchiveEntry> entry(made);
     const QString cleaned = cleanEntryName(name);
-    if (cleaned.isEmpty()) {
-        zip_source_free(source);
+    if (cleaned.isEmpty())
         return false;
-    }
+    entry->setDeflate(compression == Deflate);
+    // libzip reads the entry at commit: the archive keeps it until then.
+    m_entries.push_back(std::move(entry));
+    zip_source *source = m_entries.back()->createSource(m_zip);
+    if (!source)
+        return failZip();
     const zip_int64_t index = zip_file_add(m_zip, cleaned.toUtf8().constData(), source,
                                            ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
@@ -496,6 +501,7 @@ bool MvArchive::commit()
         return fail(QStringLiteral("nothing to write"));
     }
     m_lastProgress = -1;
+    prepackEntries();
     if (zip_close(m_zip) < 0) {
         failZip();
         discard();
@@ -503,6 +509,29 @@ bool MvArchive::commit()
     }
     close();
     return true;
+}
+
+// Deflates the entries that allow it on worker threads, so that libzip only copies them. The
+// stop check is asked here, on the committing thread, and passed on to the workers; libzip's own
+// cancel check then ends the commit.
+void MvArchive::prepackEntries()
+{
+    QList<MvArchiveEntry *> work;
+    for (const std::unique_ptr<MvArchiveEntry> &entry : m_entries) {
+        if (entry->canPrepack())
+            work.append(entry.get());
+    }
+    if (work.isEmpty())
+        return;
+    std::atomic_bool stop = false;
+    QThreadPool pool;
+    pool.setMaxThreadCount(qMin<int>(QThread::idealThreadCount(), int(work.size())));
+    for (MvArchiveEntry *entry : std::as_const(work))
+        pool.start([entry, &stop] { entry->prepack(int(DeflateLevel), stop); });
+    while (!pool.waitForDone(10)) {
+        if (shouldStop())
+            stop = true;
+    }
 }
 
 bool MvArchive::isPackedMedia(const QString &name)
@@ -547,15 +576,18 @@ qint64 MvArchive::onSourceCommand(void *data, qint64 length, int command)
     }
     case ZIP_SOURCE_BEGIN_WRITE:
         return file && file->isOpen() ? 0 : failWith(ZIP_ER_OPEN, 0);
-    case ZIP_SOURCE_WRITE: {
-        const qint64 written = file ? file->write(static_cast<const char *>(data), qint64(length)) : -1;
-        return written < 0 ? failSaveFile(ZIP_ER_WRITE, errno) : written;
-    }
+    case ZIP_SOURCE_WRITE:
+        if (!file)
+            return failWith(ZIP_ER_WRITE, 0);
+        m_writeBuffer.append(static_cast<const char *>(data), qsizetype(length));
+        return m_writeBuffer.size() < WriteBlock || flushWrites() ? length : -1;
     case ZIP_SOURCE_TELL_WRITE:
-        return file ? file->pos() : -1;
+        return file ? file->pos() + m_writeBuffer.size() : -1;
     case ZIP_SOURCE_SEEK_WRITE: {
         if (!file || length < qint64(sizeof(zip_source_args_seek_t)))
             return failWith(ZIP_ER_INVAL, 0);
+        if (!flushWrites())
+            return -1;
         const auto *args = static_cast<const zip_source_args_seek_t *>(data);
         const qint64 base = args->whence == SEEK_SET ? 0
                             : args->whence == SEEK_CUR ? file->pos()
@@ -563,10 +595,13 @@ qint64 MvArchive::onSourceCommand(void *data, qint64 length, int command)
         return file->seek(base + args->offset) ? 0 : failSaveFile(ZIP_ER_SEEK, errno);
     }
     case ZIP_SOURCE_COMMIT_WRITE:
+        if (!flushWrites())
+            return -1;
         if (file && file->commit())
             return 0;
         return failSaveFile(ZIP_ER_WRITE, errno);
     case ZIP_SOURCE_ROLLBACK_WRITE:
+        m_writeBuffer.clear();
         if (file && file->isOpen())
             file->cancelWriting();
         return 0;
@@ -576,6 +611,21 @@ qint64 MvArchive::onSourceCommand(void *data, qint64 length, int command)
     default:
         return failWith(ZIP_ER_OPNOTSUPP, 0);
     }
+}
+
+// Hands what libzip wrote so far to the save file; false (the failure recorded) when it fails.
+bool MvArchive::flushWrites()
+{
+    if (m_writeBuffer.isEmpty())
+        return true;
+    const qint64 size = m_writeBuffer.size();
+    const qint64 written = m_saveFile ? m_saveFile->write(m_writeBuffer) : -1;
+    const int systemError = errno;
+    m_writeBuffer.clear();
+    if (written == size)
+        return true;
+    failSaveFile(ZIP_ER_WRITE, systemError);
+    return false;
 }
 
 // The system's reason goes first into errorString(): libzip's text would say "Write error"

@@ -6,7 +6,9 @@
 
 #include <functional> // for function
 #include <list>       // for list
+#include <memory>     // for unique_ptr
 
+class MvArchiveEntry;
 class QIODevice;
 class QSaveFile;
 struct zip;
@@ -25,7 +27,8 @@ struct zip_source;
 //
 // Writing: entries go into a QSaveFile, which the archive commits in commit(); a failed or
 // discarded archive leaves the target as it was and no partial file. Entries are written in
-// the order they were added.
+// the order they were added. Entries to deflate are deflated side by side on worker threads at
+// commit (all but the largest, which libzip deflates as it writes them); packed media are stored.
 //
 // An instance serves one thread at a time; the first failure's text stays in errorString().
 class MvArchive
@@ -126,8 +129,10 @@ private:
     bool extractFile(const QString &folder, const Planned &entry);
     bool streamEntry(qint64 index, qint64 declared, QIODevice *out);
     bool shouldStop() const { return m_stopCheck && m_stopCheck(); }
-    bool addEntry(const QString &name, zip_source *source, Compression compression, quint32 mode,
+    bool addEntry(const QString &name, MvArchiveEntry *entry, Compression compression, quint32 mode,
                   qint64 mtime);
+    void prepackEntries();
+    bool flushWrites();
     QString cleanEntryName(const QString &name);
     void close();
 
@@ -138,7 +143,8 @@ private:
     QSaveFile *m_saveFile = nullptr;
     QByteArray m_readData;            // bytes of an archive opened from memory
     qint64 m_archiveSize = 0;         // of the archive being read
-    std::list<QByteArray> m_buffers;  // data of added entries, read by libzip at commit
+    std::list<std::unique_ptr<MvArchiveEntry>> m_entries; // read by libzip at commit
+    QByteArray m_writeBuffer;         // what libzip wrote, gathered into large writes
     QString m_error;
     StopCheck m_stopCheck;
     Progress m_progress;

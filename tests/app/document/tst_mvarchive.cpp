@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -18,6 +19,16 @@ class TestMvArchive : public QObject
 private:
     QTemporaryDir m_root;
     int m_serial = 0;
+
+    // The system's unzip tests every entry's CRC and sizes.
+    static void verifyWithUnzip(const QString &zipPath)
+    {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), zipPath});
+        QVERIFY2(unzip.waitForFinished(60000), "unzip did not run");
+        QVERIFY2(unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0,
+                 unzip.readAllStandardOutput().constData());
+    }
 
     // A fresh case folder holding "target/" (where archives are unpacked) beside the archive,
     // so anything written outside the target shows up in the case folder.
@@ -349,6 +360,128 @@ private Q_SLOTS:
         QVERIFY(reader.extractTo(folder + QStringLiteral("/target")));
         QCOMPARE(readAll(folder + QStringLiteral("/target/images/photo.JPG")), QByteArray(100000, 'j'));
         QCOMPARE(readAll(folder + QStringLiteral("/target/main.xml")), QByteArray(5000, 'x'));
+    }
+
+    // Packed media go in stored, whatever the case of their suffix; other files are deflated.
+    // Either way the archive reads back byte for byte and passes `unzip -t`.
+    void storesPackedMedia_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("method");
+        QTest::newRow("jpeg") << "images/photo.jpeg" << int(ZIP_CM_STORE);
+        QTest::newRow("png") << "images/shot.PNG" << int(ZIP_CM_STORE);
+        QTest::newRow("mp4") << "videos/clip.mp4" << int(ZIP_CM_STORE);
+        QTest::newRow("svg") << "images/figure.svg" << int(ZIP_CM_DEFLATE);
+    }
+
+    void storesPackedMedia()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, method);
+        const QString folder = newCase();
+        QByteArray bytes;
+        for (int i = 0; i < 20000; ++i)
+            bytes += "sample " + QByteArray::number(i % 97) + '\n';
+        const QString local = folder + QStringLiteral("/media");
+        QVERIFY(writeAll(local, bytes));
+        const QString zipPath = folder + QStringLiteral("/out.mirvale");
+        QSaveFile file(zipPath);
+        MvArchive archive;
+        QVERIFY(archive.openForWriting(&file));
+        QVERIFY(archive.addData(QStringLiteral("main.xml"), "<mvl/>"));
+        QVERIFY(archive.addFile(name, local));
+        QVERIFY2(archive.commit(), qPrintable(archive.errorString()));
+
+        const QList<ZipListing> listing = listZip(zipPath);
+        QCOMPARE(listing.size(), 2);
+        QCOMPARE(listing.at(1).name, name.toUtf8());
+        QCOMPARE(listing.at(1).method, method);
+        verifyWithUnzip(zipPath);
+        MvArchive reader;
+        QVERIFY(reader.openForReading(zipPath));
+        QVERIFY2(reader.extractTo(folder + QStringLiteral("/target")), qPrintable(reader.errorString()));
+        QCOMPARE(readAll(folder + QStringLiteral("/target/") + name), bytes);
+    }
+
+    // Many entries deflated side by side at commit, from memory and from files, with an empty
+    // one, one written twice under the same name (the later wins, in the first one's place) and
+    // one too large to deflate ahead, come back in order and byte for byte.
+    void manyEntriesRoundTrip()
+    {
+        const QString folder = newCase();
+        QDir().mkpath(folder + QStringLiteral("/files"));
+        QMap<QString, QByteArray> expected;
+        QStringList order;
+        QSaveFile file(folder + QStringLiteral("/many.mirvale"));
+        MvArchive archive;
+        QVERIFY(archive.openForWriting(&file));
+        for (int i = 0; i < 400; ++i) {
+            QByteArray bytes;
+            for (int line = 0; line < 50 + i; ++line)
+                bytes += "<polyline points=\"" + QByteArray::number(i * line) + ",1 2,3\"/>\n";
+            const QString name = QStringLiteral("pages/page%1.xml").arg(i);
+            if (i % 2) {
+                const QString local = folder + QStringLiteral("/files/%1.xml").arg(i);
+                QVERIFY(writeAll(local, bytes));
+                QVERIFY(archive.addFile(name, local));
+            } else {
+                QVERIFY(archive.addData(name, bytes));
+            }
+            expected.insert(name, bytes);
+            order.append(name);
+        }
+        QVERIFY(archive.addData(QStringLiteral("empty.xml"), QByteArray()));
+        expected.insert(QStringLiteral("empty.xml"), QByteArray());
+        order.append(QStringLiteral("empty.xml"));
+        QVERIFY(archive.addData(QStringLiteral("pages/page7.xml"), "replaced"));
+        expected.insert(QStringLiteral("pages/page7.xml"), "replaced");
+        const QByteArray line = "large entry, past what is deflated ahead\n";
+        const QByteArray large = line.repeated(int((qint64(32) << 20) / line.size()) + 1);
+        QVERIFY(archive.addData(QStringLiteral("large.xml"), large));
+        expected.insert(QStringLiteral("large.xml"), large);
+        order.append(QStringLiteral("large.xml"));
+        QVERIFY2(archive.commit(), qPrintable(archive.errorString()));
+
+        const QList<ZipListing> listing = listZip(file.fileName());
+        QCOMPARE(listing.size(), order.size());
+        for (int i = 0; i < order.size(); ++i) {
+            QCOMPARE(listing.at(i).name, order.at(i).toUtf8());
+            QCOMPARE(listing.at(i).method, int(ZIP_CM_DEFLATE));
+        }
+        verifyWithUnzip(file.fileName());
+        MvArchive reader;
+        QVERIFY(reader.openForReading(file.fileName()));
+        QVERIFY2(reader.extractTo(folder + QStringLiteral("/target")), qPrintable(reader.errorString()));
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(readAll(folder + QStringLiteral("/target/") + it.key()), it.value());
+    }
+
+    // A file that disappears between being added and the commit fails the commit and leaves
+    // nothing behind, whether it was to be stored or deflated ahead.
+    void fileGoneAtCommit_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("stored") << "clip.mp4";
+        QTest::newRow("deflated") << "notes.txt";
+    }
+
+    void fileGoneAtCommit()
+    {
+        QFETCH(QString, name);
+        const QString folder = newCase();
+        const QString local = folder + QStringLiteral("/local");
+        QVERIFY(writeAll(local, QByteArray(5000, 'z')));
+        {
+            QSaveFile file(folder + QStringLiteral("/doc.mirvale"));
+            MvArchive archive;
+            QVERIFY(archive.openForWriting(&file));
+            QVERIFY(archive.addData(QStringLiteral("main.xml"), "<mvl/>"));
+            QVERIFY(archive.addFile(name, local));
+            QVERIFY(QFile::remove(local));
+            QVERIFY(!archive.commit());
+            QVERIFY(!archive.errorString().isEmpty());
+        }
+        QCOMPARE(listTree(folder), QStringList(QStringLiteral("target")));
     }
 
     // The old file stays byte for byte until a commit succeeds, and nothing else appears.
