@@ -14,6 +14,14 @@ function(mv_qml_files out_var dir)
     set(${out_var} ${files} PARENT_SCOPE)
 endfunction()
 
+# The ASAN_OPTIONS of a test whose leak suppressions name a function inside Qt (a cache that Qt
+# keeps until the process ends): such a suppression needs the allocation's stack through Qt's
+# own frames, which carry no frame pointers, so the slow unwinder records it. Walking 30 frames
+# of every allocation that way takes about half of such a test's time; the frames that the
+# suppressions name lie within the first ten, so twelve are kept. Shorter stacks can only make a
+# suppression miss (the test then fails loudly), never hide a leak.
+set(MV_ASAN_QT_STACKS "ASAN_OPTIONS=fast_unwind_on_malloc=0:malloc_context_size=12")
+
 # mv_add_test(<name> SOURCES <src>... [LIBS <lib>...] [ENV <VAR=value>...] [LABELS <label>...])
 # One Qt Test executable registered with CTest, run under the offscreen platform.
 function(mv_add_test name)
