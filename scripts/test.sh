@@ -56,18 +56,25 @@ cd "$build"
 status=0
 dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   status=0
+  # Each phase says how long it took, so that a slow run shows where its time went.
+  started=$SECONDS
   ctest --output-on-failure --no-tests=error --parallel "$1" --timeout 600 -LE pixel || status=1
+  echo "== offscreen tests: $((SECONDS - started)) s"
   # Mesa unloads its driver before the leak check runs, so the allocations of the driver (and
   # those of libdbus, which the X platform opens) can be neither told apart from ours nor
   # suppressed by library name: no leak check for pixel tests (their code paths run
   # leak-checked in the offscreen tests).
   # They share one X server and drive their windows with the mouse: one at a time, so that no
   # window takes the input meant for another.
+  started=$SECONDS
   ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
   ctest --output-on-failure --no-tests=error --parallel 1 --timeout 600 -L pixel \
         --repeat until-pass:2 || status=1
+  echo "== pixel tests: $((SECONDS - started)) s"
   exit $status' _ "$jobs" || status=1
 
 # The libFuzzer targets, each for a bounded time on its seed corpus (scripts/fuzz.sh).
+started=$SECONDS
 bash "$root/scripts/fuzz.sh" || status=1
+echo "== fuzz build and run: $((SECONDS - started)) s"
 exit $status
