@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Mirvale with its tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-test/ (or $MIRVALE_TEST_BUILD_DIR) and runs every test in
-# parallel with $MIRVALE_JOBS jobs (default: one per core). The plain build of scripts/run.sh lives
-# in its own folder, so the two never rebuild each other.
+# parallel with $MIRVALE_JOBS jobs (default: one per core; $MIRVALE_TEST_JOBS, when set, for the
+# offscreen tests alone: the window tests mostly wait for frames and timers, so more of them than
+# cores can run side by side). The plain build of scripts/run.sh lives in its own folder, so the
+# two never rebuild each other.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${MIRVALE_TEST_BUILD_DIR:-$root/build-test}"
 jobs="${MIRVALE_JOBS:-$(nproc)}"
+test_jobs="${MIRVALE_TEST_JOBS:-$jobs}"
 
 bash "$root/scripts/install-deps.sh"
 
@@ -71,7 +74,7 @@ dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   ctest --output-on-failure --no-tests=error --parallel 1 --timeout 600 -L pixel \
         --repeat until-pass:2 || status=1
   echo "== pixel tests: $((SECONDS - started)) s"
-  exit $status' _ "$jobs" || status=1
+  exit $status' _ "$test_jobs" || status=1
 
 # The libFuzzer targets, each for a bounded time on its seed corpus (scripts/fuzz.sh).
 started=$SECONDS
