@@ -51,8 +51,11 @@ function(mv_add_fuzz_target name)
                  -DRSS_LIMIT_MB=${MIRVALE_FUZZ_RSS_LIMIT_MB}
                  -P ${MIRVALE_FUZZ_RUNNER})
     math(EXPR timeout "${ARG_SECONDS} + 120")
+    # Its running time is its cost: a target that runs longer than the rest starts first, so that
+    # on a machine with fewer cores than targets it does not run alone at the end.
     set_tests_properties(${target} PROPERTIES
         LABELS fuzz
+        COST ${ARG_SECONDS}
         TIMEOUT ${timeout}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()

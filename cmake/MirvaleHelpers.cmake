@@ -14,6 +14,43 @@ function(mv_qml_files out_var dir)
     set(${out_var} ${files} PARENT_SCOPE)
 endfunction()
 
+# The ASAN_OPTIONS of a test whose leak suppressions name a function inside Qt (a cache that Qt
+# keeps until the process ends): such a suppression needs the allocation's stack through Qt's
+# own frames, which carry no frame pointers, so the slow unwinder records it. Walking 30 frames
+# of every allocation that way takes about half of such a test's time; the frames that the
+# suppressions name lie within the first ten, so twelve are kept. Shorter stacks can only make a
+# suppression miss (the test then fails loudly), never hide a leak.
+set(MV_ASAN_QT_STACKS "ASAN_OPTIONS=fast_unwind_on_malloc=0:malloc_context_size=12")
+
+# Seconds that the long tests took in a full run under the sanitizers on eight cores, from
+# build-test/Testing/Temporary/CTestCostData.txt (refresh them there when the long tests change).
+# CTest starts the costliest tests first, but it knows their times only from earlier runs in the
+# same build folder: a fresh clone (CI) has none, and a long test that happens to start last then
+# runs alone while the other cores idle. mv_set_test_cost gives a test its COST from here.
+set(MV_TEST_COSTS
+    tst_importflows=441 tst_sidetoolbars_bars=268
+    tst_buttonsweep_penAndEraser=139 tst_buttonsweep_sideToolbars=138 tst_buttonsweep_insertPop=135
+    tst_buttonsweep_importAndToolbox=134 tst_buttonsweep_menuAndSettings=131
+    tst_buttonsweep_mainToolbar=123 tst_buttonsweep_everyShownButtonIsListed=121
+    tst_buttonsweep_backgroundAndPages=121 tst_buttonsweep_presentationBar=112
+    tst_menu=96 tst_presentationbar=86 tst_background=75 tst_mainbar=47 tst_startup_process=43
+    tst_mvmvlreader=41 tst_colorstore=41 tst_mvawsmanager=41 tst_stubs=38 tst_toolpops=38
+    tst_sidetoolbarhost=37 tst_color=37 tst_exportviews=37 tst_editorhub=35 tst_selectendtoend=35
+    tst_workspace=33 tst_officetool=33 tst_openproject=32 tst_penpopendtoend=32 tst_style=31
+    tst_fileflows=31 tst_creationendtoend=29 tst_penendtoend=27 tst_exitquestion=27
+    tst_navigation=26 tst_maintoolbutton=23)
+
+# mv_set_test_cost(<name>)
+# The COST of test <name> from MV_TEST_COSTS; a test not listed keeps CTest's default.
+function(mv_set_test_cost name)
+    foreach(entry IN LISTS MV_TEST_COSTS)
+        if(entry MATCHES "^${name}=([0-9]+)$")
+            set_tests_properties(${name} PROPERTIES COST ${CMAKE_MATCH_1})
+            return()
+        endif()
+    endforeach()
+endfunction()
+
 # mv_add_test(<name> SOURCES <src>... [LIBS <lib>...] [ENV <VAR=value>...] [LABELS <label>...])
 # One Qt Test executable registered with CTest, run under the offscreen platform.
 function(mv_add_test name)
@@ -29,6 +66,7 @@ function(mv_add_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;${ARG_ENV}"
         TIMEOUT 300
         LABELS "${ARG_LABELS}")
+    mv_set_test_cost(${name})
 endfunction()
 
 # mv_add_test_family(<family> [LIBS <lib>...])
@@ -64,6 +102,7 @@ function(mv_add_family_test family name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;${ARG_ENV}"
         TIMEOUT 300
         LABELS "${ARG_LABELS}")
+    mv_set_test_cost(${name})
 endfunction()
 
 # mv_qml_cache_without_sanitizers([<dir>])

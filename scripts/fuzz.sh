@@ -19,5 +19,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --parallel "$jobs"
 
 cd "$build"
-# The targets run side by side; each is single-threaded.
-ctest --output-on-failure --no-tests=error --parallel "$(nproc)" -L fuzz
+# The targets run side by side; each is single-threaded. Each runs for its seconds whatever the
+# number of cores: on fewer cores than targets the run takes longer instead of fuzzing less.
+started=$SECONDS
+status=0
+ctest --output-on-failure --no-tests=error --parallel "$(nproc)" -L fuzz || status=$?
+echo "== fuzz run: $((SECONDS - started)) s"
+exit $status

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Mirvale with its tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-test/ (or $MIRVALE_TEST_BUILD_DIR) and runs every test in
-# parallel with $MIRVALE_JOBS jobs (default: one per core). The plain build of scripts/run.sh lives
-# in its own folder, so the two never rebuild each other.
+# parallel with $MIRVALE_JOBS jobs (default: one per core; $MIRVALE_TEST_JOBS, when set, for the
+# offscreen tests alone: the window tests mostly wait for frames and timers, so more of them than
+# cores can run side by side). The plain build of scripts/run.sh lives in its own folder, so the
+# two never rebuild each other.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${MIRVALE_TEST_BUILD_DIR:-$root/build-test}"
 jobs="${MIRVALE_JOBS:-$(nproc)}"
+test_jobs="${MIRVALE_TEST_JOBS:-$jobs}"
 
 bash "$root/scripts/install-deps.sh"
 
@@ -56,18 +59,25 @@ cd "$build"
 status=0
 dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   status=0
+  # Each phase says how long it took, so that a slow run shows where its time went.
+  started=$SECONDS
   ctest --output-on-failure --no-tests=error --parallel "$1" --timeout 600 -LE pixel || status=1
+  echo "== offscreen tests: $((SECONDS - started)) s"
   # Mesa unloads its driver before the leak check runs, so the allocations of the driver (and
   # those of libdbus, which the X platform opens) can be neither told apart from ours nor
   # suppressed by library name: no leak check for pixel tests (their code paths run
   # leak-checked in the offscreen tests).
   # They share one X server and drive their windows with the mouse: one at a time, so that no
   # window takes the input meant for another.
+  started=$SECONDS
   ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
   ctest --output-on-failure --no-tests=error --parallel 1 --timeout 600 -L pixel \
         --repeat until-pass:2 || status=1
-  exit $status' _ "$jobs" || status=1
+  echo "== pixel tests: $((SECONDS - started)) s"
+  exit $status' _ "$test_jobs" || status=1
 
 # The libFuzzer targets, each for a bounded time on its seed corpus (scripts/fuzz.sh).
+started=$SECONDS
 bash "$root/scripts/fuzz.sh" || status=1
+echo "== fuzz build and run: $((SECONDS - started)) s"
 exit $status
