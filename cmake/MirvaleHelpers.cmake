@@ -17,9 +17,9 @@ endfunction()
 # The ASAN_OPTIONS of a test whose leak suppressions name a function inside Qt (a cache that Qt
 # keeps until the process ends): such a suppression needs the allocation's stack through Qt's
 # own frames, which carry no frame pointers, so the slow unwinder records it. Walking 30 frames
-# of every allocation that way takes about half of such a test's time; the frames that the
-# suppressions name lie within the first ten, so twelve are kept. Shorter stacks can only make a
-# suppression miss (the test then fails loudly), never hide a leak.
+# of every allocation that way takes a sixth to two fifths of such a test's time; the frames that
+# the suppressions name lie within the first ten, so twelve are kept. Shorter stacks can only make
+# a suppression miss (the test then fails loudly), never hide a leak.
 set(MV_ASAN_QT_STACKS "ASAN_OPTIONS=fast_unwind_on_malloc=0:malloc_context_size=12")
 
 # Seconds that the long tests took in a full run under the sanitizers on eight cores, from
