@@ -99,9 +99,10 @@ void ButtonPictures::init()
     QTest::mouseMove(m_app->window(), QPoint(960, 700));
 }
 
-// A picker left open is cancelled, as its own button does.
+// A picker left open is cancelled, as its own button does; the page navigator is closed.
 void ButtonPictures::cleanup()
 {
+    eval(QStringLiteral("if (toolBar.navigatorView && toolBar.navigatorView.visible) toolBar.toggleNavigator()"));
     if (QQuickItem *cancel = m_app->item(QStringLiteral("cancel")))
         m_app->click(AppWindow::centreOf(cancel));
     QTRY_VERIFY(!m_app->item(QStringLiteral("entryGrid")));
@@ -156,6 +157,8 @@ void ButtonPictures::popsLookAsReviewed_data()
     QTest::newRow("video-bar")
         << QStringLiteral("insertVideo(\"%1\", \"clip\"); canvas.tryDeselectAll()").arg(m_clips.value(QStringLiteral("clip.mp4")))
         << QStringList() << QStringList{QStringLiteral("volumeButton"), QStringLiteral("speedButton")};
+    QTest::newRow("navigator-zoom") << none << QStringList{QStringLiteral("previewButton")}
+        << QStringList{QStringLiteral("zoomOutButton"), QStringLiteral("zoomInButton")};
     // Last: the calculator stays open.
     QTest::newRow("calculator") << none
         << QStringList{QStringLiteral("toolboxButton"), QStringLiteral("calculatorButton")}
