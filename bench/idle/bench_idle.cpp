@@ -1,7 +1,8 @@
 // Idle means idle: the real program, on a virtual X server, opened on a document whose page holds
 // a picture, must spend about what it spends on an empty page while nobody touches it. Each
-// document is opened, left to settle, and the program's CPU time (user and system, all threads,
-// from /proc) over ten idle seconds is read. Goal: the picture page within 1.5x of the empty one.
+// document is opened and left to settle (until a second costs little, at most 40 s), and the
+// program's CPU time (user and system, all threads, from /proc) over ten idle seconds is read.
+// Goal: the picture page within 1.5x of the empty one.
 // Without a display the benchmark runs itself again under xvfb-run.
 
 #include "MvArchive.h"
@@ -26,7 +27,10 @@
 
 namespace {
 
-constexpr int SettleSeconds = 15;
+// The start and the open are over once a second costs less than this share of a core (or, for a
+// program that never comes to rest, after MaxSettleSeconds).
+constexpr double SettledShare = 0.05;
+constexpr int MaxSettleSeconds = 40;
 constexpr int IdleSeconds = 10;
 
 // A photo-like picture (gradient and noise), so that it costs what a real picture costs.
@@ -121,7 +125,13 @@ double idleCpu(const QString &document, const QString &root)
         std::fprintf(stderr, "[FAIL] the program did not start\n");
         return -1;
     }
-    QThread::sleep(SettleSeconds);
+    QThread::sleep(3);
+    for (int waited = 3; waited < MaxSettleSeconds; ++waited) {
+        const double start = cpuSeconds(app.processId());
+        QThread::sleep(1);
+        if (start < 0 || cpuSeconds(app.processId()) - start < SettledShare)
+            break;
+    }
     const double before = cpuSeconds(app.processId());
     QThread::sleep(IdleSeconds);
     const double after = cpuSeconds(app.processId());
