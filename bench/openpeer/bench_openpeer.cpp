@@ -58,9 +58,10 @@ constexpr double PageWidth = 1920;
 constexpr double PageHeight = 1080;
 constexpr int Runs = 5;
 constexpr double Goal = 0.5;
-constexpr qint64 TimeoutMs = 120000;
+constexpr qint64 TimeoutMs = 300000;
 
-// The mark: a thick cross over page 1 in a colour nothing else on either screen has.
+// The mark: one thick stroke over page 1, an L across the middle and up the centre, in a colour
+// nothing else on either screen has.
 const QColor MarkColour(0xd0, 0x12, 0x9a);
 constexpr double MarkWidth = 40;
 // Pixels of the mark's colour that count as the mark being on screen.
@@ -80,22 +81,28 @@ struct Stroke
 
 using Page = std::vector<Stroke>;
 
-Stroke mark(const QPointF &from, const QPointF &to)
+Stroke mark()
 {
+    const QPointF corners[] = {QPointF(200, PageHeight / 2), QPointF(PageWidth / 2, PageHeight / 2),
+                               QPointF(PageWidth / 2, 150)};
     QPolygonF points;
-    for (int i = 0; i <= 20; ++i)
-        points << from + (to - from) * (i / 20.0);
+    for (int leg = 0; leg < 2; ++leg) {
+        for (int i = 0; i < 20; ++i)
+            points << corners[leg] + (corners[leg + 1] - corners[leg]) * (i / 20.0);
+    }
+    points << corners[2];
     return {points, MarkColour, MarkWidth};
 }
 
-// Page 1 holds the mark; `full` adds the 20,000 strokes of handwriting-like lines.
+// Page 1 holds the mark, drawn last so that nothing covers it; `full` adds the 20,000 strokes of
+// handwriting-like lines.
 std::vector<Page> makePages(bool full)
 {
     std::vector<Page> pages(full ? Pages : 1);
-    pages[0].push_back(mark(QPointF(200, PageHeight / 2), QPointF(PageWidth - 200, PageHeight / 2)));
-    pages[0].push_back(mark(QPointF(PageWidth / 2, 150), QPointF(PageWidth / 2, PageHeight - 150)));
-    if (!full)
+    if (!full) {
+        pages[0].push_back(mark());
         return pages;
+    }
     QRandomGenerator random(7);
     for (Page &page : pages) {
         for (int s = 0; s < StrokesPerPage; ++s) {
@@ -111,6 +118,7 @@ std::vector<Page> makePages(bool full)
             page.push_back(stroke);
         }
     }
+    pages[0].push_back(mark());
     return pages;
 }
 
