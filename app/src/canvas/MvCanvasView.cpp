@@ -1,7 +1,5 @@
 #include "MvCanvasView.h"
 
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHoverEvent>
 #include <QJSEngine>
@@ -9,16 +7,13 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QStyleHints>
-#include <QtQuick/private/qquickitem_p.h>
 
 #include <algorithm> // for min, max
 #include <cmath>     // for abs, round, floor, ceil
 
-#include "MvCalligraphyModel.h"
 #include "MvCanvasAlignment.h"
 #include "MvCanvasInsertion.h"
-#include "MvCanvasPointerHandler.h"
+#include "MvCanvasPointerPipeline.h"
 #include "MvCanvasRecognition.h"
 #include "MvCreatePathHandler.h"
 #include "KelboLineShape.h"
@@ -37,19 +32,16 @@
 #include "MvPageView.h"
 #include "MvPaintedDrawingToolView.h"
 #include "MvPathShape.h"
-#include "MvPolylineModel.h"
 #include "MvSceneModel.h"
 #include "MvSelectionView.h"
-#include "MvSolidShapeModel.h"
-#include "MvStrandedToolRelease.h"
 #include "MvTouchHandler.h"
-#include "MvVectorImageModel.h"
 #include "XCommand.h"
 #include "XQmlCallback.h"
 #include "XTransaction.h"
 #include "ops/MvCanvasPageOps.h"
 #include "ops/MvCanvasClipboard.h"
 #include "ops/MvCanvasItemOps.h"
+#include "ops/MvCanvasStaging.h"
 
 // ---- erasers, laser pointer, select ----
 #include "MvDeathrayHandler.h"
@@ -68,12 +60,6 @@ void assignAndNotify(MvCanvasView *canvas, Field &field, const Value &value,
         return;
     field = value;
     (canvas->*changed)();
-}
-
-MvCanvasView::HotkeyReporter &hotkeyReporter()
-{
-    static MvCanvasView::HotkeyReporter reporter;
-    return reporter;
 }
 
 // Property writes treat doubles within one part in 10^12 as equal (also around zero, where
@@ -120,6 +106,7 @@ void deleteView(QQuickItem *view)
 MvCanvasView::MvCanvasView(QQuickItem *parent)
     : QQuickItem(parent)
 {
+    m_staging = std::make_unique<MvCanvasStaging>(this);
     m_defaultCoordinator = new MvSceneCoordinator(this);
     m_coordinator = m_defaultCoordinator;
 
@@ -131,18 +118,19 @@ MvCanvasView::MvCanvasView(QQuickItem *parent)
     m_stagingLayer = new QQuickItem(this);
     m_stagingLayer->setTransformOrigin(QQuickItem::TopLeft);
 
-    setUpPointerInput();
+    m_pointerPipeline = std::make_unique<MvCanvasPointerPipeline>(this);
 }
 
 MvCanvasView::~MvCanvasView()
 {
-    m_longPressTimer.stop();
+    m_pointerPipeline->stopLongPress();
     disconnectScene();
     // Handlers go first, while everything they may still look at is whole.
     m_currentHandler.reset();
     m_navigateHandler.reset();
     m_touchHandlerFactory = nullptr;
-    releaseSpaceCursor();
+    m_pointerPipeline->releaseSpaceCursor();
+    m_pointerPipeline.reset();
 }
 
 // ---- properties ----
@@ -881,148 +869,27 @@ void MvCanvasView::onViewDeselected(QQuickItem *view)
 
 QQuickItem *MvCanvasView::stageItemView(MvModuleItem::Type type)
 {
-    // The model's z comes from the page it is drawn on: nothing is staged without one.
-    if (!m_module || !m_pageModel)
-        return nullptr;
-    QQuickItem *view = m_module->createItemView(type, m_stagingLayer);
-    if (!view)
-        return nullptr;
-    MvItemModel *model = m_module->createItemModel(type, view, QVariantMap());
-    if (!model) {
-        deleteView(view);
-        return nullptr;
-    }
-    applyDrawingDefaults(model);
-    model->setZ(m_pageModel->items()->nextZOrder());
-    model->applyToView(view);
-    m_stagedViews.insert(view, model);
-    // A handler may delete a view itself; the map must not keep it.
-    connect(view, &QObject::destroyed, this, [this, view]() { m_stagedViews.remove(view); });
-    return view;
+    return m_staging->stageItemView(type);
 }
 
 MvItemModel *MvCanvasView::stagedModel(QQuickItem *view) const
 {
-    return view ? m_stagedViews.value(view, nullptr) : nullptr;
-}
-
-void MvCanvasView::unstage(QQuickItem *view)
-{
-    m_stagedViews.remove(view);
-    deleteView(view);
+    return m_staging->stagedModel(view);
 }
 
 void MvCanvasView::commitStagedViews(const QList<QQuickItem *> &views)
 {
-    if (views.isEmpty())
-        return;
-    MvPageModel *page = m_pageModel;
-    QQuickItem *content = pageContentLayer();
-    XTransaction *transaction =
-        page && content ? page->createTransaction(QStringLiteral("Insert items")) : nullptr;
-    if (!transaction) {
-        // No page to insert into: nothing is recorded and the views go.
-        for (QQuickItem *view : views)
-            unstage(view);
-        return;
-    }
-
-    QList<MvItemModel *> inserted;
-    for (QQuickItem *view : views) {
-        if (!view)
-            continue;
-        MvItemModel *model = m_stagedViews.take(view);
-        if (!model) {
-            deleteView(view);
-            continue;
-        }
-        model->applyFromView(view);
-        page->items()->append(model);
-        view->setParent(content);
-        view->setParentItem(content);
-        model->bindView(view);
-        inserted << model;
-    }
-
-    MvSceneCoordinator::GroupMap groups;
-    for (MvItemModel *model : std::as_const(inserted)) {
-        if (!model->groupName().isEmpty())
-            groups[model->groupName()].first << model;
-    }
-
-    // The steps keep what they need guarded: the canvas, the items or the page may be gone
-    // by the time an undo or redo runs.
-    const QPointer<MvCanvasView> self(this);
-    const QPointer<MvPageModel> target(page);
-    const QList<QPointer<MvItemModel>> items(inserted.cbegin(), inserted.cend());
-    transaction->trackDone(page, [self, items, groups]() {
-        if (!self)
-            return;
-        self->coordinator()->notifyInsertItems(living(items));
-        if (!groups.isEmpty())
-            self->coordinator()->notifyGroupItems(groups);
-    });
-    transaction->trackUndo(page, [self, items, target]() {
-        if (self)
-            self->coordinator()->notifyDeleteItems(living(items), target);
-    });
-    transaction->refreshDoneUndo(page, [self, target]() {
-        if (!self)
-            return;
-        if (self->m_selection)
-            self->m_selection->deselectAll();
-        self->refreshPage(target);
-    });
-    transaction->commit();
+    m_staging->commitStagedViews(views);
 }
 
 void MvCanvasView::discardStagedViews()
 {
-    const QList<QQuickItem *> views = m_stagedViews.keys();
-    m_stagedViews.clear();
-    for (QQuickItem *view : views)
-        deleteView(view);
+    m_staging->discardStagedViews();
 }
 
 void MvCanvasView::applyDrawingDefaults(MvItemModel *model, const QStringList &explicitKeys) const
 {
-    if (!model)
-        return;
-    const auto unset = [&explicitKeys](const char *key) {
-        return !explicitKeys.contains(QLatin1String(key));
-    };
-    if (auto *shape = qobject_cast<MvShapeModel *>(model)) {
-        if (unset("lineColor"))
-            shape->setLineColor(m_lineColor);
-        if (unset("lineWidth"))
-            shape->setLineWidth(m_lineWidth, true);
-        if (unset("lineCap"))
-            shape->setLineCap(lineCap());
-        if (unset("lineJoin"))
-            shape->setLineJoin(lineJoin());
-        if (unset("dashPattern"))
-            shape->setDashPattern(m_lineDashPattern);
-        if (auto *stroke = qobject_cast<MvStrokeShapeModel *>(model)) {
-            if (unset("startTip"))
-                stroke->setStartTip(lineStartTip());
-            if (unset("endTip"))
-                stroke->setEndTip(lineEndTip());
-        }
-        if (auto *solid = qobject_cast<MvSolidShapeModel *>(model)) {
-            if (unset("fillColor"))
-                solid->setFillColor(m_fillColor);
-        }
-    } else if (auto *vector = qobject_cast<MvVectorImageModel *>(model)) {
-        if (unset("fillColor"))
-            vector->setFillColor(m_fillColor);
-        if (unset("lineColor"))
-            vector->setLineColor(m_lineColor);
-        if (unset("lineWidth"))
-            vector->setLineWidth(m_lineWidth);
-    } else if (auto *calligraphy = qobject_cast<MvCalligraphyModel *>(model)) {
-        if (unset("lineColor"))
-            calligraphy->setLineColor(m_lineColor);
-    }
+    m_staging->applyDrawingDefaults(model, explicitKeys);
 }
 
 MvDrawingTool *MvCanvasView::activeDrawingTool() const
@@ -1041,61 +908,22 @@ MvDrawingTool *MvCanvasView::activeDrawingTool() const
 
 std::function<QQuickItem *()> MvCanvasView::viewFactory(MvModuleItem::Type type)
 {
-    const QPointer<MvCanvasView> canvas(this);
-    return [canvas, type]() -> QQuickItem * {
-        return canvas ? canvas->stageItemView(type) : nullptr;
-    };
+    return m_staging->viewFactory(type);
 }
 
 std::function<MvPathShape *()> MvCanvasView::pathViewFactory(MvModuleItem::Type type)
 {
-    const QPointer<MvCanvasView> canvas(this);
-    return [canvas, type]() -> MvPathShape * {
-        if (!canvas)
-            return nullptr;
-        QQuickItem *view = canvas->stageItemView(type);
-        auto *shape = qobject_cast<MvPathShape *>(view);
-        if (!shape) {
-            if (view)
-                canvas->unstage(view);
-            return nullptr;
-        }
-        if (auto *polyline = qobject_cast<MvPolylineModel *>(canvas->stagedModel(view)))
-            polyline->setIsFreehand(true);
-        return shape;
-    };
-}
-
-// ---- creation ----
-
-QQuickItem *MvCanvasView::stageViewOfClass(MvModuleItem::Type type, const QMetaObject &cls)
-{
-    QQuickItem *view = stageItemView(type);
-    if (view && !view->metaObject()->inherits(&cls)) {
-        unstage(view);
-        return nullptr;
-    }
-    return view;
+    return m_staging->pathViewFactory(type);
 }
 
 std::function<KelboLineShape *()> MvCanvasView::lineViewFactory(MvModuleItem::Type type)
 {
-    const QPointer<MvCanvasView> canvas(this);
-    return [canvas, type]() -> KelboLineShape * {
-        return canvas ? static_cast<KelboLineShape *>(
-                   canvas->stageViewOfClass(type, KelboLineShape::staticMetaObject))
-                      : nullptr;
-    };
+    return m_staging->lineViewFactory(type);
 }
 
 std::function<MvCalligraphyShape *()> MvCanvasView::calligraphyViewFactory(MvModuleItem::Type type)
 {
-    const QPointer<MvCanvasView> canvas(this);
-    return [canvas, type]() -> MvCalligraphyShape * {
-        return canvas ? static_cast<MvCalligraphyShape *>(
-                   canvas->stageViewOfClass(type, MvCalligraphyShape::staticMetaObject))
-                      : nullptr;
-    };
+    return m_staging->calligraphyViewFactory(type);
 }
 
 // ---- handlers ----
@@ -1172,29 +1000,7 @@ void MvCanvasView::setNavigateHandler(std::shared_ptr<MvTouchHandler> handler)
 
 void MvCanvasView::setHotkeyReporter(HotkeyReporter reporter)
 {
-    hotkeyReporter() = std::move(reporter);
-}
-
-void MvCanvasView::reportHotkey(const QString &name)
-{
-    if (hotkeyReporter())
-        hotkeyReporter()(name);
-}
-
-void MvCanvasView::holdSpaceCursor()
-{
-    if (m_isSpaceHeld)
-        return;
-    m_isSpaceHeld = true;
-    QGuiApplication::setOverrideCursor(Qt::OpenHandCursor);
-}
-
-void MvCanvasView::releaseSpaceCursor()
-{
-    if (!m_isSpaceHeld)
-        return;
-    m_isSpaceHeld = false;
-    QGuiApplication::restoreOverrideCursor();
+    MvCanvasPointerPipeline::setHotkeyReporter(std::move(reporter));
 }
 
 // ---- coordinated edits ----
@@ -1751,244 +1557,57 @@ bool MvCanvasView::moveSelectedItems(double offsetX, double offsetY)
 XCommand *MvCanvasView::lastDuplicateCommand() const { return m_lastDuplicateCommand; }
 
 // ---- pointer pipeline ----
-// Everything from here to the end of the file is the pointer pipeline: the press, move,
-// release, finish, wheel, hover and key steps, the long press and the set-up of pointer input.
-
-namespace {
-
-// Milliseconds on a clock that never jumps; tap counting compares press times on it, so that
-// a change of the wall clock between two presses cannot make or break a double tap. Never 0,
-// which stands for "no press to count from".
-qint64 monotonicMs()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed() + 1;
-}
-
-// One wheel notch (120 units of angle) zooms by 0.05.
-constexpr double WheelAnglePerScaleStep = 2400.0;
-
-} // namespace
-
-void MvCanvasView::setUpPointerInput()
-{
-    m_longPressTimer.setSingleShot(true);
-    connect(&m_longPressTimer, &QTimer::timeout, this, &MvCanvasView::longPressed);
-
-    // Leaving the application loses the space key's release: drop the panning state with it.
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-                if (state != Qt::ApplicationActive)
-                    releaseSpaceCursor();
-            });
-
-    // Registered directly, as appending to the "data" list would do: going through the list from
-    // the constructor would attach QML data to this item that the QML engine then replaces and
-    // never frees.
-    m_pointerHandler = new MvCanvasPointerHandler(this);
-    QQuickItemPrivate::get(this)->addPointerHandler(m_pointerHandler);
-}
-
-std::shared_ptr<MvTouchHandler> MvCanvasView::handlerInCharge() const
-{
-    return m_isNavigating ? m_navigateHandler : m_currentHandler;
-}
 
 void MvCanvasView::pointPressed(int id, const QPointF &pos, double size,
                                 const MvTouchContext &context)
 {
-    m_isFinishing = false;
-    m_hasOpenGesture = true;
-    startNavigationIfAsked(context);
-    setAcceptHoverEvents(false);
-    if (const auto handler = handlerInCharge())
-        handler->touchBegin(id, pos, size, context);
-    emit userInteraction();
-    countTap(pos);
-    m_longPressTimer.start(QGuiApplication::styleHints()->mousePressAndHoldInterval());
-}
-
-void MvCanvasView::startNavigationIfAsked(const MvTouchContext &context)
-{
-    if (m_isNavigating)
-        return;
-    const bool twoFingerPan =
-        m_isNavigationEnabled && m_mode == ModeSelect && context.isMultiTouch();
-    if (!m_isSpaceHeld && !twoFingerPan)
-        return;
-    if (m_currentHandler)
-        m_currentHandler->finish(false);
-    m_isNavigating = true;
-    if (m_isSpaceHeld)
-        QGuiApplication::changeOverrideCursor(Qt::ClosedHandCursor);
-}
-
-void MvCanvasView::countTap(const QPointF &pos)
-{
-    const qint64 now = monotonicMs();
-    const QStyleHints *hints = QGuiApplication::styleHints();
-    int count = 1;
-    if (m_lastPressTick > 0 && m_lastPressTick + hints->mouseDoubleClickInterval() >= now) {
-        const bool near =
-            pointDistance(m_lastPressPosition, pos) <= hints->touchDoubleTapDistance();
-        count = near ? m_tapCount + 1 : 1;
-    }
-    m_tapCount = count;
-    m_lastPressTime = QDateTime::currentMSecsSinceEpoch();
-    m_lastPressTick = now;
-    m_lastPressPosition = pos;
+    if (m_pointerPipeline)
+        m_pointerPipeline->pointPressed(id, pos, size, context);
 }
 
 void MvCanvasView::pointMoved(int id, const QPointF &pos, double size, int modifiers)
 {
-    if (m_isFinishing || m_isGestureCancelled)
-        return;
-    if (const auto handler = handlerInCharge())
-        handler->touchUpdate(id, pos, size, modifiers);
-    // The platform's distance is asked for only while a tap can still be counted: once the
-    // contact has moved away, the rest of the drag's moves skip it.
-    if (m_lastPressTime > 0
-        && pointDistance(m_lastPressPosition, pos)
-               > QGuiApplication::styleHints()->touchDoubleTapDistance()) {
-        m_lastPressTime = 0;
-        m_lastPressTick = 0;
-        m_tapCount = 0;
-    }
+    if (m_pointerPipeline)
+        m_pointerPipeline->pointMoved(id, pos, size, modifiers);
 }
 
 void MvCanvasView::pointReleased(int id, const QPointF &pos, double size, int modifiers)
 {
-    if (m_isGestureCancelled)
-        return;
-    const auto handler = handlerInCharge();
-    if (handler) {
-        handler->touchEnd(id, pos, size, modifiers);
-        if (m_pageView && m_tapCount > 0 && handler->click(m_lastPressPosition, m_tapCount, modifiers))
-            m_isGestureCancelled = true;
-    }
-    m_isFinishing = false;
-}
-
-void MvCanvasView::longPressed()
-{
-    if (!m_pageView || m_tapCount != 1 || !m_isLongTapEnabled)
-        return;
-    const auto handler = handlerInCharge();
-    if (handler && handler->longPress(m_lastPressPosition))
-        m_isGestureCancelled = true;
+    if (m_pointerPipeline)
+        m_pointerPipeline->pointReleased(id, pos, size, modifiers);
 }
 
 void MvCanvasView::finishTouch(bool commit)
 {
-    m_longPressTimer.stop();
-    if (m_isGestureCancelled) {
-        m_isGestureCancelled = false;
-        commit = false;
-    }
-    if (const auto handler = handlerInCharge())
-        handler->finish(commit);
-    // ---- stationery tools ----
-    // Only the finish of a gesture, not the one that closes nothing before the next press
-    // (whose drawing-zone press has just made a tool draw).
-    if (std::exchange(m_hasOpenGesture, false))
-        MvStrandedToolRelease::endDrawingTools(this, tools(), m_lastPressPosition);
-    setAcceptHoverEvents(m_currentHandler && m_currentHandler->acceptsHover());
-    // Views the handler staged but did not commit would otherwise stay on the canvas for good.
-    discardStagedViews();
-    m_stagedViews.clear();
-    if (m_isNavigating) {
-        m_isNavigating = false;
-        if (m_isSpaceHeld) {
-            QGuiApplication::changeOverrideCursor(Qt::OpenHandCursor);
-            reportHotkey(QStringLiteral("spacebar"));
-        }
-    }
-    m_isFinishing = false;
+    if (m_pointerPipeline)
+        m_pointerPipeline->finishTouch(commit);
 }
 
 void MvCanvasView::finishEditing(bool commit)
 {
-    if (m_pageModel)
-        finishTouch(commit);
-    // Set after the finish step (which clears it): the rest of the gesture's moves must not
-    // reach a handler that was just finished, until the next press or release.
-    m_isFinishing = true;
+    if (m_pointerPipeline)
+        m_pointerPipeline->finishEditing(commit);
 }
 
 bool MvCanvasView::wheelTurned(const QPointF &pos, const QPointF &pixelDelta,
                                const QPointF &angleDelta, int modifiers)
 {
-    if (!m_pageModel || !m_isNavigationEnabled)
-        return false;
-    if (const MvDrawingTool *tool = activeDrawingTool(); tool && tool->isDrawing())
-        return true;
-    if (pixelDelta.isNull() || (modifiers & Qt::ControlModifier))
-        zoomByWheel(pos, angleDelta.y() / WheelAnglePerScaleStep);
-    else
-        panByWheel(pixelDelta);
-    return true;
-}
-
-void MvCanvasView::zoomByWheel(const QPointF &pos, double step)
-{
-    // A wheel turned only sideways has no zoom step (and a zero step has no grid to snap to).
-    if (qFuzzyIsNull(step))
-        return;
-    setMouseWheelActive(true);
-    QQuickItem *layer = pageContentLayer();
-    const QPointF pivot = layer ? mapToItem(layer, pos)
-                                : m_pageModel->mapFromScene(mapToViewport(pos.x(), pos.y()));
-    double target = m_pageModel->scale() + step;
-    // Land on a multiple of the step, so that notches from any scale meet the same grid.
-    if (step > 0)
-        target = std::floor(target / step + 0.00001) * step;
-    else
-        target = std::ceil(target / step - 0.00001) * step;
-    m_pageModel->setVisibleRect(m_pageModel->bestVisibleRectForScale(size(), target, pivot));
-    setMouseWheelActive(false);
-}
-
-void MvCanvasView::panByWheel(const QPointF &pixelDelta)
-{
-    const QPointF translation = m_pageModel->translation() + pixelDelta * m_pageModel->scale();
-    m_pageModel->setVisibleRect(m_pageModel->bestVisibleRectForTranslation(size(), translation));
+    return m_pointerPipeline
+        && m_pointerPipeline->wheelTurned(pos, pixelDelta, angleDelta, modifiers);
 }
 
 void MvCanvasView::keyPressEvent(QKeyEvent *event)
 {
-    if (!m_pageModel || !m_isNavigationEnabled) {
-        event->ignore();
-        return;
-    }
-    if (isPlainSpace(event))
-        holdSpaceCursor();
+    m_pointerPipeline->keyPressed(event);
 }
 
 void MvCanvasView::keyReleaseEvent(QKeyEvent *event)
 {
-    if (!isPlainSpace(event)) {
+    if (!m_pointerPipeline->keyReleased(event))
         QQuickItem::keyReleaseEvent(event);
-        return;
-    }
-    // A gesture already handed to the navigate handler keeps it until its finish step.
-    releaseSpaceCursor();
-}
-
-bool MvCanvasView::isPlainSpace(const QKeyEvent *event)
-{
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    return event->key() == Qt::Key_Space && !event->isAutoRepeat() && modifiers == Qt::NoModifier;
 }
 
 void MvCanvasView::hoverMoveEvent(QHoverEvent *event)
 {
-    if (!m_pageModel) {
-        event->ignore();
-        return;
-    }
-    if (const auto handler = handlerInCharge())
-        handler->hover(event->position(), int(event->modifiers()));
-    event->accept();
+    m_pointerPipeline->hoverMoved(event);
 }

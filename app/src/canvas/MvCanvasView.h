@@ -10,7 +10,6 @@
 #include <QQuickItem>
 #include <QRectF>
 #include <QSizeF>
-#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <QVariantMap>
@@ -18,7 +17,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional> // for function
-#include <memory>     // for shared_ptr
+#include <memory>     // for shared_ptr, unique_ptr
 
 #include "MvModuleItem.h"
 #include "MvSceneCoordinator.h"
@@ -28,8 +27,9 @@
 
 class KelboLineShape;
 class MvCalligraphyShape;
-class MvCanvasPointerHandler;
 class MvCanvasPageOps;
+class MvCanvasPointerPipeline;
+class MvCanvasStaging;
 class MvDrawingTool;
 class MvImageModel;
 class MvItemModel;
@@ -67,7 +67,9 @@ Q_MOC_INCLUDE("MvMyScriptTool.h")
 // Layers, bottom to top: the page layer (one page view per page, only the current one visible)
 // and the staging layer, transformed so that page coordinates drawn in it coincide with the
 // current page view. Staged views belong to the canvas until they are committed or discarded:
-// whatever the handler did not commit is deleted at the end of the gesture.
+// whatever the handler did not commit is deleted at the end of the gesture. The staging
+// (MvCanvasStaging) and the pointer pipeline (MvCanvasPointerPipeline) are classes of their
+// own; the canvas is their face to QML and to the handlers.
 //
 // Operations that need a scene, a page, a registry or a selection do nothing (null, false) when
 // it is missing. Main thread only.
@@ -460,28 +462,13 @@ private:
     // They switch pages in their undo and redo steps.
     friend class MvCanvasPageOps;
 
-    // ---- state shared with the pointer pipeline ----
+    // ---- staging and the pointer pipeline ----
+    // The staging's view factories reach it through the canvas; the pipeline sets the wheel
+    // state.
+    friend class MvCanvasStaging;
+    friend class MvCanvasPointerPipeline;
+    MvCanvasStaging &staging() { return *m_staging; }
     void setMouseWheelActive(bool active);
-    // The handler that receives the points now: the navigate handler while navigating.
-    std::shared_ptr<MvTouchHandler> handlerInCharge() const;
-    // Space panning: pushes the open-hand override cursor once (sets isSpaceHeld) and pops it
-    // only while isSpaceHeld says it was pushed, so cursors of others are never taken away.
-    void holdSpaceCursor();
-    void releaseSpaceCursor();
-    static void reportHotkey(const QString &name);
-
-    // Pointer input: the pointer handler, the long-press timer, the application-state hook.
-    void setUpPointerInput();
-    void longPressed();
-
-    // pointer pipeline
-    void startNavigationIfAsked(const MvTouchContext &context);
-    void countTap(const QPointF &pos);
-    void zoomByWheel(const QPointF &pos, double step);
-    void panByWheel(const QPointF &pixelDelta);
-    static bool isPlainSpace(const QKeyEvent *event);
-    // The last press on a monotonic clock (ms, 0: none); lastPressTime keeps the wall time.
-    qint64 m_lastPressTick = 0;
 
     // ---- construction and layers ----
     std::shared_ptr<MvTouchHandler> createBuiltInTouchHandler(int mode);
@@ -508,10 +495,6 @@ private:
     void onSelectionCountChanged();
     void onViewSelected(QQuickItem *view);
     void onViewDeselected(QQuickItem *view);
-    void unstage(QQuickItem *view);
-    // ---- creation ----
-    // Stages a view of `type`; null (and nothing left staged) unless it is a `cls`.
-    QQuickItem *stageViewOfClass(MvModuleItem::Type type, const QMetaObject &cls);
 
     // ---- coordinated edits ----
     static bool isSpecialSingleItem(MvItemModel *item);
@@ -562,28 +545,19 @@ private:
     double m_maxScale = 3.0;
     QQuickItem *m_pageLayer = nullptr;
     QQuickItem *m_stagingLayer = nullptr;
-    QMap<QQuickItem *, MvItemModel *> m_stagedViews;
-    QPointF m_lastPressPosition;
-    qint64 m_lastPressTime = 0;
-    int m_tapCount = 0;
-    QTimer m_longPressTimer;
-    bool m_isGestureCancelled = false;
     bool m_hasSelection = false;
-    bool m_isNavigating = false;
-    bool m_isSpaceHeld = false;
     bool m_isNavigationEnabled = true;
     bool m_mouseWheelActive = false;
-    bool m_isFinishing = false;
     bool m_isDrawingPointEnabled = true;
     bool m_nonExclusivePointerGrabMode = false;
     bool m_hasClipboardItems = false;
     bool m_isLongTapEnabled = true;
-    // ---- stationery tools ----
-    // A press reached the canvas since the last finish: the finish then ends a gesture, and
-    // tools a drawing-zone press left drawing are ended with it.
-    bool m_hasOpenGesture = false;
     bool m_isCloningInfinitely = false;
-    MvCanvasPointerHandler *m_pointerHandler = nullptr;
+    std::unique_ptr<MvCanvasStaging> m_staging;
+    // Made last in the constructor and reset at the end of the destructor, so that a late call
+    // of the pointer handler during the item's teardown finds no pipeline rather than a
+    // destroyed one.
+    std::unique_ptr<MvCanvasPointerPipeline> m_pointerPipeline;
     QList<QMetaObject::Connection> m_sceneConnections;
     QMetaObject::Connection m_visibleRectConnection;
     QList<QMetaObject::Connection> m_selectionConnections;
