@@ -30,6 +30,7 @@
 #include "MvModule.h"
 #include "MvPageModel.h"
 #include "MvPageView.h"
+#include "MvPageViewHolds.h"
 #include "MvPaintedDrawingToolView.h"
 #include "MvPathShape.h"
 #include "MvSceneModel.h"
@@ -108,6 +109,8 @@ MvCanvasView::MvCanvasView(QQuickItem *parent)
 {
     m_staging = std::make_unique<MvCanvasStaging>(this);
     m_defaultCoordinator = new MvSceneCoordinator(this);
+    m_pageViewHolds = new MvPageViewHolds(this);
+    connect(m_pageViewHolds, &MvPageViewHolds::released, this, &MvCanvasView::updatePageViews);
     m_coordinator = m_defaultCoordinator;
 
     m_navigateHandler = std::make_shared<MvNavigateHandler>(this);
@@ -655,6 +658,7 @@ void MvCanvasView::showPage(int index)
     disconnect(m_visibleRectConnection);
     m_pageIndex = index;
     m_pageModel = page;
+    updatePageViews();
     m_pageView = page ? m_pageViews.value(page, nullptr) : nullptr;
     if (m_selection)
         m_selection->setPageView(m_pageView);
@@ -708,27 +712,89 @@ void MvCanvasView::refresh()
         adoptCurrentPageView();
         return;
     }
+    const QList<MvPageModel *> pages = m_sceneModel->pages()->items();
+    const int current = pages.indexOf(m_pageModel);
     for (QQuickItem *child : children) {
         auto *view = qobject_cast<MvPageView *>(child);
         if (!view)
             continue;
         MvPageModel *page = view->model();
-        if (page && m_sceneModel->indexOfPage(page) >= 0 && !m_pageViews.contains(page))
+        const int index = page ? pages.indexOf(page) : -1;
+        if (index >= 0 && !m_pageViews.contains(page)
+            && wantsPageView(page, index, current, KeptPages))
             m_pageViews.insert(page, view);
         else
             deleteView(view);
     }
-    const QList<MvPageModel *> pages = m_sceneModel->pages()->items();
-    for (MvPageModel *page : pages)
-        refreshPage(page);
+    for (int i = 0; i < pages.size(); ++i) {
+        if (m_pageViews.contains(pages.at(i)) || wantsPageView(pages.at(i), i, current, NearbyPages))
+            refreshPage(pages.at(i));
+    }
     adoptCurrentPageView();
+}
+
+bool MvCanvasView::wantsPageView(MvPageModel *page, int index, int current, int distance) const
+{
+    if (m_pageViewHolds->isHeld(page))
+        return true;
+    return current >= 0 && index >= 0 && std::abs(index - current) <= distance;
+}
+
+void MvCanvasView::updatePageViews()
+{
+    if (!m_sceneModel)
+        return;
+    const QList<MvPageModel *> pages = m_sceneModel->pages()->items();
+    const int current = pages.indexOf(m_pageModel);
+    for (int i = 0; i < pages.size(); ++i) {
+        MvPageModel *page = pages.at(i);
+        if (MvPageView *view = m_pageViews.value(page, nullptr)) {
+            if (!wantsPageView(page, i, current, KeptPages)) {
+                m_pageViews.remove(page);
+                deleteView(view);
+            }
+        } else if (wantsPageView(page, i, current, NearbyPages)) {
+            if ((view = ensurePageView(page))) {
+                view->setVisible(page == m_pageModel);
+                view->refresh();
+            }
+        }
+    }
+}
+
+MvPageView *MvCanvasView::holdPageView(MvPageModel *page, QObject *holder)
+{
+    const int index = indexOfPage(page);
+    if (index < 0) {
+        m_pageViewHolds->release(holder);
+        return nullptr;
+    }
+    m_pageViewHolds->hold(page, holder);
+    if (MvPageView *view = m_pageViews.value(page, nullptr))
+        return view;
+    MvPageView *view = ensurePageView(page);
+    if (view) {
+        view->setVisible(page == m_pageModel);
+        view->refresh();
+    }
+    return view;
+}
+
+void MvCanvasView::releasePageView(QObject *holder)
+{
+    m_pageViewHolds->release(holder);
 }
 
 void MvCanvasView::refreshPage(MvPageModel *page)
 {
     // A page that is not (or no longer) in the bound scene gets no view: refresh() would only
     // delete it again.
-    if (!page || indexOfPage(page) < 0)
+    const int index = indexOfPage(page);
+    if (index < 0)
+        return;
+    // A far page gets its view, made from its items, when it comes near.
+    if (!m_pageViews.contains(page)
+        && !wantsPageView(page, index, indexOfPage(m_pageModel), NearbyPages))
         return;
     MvPageView *view = ensurePageView(page);
     if (!view)

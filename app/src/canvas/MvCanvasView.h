@@ -37,6 +37,7 @@ class MvModule;
 class MvMyScriptTool;
 class MvPageModel;
 class MvPageView;
+class MvPageViewHolds;
 class MvPathShape;
 class MvSceneModel;
 class MvSelectionView;
@@ -243,10 +244,20 @@ public:
     Q_INVOKABLE MvPageModel *pageModelAt(int index) const;
     Q_INVOKABLE int indexOfPage(MvPageModel *page) const;
     // Rebuilds the page views from the scene: views of pages that left it are deleted, missing
-    // ones made, every one refreshed.
+    // ones made, every one refreshed. Only the shown page and those within NearbyPages of it
+    // get a view (and held pages); views of pages further than KeptPages go. A page's view is
+    // made again, from its items, when the page comes near.
     Q_INVOKABLE void refresh();
-    // Makes sure the page has a view (only the current one is visible) and refreshes it.
+    // Makes sure the page has a view when it should have one (only the current one is
+    // visible) and refreshes it.
     Q_INVOKABLE void refreshPage(MvPageModel *page);
+    // A view of the page for `holder` (the picture of a page) while the holder lives, until it
+    // holds another page or is released: made at once when the page has none, and kept however
+    // far the page is. Null for a page outside the scene.
+    Q_INVOKABLE MvPageView *holdPageView(MvPageModel *page, QObject *holder);
+    Q_INVOKABLE void releasePageView(QObject *holder);
+    static constexpr int NearbyPages = 1;
+    static constexpr int KeptPages = 2;
 
     // ---- page operations ----
     // Each is one undo step whose do, undo and redo reach the coordinator (MvCanvasPageOps).
@@ -484,6 +495,10 @@ private:
     void showPage(int index);
     void applyScalesToPages();
     MvPageView *ensurePageView(MvPageModel *page);
+    // Whether the page at `index` gets a view (or keeps one) with the page at `current` shown.
+    bool wantsPageView(MvPageModel *page, int index, int current, int distance) const;
+    // Makes the views of pages come near and drops those of pages gone far.
+    void updatePageViews();
     // Takes the current page's view from the page views when it changed (made late, deleted).
     void adoptCurrentPageView();
     void updatePageVisibility();
@@ -541,6 +556,7 @@ private:
     QPointer<MvPageModel> m_pageModel;
     QPointer<MvPageView> m_pageView;
     QMap<MvPageModel *, MvPageView *> m_pageViews;
+    MvPageViewHolds *m_pageViewHolds = nullptr;
     double m_minScale = 0.2;
     double m_maxScale = 3.0;
     QQuickItem *m_pageLayer = nullptr;

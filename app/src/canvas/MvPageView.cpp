@@ -3,6 +3,7 @@
 #include "KelboContext.h"
 #include "MvImageModel.h"
 #include "MvItemModel.h"
+#include "MvItemModelList.h"
 #include "MvModule.h"
 #include "MvSafePath.h"
 #include "MvScaleSettler.h"
@@ -17,6 +18,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QPropertyAnimation>
+#include <QScopedValueRollback>
 #include <QSGNode>
 
 #include <algorithm>  // for min
@@ -51,6 +53,33 @@ bool sameScale(double a, double b)
 // Index of the first multiple of step at or after from.
 double firstMultiple(double from, double step) { return std::ceil(from / step); }
 
+// The view bound to the item that comes first among the layer's children; null when none is
+// in the layer. Through the item's own views, not a visit of every child.
+QQuickItem *firstViewIn(const MvItemModel *item, const QQuickItem *layer)
+{
+    QQuickItem *first = nullptr;
+    qsizetype firstAt = -1;
+    for (qsizetype i = 0; i < item->boundViewCount(); ++i) {
+        QQuickItem *view = item->boundView(i);
+        if (view->parentItem() != layer)
+            continue;
+        if (!first) {
+            first = view;
+            continue;
+        }
+        // Two views of one item in a layer (until the next refresh): the earlier child.
+        const QList<QQuickItem *> children = layer->childItems();
+        if (firstAt < 0)
+            firstAt = children.indexOf(first);
+        const qsizetype at = children.indexOf(view);
+        if (at < firstAt) {
+            first = view;
+            firstAt = at;
+        }
+    }
+    return first;
+}
+
 bool isMultipleOf(double value, double base)
 {
     const double rest = std::fabs(std::fmod(value, base));
@@ -72,8 +101,9 @@ MvPageView::MvPageView(QQuickItem *parent)
     // The background layer is made first so that background images stay under the items.
     m_backgroundLayer = new QQuickItem(this);
     m_backgroundLayer->setTransformOrigin(QQuickItem::TopLeft);
-    m_contentLayer = new QQuickItem(this);
-    m_contentLayer->setTransformOrigin(QQuickItem::TopLeft);
+    m_contentLayer = new MvContentLayer(this);
+    connect(m_contentLayer, &MvContentLayer::childAdded, this, &MvPageView::checkChild);
+    connect(m_contentLayer, &MvContentLayer::childRemoved, this, &MvPageView::onChildRemoved);
     m_colorAnimation = new QPropertyAnimation(this, "backgroundColor", this);
     m_colorAnimation->setDuration(ColorFadeMs);
     m_scaleSettler = new MvScaleSettler(this, m_contentLayer);
@@ -82,6 +112,8 @@ MvPageView::MvPageView(QQuickItem *parent)
 MvPageView::~MvPageView()
 {
     disconnectModel();
+    // The layers outlive this destructor a little; what they announce then is of no use.
+    disconnect(m_contentLayer, nullptr, this, nullptr);
 }
 
 // ---- properties -----------------------------------------------------------------------------
@@ -94,8 +126,10 @@ void MvPageView::setModel(MvPageModel *model)
     // The layer's items belong to the old page: a repaint for its scale has no point.
     m_scaleSettler->cancel();
     m_model = model;
+    needFullRefresh();
     Q_EMIT modelChanged();
     update();
+    connectItems();
     connectModel();
 }
 
@@ -161,6 +195,20 @@ void MvPageView::connectModel()
     loadBackgroundImage();
     sizeLayers();
     layout();
+}
+
+void MvPageView::connectItems()
+{
+    if (!m_model)
+        return;
+    MvItemModelList *items = m_model->items();
+    m_connections << connect(items, &MvItemModelList::itemInserted, this, &MvPageView::touchItem);
+    m_connections << connect(items, &MvItemModelList::itemRemoved, this,
+                             &MvPageView::onItemRemoved);
+    m_connections << connect(items, &MvItemModelList::itemRestacked, this,
+                             &MvPageView::touchItem);
+    m_connections << connect(items, &MvItemModelList::itemsReordered, this,
+                             &MvPageView::needFullRefresh);
 }
 
 void MvPageView::disconnectModel()
@@ -356,17 +404,9 @@ QQuickItem *MvPageView::findItemView(MvItemModel *itemModel, bool includingBackg
 {
     if (!itemModel || !m_model)
         return nullptr;
-    const auto findIn = [itemModel](const QQuickItem *layer) -> QQuickItem * {
-        const QList<QQuickItem *> children = layer->childItems();
-        for (QQuickItem *child : children) {
-            if (MvItemModel::modelOfView(child) == itemModel)
-                return child;
-        }
-        return nullptr;
-    };
-    QQuickItem *view = findIn(m_contentLayer);
+    QQuickItem *view = firstViewIn(itemModel, m_contentLayer);
     if (!view && includingBackground)
-        view = findIn(m_backgroundLayer);
+        view = firstViewIn(itemModel, m_backgroundLayer);
     return view;
 }
 
@@ -375,62 +415,276 @@ QQuickItem *MvPageView::findItemView(MvItemModel *itemModel) const
     return findItemView(itemModel, false);
 }
 
+// ---- change journal ---------------------------------------------------------------------------
+
+void MvPageView::needFullRefresh()
+{
+    m_fullRefresh = true;
+    m_changedItems.clear();
+    m_changedSet.clear();
+    m_changedChildren.clear();
+}
+
+void MvPageView::clearChanges()
+{
+    m_fullRefresh = false;
+    m_changedItems.clear();
+    m_changedSet.clear();
+    m_changedChildren.clear();
+}
+
+void MvPageView::touchItem(MvItemModel *item)
+{
+    if (m_fullRefresh || m_refreshing || !item || m_changedSet.contains(item))
+        return;
+    // A journal longer than the page itself costs more than a full refresh.
+    const qsizetype limit = std::max<qsizetype>(1024, 2 * (m_model ? m_model->items()->count() : 0));
+    if (m_changedSet.size() + m_changedChildren.size() >= limit) {
+        needFullRefresh();
+        return;
+    }
+    m_changedSet.insert(item);
+    m_changedItems << item;
+}
+
+void MvPageView::checkChild(QQuickItem *child)
+{
+    if (m_fullRefresh || m_refreshing || !child)
+        return;
+    m_changedChildren << child;
+}
+
+void MvPageView::onChildRemoved(QQuickItem *child)
+{
+    // The child may be half destroyed: only the direct link is asked, never the child.
+    if (m_fullRefresh || m_refreshing)
+        return;
+    if (MvItemModel *item = MvItemModel::boundItemOf(child)) {
+        // An item that lost its view gets a new one if it is still on the page.
+        touchItem(item);
+    }
+}
+
+void MvPageView::onItemRemoved(MvItemModel *item)
+{
+    if (m_fullRefresh || m_refreshing || !item)
+        return;
+    touchItem(item);
+    // The item may be gone by the refresh; its views are checked then without it.
+    for (qsizetype i = 0; i < item->boundViewCount(); ++i) {
+        if (item->boundView(i)->parentItem() == m_contentLayer)
+            checkChild(item->boundView(i));
+    }
+}
+
+// ---- refresh ------------------------------------------------------------------------------------
+
 void MvPageView::refresh()
 {
     ++m_refreshCount;
+    const QScopedValueRollback<bool> refreshing(m_refreshing, true);
     if (!m_model) {
-        reconcile(m_contentLayer, {});
-        reconcile(m_backgroundLayer, {});
-        return;
+        dropItemViews(m_contentLayer);
+        dropItemViews(m_backgroundLayer);
+    } else if (m_fullRefresh) {
+        reconcileAll();
+    } else {
+        reconcileChanges();
     }
-    reconcile(m_contentLayer, m_model->items()->toZOrderList());
+    clearChanges();
 }
 
-void MvPageView::reconcile(QQuickItem *layer, const QList<MvItemModel *> &items)
+void MvPageView::refreshAll()
 {
-    QHash<MvItemModel *, QQuickItem *> views;
-    views.reserve(items.size());
-    for (MvItemModel *item : items)
-        views.insert(item, nullptr);
+    needFullRefresh();
+    refresh();
+}
 
+void MvPageView::dropView(QQuickItem *view)
+{
+    view->setParentItem(nullptr);
+    view->deleteLater();
+}
+
+void MvPageView::dropItemViews(QQuickItem *layer)
+{
     const QList<QQuickItem *> children = layer->childItems();
     for (QQuickItem *child : children) {
+        if (MvItemModel::isModelView(child))
+            dropView(child);
+    }
+}
+
+QQuickItem *MvPageView::viewIn(MvItemModel *item, bool dropExtras)
+{
+    QQuickItem *first = firstViewIn(item, m_contentLayer);
+    if (!dropExtras || !first || item->boundViewCount() == 1)
+        return first;
+    // A second view of one item in the layer goes.
+    for (qsizetype i = item->boundViewCount() - 1; i >= 0; --i) {
+        QQuickItem *view = item->boundView(i);
+        if (view != first && view->parentItem() == m_contentLayer)
+            dropView(view);
+    }
+    return first;
+}
+
+void MvPageView::adopt(MvItemModel *item, QQuickItem *child)
+{
+    // A child that names the item only in its "model" property becomes its bound view.
+    if (MvItemModel::boundItemOf(child) != item)
+        item->bindView(child);
+}
+
+void MvPageView::reconcileAll()
+{
+    // Views of items that left the page (or of nothing) go; the rest stay for placing.
+    const QList<QQuickItem *> children = m_contentLayer->childItems();
+    for (QQuickItem *child : children) {
         MvItemModel *item = MvItemModel::modelOfView(child);
-        auto found = item ? views.find(item) : views.end();
-        if (found != views.end() && !found.value()) {
-            found.value() = child;
+        if (item && item->page() == m_model) {
+            adopt(item, child);
+            continue;
+        }
+        if (MvItemModel::isModelView(child))
+            dropView(child);
+    }
+    const qsizetype count = m_model->items()->zOrder().size();
+    QList<qsizetype> ranks(count);
+    for (qsizetype i = 0; i < count; ++i)
+        ranks[i] = i;
+    placeViews(ranks);
+}
+
+void MvPageView::reconcileChanges()
+{
+    // Children that joined the layer, and views of items that left the list: a view of an
+    // item that left this page, or of nothing, goes; any other is its item's to settle.
+    for (const QPointer<QQuickItem> &child : std::as_const(m_changedChildren)) {
+        if (!child || child->parentItem() != m_contentLayer)
+            continue;
+        MvItemModel *item = MvItemModel::modelOfView(child);
+        if (item && item->page() == m_model) {
+            adopt(item, child);
+            if (!m_changedSet.contains(item)) {
+                m_changedSet.insert(item);
+                m_changedItems << item;
+            }
         } else if (MvItemModel::isModelView(child)) {
-            // A departed item, or a second view of one item.
-            child->setParentItem(nullptr);
-            child->deleteLater();
+            dropView(child);
         }
     }
 
-    MvModule *module = m_model ? m_model->module() : nullptr;
-    QList<QQuickItem *> ordered;
-    ordered.reserve(items.size());
-    for (MvItemModel *item : items) {
-        QQuickItem *&view = views[item];
-        if (!view && module) {
-            view = module->createItemView(item->type(), layer);
-            if (view)
-                item->bindView(view);
+    // Items that left the page lose their views; those on it are placed in z order.
+    QSet<MvItemModel *> present;
+    for (const QPointer<MvItemModel> &item : std::as_const(m_changedItems)) {
+        if (!item)
+            continue;
+        if (item->page() == m_model) {
+            present.insert(item);
+            continue;
         }
-        if (view)
-            ordered << view;
+        for (qsizetype i = item->boundViewCount() - 1; i >= 0; --i) {
+            if (item->boundView(i)->parentItem() == m_contentLayer)
+                dropView(item->boundView(i));
+        }
     }
-
-    // stackAfter is linear in the children, so restack only when the order is off.
-    QList<QQuickItem *> current;
-    const QList<QQuickItem *> now = layer->childItems();
-    for (QQuickItem *child : now) {
-        if (views.contains(MvItemModel::modelOfView(child)))
-            current << child;
-    }
-    if (current == ordered)
+    if (present.isEmpty())
         return;
-    for (qsizetype i = 1; i < ordered.size(); ++i)
-        ordered[i]->stackAfter(ordered[i - 1]);
+    const QList<MvItemModel *> &order = m_model->items()->zOrder();
+    QList<qsizetype> ranks;
+    ranks.reserve(present.size());
+    for (qsizetype i = 0; i < order.size() && ranks.size() < present.size(); ++i) {
+        if (present.contains(order.at(i)))
+            ranks << i;
+    }
+    placeViews(ranks);
+}
+
+namespace {
+
+// Where the children of a layer stand, looked up by scanning for a few and through a table for
+// many; a restack makes the table stale.
+class ChildPositions
+{
+public:
+    ChildPositions(const QQuickItem *layer, qsizetype lookups)
+        : m_layer(layer), m_indexed(lookups > 16)
+    {
+    }
+
+    qsizetype of(QQuickItem *child)
+    {
+        if (!m_indexed)
+            return m_layer->childItems().lastIndexOf(child);
+        if (m_table.isEmpty()) {
+            const QList<QQuickItem *> children = m_layer->childItems();
+            m_table.reserve(children.size());
+            for (qsizetype i = 0; i < children.size(); ++i)
+                m_table.insert(children.at(i), i);
+        }
+        return m_table.value(child, -1);
+    }
+
+    void restacked() { m_table.clear(); }
+
+private:
+    const QQuickItem *m_layer;
+    bool m_indexed;
+    QHash<QQuickItem *, qsizetype> m_table;
+};
+
+} // namespace
+
+void MvPageView::placeViews(const QList<qsizetype> &ranks)
+{
+    // `ranks` are ascending places in the page's z order. Their items get a view first, made in
+    // that order so that views made together are appended in order.
+    const QList<MvItemModel *> &order = m_model->items()->zOrder();
+    MvModule *module = m_model->module();
+    for (const qsizetype rank : ranks) {
+        MvItemModel *item = order.at(rank);
+        if (viewIn(item, true) || !module)
+            continue;
+        if (QQuickItem *view = module->createItemView(item->type(), m_contentLayer))
+            item->bindView(view);
+    }
+
+    // The views of the other items are in order among themselves. So each of these only has
+    // to lie after the nearest view below it and before the nearest view above its run of
+    // consecutive ranks that is not of the run: at most one move, none when it already does.
+    ChildPositions positions(m_contentLayer, ranks.size());
+    for (qsizetype first = 0; first < ranks.size();) {
+        qsizetype last = first;
+        while (last + 1 < ranks.size() && ranks.at(last + 1) == ranks.at(last) + 1)
+            ++last;
+        QQuickItem *bound = nullptr;
+        qsizetype next = last + 1;
+        for (qsizetype i = ranks.at(last) + 1; i < order.size() && !bound; ++i) {
+            if (next < ranks.size() && ranks.at(next) == i)
+                ++next;  // placed later, and not yet in order
+            else
+                bound = viewIn(order.at(i), false);
+        }
+        for (qsizetype k = first; k <= last; ++k) {
+            const qsizetype rank = ranks.at(k);
+            QQuickItem *view = viewIn(order.at(rank), false);
+            if (!view)
+                continue;
+            QQuickItem *below = nullptr;
+            for (qsizetype i = rank - 1; i >= 0 && !below; --i)
+                below = viewIn(order.at(i), false);
+            const qsizetype at = positions.of(view);
+            if ((below && positions.of(below) > at) || (bound && positions.of(bound) < at)) {
+                if (below)
+                    view->stackAfter(below);
+                else
+                    view->stackBefore(bound);
+                positions.restacked();
+            }
+        }
+        first = last + 1;
+    }
 }
 
 // ---- painting -------------------------------------------------------------------------------

@@ -8,10 +8,12 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QRectF>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include "MvContentLayer.h"
 #include "MvPageModel.h"
 
 class MvItemModel;
@@ -89,7 +91,13 @@ public:
     // missing views are made through the page's registry and bound, and the views are stacked
     // in z order. Children that are not item views (a watermark) stay. Without a page every
     // item view of both layers goes.
+    //
+    // Only what changed since the last refresh is visited: the items the page's list added,
+    // removed or restacked, and the children that joined or left the content layer. A new
+    // page, or a change of the list's order, makes the next refresh a full one.
     Q_INVOKABLE void refresh();
+    // The same from scratch: every child and every item of the page is visited.
+    Q_INVOKABLE void refreshAll();
     // How often refresh() ran: benchmarks check that a bulk edit refreshes once, not per item.
     int refreshCount() const { return m_refreshCount; }
 
@@ -132,7 +140,20 @@ private:
     void sizeLayers();
     void layout();
     void positionBackgroundImages(const QRectF &visible, double scale);
-    void reconcile(QQuickItem *layer, const QList<MvItemModel *> &items);
+    void connectItems();
+    void touchItem(MvItemModel *item);
+    void checkChild(QQuickItem *child);
+    void onChildRemoved(QQuickItem *child);
+    void onItemRemoved(MvItemModel *item);
+    void needFullRefresh();
+    void clearChanges();
+    void dropItemViews(QQuickItem *layer);
+    void reconcileAll();
+    void reconcileChanges();
+    void placeViews(const QList<qsizetype> &ranks);
+    QQuickItem *viewIn(MvItemModel *item, bool dropExtras);
+    void adopt(MvItemModel *item, QQuickItem *child);
+    void dropView(QQuickItem *view);
     void requestRepaint();
 
     void paintImage(NanoPainter &painter) const;
@@ -148,7 +169,15 @@ private:
     QPointer<MvPageModel> m_model;
     int m_refreshCount = 0;
     QList<QMetaObject::Connection> m_connections;
-    QQuickItem *m_contentLayer = nullptr;
+    MvContentLayer *m_contentLayer = nullptr;
+    // What changed since the last refresh: items of the list, children of the content layer
+    // (unknown ones, and views of removed items, which may die before the refresh), or
+    // everything. Views the refresh itself makes or drops are not recorded.
+    bool m_fullRefresh = true;
+    bool m_refreshing = false;
+    QList<QPointer<MvItemModel>> m_changedItems;
+    QSet<MvItemModel *> m_changedSet;
+    QList<QPointer<QQuickItem>> m_changedChildren;
     QQuickItem *m_backgroundLayer = nullptr;
     QPropertyAnimation *m_colorAnimation = nullptr;
     MvScaleSettler *m_scaleSettler = nullptr;

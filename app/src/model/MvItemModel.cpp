@@ -21,11 +21,32 @@ namespace {
 // Below this a rotation (degrees) maps as a plain translation.
 constexpr double RotationEpsilon = 1e-12;
 
+// Every bound view and the item it is bound to: the view-to-item half of the link whose other
+// half is each item's list of bound views. Views live on the main thread only, and so does
+// binding, so no lock is needed.
+QHash<const QObject *, MvItemModel *> &boundItems()
+{
+    static QHash<const QObject *, MvItemModel *> items;
+    return items;
+}
+
+void forgetBoundItem(const QObject *view, const MvItemModel *item)
+{
+    auto found = boundItems().find(view);
+    if (found != boundItems().end() && found.value() == item)
+        boundItems().erase(found);
+}
+
 } // namespace
 
 MvItemModel::MvItemModel(QObject *parent) : XQmlDataModel(parent), XTransactionStub(this) {}
 
-MvItemModel::~MvItemModel() = default;
+MvItemModel::~MvItemModel()
+{
+    // Views outliving their item fall back to their "model" property, which QML clears.
+    for (const BoundView &bound : std::as_const(m_boundViews))
+        forgetBoundItem(bound.view, this);
+}
 
 // ---- place in the document --------------------------------------------------------------------
 
@@ -376,9 +397,10 @@ void MvItemModel::bindView(QQuickItem *view)
     if (!view)
         return;
     MvItemModel *const current = modelOfView(view);
-    if (current == this)
+    // A view that only names this item in its "model" property is bound all the same.
+    if (current == this && boundViewIndex(view) >= 0)
         return;
-    if (current)
+    if (current && current != this)
         current->unbindView(view);
     applyToView(view);
     onBindView(view);
@@ -425,7 +447,14 @@ MvItemModel *MvItemModel::modelOfView(QObject *view)
 {
     if (!view)
         return nullptr;
+    if (MvItemModel *bound = boundItemOf(view))
+        return bound;
     return qobject_cast<MvItemModel *>(view->property("model").value<QObject *>());
+}
+
+MvItemModel *MvItemModel::boundItemOf(const QObject *view)
+{
+    return view ? boundItems().value(view, nullptr) : nullptr;
 }
 
 void MvItemModel::setModelOfView(QObject *view, MvItemModel *model)
@@ -436,18 +465,22 @@ void MvItemModel::setModelOfView(QObject *view, MvItemModel *model)
 
 bool MvItemModel::isModelView(QObject *object)
 {
-    return object && object->property("model").isValid();
+    if (!object)
+        return false;
+    return boundItems().contains(object) || object->property("model").isValid();
 }
 
 void MvItemModel::onBindView(QQuickItem *view)
 {
     // A view destroyed while bound stops being moved (the pointer is only compared then).
     const auto forget = [this](QObject *gone) {
+        forgetBoundItem(gone, this);
         const qsizetype at = boundViewIndex(gone);
         if (at >= 0)
             m_boundViews.remove(at);
     };
     m_boundViews.append({view, connect(view, &QObject::destroyed, this, forget)});
+    boundItems().insert(view, this);
     connect(this, &MvItemModel::rotationChanged, view, &QQuickItem::setRotation);
     connect(this, &MvItemModel::zChanged, view, &QQuickItem::setZ);
     connect(this, &MvItemModel::opacityChanged, view, &QQuickItem::setOpacity);
@@ -457,6 +490,7 @@ void MvItemModel::onBindView(QQuickItem *view)
 void MvItemModel::onUnbindView(QQuickItem *view)
 {
     disconnect(this, nullptr, view, nullptr);
+    forgetBoundItem(view, this);
     const qsizetype at = boundViewIndex(view);
     if (at >= 0) {
         disconnect(m_boundViews.at(at).destroyed);

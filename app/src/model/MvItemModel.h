@@ -201,10 +201,20 @@ public:
     // Reads the item from the view (the hook, else the view's onApplyToModel(model)).
     Q_INVOKABLE void applyFromView(QQuickItem *view);
 
-    // The item held in the view's "model" property; null for a null view or none.
+    // The views bound to this item, in binding order (one is the rule); the count and one by
+    // index, so that the page views' lookups allocate nothing.
+    qsizetype boundViewCount() const { return m_boundViews.size(); }
+    QQuickItem *boundView(qsizetype index) const { return m_boundViews.at(index).view; }
+
+    // The item a view shows: the item it is bound to, looked up directly (views are asked
+    // this per child of a page on every refresh, and a QML property read by name costs far
+    // more), else the item held in its "model" property; null for a null view or none.
     static MvItemModel *modelOfView(QObject *view);
+    // The item the view is bound to; null when it is bound to none. Only the address is used,
+    // so it may be asked about a view that is being destroyed.
+    static MvItemModel *boundItemOf(const QObject *view);
     static void setModelOfView(QObject *view, MvItemModel *model);
-    // Whether the object's "model" property holds a value.
+    // Whether the object is bound to an item or its "model" property holds a value.
     static bool isModelView(QObject *object);
 
     // ---- copies -------------------------------------------------------------------------------

@@ -2,13 +2,18 @@
 
 #include <algorithm> // for reverse
 #include <cmath>     // for floor
+#include <utility>   // for exchange
 
 MvItemModelList::MvItemModelList(QObject *parent) : Base(parent) {}
 
 void MvItemModelList::onModelDataChanged()
 {
     dropZOrder();
+    // Every edit ends here; one that added or removed nothing only changed the order.
+    const bool reordered = !std::exchange(m_itemsChanged, false);
     Q_EMIT modelDataChanged();
+    if (reordered)
+        Q_EMIT itemsReordered();
 }
 
 void MvItemModelList::onCountChanged()
@@ -20,6 +25,7 @@ void MvItemModelList::onItemAdded(MvItemModel *item)
 {
     Base::onItemAdded(item);
     dropZOrder();
+    m_itemsChanged = true;
     connect(item, &MvItemModel::zChanged, this, [this, item](double z) { onItemZChanged(item, z); });
     Q_EMIT itemInserted(item);
 }
@@ -28,6 +34,7 @@ void MvItemModelList::onItemRemoved(MvItemModel *item)
 {
     Base::onItemRemoved(item);
     dropZOrder();
+    m_itemsChanged = true;
     disconnect(item, &MvItemModel::zChanged, this, nullptr);
     Q_EMIT itemRemoved(item);
 }
@@ -59,13 +66,14 @@ const QList<MvItemModel *> &MvItemModelList::zOrder() const
 
 void MvItemModelList::onItemZChanged(MvItemModel *item, double z)
 {
-    if (!m_zOrderValid)
-        return;
-    // Runs of z edits with no read in between (normalizeZOrder, a group restack) just drop the
-    // cache once instead of moving every item.
-    if (!m_zOrderRead || !moveInZOrder(item, z))
-        dropZOrder();
-    m_zOrderRead = false;
+    if (m_zOrderValid) {
+        // Runs of z edits with no read in between (normalizeZOrder, a group restack) just
+        // drop the cache once instead of moving every item.
+        if (!m_zOrderRead || !moveInZOrder(item, z))
+            dropZOrder();
+        m_zOrderRead = false;
+    }
+    Q_EMIT itemRestacked(item);
 }
 
 bool MvItemModelList::moveInZOrder(MvItemModel *item, double z)

@@ -80,6 +80,11 @@ Q_SIGNALS:
     void modelDataChanged();
     void itemInserted(MvItemModel *item);
     void itemRemoved(MvItemModel *item);
+    // The item's z changed: its place in the stacking order may have.
+    void itemRestacked(MvItemModel *item);
+    // The list order changed with no item added or removed (a move, a sort or their undo):
+    // items of level z may stack differently.
+    void itemsReordered();
 
 protected:
     void onModelDataChanged() override;
@@ -99,4 +104,6 @@ private:
     mutable bool m_zOrderRead = false;
     // Some neighbours in the cache differ by no more than the level tolerance but are not equal.
     mutable bool m_zNearLevel = false;
+    // An item was added or removed since the last list-change notice.
+    bool m_itemsChanged = false;
 };

@@ -557,12 +557,14 @@ Popup {
                     clip: true
 
                     MVLSnapshotView {
+                        id: _pageSnapshot
                         objectName: "pageSnapshot"
                         anchors.fill: parent
                         anchors.margins: 2 * _picker._unit
                         visible: _cell.isPage
                         canvas: _picker.canvas
-                        pageView: _cell.isPage && _picker.canvas ? _picker.canvas.findPageView(_cell.entry) : null
+                        // Held while the picture lives: the canvas keeps views of nearby pages only.
+                        pageView: _cell.isPage && _picker.canvas ? _picker.canvas.holdPageView(_cell.entry, _pageSnapshot) : null
                     }
                     Image {
                         anchors.fill: parent

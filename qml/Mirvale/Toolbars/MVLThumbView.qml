@@ -212,7 +212,8 @@ MVLAnimatedItem {
                         objectName: "cellSnapshot"
                         anchors.fill: parent
                         pageModel: _cell.page
-                        pageView: _thumb.canvas && _cell.page ? _thumb.canvas.findPageView(_cell.page) : null
+                        // Held while the picture lives: the canvas keeps views of nearby pages only.
+                        pageView: _thumb.canvas && _cell.page ? _thumb.canvas.holdPageView(_cell.page, _snapshot) : null
                         canvas: _thumb.canvas
                     }
                 }

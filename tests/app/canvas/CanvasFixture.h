@@ -137,6 +137,47 @@ MVLModule {
 }
 )QML";
 
+// The views of a page view's content layer in stacking order, each named by its item.
+inline QList<QQuickItem *> stackedItemViews(const MvPageView *pageView)
+{
+    QList<QQuickItem *> views;
+    const QList<QQuickItem *> children = pageView->contentLayer()->childItems();
+    for (QQuickItem *child : children) {
+        if (MvItemModel::modelOfView(child))
+            views << child;
+    }
+    return views;
+}
+
+// What the page view shows that a refresh from scratch would not: an empty text when every
+// item of the page has one view, stacked in z order, and a full reconcile keeps the very same
+// view objects in the same order. Views of what the changes touched are brought in line by
+// the page view's own refreshes; this checks them against the full reconcile.
+inline QString differenceFromFullRefresh(MvPageView *pageView)
+{
+    const auto names = [](const QList<QQuickItem *> &views) {
+        QStringList list;
+        for (QQuickItem *view : views) {
+            MvItemModel *item = MvItemModel::modelOfView(view);
+            list << (item ? item->objectName() : QStringLiteral("?"));
+        }
+        return list.join(QLatin1Char(' '));
+    };
+    const QList<QQuickItem *> shown = stackedItemViews(pageView);
+    QStringList order;
+    for (MvItemModel *item : pageView->model()->items()->toZOrderList())
+        order << item->objectName();
+    if (names(shown) != order.join(QLatin1Char(' ')))
+        return QStringLiteral("shown: %1; z order: %2").arg(names(shown), order.join(QLatin1Char(' ')));
+    const QList<QPointer<QQuickItem>> kept(shown.cbegin(), shown.cend());
+    pageView->refreshAll();
+    const QList<QQuickItem *> full = stackedItemViews(pageView);
+    const QList<QQuickItem *> before(kept.cbegin(), kept.cend());
+    if (full != before)
+        return QStringLiteral("shown: %1; after a full reconcile: %2").arg(names(shown), names(full));
+    return QString();
+}
+
 // The canvas as the program's QML makes it, undressed.
 inline const char *const kPlainCanvas = "import Mirvale.Views\nMVLCanvasView {}";
 

@@ -90,6 +90,8 @@ private Q_SLOTS:
     void groupAndUngroupSelection();
     void updateItemWritesPropertiesInOneStep();
     void operationsAreCallableFromScript();
+    void viewsFollowEditsAsAFullRefreshWould_data();
+    void viewsFollowEditsAsAFullRefreshWould();
 
 private:
     QTemporaryDir m_home;
@@ -847,6 +849,81 @@ void TestCanvasItemOps::operationsAreCallableFromScript()
     // Duplicated 100 right and below the updated item, then moved by (1, 2).
     QCOMPARE(copies[0]->position(), QPointF(106, 108));
     QCOMPARE(f.stack.count(), 4);
+}
+
+// The page view updates only what an edit, its undo or its redo touched; whatever the order
+// of the steps, it must end where a full reconcile of the page would: one view per item, in z
+// order, and no view made again. The page holds a, b, c, d, e (z 0 to 4), b and c grouped.
+void TestCanvasItemOps::viewsFollowEditsAsAFullRefreshWould_data()
+{
+    QTest::addColumn<QString>("script");
+
+    QTest::newRow("undo of a delete in the middle of the stack") << "delete c; undo";
+    QTest::newRow("redo of that delete") << "delete c; undo; redo";
+    QTest::newRow("undo of deleting every other item") << "delete b d; undo";
+    QTest::newRow("grouped paste") << "select b c; copy; paste";
+    QTest::newRow("grouped paste, undone and redone") << "select b c; copy; paste; undo; redo";
+    QTest::newRow("paste over an item raised to the top")
+        << "select b c; copy; select a; forward; paste; undo; undo; redo";
+    QTest::newRow("duplicate from the middle") << "select c; duplicate; undo; redo";
+    QTest::newRow("flip backward to the bottom, undone") << "select d; backward; undo";
+    QTest::newRow("delete all, undone") << "deleteAll; undo";
+    QTest::newRow("group, then delete the group, undone") << "select d e; group; delete d e; undo";
+}
+
+void TestCanvasItemOps::viewsFollowEditsAsAFullRefreshWould()
+{
+    QFETCH(QString, script);
+
+    OpsFixture f;
+    QMap<QString, MvItemModel *> named;
+    for (int i = 0; i < 5; ++i) {
+        const QString name(QChar('a' + i));
+        named[name] = f.rect({i * 20.0, 0, 10, 10}, i == 1 || i == 2 ? "g" : QString());
+        named[name]->setObjectName(name);
+    }
+    f.canvas->refresh();
+    MvPageView *pageView = f.canvas->pageView();
+    QVERIFY(pageView);
+    QCOMPARE(differenceFromFullRefresh(pageView), QString());
+
+    const QStringList steps = script.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &step : steps) {
+        QStringList words = step.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString verb = words.takeFirst();
+        QList<MvItemModel *> items;
+        for (const QString &word : std::as_const(words))
+            items << named.value(word);
+        bool done = true;
+        if (verb == "delete")
+            done = f.canvas->deleteItems(items);
+        else if (verb == "select")
+            f.selection.selectModels(items, false);
+        else if (verb == "copy")
+            done = f.canvas->copySelectedItemsToClipboard();
+        else if (verb == "paste")
+            done = f.canvas->pasteItemsFromClipboard();
+        else if (verb == "duplicate")
+            done = f.canvas->duplicateSelectedItems();
+        else if (verb == "forward")
+            done = f.canvas->flipSelectedItemsForward();
+        else if (verb == "backward")
+            done = f.canvas->flipSelectedItemsBackward();
+        else if (verb == "group")
+            done = f.canvas->groupSelectedItems();
+        else if (verb == "deleteAll")
+            done = f.canvas->deleteAllItems(true);
+        else if (verb == "undo")
+            f.stack.undo();
+        else if (verb == "redo")
+            f.stack.redo();
+        else
+            QFAIL(qPrintable("unknown step " + verb));
+        QVERIFY2(done, qPrintable(step));
+    }
+    QCOMPARE(f.canvas->pageView(), pageView);
+    QCOMPARE(differenceFromFullRefresh(pageView), QString());
+    QCOMPARE(stackedItemViews(pageView).size(), f.items().size());
 }
 
 #include "MvTestFamily.h"

@@ -11,6 +11,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+#include <cstdlib>  // for abs
+
 Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)
 Q_IMPORT_QML_PLUGIN(Mirvale_ViewsPlugin)
 
@@ -328,11 +330,18 @@ void TestCanvasPageOps::operations()
     QCOMPARE(f.canvas->pageIndex(), shownAfter);
     QCOMPARE(notifications(f.coordinator), onDo);
 
-    // Every page has exactly one view, and only the shown one is visible.
-    for (MvPageModel *page : f.scene->pages()->items()) {
-        MvPageView *view = f.canvas->findPageView(page);
-        QVERIFY(view);
-        QCOMPARE(view->isVisible(), page == f.canvas->pageModel());
+    // The shown page and its neighbours have a view, far pages none; only the shown one is
+    // visible.
+    const QList<MvPageModel *> pages = f.scene->pages()->items();
+    for (int i = 0; i < pages.size(); ++i) {
+        MvPageView *view = f.canvas->findPageView(pages.at(i));
+        const int distance = std::abs(i - f.canvas->pageIndex());
+        if (distance <= MvCanvasView::NearbyPages)
+            QVERIFY(view);
+        else if (distance > MvCanvasView::KeptPages)
+            QVERIFY(!view);
+        if (view)
+            QCOMPARE(view->isVisible(), pages.at(i) == f.canvas->pageModel());
     }
 }
 

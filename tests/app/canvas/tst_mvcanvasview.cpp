@@ -124,6 +124,8 @@ private Q_SLOTS:
     void pageIndexWrites();
     void pageIndexInsideAnEditIsUndone();
     void refreshKeepsOneViewPerPage();
+    void farPagesHaveNoViewsUntilShown();
+    void heldPageKeepsItsView();
     void registryWithoutPageViewIsRefused();
     void sceneDestroyedLeavesNoPage();
     void itemsBoundingRect_data();
@@ -766,8 +768,11 @@ void TestMvCanvasView::pageIndexWrites()
     MvPageModel *page = shown >= 0 ? f.page(shown) : nullptr;
     QCOMPARE(f.canvas->pageModel(), page);
     QCOMPARE(f.canvas->pageView(), f.canvas->findPageView(page));
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(f.canvas->pageViewAt(i)->isVisible(), i == shown);
+    // Far pages have no view; of the others only the shown one is visible.
+    for (int i = 0; i < 3; ++i) {
+        if (MvPageView *view = f.canvas->pageViewAt(i))
+            QCOMPARE(view->isVisible(), i == shown);
+    }
     // Leaving a page gives back what the coordinator granted on it.
     QCOMPARE(f.coordinator.hooks(), QStringList{QStringLiteral("tryReleaseAll")});
     QCOMPARE(f.coordinator.calls().first().page.data(), f.page(0));
@@ -793,6 +798,9 @@ void TestMvCanvasView::pageIndexInsideAnEditIsUndone()
 void TestMvCanvasView::refreshKeepsOneViewPerPage()
 {
     CanvasFixture f(3);
+    // The middle page shown: every page is its neighbour or itself.
+    f.canvas->setPageIndex(1);
+    flushDeletes();
     QCOMPARE(pageViewCount(f.canvas), 3);
     QList<QPointer<MvPageView>> views;
     for (int i = 0; i < 3; ++i)
@@ -806,18 +814,108 @@ void TestMvCanvasView::refreshKeepsOneViewPerPage()
         QCOMPARE(f.canvas->pageViewAt(i), views[i].data());
 
     // A page that left the scene loses its view; a new page gets one.
-    QPointer<MvPageModel> gone = f.page(1);
-    f.scene->deletePage(1);
+    QPointer<MvPageModel> gone = f.page(2);
+    f.scene->deletePage(2);
     MvPageModel *added = f.scene->insertPage(2);
     f.canvas->refresh();
     flushDeletes();
-    QVERIFY(!views[1]);
+    QVERIFY(!views[2]);
     QCOMPARE(pageViewCount(f.canvas), 3);
     QVERIFY(f.canvas->findPageView(added));
     QCOMPARE(f.canvas->indexOfPage(added), 2);
     QCOMPARE(f.canvas->indexOfPage(gone), -1);
     QVERIFY(!f.canvas->pageModelAt(3));
     QVERIFY(!f.canvas->pageViewAt(-1));
+}
+
+// Only the shown page and its neighbours have views: a far page's views are dropped and made
+// again from its items when it is shown, and edits and their undo across pages still reach
+// the page and what it shows.
+void TestMvCanvasView::farPagesHaveNoViewsUntilShown()
+{
+    CanvasFixture f(6);
+    MvSelectionView selection;
+    selection.setParentItem(f.canvas);
+    f.canvas->setSelection(&selection);
+    QList<MvItemModel *> items;
+    for (int i = 0; i < 6; ++i)
+        items << f.addItem(f.page(i), MvModuleItem::TypeRect, QRectF(10 * i, 10, 40, 40));
+    f.canvas->refresh();
+    const auto viewed = [&f]() {
+        QString text;
+        for (int i = 0; i < 6; ++i)
+            text += f.canvas->pageViewAt(i) ? QLatin1Char('v') : QLatin1Char('-');
+        return text;
+    };
+    QCOMPARE(viewed(), QStringLiteral("vv----"));
+    QPointer<MvPageView> first = f.canvas->pageViewAt(0);
+
+    // Delete on page 0, then show the far end: page 0's views go.
+    QVERIFY(f.canvas->deleteItems({items[0]}));
+    f.canvas->setPageIndex(5);
+    flushDeletes();
+    QCOMPARE(viewed(), QStringLiteral("----vv"));
+    QVERIFY(!first);
+    QVERIFY(f.canvas->findItemView(items[5]));
+    QVERIFY(!f.canvas->findItemView(items[1]));
+
+    // Undo on a page without views changes the page; its view shows it once it is shown.
+    f.stack.undo();
+    QCOMPARE(f.page(0)->items()->items(), QList<MvItemModel *>{items[0]});
+    QCOMPARE(f.canvas->pageIndex(), 5);
+    f.canvas->setPageIndex(0);
+    flushDeletes();
+    QCOMPARE(viewed(), QStringLiteral("vv----"));
+    QQuickItem *view = f.canvas->findItemView(items[0]);
+    QVERIFY(view);
+    QCOMPARE(view->position(), items[0]->position());
+    QCOMPARE(differenceFromFullRefresh(f.canvas->pageView()), QString());
+    // Selection works on the rebuilt page.
+    f.canvas->trySelectItems({items[0]});
+    QCOMPARE(selection.models(), QList<MvItemModel *>{items[0]});
+    QCOMPARE(selection.pageView(), f.canvas->pageView());
+
+    // Redo while away: the page's rebuilt view no longer shows the item.
+    f.canvas->setPageIndex(3);
+    f.stack.redo();
+    QVERIFY(f.page(0)->items()->isEmpty());
+    f.canvas->setPageIndex(0);
+    flushDeletes();
+    QVERIFY(!f.canvas->findItemView(items[0]));
+    QCOMPARE(stackedItemViews(f.canvas->pageView()).size(), 0);
+}
+
+// A picture of a far page holds its view, which stays while the picture lives, whatever page
+// is shown.
+void TestMvCanvasView::heldPageKeepsItsView()
+{
+    CanvasFixture f(6);
+    MvItemModel *item = f.addItem(f.page(4), MvModuleItem::TypeRect, QRectF(10, 10, 40, 40));
+    f.canvas->refresh();
+    QVERIFY(!f.canvas->pageViewAt(4));
+
+    auto *holder = new QObject;
+    QPointer<MvPageView> held = f.canvas->holdPageView(f.page(4), holder);
+    QVERIFY(held);
+    QCOMPARE(f.canvas->pageViewAt(4), held.data());
+    QVERIFY(!held->isVisible());
+    QVERIFY(held->findItemView(item));
+    // Holding nothing lets go: the far page's view goes; holding it again makes a new one.
+    QVERIFY(!f.canvas->holdPageView(nullptr, holder));
+    flushDeletes();
+    QVERIFY(!held);
+    held = f.canvas->holdPageView(f.page(4), holder);
+    QVERIFY(held);
+    f.canvas->setPageIndex(1);
+    f.canvas->setPageIndex(0);
+    flushDeletes();
+    QCOMPARE(f.canvas->pageViewAt(4), held.data());
+
+    // Released with its holder: a far page's view goes.
+    delete holder;
+    flushDeletes();
+    QVERIFY(!held);
+    QVERIFY(!f.canvas->pageViewAt(4));
 }
 
 void TestMvCanvasView::registryWithoutPageViewIsRefused()

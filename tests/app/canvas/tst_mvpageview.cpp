@@ -252,6 +252,10 @@ void TestMvPageView::refreshFollowsTheItems_data()
     QTest::newRow("raised to the front") << QStringLiteral("z b 5") << QStringLiteral("c a b");
     QTest::newRow("lowered to the back") << QStringLiteral("z a -1") << QStringLiteral("a b c");
     QTest::newRow("equal z keeps list order") << QStringLiteral("z c 0") << QStringLiteral("b c a");
+    QTest::newRow("equal z follows a list move") << QStringLiteral("level c b")
+                                                  << QStringLiteral("c b a");
+    QTest::newRow("a view of nothing joins the layer") << QStringLiteral("stray")
+                                                       << QStringLiteral("b c a");
     QTest::newRow("page unset") << QStringLiteral("unset") << QString();
 }
 
@@ -286,10 +290,20 @@ void TestMvPageView::refreshFollowsTheItems()
         items[words[1]]->setZ(words[2].toDouble());
     else if (words.value(0) == QLatin1String("unset"))
         view->setModel(nullptr);
+    else if (words.value(0) == QLatin1String("stray"))
+        QVERIFY(f.module->createItemView(MvModuleItem::TypeRect, view->contentLayer()));
+    else if (words.value(0) == QLatin1String("level")) {
+        // Level with the other item, then before it in the list.
+        MvItemModelList *list = f.page->items();
+        items[words[1]]->setZ(items[words[2]]->z());
+        list->move(list->indexOf(items[words[1]]), list->indexOf(items[words[2]]));
+    }
     view->refresh();
 
     QCOMPARE(viewOrder(view->contentLayer()), order);
     QCOMPARE(watermark->parentItem(), view->contentLayer());
+    // One view per item and the watermark: nothing else stays in the layer.
+    QCOMPARE(view->contentLayer()->childItems().size(), view->model() ? items.size() + 1 : 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         const bool kept = view->model() && items.contains(it.key());

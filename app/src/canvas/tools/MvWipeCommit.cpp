@@ -40,7 +40,7 @@ QList<MvItemModel *> living(const QList<QPointer<MvItemModel>> &items)
 
 using Guarded = QList<QPointer<MvItemModel>>;
 
-// One step of a wipe on the page: the page is refreshed and the canvas's coordinator, read when
+// One step of a wipe on the page: the canvas's coordinator, read when
 // the step runs (the canvas may have another one by then), hears what came in, what went and
 // what changed. Nothing without the canvas.
 void announceStep(const QPointer<MvCanvasView> &canvas, const QPointer<MvPageModel> &page,
@@ -48,7 +48,6 @@ void announceStep(const QPointer<MvCanvasView> &canvas, const QPointer<MvPageMod
 {
     if (!canvas)
         return;
-    canvas->refreshPage(page);
     MvSceneCoordinator *coordinator = canvas->coordinator();
     coordinator->notifyInsertItems(living(added));
     coordinator->notifyDeleteItems(living(removed), page);
@@ -232,5 +231,11 @@ void MvWipeCommit::registerSteps(XTransaction *transaction, const Result &result
     });
     transaction->trackUndo(page, [canvas, page, inserted, deleted, updated] {
         announceStep(canvas, page, deleted, inserted, updated);
+    });
+    // After the list edits on undo too: a refresh before them left the cut pieces shown and
+    // the restored stroke without a view.
+    transaction->refreshDoneUndo(page, [canvas, page] {
+        if (canvas && page)
+            canvas->refreshPage(page);
     });
 }

@@ -130,6 +130,8 @@ private Q_SLOTS:
 
         const QStringList after = document(c);
         QCOMPARE(after, expected);
+        // The pieces of a cut stroke are stacked in place, as a full reconcile would.
+        QCOMPARE(differenceFromFullRefresh(c.canvas->pageView()), QString());
         if (before == after) {
             QCOMPARE(c.stack.count(), 0);
             QVERIFY(c.coordinator.hooks().isEmpty());
@@ -147,8 +149,10 @@ private Q_SLOTS:
 
         c.stack.undo();
         QCOMPARE(document(c), before);
+        QCOMPARE(differenceFromFullRefresh(c.canvas->pageView()), QString());
         c.stack.redo();
         QCOMPARE(document(c), after);
+        QCOMPARE(differenceFromFullRefresh(c.canvas->pageView()), QString());
     }
 
     // A fast move is wiped every max(0.25, one canvas unit) page units from the new position
