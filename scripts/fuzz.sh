@@ -13,16 +13,18 @@ jobs="${MIRVALE_JOBS:-$(nproc)}"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 
+# Under the test command each step's wall time joins its phase table (scripts/phases.sh).
+source "$root/scripts/phases.sh"
+trap 'phase_end $?' EXIT
+
+phase_begin "fuzz build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER=clang++ -DMIRVALE_BUILD_FUZZ=ON \
       -DMIRVALE_FUZZ_SECONDS="${MIRVALE_FUZZ_SECONDS:-30}" "$@"
 cmake --build "$build" --parallel "$jobs"
 
+phase_begin "fuzz run"
 cd "$build"
 # The targets run side by side; each is single-threaded. Each runs for its seconds whatever the
 # number of cores: on fewer cores than targets the run takes longer instead of fuzzing less.
-started=$SECONDS
-status=0
-ctest --output-on-failure --no-tests=error --parallel "$(nproc)" -L fuzz || status=$?
-echo "== fuzz run: $((SECONDS - started)) s"
-exit $status
+ctest --output-on-failure --no-tests=error --parallel "$(nproc)" -L fuzz

@@ -11,11 +11,14 @@ build="${MIRVALE_TEST_BUILD_DIR:-$root/build-test}"
 jobs="${MIRVALE_JOBS:-$(nproc)}"
 test_jobs="${MIRVALE_TEST_JOBS:-$jobs}"
 
-bash "$root/scripts/install-deps.sh"
+mkdir -p "$build"
+# The wall time of each phase is printed at the end, also when one fails (scripts/phases.sh).
+source "$root/scripts/phases.sh"
+export MIRVALE_PHASE_LOG="$build/phase-times.log"
+: >"$MIRVALE_PHASE_LOG"
 
 # Every compilation of this run is logged, so the hit rate printed at the end is this run's own,
 # not the shared cache's since its last reset.
-mkdir -p "$build"
 export CCACHE_STATSLOG="$build/ccache-stats.log"
 : >"$CCACHE_STATSLOG"
 print_cache_stats() {
@@ -27,12 +30,25 @@ print_cache_stats() {
     echo "nothing compiled"
   fi
 }
-trap print_cache_stats EXIT
+services_started=
+finish() {
+  local status=$?
+  [ -z "$services_started" ] || bash "$root/scripts/services.sh" stop "$build"
+  print_cache_stats
+  phase_report "$status"
+}
+trap finish EXIT
 
+phase_begin "install"
+bash "$root/scripts/install-deps.sh"
+
+phase_begin "configure and build"
 MIRVALE_BUILD_DIR="$build" bash "$root/scripts/build.sh" -DMIRVALE_BUILD_TESTS=ON -DMIRVALE_SANITIZE=ON
 
+phase_begin "services"
 bash "$root/scripts/services.sh" start "$build"
-trap 'bash "$root/scripts/services.sh" stop "$build"; print_cache_stats' EXIT
+services_started=1
+phase_end 0
 
 # Any sanitizer report ends the test that hit it with a failure. Leaks are looked for too: on the
 # offscreen platform Qt and QML free what they hold at exit, so a leak report points at our code.
@@ -58,26 +74,28 @@ cd "$build"
 # bus of its own through the X server, and those launches race each other on a busy machine.
 status=0
 dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+  source "$2/scripts/phases.sh"
   status=0
-  # Each phase says how long it took, so that a slow run shows where its time went.
-  started=$SECONDS
-  ctest --output-on-failure --no-tests=error --parallel "$1" --timeout 600 -LE pixel || status=1
-  echo "== offscreen tests: $((SECONDS - started)) s"
+  phase_begin "offscreen tests"
+  rc=0
+  ctest --output-on-failure --no-tests=error --parallel "$1" --timeout 600 -LE pixel || rc=$?
+  phase_end $rc
+  [ $rc = 0 ] || status=1
   # Mesa unloads its driver before the leak check runs, so the allocations of the driver (and
   # those of libdbus, which the X platform opens) can be neither told apart from ours nor
   # suppressed by library name: no leak check for pixel tests (their code paths run
   # leak-checked in the offscreen tests).
   # They share one X server and drive their windows with the mouse: one at a time, so that no
   # window takes the input meant for another.
-  started=$SECONDS
+  phase_begin "pixel tests"
+  rc=0
   ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
   ctest --output-on-failure --no-tests=error --parallel 1 --timeout 600 -L pixel \
-        --repeat until-pass:2 || status=1
-  echo "== pixel tests: $((SECONDS - started)) s"
-  exit $status' _ "$test_jobs" || status=1
+        --repeat until-pass:2 || rc=$?
+  phase_end $rc
+  [ $rc = 0 ] || status=1
+  exit $status' _ "$test_jobs" "$root" || status=1
 
 # The libFuzzer targets, each for a bounded time on its seed corpus (scripts/fuzz.sh).
-started=$SECONDS
 bash "$root/scripts/fuzz.sh" || status=1
-echo "== fuzz build and run: $((SECONDS - started)) s"
 exit $status
