@@ -5,17 +5,15 @@
 // Goal: the picture page within 1.5x of the empty one.
 // Without a display the benchmark runs itself again under xvfb-run.
 
+#include "BenchPhoto.h"
 #include "MvArchive.h"
 
-#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QProcess>
 #include <QSaveFile>
 #include <QSettings>
@@ -33,25 +31,10 @@ constexpr double SettledShare = 0.05;
 constexpr int MaxSettleSeconds = 40;
 constexpr int IdleSeconds = 10;
 
-// A photo-like picture (gradient and noise), so that it costs what a real picture costs.
+// A photo as PNG bytes, so that the page's picture costs what a real picture costs.
 QByteArray photoPng()
 {
-    QImage image(1600, 900, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 1600, 900);
-    gradient.setColorAt(0, QColor(30, 90, 160));
-    gradient.setColorAt(1, QColor(220, 180, 60));
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int noise = ((x * 7919 + y * 104729) % 37) - 18;
-            const QRgb p = line[x];
-            line[x] = qRgb(qBound(0, qRed(p) + noise, 255), qBound(0, qGreen(p) + noise, 255),
-                           qBound(0, qBlue(p) + noise, 255));
-        }
-    }
+    const QImage image = benchPhoto(1600, 900);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

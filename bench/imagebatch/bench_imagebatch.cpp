@@ -4,6 +4,7 @@
 // program's QML modules, and the longest time the main thread is kept from its event loop is
 // compared with the time of the whole batch. Goal: the longest stall under 1/10 of the batch.
 
+#include "BenchPhoto.h"
 #include "BenchRatioReporter.h"
 #include "BenchStallClock.h"
 
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -122,22 +122,7 @@ struct BatchSetup
     // real pictures.
     void writePhotos()
     {
-        QImage image(4000, 3000, QImage::Format_RGB32);
-        QPainter painter(&image);
-        QLinearGradient gradient(0, 0, 4000, 3000);
-        gradient.setColorAt(0, QColor(30, 90, 160));
-        gradient.setColorAt(1, QColor(220, 180, 60));
-        painter.fillRect(image.rect(), gradient);
-        painter.end();
-        for (int y = 0; y < image.height(); ++y) {
-            QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const int noise = ((x * 7919 + y * 104729) % 37) - 18;
-                const QRgb p = line[x];
-                line[x] = qRgb(qBound(0, qRed(p) + noise, 255), qBound(0, qGreen(p) + noise, 255),
-                               qBound(0, qBlue(p) + noise, 255));
-            }
-        }
+        const QImage image = benchPhoto(4000, 3000);
         for (int i = 0; i < BatchSize; ++i) {
             const QString path = files.filePath(QStringLiteral("photo%1.jpg").arg(i));
             image.save(path, "JPEG", 90);

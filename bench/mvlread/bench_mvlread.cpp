@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "BenchPeakMemory.h"
 #include "BenchRegistry.h"
 #include "MvModule.h"
 #include "MvMvlFormat.h"
@@ -130,50 +131,18 @@ void keepBest(double &best, qint64 nanoseconds)
         best = ms;
 }
 
-// The process's peak resident size in bytes since the last reset.
-qint64 peakResident()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
-}
-
-qint64 currentResident()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 void BM_Repair(benchmark::State &state)
 {
     const QString path = fixture->folder + QStringLiteral("/main.xml");
     for (auto _ : state) {
-        const qint64 before = currentResident();
-        resetPeak();
+        const qint64 before = BenchPeakMemory::residentBytes();
+        BenchPeakMemory::resetPeak();
         QElapsedTimer timer;
         timer.start();
         QByteArray repaired = MvMvlRepair::prepareFile(path, MvMvlFormat::MaxMainFileSize);
         keepBest(bestRepairMs, timer.nsecsElapsed());
         worstRepairPeakRatio = std::max(worstRepairPeakRatio,
-                                        double(peakResident() - before) / double(fixture->fileSize));
+                                        double(BenchPeakMemory::peakBytes() - before) / double(fixture->fileSize));
         if (repaired.isEmpty())
             state.SkipWithError("repair failed");
         benchmark::DoNotOptimize(repaired);
@@ -187,8 +156,8 @@ void BM_Read(benchmark::State &state)
     QObject context;
     for (auto _ : state) {
         state.PauseTiming();
-        const qint64 before = currentResident();
-        resetPeak();
+        const qint64 before = BenchPeakMemory::residentBytes();
+        BenchPeakMemory::resetPeak();
         auto reader = std::make_unique<MvMvlReader>();
         reader->setModule(fixture->module.get());
         QSignalSpy completed(reader.get(), &MvMvlReader::completed);
@@ -208,7 +177,7 @@ void BM_Read(benchmark::State &state)
         }
 
         state.PauseTiming();
-        const double ratio = double(peakResident() - before) / double(fixture->fileSize);
+        const double ratio = double(BenchPeakMemory::peakBytes() - before) / double(fixture->fileSize);
         worstPeakRatio = std::max(worstPeakRatio, ratio);
         state.counters["peak_x_file"] = ratio;
         delete completed.first().at(0).value<MvSceneModel *>();

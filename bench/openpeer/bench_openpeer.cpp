@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPeakMemory.h"
 #include "BenchRegistry.h"
 #include "BenchStallClock.h"
 #include "MvArchive.h"
@@ -196,18 +197,6 @@ struct Opened
     QString error;
 };
 
-qint64 processPeakBytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
-}
-
 // Starts `program` with `file` in a fresh home and settings folder and waits for the mark.
 Opened openOnce(const QString &program, const QStringList &arguments, bool mirvale)
 {
@@ -260,7 +249,7 @@ Opened openOnce(const QString &program, const QStringList &arguments, bool mirva
         }
         QThread::msleep(10);
     }
-    opened.peakMb = processPeakBytes(process.processId()) / (1024.0 * 1024.0);
+    opened.peakMb = BenchPeakMemory::peakBytesOf(process.processId()) / (1024.0 * 1024.0);
     if (opened.ms < 0) {
         QFile log(dir.filePath(QStringLiteral("stderr.txt")));
         log.open(QIODevice::ReadOnly);

@@ -15,8 +15,13 @@
 class BenchPeakMemory
 {
 public:
-    static qint64 residentBytes() { return statusBytes("VmRSS:"); }
-    static qint64 peakBytes() { return statusBytes("VmHWM:"); }
+    static qint64 residentBytes() { return statusBytes(ownStatus(), "VmRSS:"); }
+    static qint64 peakBytes() { return statusBytes(ownStatus(), "VmHWM:"); }
+    // The high-water mark of another process (a program the benchmark started); 0 once it is gone.
+    static qint64 peakBytesOf(qint64 pid)
+    {
+        return statusBytes(QStringLiteral("/proc/%1/status").arg(pid), "VmHWM:");
+    }
 
     // Lowers the high-water mark to the resident size now.
     static void resetPeak()
@@ -37,9 +42,11 @@ public:
     double addedMb() const { return double(peakBytes() - m_before) / (1024.0 * 1024.0); }
 
 private:
-    static qint64 statusBytes(const char *key)
+    static QString ownStatus() { return QStringLiteral("/proc/self/status"); }
+
+    static qint64 statusBytes(const QString &path, const char *key)
     {
-        QFile status(QStringLiteral("/proc/self/status"));
+        QFile status(path);
         if (!status.open(QIODevice::ReadOnly))
             return 0;
         const QList<QByteArray> lines = status.readAll().split('\n');
