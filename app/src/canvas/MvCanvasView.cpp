@@ -754,10 +754,7 @@ void MvCanvasView::updatePageViews()
                 deleteView(view);
             }
         } else if (wantsPageView(page, i, current, NearbyPages)) {
-            if ((view = ensurePageView(page))) {
-                view->setVisible(page == m_pageModel);
-                view->refresh();
-            }
+            showPageView(page);
         }
     }
 }
@@ -772,12 +769,7 @@ MvPageView *MvCanvasView::holdPageView(MvPageModel *page, QObject *holder)
     m_pageViewHolds->hold(page, holder);
     if (MvPageView *view = m_pageViews.value(page, nullptr))
         return view;
-    MvPageView *view = ensurePageView(page);
-    if (view) {
-        view->setVisible(page == m_pageModel);
-        view->refresh();
-    }
-    return view;
+    return showPageView(page);
 }
 
 void MvCanvasView::releasePageView(QObject *holder)
@@ -796,13 +788,20 @@ void MvCanvasView::refreshPage(MvPageModel *page)
     if (!m_pageViews.contains(page)
         && !wantsPageView(page, index, indexOfPage(m_pageModel), NearbyPages))
         return;
-    MvPageView *view = ensurePageView(page);
-    if (!view)
-        return;
-    view->setVisible(page == m_pageModel);
-    view->refresh();
-    if (page == m_pageModel)
+    if (showPageView(page) && page == m_pageModel)
         adoptCurrentPageView();
+}
+
+// The page's view, made if it has none, shown only when the page is the current one, and
+// brought in line with the page's items.
+MvPageView *MvCanvasView::showPageView(MvPageModel *page)
+{
+    MvPageView *view = ensurePageView(page);
+    if (view) {
+        view->setVisible(page == m_pageModel);
+        view->refresh();
+    }
+    return view;
 }
 
 MvPageView *MvCanvasView::ensurePageView(MvPageModel *page)

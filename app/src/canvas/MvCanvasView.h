@@ -495,6 +495,7 @@ private:
     void showPage(int index);
     void applyScalesToPages();
     MvPageView *ensurePageView(MvPageModel *page);
+    MvPageView *showPageView(MvPageModel *page);
     // Whether the page at `index` gets a view (or keeps one) with the page at `current` shown.
     bool wantsPageView(MvPageModel *page, int index, int current, int distance) const;
     // Makes the views of pages come near and drops those of pages gone far.

@@ -419,10 +419,8 @@ QQuickItem *MvPageView::findItemView(MvItemModel *itemModel) const
 
 void MvPageView::needFullRefresh()
 {
+    clearChanges();
     m_fullRefresh = true;
-    m_changedItems.clear();
-    m_changedSet.clear();
-    m_changedChildren.clear();
 }
 
 void MvPageView::clearChanges()
