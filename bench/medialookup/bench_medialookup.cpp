@@ -9,23 +9,19 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
 
+#include "BenchOwnFormatRead.h"
 #include "BenchRegistry.h"
 #include "MvModule.h"
 #include "MvMvlFormat.h"
-#include "MvMvlReader.h"
-#include "MvSceneModel.h"
 
 Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)
 
@@ -94,43 +90,24 @@ Fixture *fixture = nullptr;
 double bestExactMs = 0;
 double bestCaseOnlyMs = 0;
 
-void keepBest(double &best, qint64 nanoseconds)
-{
-    const double ms = double(nanoseconds) / 1e6;
-    if (best == 0 || ms < best)
-        best = ms;
-}
-
 void readFolder(benchmark::State &state, const QString &folder, double &best)
 {
-    const QUrl url = QUrl::fromLocalFile(folder);
-    QObject context;
     for (auto _ : state) {
         state.PauseTiming();
-        auto reader = std::make_unique<MvMvlReader>();
-        reader->setModule(fixture->module.get());
-        QSignalSpy completed(reader.get(), &MvMvlReader::completed);
+        auto read = std::make_unique<BenchOwnFormatRead>(fixture->module.get(), folder);
         state.ResumeTiming();
 
-        QEventLoop loop;
-        QObject::connect(reader.get(), &MvMvlReader::stopped, &loop, &QEventLoop::quit);
-        QElapsedTimer timer;
-        timer.start();
-        reader->start(url, &context);
-        loop.exec();
-        keepBest(best, timer.nsecsElapsed());
-        if (completed.isEmpty()) {
+        BenchOwnFormatRead::keepBest(best, read->run());
+        if (!read->succeeded()) {
             state.SkipWithError("read failed");
             break;
         }
 
         state.PauseTiming();
-        auto *scene = completed.first().at(0).value<MvSceneModel *>();
         // Every reference found its file: a warning means a lookup missed.
-        if (!completed.first().at(2).toStringList().isEmpty())
+        if (!read->warnings().isEmpty())
             state.SkipWithError("a reference was not found");
-        delete scene;
-        reader.reset();
+        read.reset();
         state.ResumeTiming();
     }
 }

@@ -13,26 +13,23 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
-#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "BenchOwnFormatRead.h"
 #include "BenchPeakMemory.h"
 #include "BenchRegistry.h"
 #include "MvModule.h"
 #include "MvMvlFormat.h"
-#include "MvMvlReader.h"
 #include "MvMvlRepair.h"
-#include "MvSceneModel.h"
 
 Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)
 
@@ -124,13 +121,6 @@ double worstRepairPeakRatio = 0;
 double bestRepairMs = 0;
 double bestReadMs = 0;
 
-void keepBest(double &best, qint64 nanoseconds)
-{
-    const double ms = double(nanoseconds) / 1e6;
-    if (best == 0 || ms < best)
-        best = ms;
-}
-
 void BM_Repair(benchmark::State &state)
 {
     const QString path = fixture->folder + QStringLiteral("/main.xml");
@@ -140,7 +130,7 @@ void BM_Repair(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         QByteArray repaired = MvMvlRepair::prepareFile(path, MvMvlFormat::MaxMainFileSize);
-        keepBest(bestRepairMs, timer.nsecsElapsed());
+        BenchOwnFormatRead::keepBest(bestRepairMs, timer.nsecsElapsed());
         worstRepairPeakRatio = std::max(worstRepairPeakRatio,
                                         double(BenchPeakMemory::peakBytes() - before) / double(fixture->fileSize));
         if (repaired.isEmpty())
@@ -152,26 +142,15 @@ void BM_Repair(benchmark::State &state)
 
 void BM_Read(benchmark::State &state)
 {
-    const QUrl url = QUrl::fromLocalFile(fixture->folder);
-    QObject context;
     for (auto _ : state) {
         state.PauseTiming();
         const qint64 before = BenchPeakMemory::residentBytes();
         BenchPeakMemory::resetPeak();
-        auto reader = std::make_unique<MvMvlReader>();
-        reader->setModule(fixture->module.get());
-        QSignalSpy completed(reader.get(), &MvMvlReader::completed);
+        auto read = std::make_unique<BenchOwnFormatRead>(fixture->module.get(), fixture->folder);
         state.ResumeTiming();
 
-        // A real event loop, as in the application: hand-offs to the main thread run at once.
-        QEventLoop loop;
-        QObject::connect(reader.get(), &MvMvlReader::stopped, &loop, &QEventLoop::quit);
-        QElapsedTimer timer;
-        timer.start();
-        reader->start(url, &context);
-        loop.exec();
-        keepBest(bestReadMs, timer.nsecsElapsed());
-        if (completed.isEmpty()) {
+        BenchOwnFormatRead::keepBest(bestReadMs, read->run());
+        if (!read->succeeded()) {
             state.SkipWithError("read failed");
             break;
         }
@@ -180,8 +159,7 @@ void BM_Read(benchmark::State &state)
         const double ratio = double(BenchPeakMemory::peakBytes() - before) / double(fixture->fileSize);
         worstPeakRatio = std::max(worstPeakRatio, ratio);
         state.counters["peak_x_file"] = ratio;
-        delete completed.first().at(0).value<MvSceneModel *>();
-        reader.reset();
+        read.reset();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * fixture->fileSize);
