@@ -201,6 +201,21 @@ void XTransaction::recordRedo(QObject *owner, XTransactionStep::Action step)
     runAtOnce(add(std::move(added)));
 }
 
+void XTransaction::recordUndoRedo(QObject *owner, XTransactionStep::Action undo,
+                                  XTransactionStep::Action redo)
+{
+    if (!checkOpen("undo and redo step"))
+        return;
+    // One step where a list edit made two: half the steps to make, keep and replay.
+    auto added = std::make_unique<XTransactionStep>(owner);
+    added->undo = std::move(undo);
+    added->revertOnAbandon = true;
+    added->undoAfterChildren = true;
+    added->forward = std::move(redo);
+    added->forwardKind = XTransactionStep::Forward::Redo;
+    runAtOnce(add(std::move(added)));
+}
+
 void XTransaction::recordDone(QObject *owner, Plain step)
 {
     trackDone(owner, std::move(step));

@@ -205,10 +205,12 @@ void XTransactionStep::runForward(XTransactionContext *context) const
 
 void XTransactionStep::runUndo(XTransactionContext *context) const
 {
-    if (undo.isSet() && isAlive())
+    if (!undoAfterChildren && undo.isSet() && isAlive())
         undo.run(context);
     for (auto it = m_children.crbegin(); it != m_children.crend(); ++it)
         (*it)->runUndo(context);
+    if (undoAfterChildren && undo.isSet() && isAlive())
+        undo.run(context);
 }
 
 void XTransactionStep::runRedo(XTransactionContext *context) const
@@ -228,10 +230,13 @@ void XTransactionStep::runDone(XTransactionContext *context) const
 
 void XTransactionStep::runRevert(XTransactionContext *context) const
 {
-    if (revertOnAbandon && undo.isSet() && isAlive())
+    const bool reverts = revertOnAbandon && undo.isSet() && isAlive();
+    if (reverts && !undoAfterChildren)
         undo.run(context);
     for (auto it = m_children.crbegin(); it != m_children.crend(); ++it)
         (*it)->runRevert(context);
+    if (reverts && undoAfterChildren)
+        undo.run(context);
 }
 
 bool XTransactionStep::isReplaying()

@@ -67,6 +67,10 @@ public:
     // change in effect while the transaction is open (model recording, keyed steps); false for
     // the undo half of a caller's done/undo pair, whose done half never ran.
     bool revertOnAbandon = false;
+    // Whether the undo side runs after the children's undo instead of before: a step that
+    // stands for an undo step followed by a redo step (one edit of a list) is undone as that
+    // pair would be, the children of the redo first.
+    bool undoAfterChildren = false;
 
     bool isKeyed() const { return m_keyed; }
     // False once the guard object is gone; steps without a guard are always alive.

@@ -74,6 +74,12 @@ void XTransactionStub::trackRedo(Contextual step)
         t->recordRedo(m_owner, std::move(step));
 }
 
+void XTransactionStub::trackUndoRedo(Contextual undo, Contextual redo)
+{
+    if (XTransaction *t = recording("undo and redo step"))
+        t->recordUndoRedo(m_owner, std::move(undo), std::move(redo));
+}
+
 void XTransactionStub::trackUndo(Plain step)
 {
     if (XTransaction *t = recording("undo step"))

@@ -49,6 +49,8 @@ public:
     // Without an open transaction nothing is recorded or run.
     void trackUndo(Contextual step);
     void trackRedo(Contextual step);
+    // trackUndo(undo) followed by trackRedo(redo), recorded as one step.
+    void trackUndoRedo(Contextual undo, Contextual redo);
     // Plain steps; same rules.
     void trackUndo(Plain step);
     void trackRedo(Plain step);

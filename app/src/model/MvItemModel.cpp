@@ -23,11 +23,12 @@ constexpr double RotationEpsilon = 1e-12;
 
 // Every bound view and the item it is bound to: the view-to-item half of the link whose other
 // half is each item's list of bound views. Views live on the main thread only, and so does
-// binding, so no lock is needed.
+// binding, so no lock is needed. Never destroyed: views that outlive the statics (held by
+// other statics until the program's exit) still unbind from it.
 QHash<const QObject *, MvItemModel *> &boundItems()
 {
-    static QHash<const QObject *, MvItemModel *> items;
-    return items;
+    static auto *items = new QHash<const QObject *, MvItemModel *>;
+    return *items;
 }
 
 void forgetBoundItem(const QObject *view, const MvItemModel *item)

@@ -55,25 +55,26 @@ public:
             return nullptr;
         const QPointer<T> element(item);
         const QPointer<QObject> newParent(p);
-        trackUndo([this, element, index](XTransactionContext *c) {
-            reinsert(c, element, index);
-        });
-        trackRedo([this, element, index, newParent, toParent = p != nullptr](
-                      XTransactionContext *c) {
-            const int at = locate(element, index);
-            if (at < 0)
-                return;
-            // When the new parent is gone, the element stays with the transaction instead.
-            if (toParent && !newParent) {
-                withContext(c, [&] { Base::removeAt(at); });
-                return;
-            }
-            T *taken = Base::takeAt(at, newParent.data());
-            // Taken for the QML collector: the command still needs it for undo, so the
-            // collector gets it only once the command is gone.
-            if (!toParent)
-                c->hold(taken);
-        });
+        trackUndoRedo(
+            [this, element, index](XTransactionContext *c) {
+                reinsert(c, element, index);
+            },
+            [this, element, index, newParent, toParent = p != nullptr](
+                XTransactionContext *c) {
+                const int at = locate(element, index);
+                if (at < 0)
+                    return;
+                // When the new parent is gone, the element stays with the transaction instead.
+                if (toParent && !newParent) {
+                    withContext(c, [&] { Base::removeAt(at); });
+                    return;
+                }
+                T *taken = Base::takeAt(at, newParent.data());
+                // Taken for the QML collector: the command still needs it for undo, so the
+                // collector gets it only once the command is gone.
+                if (!toParent)
+                    c->hold(taken);
+            });
         return item;
     }
 
@@ -87,12 +88,13 @@ public:
         if (!current || current == item || !this->acceptable(item))
             return;
         const QPointer<T> old(current), next(item);
-        trackUndo([this, old, next, index](XTransactionContext *c) {
-            swap(c, next, old, index);
-        });
-        trackRedo([this, old, next, index](XTransactionContext *c) {
-            swap(c, old, next, index);
-        });
+        trackUndoRedo(
+            [this, old, next, index](XTransactionContext *c) {
+                swap(c, next, old, index);
+            },
+            [this, old, next, index](XTransactionContext *c) {
+                swap(c, old, next, index);
+            });
     }
 
     void append(T *item) override
@@ -125,14 +127,15 @@ public:
         if (!this->acceptable(item))
             return;
         const QPointer<T> element(item);
-        trackUndo([this, element, index](XTransactionContext *c) {
-            const int at = locate(element, index);
-            if (at >= 0)
-                withContext(c, [&] { Base::removeAt(at); });
-        });
-        trackRedo([this, element, index](XTransactionContext *c) {
-            reinsert(c, element, index);
-        });
+        trackUndoRedo(
+            [this, element, index](XTransactionContext *c) {
+                const int at = locate(element, index);
+                if (at >= 0)
+                    withContext(c, [&] { Base::removeAt(at); });
+            },
+            [this, element, index](XTransactionContext *c) {
+                reinsert(c, element, index);
+            });
     }
 
     bool removeAt(int index) override
@@ -145,14 +148,15 @@ public:
         if (!item)
             return false;
         const QPointer<T> element(item);
-        trackUndo([this, element, index](XTransactionContext *c) {
-            reinsert(c, element, index);
-        });
-        trackRedo([this, element, index](XTransactionContext *c) {
-            const int at = locate(element, index);
-            if (at >= 0)
-                withContext(c, [&] { Base::removeAt(at); });
-        });
+        trackUndoRedo(
+            [this, element, index](XTransactionContext *c) {
+                reinsert(c, element, index);
+            },
+            [this, element, index](XTransactionContext *c) {
+                const int at = locate(element, index);
+                if (at >= 0)
+                    withContext(c, [&] { Base::removeAt(at); });
+            });
         return true;
     }
 
@@ -178,8 +182,8 @@ public:
         if (!transaction())
             return Base::clear();
         const QList<QPointer<T>> old(this->m_items.cbegin(), this->m_items.cend());
-        trackUndo([this, old](XTransactionContext *c) { restoreAll(c, old); });
-        trackRedo([this, old](XTransactionContext *c) { removeAll(c, old); });
+        trackUndoRedo([this, old](XTransactionContext *c) { restoreAll(c, old); },
+                      [this, old](XTransactionContext *c) { removeAll(c, old); });
     }
 
     // Sorts at once; the undo step restores the old order, the done step the sorted one.

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <thread>
+#include <utility> // for exchange
 
 #include "ToyDocument.h"
 #include "XCommand.h"
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void redoStepRunsAtOnceAndOnEveryRedo();
     void doneAndKeyedStubStepsWaitAndNeedATransaction();
     void stepOrderAtCommitUndoRedo();
+    void pairedStepReplaysAsItsPair_data();
+    void pairedStepReplaysAsItsPair();
     void keyedChangesMergeToFirstAndLastValue_data();
     void keyedChangesMergeToFirstAndLastValue();
     void derivedContentIsRestoredExactly();
@@ -126,6 +129,61 @@ void TestXTransaction::stepOrderAtCommitUndoRedo()
     log.clear();
     stack.redo();
     QCOMPARE(log, QStringList({"done1", "redo1", "done2", "refresh1", "refresh2"}));
+}
+
+// A list edit records its undo and redo as one step; with steps recorded while its redo ran
+// (hooks of the edit), it must undo, redo and abandon exactly as an undo step followed by a redo
+// step would: the hooks' steps are undone before the edit itself.
+void TestXTransaction::pairedStepReplaysAsItsPair_data()
+{
+    QTest::addColumn<bool>("paired");
+    QTest::newRow("undo step, then redo step") << false;
+    QTest::newRow("one paired step") << true;
+}
+
+void TestXTransaction::pairedStepReplaysAsItsPair()
+{
+    QFETCH(bool, paired);
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem item;
+    item.setTransactionSource(&doc);
+    QStringList log;
+    const auto record = [&] {
+        bool first = true;
+        XTransactionStub::Contextual undo = [&log](XTransactionContext *) { log << "undo"; };
+        XTransactionStub::Contextual redo = [&log, &item, first](XTransactionContext *) mutable {
+            log << "redo";
+            if (!std::exchange(first, false))
+                return;
+            item.trackUndo([&log](XTransactionContext *) { log << "hook undo"; });
+            item.trackRedo([&log](XTransactionContext *) { log << "hook redo"; });
+        };
+        if (paired) {
+            item.trackUndoRedo(undo, redo);
+        } else {
+            item.trackUndo(undo);
+            item.trackRedo(redo);
+        }
+    };
+
+    XTransaction *t = doc.createTransaction("Edit");
+    record();
+    QCOMPARE(log, QStringList({"redo", "hook redo"}));
+    t->commit();
+    log.clear();
+    stack.undo();
+    QCOMPARE(log, QStringList({"hook undo", "undo"}));
+    log.clear();
+    stack.redo();
+    QCOMPARE(log, QStringList({"redo", "hook redo"}));
+
+    t = doc.createTransaction("Abandoned edit");
+    record();
+    log.clear();
+    t->abandon();
+    QCOMPARE(log, QStringList({"hook undo", "undo"}));
 }
 
 void TestXTransaction::keyedChangesMergeToFirstAndLastValue_data()
