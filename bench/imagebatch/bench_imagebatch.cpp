@@ -3,6 +3,8 @@
 // (4000 x 3000, above the import size, so each is compressed) runs in the real toolbar with the
 // program's QML modules, and the longest time the main thread is kept from its event loop is
 // compared with the time of the whole batch. Goal: the longest stall under 1/10 of the batch.
+// The batch starts once the toolbar has finished what it makes in the turns after it shows
+// (its pops, the media devices): a stall of the start-up is not one of the batch.
 
 #include "BenchPhoto.h"
 #include "BenchRatioReporter.h"
@@ -11,11 +13,15 @@
 #include "MvContext.h"
 #include "XEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
@@ -132,6 +138,20 @@ struct BatchSetup
 };
 
 BatchSetup *setup = nullptr;
+
+void waitUntilSettled(QQmlEngine *engine)
+{
+    QQmlIncubationController *incubation = engine->incubationController();
+    QElapsedTimer quiet;
+    QElapsedTimer total;
+    quiet.start();
+    total.start();
+    while (quiet.elapsed() < 500 && total.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (incubation && incubation->incubatingObjectCount() > 0)
+            quiet.restart();
+    }
+}
 double lastStall = 0;
 double lastBatch = 0;
 
@@ -146,6 +166,9 @@ void BM_ImageBatch(benchmark::State &state)
     BenchStallClock::run(&setup->doneSignal, &BatchSignal::finished, [] {
         QMetaObject::invokeMethod(setup->root, "run", Q_ARG(QVariant, QVariant(setup->urls.mid(0, 1))));
     });
+    // The toolbar makes its pops and opens the media devices in the turns after it shows: that
+    // is the program's start too. The batch starts once nothing is left incubating for a while.
+    waitUntilSettled(setup->view.engine());
     for (auto _ : state) {
         const auto [seconds, stall] = BenchStallClock::run(&setup->doneSignal, &BatchSignal::finished, [] {
             QMetaObject::invokeMethod(setup->root, "run", Q_ARG(QVariant, QVariant(setup->urls)));
