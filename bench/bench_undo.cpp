@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 #include "XCommandStack.h"
@@ -246,6 +247,11 @@ public:
 
 int main(int argc, char **argv)
 {
+    // A long-running program's heap stays grown; here every run frees its whole page, and the
+    // allocator would hand the memory back and fault it in again on the next run, a kernel cost
+    // that a shared machine makes vary many times over and that would swamp what is measured.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
