@@ -1015,9 +1015,10 @@ QUrl MvIwbReader::resolveMediaReference(const QString &reference, bool *refused)
     if (m_mediaIndex.baseFolder() != base)
         m_mediaIndex.reset(base);
     for (const QString &candidate : std::as_const(candidates)) {
-        // find() resolves through MvSafePath, so what it finds lies inside the data folder.
-        const QString found = m_mediaIndex.find(candidate);
-        if (!found.isEmpty() && QFileInfo(found).isFile())
+        // What find() gives lies inside the data folder (links are resolved through MvSafePath).
+        bool isFile = false;
+        const QString found = m_mediaIndex.find(candidate, &isFile);
+        if (!found.isEmpty() && isFile)
             return QUrl::fromLocalFile(found);
     }
     return QUrl::fromLocalFile(path);

@@ -35,6 +35,12 @@ private Q_SLOTS:
         QVERIFY(secret.open(QIODevice::WriteOnly));
         QVERIFY(QFile::link(m_root.filePath(QStringLiteral("outside")),
                             m_base + QStringLiteral("/images/Escape")));
+        // Links that stay inside are found as any entry; a file link that leaves is not.
+        QVERIFY(QFile::link(m_base + QStringLiteral("/images/photo.png"),
+                            m_base + QStringLiteral("/images/Alias.png")));
+        QVERIFY(QFile::link(m_base + QStringLiteral("/audios"), m_base + QStringLiteral("/Sounds")));
+        QVERIFY(QFile::link(m_root.filePath(QStringLiteral("outside/secret.png")),
+                            m_base + QStringLiteral("/images/Leak.png")));
     }
 
     void find_data()
@@ -55,6 +61,11 @@ private Q_SLOTS:
         QTest::newRow("link-leaving-the-folder") << "images/escape/secret.png" << "";
         QTest::newRow("link-exact-case") << "images/Escape/secret.png" << "";
         QTest::newRow("empty") << "" << "";
+        QTest::newRow("folder") << "IMAGES" << "images";
+        QTest::newRow("file-link-inside") << "images/alias.PNG" << "images/Alias.png";
+        QTest::newRow("folder-link-inside") << "sounds/Sub/SONG.mp3" << "Sounds/sub/Song.mp3";
+        QTest::newRow("file-link-leaving") << "images/leak.png" << "";
+        QTest::newRow("file-link-leaving-exact") << "images/Leak.png" << "";
     }
 
     void find()
@@ -63,10 +74,10 @@ private Q_SLOTS:
         QFETCH(QString, found);
         MvMediaIndex index;
         index.reset(m_base);
-        const QString path = index.find(name);
+        bool isFile = true;
+        const QString path = index.find(name, &isFile);
         QCOMPARE(path, found.isEmpty() ? QString() : m_base + QLatin1Char('/') + found);
-        if (!path.isEmpty())
-            QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(isFile, !path.isEmpty() && QFileInfo(path).isFile());
         // Asked again, the index answers the same.
         QCOMPARE(index.find(name), path);
     }
