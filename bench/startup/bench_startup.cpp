@@ -133,8 +133,9 @@ void printRatios()
                 bare, frame, screens);
     if (bare <= 0)
         return;
-    std::printf("first frame ratio:     %.2fx (goal <= 3x)\n", frame / bare);
-    std::printf("screenDetected ratio:  %.2fx (goal <= 3x)\n", screens / bare);
+    const auto verdict = [](double ratio, double goal) { return ratio <= goal ? "met" : "MISSED"; };
+    std::printf("first frame ratio:     %.2fx (goal <= 1.5x: %s)\n", frame / bare, verdict(frame / bare, 1.5));
+    std::printf("screenDetected ratio:  %.2fx (goal <= 3x: %s)\n", screens / bare, verdict(screens / bare, 3));
 }
 
 } // namespace
