@@ -561,8 +561,7 @@ void MvCloudManager::subscribeRoom()
     }
     // A reconnection repeats every few seconds; a connection still being made is left to finish
     // (or fail) instead of being replaced by the next one.
-    if (m_iotConnecting && m_aws->hasIotClient()
-        && m_iotConnectStarted.elapsed() < scaled(IotConnectTimeoutMs)) {
+    if (isIotConnectInFlight()) {
         qInfo().noquote() << "[SKIP] subscribe room: a connection is being made";
         return;
     }
@@ -573,6 +572,12 @@ void MvCloudManager::subscribeRoom()
     m_aws->initIot(m_iotEndpoint, clientId, roomThing);
     if (!m_aws->hasIotClient())
         m_iotConnecting = false;
+}
+
+bool MvCloudManager::isIotConnectInFlight() const
+{
+    return m_iotConnecting && m_aws->hasIotClient()
+           && m_iotConnectStarted.elapsed() < scaled(IotConnectTimeoutMs);
 }
 
 void MvCloudManager::refreshToken()
@@ -654,7 +659,10 @@ void MvCloudManager::reconnectToRoom()
 // already queued there.
 void MvCloudManager::restartMessaging()
 {
-    startMessaging();
+    // A connection attempt still running is left to end: starting again would read the member
+    // list anew under the members it is about to bring.
+    if (!isIotConnectInFlight())
+        startMessaging();
     m_cloud->postLater(this, RestartJob, scaled(RestartRepeatMs), [this] {
         XDispatch::runInContext(this, [this] {
             if (m_connectionState == StateAborted)
@@ -1158,7 +1166,12 @@ void MvCloudManager::loadRoomMemberList(Completion completion)
             clearMembers();
             setEditableCount(0);
             parseMemberList(reply, true);
-            subscribeRoom();
+            // A reply that comes after the connection (a reconnection's late one) keeps that
+            // connection and reads the shadows again for the rebuilt list.
+            if (m_connectionState == StateConnected)
+                m_aws->refreshMemberlist([] {});
+            else
+                subscribeRoom();
             if (completion)
                 completion(true, 200);
         });

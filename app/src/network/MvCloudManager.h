@@ -237,6 +237,7 @@ private:
     void onIotDisconnected();
     void onRoomDeleted();
     void restartMessaging();
+    bool isIotConnectInFlight() const;
     void onNetworkAccessibleChanged();
     void onUserInteraction();
     void onAutoConnectTimeout();

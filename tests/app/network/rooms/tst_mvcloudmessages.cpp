@@ -55,12 +55,17 @@ QStringList elementIdsOf(const QString &text)
 class CloudGate
 {
 public:
+    // Returns once the queue runs the gate, so that everything posted afterwards waits.
     CloudGate()
     {
-        XDispatch::global(QStringLiteral("MvCloud"))->post(QStringLiteral("test gate"), [open = m_open] {
+        auto started = std::make_shared<std::atomic<bool>>(false);
+        XDispatch::global(QStringLiteral("MvCloud"))->post(QStringLiteral("test gate"), [open = m_open, started] {
+            started->store(true);
             while (!open->load())
                 QThread::msleep(5);
         });
+        if (!QTest::qWaitFor([started] { return started->load(); }, 10000))
+            qWarning("the cloud queue did not reach the gate");
     }
     ~CloudGate() { release(); }
     void release() { m_open->store(true); }
@@ -348,8 +353,13 @@ private Q_SLOTS:
                                               QStringLiteral("\"token\":\"") + host->roomToken() + u'"');
             host->publishMessage(body);
             QTRY_COMPARE_WITH_TIMEOUT(host->pendingOutgoingMessages(), 0, 10000);
-            // A failure path too: credentials the service expired.
-            m_stack->aws->expireCredentials(m_stack->aws->issuedCredentials().last().accessKeyId);
+            // A failure path too: the service says the credentials expired.
+            AwsStandIn::Fault expired;
+            expired.action = QStringLiteral("Publish");
+            expired.status = 403;
+            expired.errorCode = QStringLiteral("ExpiredToken");
+            expired.errorMessage = QStringLiteral("The security token included in the request is expired");
+            m_stack->aws->injectFault(expired);
             host->publishMessage(body);
             QTRY_VERIFY_WITH_TIMEOUT(
                 [this] {
