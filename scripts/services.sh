@@ -4,6 +4,9 @@
 #   WebSocket, the same over TLS (a test CA and a server certificate for 127.0.0.1 and localhost,
 #   made here with openssl), plain MQTT for mosquitto_pub/sub, and a WebSocket listener that
 #   refuses anonymous clients.
+#   The room server stand-in (tests/support/roomserver_standin, once built) with the AWS stand-in
+#   and the device-shadow service on that broker; its address and signing key go into
+#   services.env too, and an options file for Mirvale's --env into rooms.env.
 # Usage: services.sh start|stop [build folder]   (default: $MIRVALE_TEST_BUILD_DIR or build-test)
 # Everything lives in <build folder>/services; the tests read the ports and the CA path from
 # services.env there. stop ends the broker by the PID that start wrote.
@@ -16,6 +19,18 @@ esac
 build="${2:-${MIRVALE_TEST_BUILD_DIR:-$root/build-test}}"
 dir="$build/services"
 pidfile="$dir/mosquitto.pid"
+roompidfile="$dir/roomserver.pid"
+
+stop_room_server() {
+  [ -f "$roompidfile" ] || return 0
+  local pid
+  pid="$(cat "$roompidfile")"
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  fi
+  rm -f "$roompidfile" "$dir/roomserver.out" "$dir/rooms.env"
+}
 
 stop_broker() {
   [ -f "$pidfile" ] || return 0
@@ -29,6 +44,7 @@ stop_broker() {
 }
 
 if [ "$1" = stop ]; then
+  stop_room_server
   stop_broker
   exit 0
 fi
@@ -36,6 +52,7 @@ fi
 command -v mosquitto >/dev/null || PATH="$PATH:/usr/sbin"
 command -v mosquitto >/dev/null || { echo "services.sh: mosquitto is not installed" >&2; exit 1; }
 mkdir -p "$dir"
+stop_room_server
 stop_broker
 
 # A test CA and a server certificate it signed, valid for the loopback names.
@@ -46,6 +63,32 @@ openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" \
 printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n' >"$dir/server.ext"
 openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.crt" -CAkey "$dir/ca.key" \
   -CAcreateserial -days 2 -extfile "$dir/server.ext" -out "$dir/server.crt" 2>/dev/null
+
+# The room server stand-in beside the broker, when the build made it; its values join services.env.
+start_room_server() {
+  local program="$build/tests/support/roomserver_standin"
+  if [ ! -x "$program" ]; then
+    echo "services.sh: no room server stand-in in $build (built with the tests)"
+    return 0
+  fi
+  rm -f "$dir/roomserver.out"
+  QT_QPA_PLATFORM=offscreen "$program" --mqtt-port "$1" --out "$dir/roomserver.out" \
+    --env-out "$dir/rooms.env" >>"$dir/roomserver.log" 2>&1 &
+  echo $! >"$roompidfile"
+  for _ in $(seq 100); do
+    if [ -s "$dir/roomserver.out" ]; then
+      cat "$dir/roomserver.out" >>"$dir/services.env"
+      echo "services.sh: room server stand-in at $(sed -n 's/^ROOM_SERVER_URL=//p' "$dir/roomserver.out")"
+      return 0
+    fi
+    kill -0 "$(cat "$roompidfile")" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "services.sh: the room server stand-in did not start; its log:" >&2
+  cat "$dir/roomserver.log" >&2
+  stop_room_server
+  return 1
+}
 
 # Four free loopback ports, held open together so that they differ.
 read -r ws wss plain noanon < <(python3 - <<'PY'
@@ -106,6 +149,7 @@ MQTT_CA=$dir/ca.crt
 MQTT_PID=$(cat "$pidfile")
 ENV
     echo "services.sh: mosquitto on 127.0.0.1 ws $ws, wss $wss, mqtt $plain, no-anonymous ws $noanon"
+    start_room_server "$plain"
     exit 0
   fi
   kill -0 "$(cat "$pidfile")" 2>/dev/null || break

@@ -534,6 +534,17 @@ bool KelboContext::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Back) {
         onBackKeyEvent();
     }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        Q_EMIT userInteration();
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }
 

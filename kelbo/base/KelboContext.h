@@ -46,7 +46,8 @@ public:
 
     void setEngine(QQmlEngine *engine);
     QQmlEngine *engine() const;
-    // Also installs the context as the window's event filter (see eventFilter).
+    // Also installs the context as the window's event filter (see eventFilter: the Back key and
+    // userInteration).
     void setWindow(QQuickWindow *window);
     QQuickWindow *window() const;
 
@@ -152,6 +153,9 @@ public:
 Q_SIGNALS:
     void preferredScreenChanged();
     void isNetworkAccessibleChanged();
+    // The user pressed, touched, typed or scrolled in the window (spelling kept: QML and the
+    // room client connect to it by this name).
+    void userInteration();
     // The CLIPBOARD selection changed (in this program or another); PRIMARY changes are not
     // reported.
     void clipboardChanged();

@@ -69,6 +69,9 @@ public:
 
     // Hex MD5 digest of the UTF-8 text: 32 lower-case hex digits, usable in a file name.
     static QString md5(const QString &text);
+    // HMAC-SHA256 of data keyed with key, as 64 lower-case hex digits (the form request
+    // signatures travel in).
+    static QString hmacSha256(const QByteArray &data, const QByteArray &key);
 
     // Runs cleanup (default: delete object) when the QCoreApplication is destroyed, in reverse
     // order of registration; skipped when the object is already gone.

@@ -577,6 +577,13 @@ void AwsStandIn::handle(QTcpSocket *socket, const HttpRequest &request)
         answer = dispatch(request, logged, socket, parked);
         if (parked)
             return;  // answered when a message comes or the wait ends
+        if (fault.dropAfterHandling) {
+            finishLog(logged, answer);
+            Answer dropped;
+            dropped.drop = true;
+            send(socket, dropped, delay);
+            return;
+        }
     }
     finishLog(logged, answer);
     send(socket, answer, delay);

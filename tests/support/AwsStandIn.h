@@ -68,7 +68,10 @@ public:
         QByteArray rawBody;
         bool useRawBody = false;
         int delayMs = 0;  // wait before answering (and before handling)
-        bool drop = false;  // close the connection without answering
+        bool drop = false;  // close the connection without handling the request
+        // Handle the request (a publish is delivered) and then close the connection without
+        // answering: the client cannot know that it succeeded.
+        bool dropAfterHandling = false;
         int times = 1;  // how many requests it hits; -1: all
     };
 

@@ -163,6 +163,14 @@ void LoopbackHttpServer::setDefaultResponse(const QString &path, const Response 
     m_defaults.insert(path, response);
 }
 
+void LoopbackHttpServer::setHandler(const QString &path, Handler handler)
+{
+    if (handler)
+        m_handlers.insert(path, std::move(handler));
+    else
+        m_handlers.remove(path);
+}
+
 QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
 {
     return m_requests;
@@ -255,11 +263,14 @@ bool LoopbackHttpServer::takeRequest(QByteArray &buffer, Request &request) const
     return true;
 }
 
-LoopbackHttpServer::Response LoopbackHttpServer::nextResponse(const QString &path)
+LoopbackHttpServer::Response LoopbackHttpServer::nextResponse(const Request &request)
 {
+    const QString &path = request.path;
     QList<Response> &queue = m_queues[path];
     if (!queue.isEmpty())
         return queue.takeFirst();
+    if (const auto handler = m_handlers.constFind(path); handler != m_handlers.constEnd())
+        return (*handler)(request);
     if (m_defaults.contains(path))
         return m_defaults.value(path);
     return Response::text("{\"error\":\"not found\"}", 404);
@@ -267,7 +278,7 @@ LoopbackHttpServer::Response LoopbackHttpServer::nextResponse(const QString &pat
 
 void LoopbackHttpServer::answer(QTcpSocket *socket, const Request &request)
 {
-    const Response response = nextResponse(request.path);
+    const Response response = nextResponse(request);
     if (response.hang)
         return;
     if (response.drop) {

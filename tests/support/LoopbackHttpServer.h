@@ -12,12 +12,15 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>  // for the path handlers
+
 class QTcpServer;
 class QTcpSocket;
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests: it stands for the remote services the program
 // talks to. It records every request that arrives and answers each from a queue of responses
-// kept per path (or the path's default response, or 404 when there is none). Requests are read
+// kept per path, else from the path's handler, else the path's default response (404 when
+// there is none). Requests are read
 // with Content-Length bodies; connections are kept alive as clients expect.
 //
 // With listenTls() it speaks HTTPS with the given certificate, so that tests can show that a
@@ -60,6 +63,9 @@ public:
         static Response hanging();
     };
 
+    // Computes the answer of one request (a stand-in with state of its own).
+    using Handler = std::function<Response(const Request &request)>;
+
     // "a=1&b=x+y" as a server reads it: pairs in order, "+" as a space, then percent-decoded.
     static QList<QPair<QString, QString>> parseQuery(const QByteArray &query);
 
@@ -76,6 +82,8 @@ public:
     void enqueue(const QString &path, const Response &response);
     // The answer when the path's queue is empty.
     void setDefaultResponse(const QString &path, const Response &response);
+    // Answers the path's requests while its queue is empty; an empty handler removes it.
+    void setHandler(const QString &path, Handler handler);
 
     QList<Request> requests() const;
     QList<Request> requests(const QString &path) const;
@@ -91,12 +99,13 @@ private:
     void onReadyRead(QTcpSocket *socket);
     bool takeRequest(QByteArray &buffer, Request &request) const;
     void answer(QTcpSocket *socket, const Request &request);
-    Response nextResponse(const QString &path);
+    Response nextResponse(const Request &request);
 
     QTcpServer *m_server = nullptr;
     bool m_tls = false;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QMap<QString, QList<Response>> m_queues;
     QMap<QString, Response> m_defaults;
+    QMap<QString, Handler> m_handlers;
     QList<Request> m_requests;
 };

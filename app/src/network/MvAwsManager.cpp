@@ -436,11 +436,18 @@ MvAwsManager::publishWithCurrentClient(const MvAwsSnsClient::PublishRequest &req
 void MvAwsManager::publishFIFO(const QString &topicArn, const QString &message,
                                const PublishCallback &callback)
 {
+    publishFIFO(topicArn, message, XS::makeUuid(), callback);
+}
+
+void MvAwsManager::publishFIFO(const QString &topicArn, const QString &message,
+                               const QString &deduplicationId, const PublishCallback &callback,
+                               const PublishFailure &failure)
+{
     MvAwsSnsClient::PublishRequest request;
     request.topicArn = topicArn;
     request.message = message;
     request.messageGroupId = roomIdOfMessage(message);
-    request.messageDeduplicationId = XS::makeUuid();
+    request.messageDeduplicationId = deduplicationId.isEmpty() ? XS::makeUuid() : deduplicationId;
     MvAwsSnsClient::PublishResult result = publishWithCurrentClient(request);
     if (result.outcome.isSuccess() && result.sequenceNumber.isEmpty()) {
         result.outcome = MvAwsOutcome::failure(QLatin1String(MvAwsOutcome::MalformedReply),
@@ -448,15 +455,18 @@ void MvAwsManager::publishFIFO(const QString &topicArn, const QString &message,
     }
     if (!result.outcome.isSuccess()) {
         qWarning().noquote() << "[FAIL] publish FIFO failed, error:" << result.outcome.errorMessage;
+        if (failure)
+            failure(isPermanentRefusal(result.outcome));
         return;
     }
     qWarning().noquote() << QStringLiteral("Publish message success, MessageId : %1, SN : %2")
                                 .arg(result.messageId, result.sequenceNumber);
-    publishStandard(topicArn, message, result.sequenceNumber, callback);
+    publishStandard(topicArn, message, result.sequenceNumber, callback, failure);
 }
 
 void MvAwsManager::publishStandard(const QString &topicArn, const QString &message,
-                                   const QString &sequenceNumber, const PublishCallback &callback)
+                                   const QString &sequenceNumber, const PublishCallback &callback,
+                                   const PublishFailure &failure)
 {
     QJsonObject body = QJsonDocument::fromJson(message.toUtf8()).object();
     body.insert(QStringLiteral("sequence_number"), sequenceNumber);
@@ -467,10 +477,30 @@ void MvAwsManager::publishStandard(const QString &topicArn, const QString &messa
     if (!result.outcome.isSuccess()) {
         qWarning().noquote() << "[FAIL] publish standard failed, error:"
                              << result.outcome.errorMessage;
+        if (failure)
+            failure(isPermanentRefusal(result.outcome));
         return;
     }
     if (callback)
         callback(sequenceNumber);
+}
+
+// A 4xx answer refuses the message itself, except where it speaks of authorisation, expired
+// credentials, the clock or throttling: those pass once the credentials are renewed or the
+// service has caught up.
+bool MvAwsManager::isPermanentRefusal(const MvAwsOutcome &outcome)
+{
+    if (outcome.isSuccess() || outcome.httpStatus < 400 || outcome.httpStatus >= 500)
+        return false;
+    if (outcome.httpStatus == 401 || outcome.httpStatus == 403 || outcome.httpStatus == 429)
+        return false;
+    static const char *const transient[] = {"Auth", "Expired", "Throttl", "Signature", "Token",
+                                            "TooSkewed", "Credential"};
+    for (const char *word : transient) {
+        if (outcome.errorCode.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
 }
 
 void MvAwsManager::receiveMessage(const QString &queueUrl)

@@ -48,6 +48,10 @@ public:
     using MemberMap = QMap<QString, int>;
     using Callback = std::function<void()>;
     using PublishCallback = std::function<void(const QString &sequenceNumber)>;
+    // A publish that did not succeed: permanent when the service refused the message itself
+    // (sending it again cannot succeed), not when the refusal was about credentials, time or
+    // throttling, or no answer came.
+    using PublishFailure = std::function<void(bool permanent)>;
 
     static constexpr int RetryDelayMs = 500;
     static constexpr int ScreenFollowDelayMs = 500;
@@ -86,8 +90,15 @@ public:
     // sequence number once both publishes succeeded.
     void publishFIFO(const QString &topicArn, const QString &message,
                      const PublishCallback &callback);
+    // The same with the deduplication id of the message's first try, so that a retry of a
+    // publish whose answer was lost is not delivered twice; failure runs when the callback
+    // does not.
+    void publishFIFO(const QString &topicArn, const QString &message, const QString &deduplicationId,
+                     const PublishCallback &callback, const PublishFailure &failure = {});
+    static bool isPermanentRefusal(const MvAwsOutcome &outcome);
     void publishStandard(const QString &topicArn, const QString &message,
-                         const QString &sequenceNumber, const PublishCallback &callback);
+                         const QString &sequenceNumber, const PublishCallback &callback,
+                         const PublishFailure &failure = {});
     // Starts one long poll unless one is in flight; returns at once.
     void receiveMessage(const QString &queueUrl);
 

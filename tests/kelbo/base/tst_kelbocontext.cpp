@@ -6,6 +6,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -267,6 +268,28 @@ private Q_SLOTS:
         QVERIFY(context->urlFileDelete(target));
         QVERIFY(!context->urlFileExists(target));
         QVERIFY(QFileInfo::exists(m_dir.filePath(QStringLiteral("made/on"))));
+    }
+
+    // Presses, touches, keys and the wheel count as interaction; moving the pointer does not.
+    void userInteractionFromInputEvents()
+    {
+        KelboContext *context = KelboContext::instance();
+        QQuickWindow window;
+        window.resize(200, 200);
+        context->setWindow(&window);
+        QSignalSpy interactions(context, &KelboContext::userInteration);
+        QTest::mouseMove(&window, QPoint(50, 50));
+        QCOMPARE(interactions.count(), 0);
+        QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(50, 50));
+        QCOMPARE(interactions.count(), 1);
+        QTest::keyClick(&window, Qt::Key_A);
+        QCOMPARE(interactions.count(), 2);
+        QWheelEvent wheel(QPointF(50, 50), QPointF(50, 50), {}, QPoint(0, 120), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&window, &wheel);
+        QCOMPARE(interactions.count(), 3);
+        context->setWindow(nullptr);
     }
 
     void tempDirIsUnderHome()

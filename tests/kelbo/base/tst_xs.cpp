@@ -268,6 +268,41 @@ private Q_SLOTS:
         QCOMPARE(XS::md5(QStringLiteral("abc")), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
     }
 
+    // The test vectors of RFC 4231 (the truncated-output case aside).
+    void hmacSha256_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("digest");
+        QTest::newRow("case 1") << QByteArray(20, '\x0b') << QByteArray("Hi There")
+                                << "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7";
+        QTest::newRow("case 2") << QByteArray("Jefe") << QByteArray("what do ya want for nothing?")
+                                << "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843";
+        QTest::newRow("case 3") << QByteArray(20, '\xaa') << QByteArray(50, '\xdd')
+                                << "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe";
+        QByteArray counting;
+        for (char c = 1; c <= 25; ++c)
+            counting.append(c);
+        QTest::newRow("case 4") << counting << QByteArray(50, '\xcd')
+                                << "82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b";
+        QTest::newRow("case 6: key longer than a block")
+            << QByteArray(131, '\xaa') << QByteArray("Test Using Larger Than Block-Size Key - Hash Key First")
+            << "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54";
+        QTest::newRow("case 7: key and data longer than a block")
+            << QByteArray(131, '\xaa')
+            << QByteArray("This is a test using a larger than block-size key and a larger than block-size data."
+                          " The key needs to be hashed before being used by the HMAC algorithm.")
+            << "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2";
+    }
+
+    void hmacSha256()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, digest);
+        QCOMPARE(XS::hmacSha256(data, key), digest);
+    }
+
     void relativeUrl_data()
     {
         QTest::addColumn<QUrl>("url");

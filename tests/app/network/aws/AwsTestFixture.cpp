@@ -1,53 +1,9 @@
 #include "AwsTestFixture.h"
 
+#include "XDispatch.h"
+
 #include <QDateTime>
 #include <QtTest>
-
-namespace {
-
-QMutex logMutex;
-QStringList logLines;
-
-}  // namespace
-
-LogCapture::LogCapture()
-{
-    clear();
-    m_previous = qInstallMessageHandler(&LogCapture::handle);
-}
-
-LogCapture::~LogCapture()
-{
-    qInstallMessageHandler(m_previous);
-}
-
-void LogCapture::handle(QtMsgType, const QMessageLogContext &context, const QString &text)
-{
-    QMutexLocker locker(&logMutex);
-    logLines.append(QString::fromLatin1(context.category ? context.category : "") + QLatin1Char(' ') + text);
-}
-
-QStringList LogCapture::lines() const
-{
-    QMutexLocker locker(&logMutex);
-    return logLines;
-}
-
-int LogCapture::count(const QString &part) const
-{
-    int n = 0;
-    for (const QString &line : lines()) {
-        if (line.contains(part))
-            ++n;
-    }
-    return n;
-}
-
-void LogCapture::clear()
-{
-    QMutexLocker locker(&logMutex);
-    logLines.clear();
-}
 
 QString uniqueRoomId()
 {
@@ -90,36 +46,46 @@ QUrl CognitoReplies::url() const
 }
 
 IotMember::IotMember(const QString &roomId, const QString &memberId)
-    : m_driver(std::make_unique<MvCloudDriver>())
+    : m_roomId(roomId)
+    , m_memberId(memberId)
+    , m_aws(std::make_unique<MvAwsManager>())
+    , m_log(new AwsSignalLog(m_aws.get()))
 {
-    m_driver->roomId = roomId;
-    m_driver->memberId = memberId;
 }
 
-IotMember::~IotMember() = default;
+IotMember::~IotMember()
+{
+    XDispatch::global(QStringLiteral("MvCloud"))->wait(30000);
+}
+
+QString IotMember::roomThing() const
+{
+    return QStringLiteral("varo-mvl-room-test-") + m_roomId;
+}
 
 bool IotMember::authenticate()
 {
     if (!cognito.listen())
         return false;
-    aws()->setEndpointOverrideForTesting(cognito.url());
-    if (!m_driver->loadServerInfo(certificateReply(), false))
+    m_aws->setEndpointOverrideForTesting(cognito.url());
+    m_aws->setServerInfo(certificateReply().value(QStringLiteral("cognito")).toObject());
+    MvAwsManager *aws = m_aws.get();
+    XDispatch::global(QStringLiteral("MvCloud"))->post(QStringLiteral("auth"), [aws] { aws->auth(false); });
+    if (!QTest::qWaitFor([this] { return m_log->count(QStringLiteral("authFinished")) > 0; }, 10000))
         return false;
-    if (!QTest::qWaitFor([this] { return m_driver->count(QStringLiteral("authFinished")) > 0; }, 10000))
-        return false;
-    return m_driver->events().contains(QStringLiteral("authFinished true"));
+    return m_log->events().contains(QStringLiteral("authFinished true"));
 }
 
 bool IotMember::join()
 {
     if (!authenticate())
         return false;
-    m_driver->subscribeRoom();
-    return QTest::qWaitFor([this] { return m_driver->events().contains(QStringLiteral("iotConnected")); },
-                           10000);
+    const QString thing = roomThing();
+    m_aws->initIot(QStringLiteral("127.0.0.1"), thing + QLatin1Char('-') + m_memberId + QStringLiteral("-0"), thing);
+    return QTest::qWaitFor([this] { return m_log->events().contains(QStringLiteral("iotConnected")); }, 10000);
 }
 
 QStringList IotMember::eventsFrom(int index) const
 {
-    return m_driver->events().mid(index);
+    return m_log->eventsFrom(index);
 }

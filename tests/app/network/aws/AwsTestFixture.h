@@ -1,8 +1,9 @@
 #pragma once
 
+#include "AwsSignalLog.h"
+#include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "MvAwsManager.h"
-#include "MvCloudDriver.h"
 
 #include <QJsonObject>
 #include <QMutex>
@@ -10,21 +11,6 @@
 #include <QUuid>
 
 #include <memory>  // for std::unique_ptr
-
-// Log lines while an instance lives (every category, debug included), as "<category> <text>".
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    QStringList lines() const;
-    int count(const QString &part) const;
-    void clear();
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text);
-    QtMessageHandler m_previous = nullptr;
-};
 
 // A room id no other test uses (no "-": thing names split at it).
 QString uniqueRoomId();
@@ -45,25 +31,31 @@ public:
     QString sessionToken = QStringLiteral("session-token-of-the-member");
 };
 
-// One member: a driver whose AWS manager got credentials from the identity service and joins the
-// room's things on the test broker at brokerPort (ws on loopback).
+// One member: an AWS manager that got credentials from the identity service and joins the room's
+// things on the test broker (ws on loopback), with every signal it emits recorded.
 class IotMember
 {
 public:
     IotMember(const QString &roomId, const QString &memberId);
+    // Waits for the jobs that still use the manager.
     ~IotMember();
 
     // Credentials, then the IoT connection; false when either did not come.
     bool join();
     bool authenticate();
 
-    MvCloudDriver *driver() const { return m_driver.get(); }
-    MvAwsManager *aws() const { return m_driver->aws(); }
-    // The driver's events from the index on.
+    MvAwsManager *aws() const { return m_aws.get(); }
+    AwsSignalLog *log() const { return m_log; }
+    // The recorded events from the index on.
     QStringList eventsFrom(int index) const;
+    // "varo-mvl-room-test-<room id>"
+    QString roomThing() const;
 
     CognitoReplies cognito;
 
 private:
-    std::unique_ptr<MvCloudDriver> m_driver;
+    QString m_roomId;
+    QString m_memberId;
+    std::unique_ptr<MvAwsManager> m_aws;
+    AwsSignalLog *m_log = nullptr;
 };

@@ -1,17 +1,16 @@
 // The AWS manager's credentials and messaging against the AWS stand-in on loopback, which checks
 // every signature: which signal an authentication ends with, releases while calls run, the FIFO
 // then standard publish, long polling that hands messages on before deleting them, credentials
-// that are never sent expired, a token refresh in the middle of traffic, and logs without secrets.
+// that are never sent expired. (A refresh in the middle of room traffic and the logs of a room are
+// tested with the room client, tests/app/network/rooms.)
 #include "AwsStandIn.h"
+#include "AwsSignalLog.h"
 #include "AwsTestFixture.h"
 #include "MvTestFamily.h"
+#include "XDispatch.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLoggingCategory>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>  // for the job flags
@@ -28,11 +27,16 @@ QString roomMessage(int n)
     return QStringLiteral(R"({"event":"addItems","room_id":"C1","n":%1,"sequence_number":"0"})").arg(n);
 }
 
+XDispatchPtr cloudQueue()
+{
+    return XDispatch::global(QStringLiteral("MvCloud"));
+}
+
 // Runs the job on the "MvCloud" queue (where blocking AWS calls belong) and waits for it.
-bool onCloud(MvCloudDriver &driver, const std::function<void()> &job)
+bool onCloud(const std::function<void()> &job)
 {
     auto done = std::make_shared<std::atomic<bool>>(false);
-    driver.cloudQueue()->post(QStringLiteral("test job"), [job, done] {
+    cloudQueue()->post(QStringLiteral("test job"), [job, done] {
         job();
         *done = true;
     });
@@ -49,19 +53,31 @@ struct Fixture
         standIn.createTopic(FifoTopic);
         standIn.createTopic(StandardTopic);
         standIn.createQueue(Queue, 2);
-        driver.aws()->setEndpointOverrideForTesting(standIn.url());
+        aws.setEndpointOverrideForTesting(standIn.url());
+    }
+
+    // The jobs that still use the manager end first.
+    ~Fixture() { cloudQueue()->wait(30000); }
+
+    // The room server's identity settings, then the authentication on "MvCloud".
+    void loadServerInfo()
+    {
+        aws.setServerInfo(certificateReply(IdToken).value(QStringLiteral("cognito")).toObject());
+        cloudQueue()->post(QStringLiteral("auth"), [this] { aws.auth(false); });
     }
 
     bool authenticate()
     {
-        if (!listening || !driver.loadServerInfo(certificateReply(IdToken), false))
+        if (!listening)
             return false;
-        return QTest::qWaitFor([this] { return driver.count(QStringLiteral("authFinished")) > 0; }, 10000)
-               && driver.events().contains(QStringLiteral("authFinished true"));
+        loadServerInfo();
+        return QTest::qWaitFor([this] { return log->count(QStringLiteral("authFinished")) > 0; }, 10000)
+               && log->events().contains(QStringLiteral("authFinished true"));
     }
 
     AwsStandIn standIn;
-    MvCloudDriver driver;
+    MvAwsManager aws;
+    AwsSignalLog *log = new AwsSignalLog(&aws);
     bool listening = false;
 };
 
@@ -86,8 +102,6 @@ private Q_SLOTS:
     void emptyAndConcurrentReceives();
     void releasedReceiveStillHandsOn();
     void failedDeleteEntriesAreLogged();
-    void refreshMidTrafficLosesNothing();
-    void logsHoldNoSecret();
 };
 
 void TestMvAwsManager::authEndsWithOneSignal_data()
@@ -126,13 +140,13 @@ void TestMvAwsManager::authEndsWithOneSignal()
         f.standIn.injectFault(fault);
     }
     LogCapture log;
-    f.driver.aws()->setServerInfo(certificateReply(IdToken)[QStringLiteral("cognito")].toObject());
-    QVERIFY(onCloud(f.driver, [&] { f.driver.aws()->auth(isRefresh); }));
+    f.aws.setServerInfo(certificateReply(IdToken)[QStringLiteral("cognito")].toObject());
+    QVERIFY(onCloud([&] { f.aws.auth(isRefresh); }));
     QTest::qWait(50);
 
     const QString signal = isRefresh ? QStringLiteral("refreshTokenFinished") : QStringLiteral("authFinished");
-    QCOMPARE(f.driver.events(), QStringList{signal + (ok ? " true" : " false")});
-    QCOMPARE(f.driver.aws()->hasUsableCredentials(), ok);
+    QCOMPARE(f.log->events(), QStringList{signal + (ok ? " true" : " false")});
+    QCOMPARE(f.aws.hasUsableCredentials(), ok);
     QCOMPARE(log.count(QStringLiteral("[FAIL] getCredentials failed, error:")), credentialLogs);
     if (failing == QLatin1String("GetCredentialsForIdentity"))
         QCOMPARE(log.count(QStringLiteral("Invalid login token.")), 1);
@@ -143,8 +157,8 @@ void TestMvAwsManager::authWithEmptyServerInfo()
     Fixture f;
     QVERIFY(f.listening);
     LogCapture log;
-    QVERIFY(onCloud(f.driver, [&] { f.driver.aws()->auth(false); }));
-    QTRY_COMPARE(f.driver.events(), QStringList{"authFinished false"});
+    QVERIFY(onCloud([&] { f.aws.auth(false); }));
+    QTRY_COMPARE(f.log->events(), QStringList{"authFinished false"});
     const QList<AwsStandIn::LoggedRequest> requests = f.standIn.requestLog(QStringLiteral("GetId"));
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().json.value(QStringLiteral("IdentityPoolId")).toString(), QString());
@@ -156,21 +170,21 @@ void TestMvAwsManager::releaseWaitsForRunningAuth()
 {
     Fixture f;
     QVERIFY(f.listening);
-    MvAwsManager *aws = f.driver.aws();
+    MvAwsManager *aws = &f.aws;
     aws->jobs().useManualClock();
     AwsStandIn::Fault slow;
     slow.action = QStringLiteral("GetCredentialsForIdentity");
     slow.delayMs = 1500;
     f.standIn.injectFault(slow);
-    QVERIFY(f.driver.loadServerInfo(certificateReply(IdToken), false));
+    f.loadServerInfo();
     QVERIFY(f.standIn.waitForRequests(QStringLiteral("GetId"), 1));
 
     aws->disconnect(false);
     QVERIFY(aws->hasIdentityClient());
     aws->jobs().advance(MvAwsManager::RetryDelayMs);
     QVERIFY(aws->hasIdentityClient());  // still running: retried again
-    QTRY_COMPARE(f.driver.events(), QStringList{"authFinished true"});
-    QVERIFY(onCloud(f.driver, [] {}));  // the authentication's job has returned
+    QTRY_COMPARE(f.log->events(), QStringList{"authFinished true"});
+    QVERIFY(onCloud([] {}));  // the authentication's job has returned
     aws->jobs().advance(MvAwsManager::RetryDelayMs - 1);
     QVERIFY(aws->hasIdentityClient());
     aws->jobs().advance(1);
@@ -185,7 +199,7 @@ void TestMvAwsManager::staleRetryKeepsNewerClient()
 {
     Fixture f;
     QVERIFY(f.authenticate());
-    MvAwsManager *aws = f.driver.aws();
+    MvAwsManager *aws = &f.aws;
     aws->jobs().useManualClock();
     AwsStandIn::Fault slow;
     slow.action = QStringLiteral("Publish");
@@ -195,7 +209,7 @@ void TestMvAwsManager::staleRetryKeepsNewerClient()
 
     // A release while the publish runs is put off...
     auto published = std::make_shared<std::atomic<bool>>(false);
-    f.driver.cloudQueue()->post(QStringLiteral("publish"), [aws, published] {
+    cloudQueue()->post(QStringLiteral("publish"), [aws, published] {
         aws->publishFIFO(FifoTopic, roomMessage(1), [](const QString &) {});
         *published = true;
     });
@@ -217,9 +231,9 @@ void TestMvAwsManager::publishesFifoThenNumberedStandard()
     Fixture f;
     QVERIFY(f.authenticate());
     QStringList sequenceNumbers;
-    QVERIFY(onCloud(f.driver, [&] {
+    QVERIFY(onCloud([&] {
         for (int n = 1; n <= 2; ++n)
-            f.driver.aws()->publishFIFO(FifoTopic, roomMessage(n), [&](const QString &sn) { sequenceNumbers.append(sn); });
+            f.aws.publishFIFO(FifoTopic, roomMessage(n), [&](const QString &sn) { sequenceNumbers.append(sn); });
     }));
     QCOMPARE(sequenceNumbers.size(), 2);
     QCOMPARE(sequenceNumbers[0].size(), 20);
@@ -254,8 +268,8 @@ void TestMvAwsManager::sequenceNumbersBeyond64Bits()
     f.standIn.setSequenceMode(AwsStandIn::SequenceMode::Above64Bits);
     QVERIFY(f.authenticate());
     QString sequenceNumber;
-    QVERIFY(onCloud(f.driver, [&] {
-        f.driver.aws()->publishFIFO(FifoTopic, roomMessage(1), [&](const QString &sn) { sequenceNumber = sn; });
+    QVERIFY(onCloud([&] {
+        f.aws.publishFIFO(FifoTopic, roomMessage(1), [&](const QString &sn) { sequenceNumber = sn; });
     }));
     QVERIFY2(sequenceNumber.size() >= 20 && sequenceNumber > QStringLiteral("18446744073709551615"),
              qPrintable(sequenceNumber));
@@ -305,14 +319,14 @@ void TestMvAwsManager::failedPublishesCallNothing()
 
     LogCapture capture;
     int calls = 0;
-    QVERIFY(onCloud(f.driver, [&] { f.driver.aws()->publishFIFO(FifoTopic, roomMessage(1), [&](const QString &) { ++calls; }); }));
+    QVERIFY(onCloud([&] { f.aws.publishFIFO(FifoTopic, roomMessage(1), [&](const QString &) { ++calls; }); }));
     QCOMPARE(calls, 0);
     QCOMPARE(f.standIn.requestLog(QStringLiteral("Publish")).size(), publishes);
     QCOMPARE(capture.count(log), 1);
     QCOMPARE(capture.count(QStringLiteral("Publish message success")), publishes - 1);
     // The client is free again: a release now is immediate.
-    f.driver.aws()->disconnectSns();
-    QVERIFY(!f.driver.aws()->hasSnsClient());
+    f.aws.disconnectSns();
+    QVERIFY(!f.aws.hasSnsClient());
 }
 
 void TestMvAwsManager::expiredCredentialsAreNeverSent()
@@ -320,17 +334,17 @@ void TestMvAwsManager::expiredCredentialsAreNeverSent()
     Fixture f;
     f.standIn.setCredentialsExpiration(QDateTime::currentDateTimeUtc().addMSecs(1500));
     QVERIFY(f.authenticate());
-    f.driver.aws()->initSqsClient();
-    f.driver.aws()->initSnsClient();
-    QVERIFY(f.driver.aws()->hasSqsClient() && f.driver.aws()->hasSnsClient());
-    QTRY_VERIFY_WITH_TIMEOUT(!f.driver.aws()->hasUsableCredentials(), 5000);
+    f.aws.initSqsClient();
+    f.aws.initSnsClient();
+    QVERIFY(f.aws.hasSqsClient() && f.aws.hasSnsClient());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.aws.hasUsableCredentials(), 5000);
 
     LogCapture log;
     f.standIn.clearRequestLog();
     int calls = 0;
-    QVERIFY(onCloud(f.driver, [&] {
-        f.driver.aws()->publishFIFO(FifoTopic, roomMessage(1), [&](const QString &) { ++calls; });
-        f.driver.aws()->receiveMessage(Queue);
+    QVERIFY(onCloud([&] {
+        f.aws.publishFIFO(FifoTopic, roomMessage(1), [&](const QString &) { ++calls; });
+        f.aws.receiveMessage(Queue);
     }));
     QTest::qWait(200);
     QCOMPARE(calls, 0);
@@ -339,12 +353,12 @@ void TestMvAwsManager::expiredCredentialsAreNeverSent()
     QCOMPARE(log.count(QStringLiteral("[FAIL] receive message refused")), 1);
 
     // Reset credentials build no client: nothing is sent either.
-    f.driver.aws()->resetCredentials();
-    f.driver.aws()->disconnect(true);
-    QVERIFY(onCloud(f.driver, [&] { f.driver.aws()->publishFIFO(FifoTopic, roomMessage(2), [&](const QString &) { ++calls; }); }));
+    f.aws.resetCredentials();
+    f.aws.disconnect(true);
+    QVERIFY(onCloud([&] { f.aws.publishFIFO(FifoTopic, roomMessage(2), [&](const QString &) { ++calls; }); }));
     QCOMPARE(calls, 0);
     QVERIFY(f.standIn.requestLog().isEmpty());
-    QVERIFY(!f.driver.aws()->hasSnsClient());
+    QVERIFY(!f.aws.hasSnsClient());
 }
 
 void TestMvAwsManager::receivesInOrderThenDeletes()
@@ -357,11 +371,11 @@ void TestMvAwsManager::receivesInOrderThenDeletes()
         bodies.append(QStringLiteral("body %1").arg(n));
         ids.append(f.standIn.sendMessage(Queue, bodies.last()));
     }
-    f.driver.aws()->initSqsClient();
-    QVERIFY(onCloud(f.driver, [&] { f.driver.aws()->receiveMessage(Queue); }));
-    QTRY_COMPARE(f.driver.count(QStringLiteral("sqsMessageReceived")), 1);
-    QCOMPARE(f.driver.events().filter(QStringLiteral("sqsMessageReceived")), QStringList{"sqsMessageReceived 10"});
-    QCOMPARE(f.driver.receivedBodies(), bodies);
+    f.aws.initSqsClient();
+    QVERIFY(onCloud([&] { f.aws.receiveMessage(Queue); }));
+    QTRY_COMPARE(f.log->count(QStringLiteral("sqsMessageReceived")), 1);
+    QCOMPARE(f.log->events().filter(QStringLiteral("sqsMessageReceived")), QStringList{"sqsMessageReceived 10"});
+    QCOMPARE(f.log->receivedBodies(), bodies);
 
     QVERIFY(f.standIn.waitForRequests(QStringLiteral("DeleteMessageBatch"), 1));
     const QJsonArray entries = f.standIn.requestLog(QStringLiteral("DeleteMessageBatch")).first().json.value(QStringLiteral("Entries")).toArray();
@@ -379,39 +393,39 @@ void TestMvAwsManager::emptyAndConcurrentReceives()
 {
     Fixture f;
     QVERIFY(f.authenticate());
-    f.driver.aws()->initSqsClient();
-    QVERIFY(onCloud(f.driver, [&] {
-        f.driver.aws()->receiveMessage(Queue);
+    f.aws.initSqsClient();
+    QVERIFY(onCloud([&] {
+        f.aws.receiveMessage(Queue);
         // One in flight: another call does nothing, even for another queue.
-        f.driver.aws()->receiveMessage(Queue + QStringLiteral("-other"));
+        f.aws.receiveMessage(Queue + QStringLiteral("-other"));
     }));
     QTRY_COMPARE(f.standIn.waitingReceives(), 1);
     QVERIFY(f.standIn.waitForRequests(QStringLiteral("ReceiveMessage"), 1, 6000));  // ends empty
     QTest::qWait(200);
     QCOMPARE(f.standIn.requestLog(QStringLiteral("ReceiveMessage")).size(), 1);
-    QCOMPARE(f.driver.count(QStringLiteral("sqsMessageReceived")), 0);
+    QCOMPARE(f.log->count(QStringLiteral("sqsMessageReceived")), 0);
     QVERIFY(f.standIn.requestLog(QStringLiteral("DeleteMessageBatch")).isEmpty());
     // The next tick polls again, and a message arriving wakes it at once.
-    QVERIFY(onCloud(f.driver, [&] { f.driver.aws()->receiveMessage(Queue); }));
+    QVERIFY(onCloud([&] { f.aws.receiveMessage(Queue); }));
     QTRY_COMPARE(f.standIn.waitingReceives(), 1);
     f.standIn.sendMessage(Queue, QStringLiteral("late"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.driver.receivedBodies(), QStringList{"late"}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.log->receivedBodies(), QStringList{"late"}, 2000);
 }
 
 void TestMvAwsManager::releasedReceiveStillHandsOn()
 {
     Fixture f;
     QVERIFY(f.authenticate());
-    MvAwsManager *aws = f.driver.aws();
+    MvAwsManager *aws = &f.aws;
     aws->initSqsClient();
-    QVERIFY(onCloud(f.driver, [&] { aws->receiveMessage(Queue); }));
+    QVERIFY(onCloud([&] { aws->receiveMessage(Queue); }));
     QTRY_COMPARE(f.standIn.waitingReceives(), 1);
     // The refresh releases the client under the running receive, which then gets a message.
     aws->resetCredentials();
     aws->disconnect(true);
     QVERIFY(!aws->hasSqsClient());
     f.standIn.sendMessage(Queue, QStringLiteral("during the refresh"));
-    QTRY_COMPARE(f.driver.receivedBodies(), QStringList{"during the refresh"});
+    QTRY_COMPARE(f.log->receivedBodies(), QStringList{"during the refresh"});
     QTest::qWait(200);
     QVERIFY(f.standIn.requestLog(QStringLiteral("DeleteMessageBatch")).isEmpty());
     // Not deleted: the queue offers it again once its visibility timeout passed.
@@ -426,99 +440,12 @@ void TestMvAwsManager::failedDeleteEntriesAreLogged()
     f.standIn.sendMessage(Queue, QStringLiteral("b"));
     f.standIn.failDeleteOf(kept);
     LogCapture log;
-    f.driver.aws()->initSqsClient();
-    QVERIFY(onCloud(f.driver, [&] { f.driver.aws()->receiveMessage(Queue); }));
-    QTRY_COMPARE(f.driver.receivedBodies().size(), 2);
+    f.aws.initSqsClient();
+    QVERIFY(onCloud([&] { f.aws.receiveMessage(Queue); }));
+    QTRY_COMPARE(f.log->receivedBodies().size(), 2);
     QTRY_COMPARE(log.count(QStringLiteral("[FAIL] fail to delete MessageId:")), 1);
     QCOMPARE(log.count(QStringLiteral("[FAIL] fail to delete MessageId: ") + kept), 1);
     QCOMPARE(f.standIn.queueSize(Queue), 1);
-}
-
-void TestMvAwsManager::refreshMidTrafficLosesNothing()
-{
-    Fixture f;
-    f.standIn.subscribe(FifoTopic, Queue);
-    f.standIn.setResponseDelayMs(20);
-    QVERIFY(f.authenticate());
-    f.driver.startMessaging();
-
-    const int count = 30;
-    for (int n = 0; n < count; ++n) {
-        f.driver.publishMessage(roomMessage(n));
-        if (n == count / 2) {
-            // The refresh timer fires mid-traffic: reset, release, new token, auth(true).
-            QTest::qWait(30);
-            f.driver.refreshToken(certificateReply(IdToken));
-        }
-        QTest::qWait(10);
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(f.driver.events().contains(QStringLiteral("refreshTokenFinished true")), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.driver.sequenceNumbers().size(), count, 20000);
-    QCOMPARE(f.driver.pendingMessages(), 0);
-
-    // Every message arrived (a redelivery after the refresh may bring one twice).
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            QSet<int> seen;
-            for (const QString &body : f.driver.receivedBodies()) {
-                const QJsonObject envelope = QJsonDocument::fromJson(body.toUtf8()).object();
-                seen.insert(QJsonDocument::fromJson(envelope.value(QStringLiteral("Message")).toString().toUtf8())
-                                .object().value(QStringLiteral("n")).toInt());
-            }
-            return seen.size() == count;
-        }(),
-        20000);
-    // Nothing was sent with credentials the stand-in considers expired or unknown.
-    for (const AwsStandIn::LoggedRequest &request : f.standIn.requestLog())
-        QVERIFY2(request.status < 400 || request.action == QLatin1String("ReceiveMessage"),
-                 qPrintable(request.action + QLatin1Char(' ') + request.errorCode));
-    f.driver.leaveRoom();
-}
-
-void TestMvAwsManager::logsHoldNoSecret()
-{
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    qputenv("MIRVALE_HOME", home.path().toUtf8());
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\n*.info=true"));
-    LogCapture log;
-    {
-        Fixture f;
-        f.standIn.subscribe(FifoTopic, Queue);
-        QVERIFY(f.authenticate());
-        f.driver.startMessaging();
-        f.driver.publishMessage(roomMessage(1));
-        QTRY_COMPARE_WITH_TIMEOUT(f.driver.receivedBodies().size(), 1, 10000);
-        // A failure path too: an expired token.
-        f.standIn.expireCredentials(f.standIn.issuedCredentials().last().accessKeyId);
-        f.driver.publishMessage(roomMessage(2));
-        QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("[FAIL] publish FIFO failed")) > 0, 10000);
-        f.driver.refreshToken(certificateReply(IdToken));
-        QTRY_VERIFY_WITH_TIMEOUT(f.driver.events().contains(QStringLiteral("refreshTokenFinished true")), 10000);
-        f.driver.leaveRoom();
-
-        QStringList texts = log.lines();
-        QDirIterator files(home.path(), QDir::Files, QDirIterator::Subdirectories);
-        int logFiles = 0;
-        while (files.hasNext()) {
-            QFile file(files.next());
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            texts.append(QString::fromUtf8(file.readAll()));
-            ++logFiles;
-        }
-        QVERIFY(logFiles > 0);
-        QVERIFY(texts.size() > 10);
-        QStringList secrets = f.standIn.secrets();
-        secrets.append(IdToken);
-        for (const QString &text : std::as_const(texts)) {
-            for (const QString &secret : std::as_const(secrets))
-                QVERIFY2(!text.contains(secret), qPrintable(text));
-            QVERIFY2(!text.contains(QLatin1String("X-Amz-Security-Token"), Qt::CaseInsensitive), qPrintable(text));
-            QVERIFY2(!text.contains(QLatin1String("Authorization:"), Qt::CaseInsensitive), qPrintable(text));
-        }
-    }
-    QLoggingCategory::setFilterRules(QString());
-    qunsetenv("MIRVALE_HOME");
 }
 
 MV_TEST_MAIN(TestMvAwsManager)

@@ -82,11 +82,11 @@ void TestMvAwsRooms::roomStateArrivesInOrder()
 {
     IotMember member(m_roomId, QStringLiteral("m2"));
     QVERIFY(member.join());
-    MvCloudDriver *driver = member.driver();
-    QTRY_VERIFY_WITH_TIMEOUT(driver->events().contains(QStringLiteral("membersOnlineStateChanged {m3=0}")), 10000);
-    QTRY_VERIFY(driver->count(QStringLiteral("forbiddenHandUpChanged")) == 1);
+    AwsSignalLog *signalLog = member.log();
+    QTRY_VERIFY_WITH_TIMEOUT(signalLog->events().contains(QStringLiteral("membersOnlineStateChanged {m3=0}")), 10000);
+    QTRY_VERIFY(signalLog->count(QStringLiteral("forbiddenHandUpChanged")) == 1);
 
-    const QStringList events = driver->events();
+    const QStringList events = signalLog->events();
     // Group 0's answer in its order: host, members, user mark; group 1 only after it.
     const qsizetype host = events.indexOf(QStringLiteral("hostFound h1"));
     const qsizetype members = events.indexOf(QStringLiteral("membersOnlineStateChanged {h1=1,m2=1}"));
@@ -96,10 +96,10 @@ void TestMvAwsRooms::roomStateArrivesInOrder()
     QVERIFY(events.contains(QStringLiteral("membersEditableChanged {h1=1}")));
     QVERIFY(events.contains(QStringLiteral(R"(screenFollowChanged {"current_page_id":"p1","visible_rect":0})")));
     QVERIFY(events.contains(QStringLiteral(R"(raiseHandChanged {"hand_up":{}})")));
-    QCOMPARE(driver->count(QStringLiteral("hostFound")), 1);
+    QCOMPARE(signalLog->count(QStringLiteral("hostFound")), 1);
 
     // Every thing is followed; no answer topic is left subscribed.
-    const QString room = driver->roomThing();
+    const QString room = member.roomThing();
     QTRY_VERIFY(member.aws()->subscribedTopics().contains(MvShadowDocuments::deltaTopic(room + QStringLiteral("-1"))));
     QTRY_COMPARE(member.aws()->subscribedTopics().size(), 7);
     for (const QString &topic : member.aws()->subscribedTopics())
@@ -128,9 +128,9 @@ void TestMvAwsRooms::hostGrantsEditing()
     const QString collaborationDelta = MvShadowDocuments::deltaTopic(
         QStringLiteral("varo-mvl-collaboration-test-") + m_roomId);
     QTRY_VERIFY_WITH_TIMEOUT(member.aws()->subscribedTopics().contains(collaborationDelta), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(member.driver()->count(QStringLiteral("forbiddenHandUpChanged")) == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(member.log()->count(QStringLiteral("forbiddenHandUpChanged")) == 1, 10000);
 
-    const int start = int(member.driver()->events().size());
+    const int start = int(member.log()->events().size());
     host.aws()->publishEditable({QStringLiteral("m2")}, true);
     QTRY_VERIFY_WITH_TIMEOUT(member.eventsFrom(start).contains(QStringLiteral("membersEditableChanged {m2=1}")), 10000);
 
@@ -156,7 +156,7 @@ void TestMvAwsRooms::deletedRoomReleasesFirst()
     IotMember member(m_roomId, QStringLiteral("m2"));
     QVERIFY(member.join());
     MvAwsManager *aws = member.aws();
-    const QString room = member.driver()->roomThing() + QStringLiteral("-0");
+    const QString room = member.roomThing() + QStringLiteral("-0");
     QTRY_VERIFY_WITH_TIMEOUT(aws->subscribedTopics().contains(MvShadowDocuments::deleteAcceptedTopic(room)), 10000);
     QVERIFY(aws->hasSnsClient());
 
@@ -165,10 +165,10 @@ void TestMvAwsRooms::deletedRoomReleasesFirst()
         releasedFirst = !aws->hasSnsClient() && !aws->hasSqsClient() && !aws->hasIdentityClient();
     });
     QVERIFY(m_shadows->remove(room));
-    QTRY_VERIFY_WITH_TIMEOUT(member.driver()->events().contains(QStringLiteral("subscribedTopicDeleted")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(member.log()->events().contains(QStringLiteral("subscribedTopicDeleted")), 10000);
     QVERIFY(releasedFirst);
-    QTRY_VERIFY_WITH_TIMEOUT(member.driver()->events().contains(QStringLiteral("iotDisconnected")), 10000);
-    QCOMPARE(member.driver()->count(QStringLiteral("subscribedTopicDeleted")), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(member.log()->events().contains(QStringLiteral("iotDisconnected")), 10000);
+    QCOMPARE(member.log()->count(QStringLiteral("subscribedTopicDeleted")), 1);
 }
 
 void TestMvAwsRooms::slowAnswersStillDeliverTheState()
@@ -177,17 +177,17 @@ void TestMvAwsRooms::slowAnswersStillDeliverTheState()
     QVERIFY(m_shadows->setDelay(200));
     IotMember member(m_roomId, QStringLiteral("m2"));
     QVERIFY(member.join());
-    MvCloudDriver *driver = member.driver();
-    QTRY_VERIFY_WITH_TIMEOUT(driver->events().contains(QStringLiteral("hostFound h1")), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(driver->events().contains(QStringLiteral("membersOnlineStateChanged {m3=0}")), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(driver->events().contains(QStringLiteral("membersEditableChanged {h1=1}")), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(driver->count(QStringLiteral("forbiddenHandUpChanged")) == 1, 10000);
+    AwsSignalLog *signalLog = member.log();
+    QTRY_VERIFY_WITH_TIMEOUT(signalLog->events().contains(QStringLiteral("hostFound h1")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(signalLog->events().contains(QStringLiteral("membersOnlineStateChanged {m3=0}")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(signalLog->events().contains(QStringLiteral("membersEditableChanged {h1=1}")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(signalLog->count(QStringLiteral("forbiddenHandUpChanged")) == 1, 10000);
 
     // A change made right after the get is not missed either: the delta was followed first.
     IotMember host(m_roomId, QStringLiteral("h1"));
     QVERIFY(host.join());
     host.aws()->publishEditable({QStringLiteral("m2")}, true);
-    QTRY_VERIFY_WITH_TIMEOUT(driver->events().contains(QStringLiteral("membersEditableChanged {m2=1}")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(signalLog->events().contains(QStringLiteral("membersEditableChanged {m2=1}")), 10000);
 }
 
 MV_TEST_MAIN(TestMvAwsRooms)

@@ -40,7 +40,7 @@ struct Joined
         joined = member.join();
     }
 
-    QString room() const { return member.driver()->roomThing(); }
+    QString room() const { return member.roomThing(); }
     QString group(int g) const { return MvShadowDocuments::roomGroupThing(room(), g); }
     QString kind(const char *kind) const
     {
@@ -134,7 +134,7 @@ void TestMvAwsShadows::answerEndsTheFetchAndTimeoutDropsIt()
     // An answer that comes late (after the get was acknowledged) still arrives and ends the fetch.
     QTest::qWait(100);
     m_broker->deliver(collaborationAnswer, R"({"state":{"desired":{"co_creation":{"m2":1}}}})");
-    QTRY_VERIFY(j.member.driver()->events().contains(QStringLiteral("membersEditableChanged {m2=1}")));
+    QTRY_VERIFY(j.member.log()->events().contains(QStringLiteral("membersEditableChanged {m2=1}")));
     QTRY_COMPARE(m_broker->requests(QStringLiteral("unsubscribe")), QStringList{collaborationAnswer});
     QTRY_VERIFY(!aws->subscribedTopics().contains(collaborationAnswer));
     QVERIFY(aws->subscribedTopics().contains(thingTopic(j.kind("collaboration"), "update/delta")));
@@ -242,7 +242,7 @@ void TestMvAwsShadows::decodesShadowDocuments()
         QTRY_VERIFY(j.member.aws()->subscribedTopics().contains(topic));
 
     LogCapture log;
-    const int start = int(j.member.driver()->events().size());
+    const int start = int(j.member.log()->events().size());
     m_broker->deliver(topic, payload);
     if (expected.isEmpty())
         QTest::qWait(200);
@@ -264,10 +264,10 @@ void TestMvAwsShadows::roomDeletionReleasesEverythingFirst()
         releasedFirst = !aws->hasSnsClient() && !aws->hasSqsClient() && !aws->hasIdentityClient();
     });
     m_broker->deliver(deleted, R"({"version":3,"timestamp":1})");
-    QTRY_VERIFY(j.member.driver()->events().contains(QStringLiteral("subscribedTopicDeleted")));
+    QTRY_VERIFY(j.member.log()->events().contains(QStringLiteral("subscribedTopicDeleted")));
     QVERIFY(releasedFirst);
     // The IoT connection ends too.
-    QTRY_VERIFY(j.member.driver()->events().contains(QStringLiteral("iotDisconnected")));
+    QTRY_VERIFY(j.member.log()->events().contains(QStringLiteral("iotDisconnected")));
     QVERIFY(!aws->hasIotClient());
     QVERIFY(aws->roomThing().isEmpty());
 }
@@ -386,7 +386,7 @@ void TestMvAwsShadows::refreshCallsBackOnceWhenEveryReadEnded()
     m_broker->deliver(MvShadowDocuments::getAcceptedTopic(j.group(0)),
                       R"({"state":{"desired":{"members":{"a":1}},"reported":{"host":"m9"}}})");
     m_broker->deliver(MvShadowDocuments::getAcceptedTopic(j.group(2)), R"({"state":{"desired":{"members":{"c":1}}}})");
-    QTRY_VERIFY(j.member.driver()->events().contains(QStringLiteral("membersOnlineStateChanged {c=1}")));
+    QTRY_VERIFY(j.member.log()->events().contains(QStringLiteral("membersOnlineStateChanged {c=1}")));
     QTest::qWait(100);
     QCOMPARE(calls, 0);
     m_broker->deliver(MvShadowDocuments::getAcceptedTopic(j.kind("collaboration")),
@@ -488,7 +488,7 @@ void TestMvAwsShadows::lateCompletionsTouchNothingGone()
     int calls = 0;
     j.member.aws()->refreshMemberlist([&calls] { ++calls; });
     j.member.aws()->disconnect(false);
-    QTRY_VERIFY(j.member.driver()->events().contains(QStringLiteral("iotDisconnected")));
+    QTRY_VERIFY(j.member.log()->events().contains(QStringLiteral("iotDisconnected")));
     QTRY_COMPARE(calls, 1);
     QTest::qWait(200);
     QCOMPARE(calls, 1);
@@ -501,7 +501,7 @@ void TestMvAwsShadows::lostConnectionEndsTheSession()
     MvAwsManager *aws = j.member.aws();
     QTRY_VERIFY(!aws->subscribedTopics().isEmpty());
     m_broker->closeConnection();
-    QTRY_VERIFY(j.member.driver()->events().contains(QStringLiteral("iotDisconnected")));
+    QTRY_VERIFY(j.member.log()->events().contains(QStringLiteral("iotDisconnected")));
     QVERIFY(aws->subscribedTopics().isEmpty());
     QVERIFY(aws->roomThing().isEmpty());
     // The publishers are refused until the next connection.

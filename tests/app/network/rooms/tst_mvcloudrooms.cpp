@@ -1,0 +1,278 @@
+// A host and a member, each a room client of its own, in one process, against the room server
+// stand-in, the AWS stand-in, the shadow service and a private mosquitto (so that the test may
+// restart it): the room opens and is joined, both follow who hosts and who is online, a grant
+// makes the member writable, hands go up and down, and the host's messages reach the member in
+// order and once each, also through a credential refresh, a broker restart and a publish whose
+// answer was lost. Closing the room tells the member that it is gone.
+#include "AwsStandIn.h"
+#include "MvAwsManager.h"
+#include "MvCloudManager.h"
+#include "MvMqttTestSeam.h"
+#include "MvSqsProcessor.h"
+#include "MvTestFamily.h"
+#include "RoomTestFixture.h"
+#include "ShadowService.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+
+// A mosquitto of this test alone, with a WebSocket and a plain MQTT listener on loopback, that
+// can be stopped and started again on the same ports.
+class PrivateBroker
+{
+public:
+    ~PrivateBroker() { stop(); }
+
+    static QString program()
+    {
+        const QString found = QStandardPaths::findExecutable(QStringLiteral("mosquitto"));
+        return found.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("mosquitto"), {QStringLiteral("/usr/sbin")})
+                               : found;
+    }
+
+    bool start()
+    {
+        if (m_wsPort == 0) {
+            m_wsPort = freePort();
+            m_mqttPort = freePort();
+            QFile config(m_dir.filePath(QStringLiteral("mosquitto.conf")));
+            if (!config.open(QIODevice::WriteOnly))
+                return false;
+            config.write(QStringLiteral("per_listener_settings true\npersistence false\nmax_queued_messages 0\n"
+                                        "listener %1 127.0.0.1\nprotocol websockets\nallow_anonymous true\n"
+                                        "listener %2 127.0.0.1\nprotocol mqtt\nallow_anonymous true\n")
+                             .arg(m_wsPort).arg(m_mqttPort).toUtf8());
+        }
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program(), {QStringLiteral("-c"), m_dir.filePath(QStringLiteral("mosquitto.conf"))});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        return QTest::qWaitFor([this] {
+            QTcpSocket probe;
+            probe.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_mqttPort));
+            return probe.waitForConnected(200);
+        }, 5000);
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+
+    int wsPort() const { return m_wsPort; }
+    int mqttPort() const { return m_mqttPort; }
+
+private:
+    static int freePort()
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        return server.serverPort();
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_wsPort = 0;
+    int m_mqttPort = 0;
+};
+
+QString roomMessage(const QString &roomId, int n)
+{
+    const QJsonObject object{{QStringLiteral("event"), QStringLiteral("updateItems")},
+                             {QStringLiteral("page_id"), QStringLiteral("p%1").arg(n)},
+                             {QStringLiteral("room_id"), roomId},
+                             {QStringLiteral("token"), QStringLiteral("t")},
+                             {QStringLiteral("sequence_number"), QString()},
+                             {QStringLiteral("n"), n},
+                             {QStringLiteral("elements"), QJsonArray{}}};
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// The numbers of the FIFO copies among the bodies the member received, in order.
+QList<int> fifoNumbers(const QStringList &bodies)
+{
+    QList<int> numbers;
+    for (const QString &body : bodies) {
+        const QJsonObject envelope = QJsonDocument::fromJson(body.toUtf8()).object();
+        if (!envelope.contains(QStringLiteral("SequenceNumber")))
+            continue;
+        const QJsonObject message = QJsonDocument::fromJson(envelope.value(QStringLiteral("Message")).toString().toUtf8()).object();
+        numbers.append(message.value(QStringLiteral("n")).toInt());
+    }
+    return numbers;
+}
+
+QList<int> range(int from, int to)
+{
+    QList<int> numbers;
+    for (int n = from; n < to; ++n)
+        numbers.append(n);
+    return numbers;
+}
+
+}  // namespace
+
+class TestMvCloudRooms : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (PrivateBroker::program().isEmpty())
+            QSKIP("[SKIP] mosquitto is not installed");
+    }
+
+    void init()
+    {
+        m_broker = std::make_unique<PrivateBroker>();
+        QVERIFY(m_broker->start());
+        m_shadows = std::make_unique<ShadowService>();
+        QVERIFY2(m_shadows->start(m_broker->mqttPort()), qPrintable(m_shadows->error()));
+        MvMqttTestSeam::setTransport(QStringLiteral("ws"), m_broker->wsPort());
+        m_stack = std::make_unique<RoomStack>();
+        QVERIFY(m_stack->start());
+        m_stack->fixture.server.setShadows(m_shadows.get());
+    }
+
+    void cleanup()
+    {
+        m_member.reset();
+        m_host.reset();
+        m_stack.reset();
+        m_shadows.reset();
+        m_broker.reset();
+        MvMqttTestSeam::reset();
+    }
+
+    void hostAndMemberShareARoom()
+    {
+        openAndJoin();
+        MvCloudManager &host = *m_host;
+        MvCloudManager &member = *m_member;
+
+        // Both know who hosts and who is there.
+        QTRY_VERIFY_WITH_TIMEOUT(member.member(host.memberId()) && member.member(host.memberId())->isHost(), 10000);
+        QVERIFY(!member.member(member.memberId())->isHost());
+        QTRY_VERIFY_WITH_TIMEOUT(host.member(member.memberId()) && host.member(member.memberId())->isOnline(), 10000);
+        QCOMPARE(host.clientName(member.memberId()), QStringLiteral("Ann"));
+        QTRY_VERIFY(!host.isReadOnly());
+        QVERIFY(member.isReadOnly());
+
+        // A grant makes the member writable.
+        host.publishEditable({member.memberId()}, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!member.isReadOnly(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(host.editableCount(), 1, 10000);
+
+        // Hands up and down.
+        member.handUp();
+        QTRY_VERIFY_WITH_TIMEOUT(host.member(member.memberId())->isHandRaised(), 10000);
+        bool lowered = false;
+        host.handsDown(member.memberId(), [&lowered](bool ok) { lowered = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(lowered && !host.member(member.memberId())->isHandRaised(), 10000);
+        member.handUp();
+        QTRY_VERIFY_WITH_TIMEOUT(host.member(member.memberId())->isHandRaised(), 10000);
+        host.handsDown(QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!host.member(member.memberId())->isHandRaised(), 10000);
+
+        // Messages reach the member in order, once each.
+        for (int n = 0; n < 10; ++n)
+            host.publishMessage(roomMessage(host.roomId(), n));
+        QTRY_COMPARE_WITH_TIMEOUT(fifoNumbers(member.sqs()->pendingMessages()), range(0, 10), 15000);
+
+        // Closing the room tells the member.
+        QSignalSpy deleted(&member, &MvCloudManager::roomDeleted);
+        host.closeRoom();
+        QTRY_COMPARE_WITH_TIMEOUT(deleted.count(), 1, 10000);
+        QCOMPARE(member.mode(), MvCloudManager::ModeLocal);
+        QCOMPARE(host.mode(), MvCloudManager::ModeLocal);
+    }
+
+    // Mid-traffic: a credential refresh of the host, a restart of the broker and a publish whose
+    // answer was lost; every message still reaches the member once, in order.
+    void trafficSurvivesRefreshRestartAndLostAnswers()
+    {
+        openAndJoin();
+        MvCloudManager &host = *m_host;
+        MvCloudManager &member = *m_member;
+        int next = 0;
+        auto send = [&](int count) {
+            for (int i = 0; i < count; ++i, ++next)
+                host.publishMessage(roomMessage(host.roomId(), next));
+        };
+
+        send(5);
+        QSignalSpy refreshed(&host, &MvCloudManager::refreshTokenFinished);
+        host.refreshToken();
+        send(5);
+        QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 1, 10000);
+        QVERIFY(refreshed.first().first().toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(host.connectionState(), MvCloudManager::StateConnected, 10000);
+
+        QSignalSpy reconnecting(&member, &MvCloudManager::reconnecting);
+        m_broker->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(member.connectionState(), MvCloudManager::StateAborted, 10000);
+        send(5);
+        QVERIFY(m_broker->start());
+        QTRY_COMPARE_WITH_TIMEOUT(member.connectionState(), MvCloudManager::StateConnected, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(host.connectionState(), MvCloudManager::StateConnected, 20000);
+        QVERIFY(!reconnecting.isEmpty());
+
+
+        AwsStandIn::Fault lost;
+        lost.action = QStringLiteral("Publish");
+        lost.target = RoomStack::FifoTopic;
+        lost.dropAfterHandling = true;
+        lost.times = 2;
+        m_stack->aws->injectFault(lost);
+        send(5);
+        QTRY_COMPARE_WITH_TIMEOUT(fifoNumbers(member.sqs()->pendingMessages()), range(0, next), 20000);
+        QTest::qWait(500);
+        QCOMPARE(fifoNumbers(member.sqs()->pendingMessages()), range(0, next));
+
+        // The room works on after the restart: a grant still arrives (asked again while the
+        // shadow service, a client of the broker too, may still be reconnecting).
+        for (int attempt = 0; attempt < 10 && member.isReadOnly(); ++attempt) {
+            host.publishEditable({member.memberId()}, true);
+            if (QTest::qWaitFor([&member] { return !member.isReadOnly(); }, 2000))
+                break;
+        }
+        QVERIFY(!member.isReadOnly());
+    }
+
+private:
+    void openAndJoin()
+    {
+        m_host = m_stack->makeManager(20.0);
+        QVERIFY(m_stack->openRoom(*m_host));
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->connectionState(), MvCloudManager::StateConnected, 10000);
+        m_host->setMode(MvCloudManager::ModeHost);
+        QVERIFY(!m_host->roomId().isEmpty());
+
+        m_member = m_stack->makeManager(20.0);
+        QVERIFY(m_stack->joinRoom(*m_member, m_host->roomId(), QStringLiteral("Ann")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_member->connectionState(), MvCloudManager::StateConnected, 10000);
+        m_member->setMode(MvCloudManager::ModeClient);
+    }
+
+    std::unique_ptr<PrivateBroker> m_broker;
+    std::unique_ptr<ShadowService> m_shadows;
+    std::unique_ptr<RoomStack> m_stack;
+    std::unique_ptr<MvCloudManager> m_host;
+    std::unique_ptr<MvCloudManager> m_member;
+};
+
+MV_TEST_MAIN(TestMvCloudRooms)
+#include "tst_mvcloudrooms.moc"
