@@ -32,6 +32,8 @@ PACKAGES=(
   xvfb xauth
   # rendering tests: OpenGL through Mesa on the virtual X server
   libgl1-mesa-dri
+  # every locale, so that number texts are tested under a comma-decimal desktop
+  locales-all
   # fuzz targets: clang with the libFuzzer and sanitizer run-times, llvm-symbolizer for traces
   clang libclang-rt-14-dev llvm-14
   # export and sharing: QR codes, the on-screen keyboard, the calculator kept above the board,

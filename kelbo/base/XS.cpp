@@ -159,6 +159,19 @@ QString XS::toString(const QJsonValue &value, bool indented)
     }
 }
 
+QByteArray XS::toByteArray(const QJsonValue &value, bool indented)
+{
+    const QJsonDocument::JsonFormat format = indented ? QJsonDocument::Indented
+                                                      : QJsonDocument::Compact;
+    // Straight to bytes: room messages carry thousands of elements, and a detour through a
+    // QString would copy each of them twice.
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(format);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(format);
+    return toString(value, indented).toUtf8();
+}
+
 QString XS::toString(double value)
 {
     QString text;

@@ -48,6 +48,9 @@ public:
     // numbers as by toString(double), booleans "true"/"false", null and invalid as "".
     static QString toString(const QVariant &value, bool indented = false);
     static QString toString(const QJsonValue &value, bool indented = false);
+    // UTF-8 JSON of an object or array, compact by default (the form sent to peers and stored in
+    // room snapshots); a string as its UTF-8 text, other values as toString gives them.
+    static QByteArray toByteArray(const QJsonValue &value, bool indented = false);
     // The shortest text that reads back as the same double, without exponent for ordinary
     // magnitudes; "0" for NaN and infinities (documents cannot hold them).
     static QString toString(double value);

@@ -7,6 +7,8 @@
 #include "XS.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -140,6 +142,33 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(QString, expected);
         QCOMPARE(XS::toString(value), expected);
+    }
+
+    // The bytes peers exchange: compact UTF-8 JSON that parses back to the same value.
+    void toByteArray_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<bool>("indented");
+        QTest::addColumn<QByteArray>("expected");
+        const QJsonObject object{{"b", "x\u00e9"}, {"a", QJsonArray{"1", 2}}};
+        QTest::newRow("object, compact") << QJsonValue(object) << false
+                                         << QByteArray("{\"a\":[\"1\",2],\"b\":\"x\xc3\xa9\"}");
+        QTest::newRow("array, compact") << QJsonValue(QJsonArray{true, "t"}) << false << QByteArray("[true,\"t\"]");
+        QTest::newRow("object, indented") << QJsonValue(QJsonObject{{"k", "v"}}) << true
+                                          << QByteArray("{\n    \"k\": \"v\"\n}\n");
+        QTest::newRow("string as its text") << QJsonValue(QStringLiteral("\u00e9")) << false << QByteArray("\xc3\xa9");
+        QTest::newRow("number as its text") << QJsonValue(0.1) << false << QByteArray("0.1");
+    }
+
+    void toByteArray()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, indented);
+        QFETCH(QByteArray, expected);
+        const QByteArray bytes = XS::toByteArray(value, indented);
+        QCOMPARE(bytes, expected);
+        if (value.isObject())
+            QCOMPARE(QJsonDocument::fromJson(bytes).object(), value.toObject());
     }
 
     void toStringOfDoubleReadsBack()
