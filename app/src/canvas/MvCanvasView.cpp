@@ -1182,9 +1182,13 @@ void MvCanvasView::trySelectItems(const QList<MvItemModel *> &items, const QJSVa
     MvPageModel *page = m_pageModel ? m_pageModel.data() : chosen.first()->page();
     if (page) {
         const QSet<MvItemModel *> widened = page->expandToGroups(chosen);
+        // A set, not a search of the list per item: a big selection would cost its square.
+        QSet<MvItemModel *> listed(chosen.cbegin(), chosen.cend());
         for (MvItemModel *item : page->items()->items()) {
-            if (widened.contains(item) && !requested.contains(item))
+            if (widened.contains(item) && !listed.contains(item)) {
                 requested << item;
+                listed.insert(item);
+            }
         }
     }
 

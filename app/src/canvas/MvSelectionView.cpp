@@ -623,6 +623,8 @@ void MvSelectionView::updateFrame()
     // Corners rather than rectangle unions: a zero-size view still has a place.
     QList<QPointF> inReference;
     QList<QPointF> inParent;
+    inReference.reserve(2 * m_selectedViews.size());
+    inParent.reserve(2 * m_selectedViews.size());
     bool mixed = false;
     for (QQuickItem *view : std::as_const(m_selectedViews)) {
         const QRectF rect = itemRect(view, true);
@@ -668,6 +670,7 @@ void MvSelectionView::placeFrame(const QPointF &position, const QSizeF &size, do
 void MvSelectionView::watchMembers()
 {
     QHash<QObject *, MvItemModel *> wanted;
+    wanted.reserve(2 * m_modelMap.size());
     for (auto it = m_modelMap.constBegin(); it != m_modelMap.constEnd(); ++it) {
         wanted.insert(it.key(), it.key());
         wanted.insert(it.value(), it.key());

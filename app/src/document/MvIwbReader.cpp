@@ -17,7 +17,7 @@
 #include <QtMath>
 
 #include <cmath>   // for isfinite, atan2
-#include <utility> // for as_const
+#include <utility> // for as_const, move
 
 #include "MvAudioModel.h"
 #include "MvImageModel.h"
@@ -698,19 +698,20 @@ bool MvIwbReader::readPolygon(MvPolygonModel *item)
 
 namespace {
 
+// The points are handed over: the item keeps the parsed list itself instead of a copy.
 template<class Shape>
-void fitShape(MvItemModel *item, const QPolygonF &points)
+void fitShape(MvItemModel *item, QPolygonF points)
 {
     if (auto *shape = qobject_cast<Shape *>(item))
-        shape->fitToPoints(points, QPointF());
+        shape->fitToPoints(std::move(points), QPointF());
 }
 
-void fitToPoints(MvItemModel *item, const QPolygonF &points)
+void fitToPoints(MvItemModel *item, QPolygonF points)
 {
     if (item->type() == MvModuleItem::TypePolygon)
-        fitShape<MvPolygonModel>(item, points);
+        fitShape<MvPolygonModel>(item, std::move(points));
     else
-        fitShape<MvPolylineModel>(item, points);
+        fitShape<MvPolylineModel>(item, std::move(points));
 }
 
 } // namespace
@@ -771,7 +772,7 @@ void MvIwbReader::waitForDeferredPoints()
     m_runningPoints.reset();
     batch->done.acquire(batch->parts);
     for (qsizetype i = 0; i < batch->work.size(); ++i)
-        fitToPoints(batch->work.at(i).item, batch->points.at(i));
+        fitToPoints(batch->work.at(i).item, std::move(batch->points[i]));
 }
 
 void MvIwbReader::finishDeferredPoints()

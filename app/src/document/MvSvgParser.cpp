@@ -9,6 +9,7 @@
 #include <QStringTokenizer>
 #include <QXmlStreamAttributes>
 
+#include <algorithm> // for std::min
 #include <charconv>  // for std::from_chars
 #include <cmath>     // for std::isfinite, std::trunc
 #include <optional>  // for the numbers that may not be there
@@ -255,6 +256,8 @@ QRectF MvSvgParser::parseRect(QStringView text, QString *error)
 QPolygonF MvSvgParser::parsePoints(QStringView text)
 {
     QPolygonF points;
+    // One comma per point: the list is allocated once instead of grown step by step.
+    points.reserve(std::min<qsizetype>(text.count(u','), MvSvgValues::MaxListEntries));
     qsizetype pos = 0;
     for (QStringView part = nextWhiteSpacePart(text, pos); !part.isEmpty();
          part = nextWhiteSpacePart(text, pos)) {

@@ -114,6 +114,10 @@ void TestCanvasAlignment::align_data()
         << Frames{{100, 5, 10, 10}, {150, 40, 20, 10}, {30, 0, 10, 10}} << Groups{"g", "g", ""}
         << inOrder << int(MvCanvasView::AlignLeft) << false
         << QList<QPointF>{{30, 5}, {80, 40}, {30, 0}};
+    QTest::newRow("a group spreads as one block between single items")
+        << Frames{{0, 0, 10, 10}, {40, 0, 10, 10}, {100, 0, 10, 10}, {55, 0, 5, 10}}
+        << Groups{"", "g", "", "g"} << inOrder << int(MvCanvasView::DistHUniform) << false
+        << QList<QPointF>{{0, 0}, {45, 0}, {100, 0}, {60, 0}};
     QTest::newRow("one group: nothing moves")
         << Frames{{100, 5, 10, 10}, {150, 40, 20, 10}} << Groups{"g", "g"} << inOrder
         << int(MvCanvasView::AlignLeft) << false << QList<QPointF>{{100, 5}, {150, 40}};

@@ -1,6 +1,5 @@
 #include "MvCanvasAlignment.h"
 
-#include <QMap>
 #include <QPointer>
 #include <QQuickItem>
 
@@ -14,7 +13,6 @@
 #include "MvPageModel.h"
 #include "MvSelectionView.h"
 #include "XTransaction.h"
-#include "XS.h"
 
 namespace {
 
@@ -79,23 +77,30 @@ QRectF MvCanvasAlignment::frameOf(MvItemModel *model) const
 
 QList<MvCanvasAlignment::Unit> MvCanvasAlignment::unitsOf(const QList<MvItemModel *> &models) const
 {
-    QMap<QString, Unit> units;
+    // In the order of the models; a group's unit stands where its first member does.
+    QList<Unit> units;
+    units.reserve(models.size());
+    QHash<QString, qsizetype> groups;
     for (MvItemModel *model : models) {
         if (!model)
             continue;
         const QRectF frame = frameOf(model);
         const int z = int(model->z());
         const QString group = model->groupName();
-        auto found = group.isEmpty() ? units.end() : units.find(group);
-        if (found != units.end()) {
-            found->models << model;
-            found->frame = found->frame.united(frame);
-            found->z = std::min(found->z, z);
-            continue;
+        if (!group.isEmpty()) {
+            const auto found = groups.constFind(group);
+            if (found != groups.constEnd()) {
+                Unit &unit = units[*found];
+                unit.models << model;
+                unit.frame = unit.frame.united(frame);
+                unit.z = std::min(unit.z, z);
+                continue;
+            }
+            groups.insert(group, units.size());
         }
-        units.insert(group.isEmpty() ? XS::makeUniqueName(true) : group, Unit{{model}, frame, z});
+        units.append(Unit{{model}, frame, z});
     }
-    return units.values();
+    return units;
 }
 
 void MvCanvasAlignment::sortByCentre(QList<Unit> &units, bool horizontal)

@@ -69,6 +69,7 @@ QList<MvItemModel *> appendCopies(MvPageModel *page, const QList<MvItemModel *> 
 QRectF selectedItemsRect(const MvSelectionView *selection)
 {
     QList<QPointF> corners;
+    corners.reserve(2 * selection->count());
     for (const QQuickItem *view : selection->views()) {
         const QRectF mapped = view->mapRectToItem(view->parentItem(), itemRect(view, true));
         corners << mapped.topLeft() << mapped.bottomRight();

@@ -2,7 +2,8 @@
 
 #include <QtDebug>
 
-#include <cmath> // for isfinite
+#include <cmath>   // for isfinite
+#include <utility> // for move
 
 #include "KelboPolygon.h"
 #include "MvItemModel.h"
@@ -98,11 +99,14 @@ QPolygonF MvPointList::mapped(const QPolygonF &points, const AxisMap &x, const A
     return result;
 }
 
-QPolygonF MvPointList::finitePoints(const QPolygonF &points, const char *what)
+QPolygonF MvPointList::finitePoints(QPolygonF points, const char *what)
 {
+    // The usual case keeps the given points, so that a caller who hands them over pays no copy.
+    if (KelboPolygon::allFinite(points))
+        return points;
     QPolygonF result;
     result.reserve(points.size());
-    for (const QPointF &p : points) {
+    for (const QPointF &p : std::as_const(points)) {
         if (std::isfinite(p.x()) && std::isfinite(p.y()))
             result.append(p);
         else
@@ -111,14 +115,15 @@ QPolygonF MvPointList::finitePoints(const QPolygonF &points, const char *what)
     return result;
 }
 
-MvPointList::Fit MvPointList::fitAround(const QPolygonF &points, const QPointF &origin,
-                                        double lineWidth)
+MvPointList::Fit MvPointList::fitAround(QPolygonF points, const QPointF &origin, double lineWidth)
 {
     const QRectF r = points.boundingRect();
     const double w = lineWidth;
     const double h = w / 2;
+    // Moved in place: a reader that hands over the points it parsed allocates nothing here.
+    points.translate(h - r.x(), h - r.y());
     return {QRectF(r.x() + origin.x() - h, r.y() + origin.y() - h, r.width() + w, r.height() + w),
-            points.translated(h - r.x(), h - r.y())};
+            std::move(points)};
 }
 
 void MvPointList::onAboutToChange()

@@ -71,8 +71,9 @@ public:
     static QPolygonF mapped(const QPolygonF &points, const AxisMap &x, const AxisMap &y);
     // The warning of a rescale refused for non-finite results, naming `what`.
     static void warnNonFinite(const char *what);
-    // `points` without its non-finite points; each dropped point is logged with `what`.
-    static QPolygonF finitePoints(const QPolygonF &points, const char *what);
+    // `points` without its non-finite points (the same points when all are finite); each
+    // dropped point is logged with `what`.
+    static QPolygonF finitePoints(QPolygonF points, const char *what);
 
     // An item box around points whose page coordinates are point + origin, as the polyline and
     // the polygon place themselves: `box` (page coordinates) is the points' bounding box widened
@@ -82,7 +83,7 @@ public:
         QRectF box;
         QPolygonF points;
     };
-    static Fit fitAround(const QPolygonF &points, const QPointF &origin, double lineWidth);
+    static Fit fitAround(QPolygonF points, const QPointF &origin, double lineWidth);
 
 private:
     void onAboutToChange();

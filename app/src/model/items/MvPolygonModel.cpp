@@ -3,6 +3,7 @@
 #include <QtDebug>
 
 #include <algorithm> // for min
+#include <utility>   // for move
 
 #include "MvUndoable.h"
 
@@ -36,14 +37,15 @@ void MvPolygonModel::setPolygon(const QList<QPointF> &points)
         m_points.set(KelboPolygon::makeClosed(polygon));
 }
 
-void MvPolygonModel::fitToPoints(const QPolygonF &points, const QPointF &origin)
+void MvPolygonModel::fitToPoints(QPolygonF points, const QPointF &origin)
 {
     if (!MvUndoable::isFinite(origin)) {
         qWarning().noquote() << "[FAIL] polygon not fitted to a non-finite origin";
         return;
     }
     const MvPointList::Fit fit =
-        MvPointList::fitAround(MvPointList::finitePoints(points, "polygon"), origin, lineWidth());
+        MvPointList::fitAround(MvPointList::finitePoints(std::move(points), "polygon"), origin,
+                                  lineWidth());
     setPosition(fit.box.topLeft());
     setSize(fit.box.size(), false);
     setPolygon(fit.points);

@@ -41,7 +41,7 @@ public:
 
     // As the polyline's: the box is the points' bounding box (page point = point + origin)
     // widened by half the line width on every side; the points are closed.
-    Q_INVOKABLE void fitToPoints(const QPolygonF &points, const QPointF &origin);
+    Q_INVOKABLE void fitToPoints(QPolygonF points, const QPointF &origin);
 
     // The point test is the box test alone (the item's); these two add the polygon's region.
     bool intersectsRect(const QRectF &local) const override;

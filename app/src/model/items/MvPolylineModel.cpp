@@ -3,7 +3,8 @@
 #include <QLineF>
 #include <QtDebug>
 
-#include <cmath> // for isfinite, sqrt
+#include <cmath>   // for isfinite, sqrt
+#include <utility> // for move
 
 #include "KelboPolygon.h"
 #include "MvUndoable.h"
@@ -60,14 +61,15 @@ void MvPolylineModel::setIsMarker(bool on)
                        &MvPolylineModel::isMarkerChanged, MvUndoable::Bump);
 }
 
-void MvPolylineModel::fitToPoints(const QPolygonF &points, const QPointF &origin)
+void MvPolylineModel::fitToPoints(QPolygonF points, const QPointF &origin)
 {
     if (!MvUndoable::isFinite(origin)) {
         qWarning().noquote() << "[FAIL] polyline not fitted to a non-finite origin";
         return;
     }
     const MvPointList::Fit fit =
-        MvPointList::fitAround(MvPointList::finitePoints(points, "polyline"), origin, lineWidth());
+        MvPointList::fitAround(MvPointList::finitePoints(std::move(points), "polyline"), origin,
+                                  lineWidth());
     setPosition(fit.box.topLeft());
     setSize(fit.box.size(), false);
     setPolygon(fit.points);

@@ -46,7 +46,7 @@ public:
     // Places the item around `points`, whose page coordinates are point + origin: the box is
     // their bounding box widened by half the line width on every side (size set without
     // content update). Non-finite points are dropped; a non-finite origin changes nothing.
-    Q_INVOKABLE void fitToPoints(const QPolygonF &points, const QPointF &origin);
+    Q_INVOKABLE void fitToPoints(QPolygonF points, const QPointF &origin);
     // Re-fits the item to new item-local points (a stroke cut by the eraser) so they stay where
     // they are on the page, also when the item is rotated.
     Q_INVOKABLE void refitToPoints(const QPolygonF &points);
