@@ -158,10 +158,7 @@ MvCloudManager::Mode MvCloudManager::mode() const
 
 void MvCloudManager::setMode(Mode mode)
 {
-    if (m_mode == mode)
-        return;
-    m_mode = mode;
-    Q_EMIT modeChanged();
+    assign(m_mode, mode, &MvCloudManager::modeChanged);
 }
 
 MvCloudManager::ConnectionState MvCloudManager::connectionState() const
@@ -171,10 +168,7 @@ MvCloudManager::ConnectionState MvCloudManager::connectionState() const
 
 void MvCloudManager::setConnectionState(ConnectionState state)
 {
-    if (m_connectionState == state)
-        return;
-    m_connectionState = state;
-    Q_EMIT connectionStateChanged();
+    assign(m_connectionState, state, &MvCloudManager::connectionStateChanged);
 }
 
 bool MvCloudManager::isConnectionAborted() const
@@ -184,10 +178,7 @@ bool MvCloudManager::isConnectionAborted() const
 
 void MvCloudManager::setConnectionAborted(bool aborted)
 {
-    if (m_isConnectionAborted == aborted)
-        return;
-    m_isConnectionAborted = aborted;
-    Q_EMIT isConnectionAbortedChanged();
+    assign(m_isConnectionAborted, aborted, &MvCloudManager::isConnectionAbortedChanged);
 }
 
 QString MvCloudManager::roomType() const
@@ -197,10 +188,7 @@ QString MvCloudManager::roomType() const
 
 void MvCloudManager::setRoomType(const QString &type)
 {
-    if (m_roomType == type)
-        return;
-    m_roomType = type;
-    Q_EMIT roomTypeChanged();
+    assign(m_roomType, type, &MvCloudManager::roomTypeChanged);
 }
 
 QString MvCloudManager::roomId() const
@@ -210,10 +198,7 @@ QString MvCloudManager::roomId() const
 
 void MvCloudManager::setRoomId(const QString &id)
 {
-    if (m_roomId == id)
-        return;
-    m_roomId = id;
-    Q_EMIT roomIdChanged();
+    assign(m_roomId, id, &MvCloudManager::roomIdChanged);
 }
 
 QString MvCloudManager::memberId() const
@@ -223,10 +208,7 @@ QString MvCloudManager::memberId() const
 
 void MvCloudManager::setMemberId(const QString &id)
 {
-    if (m_memberId == id)
-        return;
-    m_memberId = id;
-    Q_EMIT memberIdChanged();
+    assign(m_memberId, id, &MvCloudManager::memberIdChanged);
 }
 
 QString MvCloudManager::nickname() const
@@ -236,10 +218,7 @@ QString MvCloudManager::nickname() const
 
 void MvCloudManager::setNickname(const QString &name)
 {
-    if (m_nickname == name)
-        return;
-    m_nickname = name;
-    Q_EMIT nicknameChanged();
+    assign(m_nickname, name, &MvCloudManager::nicknameChanged);
 }
 
 MvMemberList *MvCloudManager::memberList()
@@ -254,10 +233,7 @@ int MvCloudManager::editableCount() const
 
 void MvCloudManager::setEditableCount(int count)
 {
-    if (m_editableCount == count)
-        return;
-    m_editableCount = count;
-    Q_EMIT editableCountChanged();
+    assign(m_editableCount, count, &MvCloudManager::editableCountChanged);
 }
 
 bool MvCloudManager::isRefreshingToken() const
@@ -267,10 +243,7 @@ bool MvCloudManager::isRefreshingToken() const
 
 void MvCloudManager::setRefreshingToken(bool refreshing)
 {
-    if (m_isRefreshingToken == refreshing)
-        return;
-    m_isRefreshingToken = refreshing;
-    Q_EMIT isRefreshingTokenChanged();
+    assign(m_isRefreshingToken, refreshing, &MvCloudManager::isRefreshingTokenChanged);
 }
 
 bool MvCloudManager::isReadOnly() const
@@ -280,10 +253,7 @@ bool MvCloudManager::isReadOnly() const
 
 void MvCloudManager::setReadOnly(bool readOnly)
 {
-    if (m_isReadOnly == readOnly)
-        return;
-    m_isReadOnly = readOnly;
-    Q_EMIT isReadOnlyChanged();
+    assign(m_isReadOnly, readOnly, &MvCloudManager::isReadOnlyChanged);
 }
 
 QString MvCloudManager::deploymentFolder() const

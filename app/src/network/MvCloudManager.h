@@ -24,6 +24,7 @@
 
 #include <deque>       // for the acquisition queue
 #include <functional>  // for the completions
+#include <type_traits> // for type_identity_t
 
 class MvAwsManager;
 class MvGoogleManager;
@@ -199,6 +200,16 @@ Q_SIGNALS:
     void refreshTokenFinished(bool succeeded);
 
 private:
+    // Stores a property's new value and tells its watchers, unless the value is unchanged.
+    template <typename T>
+    void assign(T &field, const std::type_identity_t<T> &value, void (MvCloudManager::*changed)())
+    {
+        if (field == value)
+            return;
+        field = value;
+        Q_EMIT(this->*changed)();
+    }
+
     struct OutgoingMessage
     {
         QString text;
