@@ -21,18 +21,11 @@ dir="$build/services"
 pidfile="$dir/mosquitto.pid"
 roompidfile="$dir/roomserver.pid"
 
-stop_room_server() {
-  [ -f "$roompidfile" ] || return 0
-  local pid
-  pid="$(cat "$roompidfile")"
-  if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  fi
-  rm -f "$roompidfile" "$dir/roomserver.out" "$dir/rooms.env"
-}
-
-stop_broker() {
+# Stops the process whose id the pid file holds (waiting up to 5 s for it to end), then removes
+# the pid file and the other files given.
+stop_by_pid() {
+  local pidfile="$1"
+  shift
   [ -f "$pidfile" ] || return 0
   local pid
   pid="$(cat "$pidfile")"
@@ -40,8 +33,11 @@ stop_broker() {
     kill "$pid"
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   fi
-  rm -f "$pidfile" "$dir/services.env"
+  rm -f "$pidfile" "$@"
 }
+
+stop_room_server() { stop_by_pid "$roompidfile" "$dir/roomserver.out" "$dir/rooms.env"; }
+stop_broker() { stop_by_pid "$pidfile" "$dir/services.env"; }
 
 if [ "$1" = stop ]; then
   stop_room_server
