@@ -783,23 +783,8 @@ AwsStandIn::Answer AwsStandIn::publish(const LoggedRequest &logged)
                                         "MessageDeduplicationId are valid for FIFO topics only"));
         messageId = newId();
     }
-    if (fanOut) {
-        QJsonObject envelope{
-            {QStringLiteral("Type"), QStringLiteral("Notification")},
-            {QStringLiteral("MessageId"), messageId},
-            {QStringLiteral("TopicArn"), arn},
-            {QStringLiteral("Message"), message},
-            {QStringLiteral("Timestamp"),
-             QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
-            {QStringLiteral("UnsubscribeURL"),
-             url().toString() + QStringLiteral("?Action=Unsubscribe")},
-        };
-        if (topic->fifo)
-            envelope.insert(QStringLiteral("SequenceNumber"), sequenceNumber);
-        const QString text = QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
-        for (const QString &queueUrl : topic->queues)
-            deliver(queueUrl, text);
-    }
+    if (fanOut)
+        fanOutToQueues(*topic, messageId, message, sequenceNumber);
     const QString requestId = newId();
     QString result = QStringLiteral("<MessageId>%1</MessageId>").arg(messageId);
     if (topic->fifo)
@@ -813,6 +798,34 @@ AwsStandIn::Answer AwsStandIn::publish(const LoggedRequest &logged)
                       .arg(result, requestId)
                       .toUtf8();
     return answer;
+}
+
+void AwsStandIn::fanOutToQueues(const Topic &topic, const QString &messageId,
+                                const QString &message, const QString &sequenceNumber)
+{
+    QJsonObject envelope{
+        {QStringLiteral("Type"), QStringLiteral("Notification")},
+        {QStringLiteral("MessageId"), messageId},
+        {QStringLiteral("TopicArn"), topic.arn},
+        {QStringLiteral("Message"), message},
+        {QStringLiteral("Timestamp"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("UnsubscribeURL"), url().toString() + QStringLiteral("?Action=Unsubscribe")},
+    };
+    if (topic.fifo)
+        envelope.insert(QStringLiteral("SequenceNumber"), sequenceNumber);
+    const QString text = QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
+    for (const QString &queueUrl : topic.queues)
+        deliver(queueUrl, text);
+}
+
+QString AwsStandIn::publishFromService(const QString &topicArn, const QString &message)
+{
+    Topic *topic = m_topics.value(topicArn);
+    if (!topic || message.isEmpty())
+        return {};
+    const QString sequenceNumber = topic->fifo ? nextSequenceNumber(*topic) : QString();
+    fanOutToQueues(*topic, newId(), message, sequenceNumber);
+    return topic->fifo ? sequenceNumber : QStringLiteral("");
 }
 
 QList<QJsonObject> AwsStandIn::takeVisible(Queue &queue, int max)

@@ -129,6 +129,11 @@ public:
     void setSequenceMode(SequenceMode mode);
     // Delivers the topic's messages to the queue as notification envelopes.
     void subscribe(const QString &topicArn, const QString &queueUrl);
+    // Publishes as a service of the same account does (no request, no signature, not logged):
+    // a FIFO topic numbers the message, and every subscribed queue gets its envelope. Returns
+    // the FIFO sequence number, "" for a standard topic, a null string for an unknown topic or
+    // an empty message.
+    QString publishFromService(const QString &topicArn, const QString &message);
 
     // ---- SQS ----
     void createQueue(const QString &queueUrl, int visibilityTimeoutSeconds = 30);
@@ -178,6 +183,8 @@ private:
     Answer publish(const LoggedRequest &logged);
     Answer receive(const LoggedRequest &logged, QTcpSocket *socket, bool &parked);
     Answer deleteBatch(const LoggedRequest &logged);
+    void fanOutToQueues(const Topic &topic, const QString &messageId, const QString &message,
+                        const QString &sequenceNumber);
     QList<QJsonObject> takeVisible(Queue &queue, int max);
     void deliver(const QString &queueUrl, const QString &body);
     void wakeParked(const QString &queueUrl);

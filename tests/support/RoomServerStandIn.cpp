@@ -10,6 +10,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>  // for std::any_of
+
 namespace {
 
 const QString BasePath = QStringLiteral("/test/api/v1/");
@@ -484,7 +486,10 @@ QJsonObject RoomServerStandIn::elementHolders(const Session &session) const
     const Room room = m_rooms.value(session.roomId);
     for (auto page = room.holders.begin(); page != room.holders.end(); ++page) {
         QMap<QString, QJsonArray> byMember;
-        for (auto element = page->begin(); element != page->end(); ++element)
+        // A member holding the whole page is listed with no items of its own.
+        if (!page->wholePage.isEmpty())
+            byMember[page->wholePage];
+        for (auto element = page->elements.begin(); element != page->elements.end(); ++element)
             byMember[element.value()].append(element.key());
         QJsonArray elements;
         for (auto it = byMember.begin(); it != byMember.end(); ++it)
@@ -497,24 +502,72 @@ QJsonObject RoomServerStandIn::elementHolders(const Session &session) const
     return reply;
 }
 
-// Element ids [] give back what the member holds on the page; others are taken unless another
-// member holds one of them (42210).
+// Element ids [] give back what the member holds on the page, null takes the whole page, an
+// array takes those items; what the member held on the page before is replaced. Nothing is taken
+// while another member holds the page or one of the items (42210). The room then learns who
+// marks what.
 QJsonObject RoomServerStandIn::acquire(const QJsonObject &options, const Session &session)
 {
-    QMap<QString, QString> &holders = m_rooms[session.roomId].holders[options.value(QStringLiteral("page_id")).toString()];
-    const QJsonArray ids = options.value(QStringLiteral("element_ids")).toArray();
-    if (ids.isEmpty()) {
-        holders.removeIf([&](const auto &entry) { return entry.value() == session.memberId; });
-        return replyCode(200);
-    }
-    for (const QJsonValue &id : ids) {
-        const QString holder = holders.value(id.toString());
-        if (!holder.isEmpty() && holder != session.memberId)
-            return replyCode(42210, QStringLiteral("held by another member"));
-    }
-    for (const QJsonValue &id : ids)
-        holders.insert(id.toString(), session.memberId);
+    const QString pageId = options.value(QStringLiteral("page_id")).toString();
+    const QJsonValue ids = options.value(QStringLiteral("element_ids"));
+    if (!ids.isArray() && !ids.isNull())
+        return replyCode(400, QStringLiteral("element_ids must be an array or null"));
+    Room &room = m_rooms[session.roomId];
+    PageHolds &holds = room.holders[pageId];
+    const bool release = ids.isArray() && ids.toArray().isEmpty();
+    if (!release && isHeldByOther(holds, ids, session.memberId))
+        return replyCode(42210, QStringLiteral("held by another member"));
+
+    holds.elements.removeIf([&](const auto &entry) { return entry.value() == session.memberId; });
+    if (holds.wholePage == session.memberId)
+        holds.wholePage.clear();
+    if (ids.isNull())
+        holds.wholePage = session.memberId;
+    for (const QJsonValue &id : ids.toArray())
+        holds.elements.insert(id.toString(), session.memberId);
+    publishMark(room, session.memberId, pageId, release ? 0 : 1, ids);
     return replyCode(200);
+}
+
+// Whether someone other than the member holds the page, or (for the whole page) any item on it,
+// or one of the items asked for.
+bool RoomServerStandIn::isHeldByOther(const PageHolds &holds, const QJsonValue &ids,
+                                      const QString &memberId)
+{
+    auto other = [&memberId](const QString &holder) { return !holder.isEmpty() && holder != memberId; };
+    if (other(holds.wholePage))
+        return true;
+    if (ids.isNull())
+        return std::any_of(holds.elements.cbegin(), holds.elements.cend(), other);
+    const QJsonArray wanted = ids.toArray();
+    return std::any_of(wanted.begin(), wanted.end(), [&](const QJsonValue &id) {
+        return other(holds.elements.value(id.toString()));
+    });
+}
+
+// The room service's own message on the room's stream, as members' messages travel: the FIFO
+// copy numbered by the topic, then the standard copy carrying that number. Marks are state that
+// row 10 serves; they stay out of the delta log of edits.
+void RoomServerStandIn::publishMark(const Room &room, const QString &memberId,
+                                    const QString &pageId, int status, const QJsonValue &ids)
+{
+    if (!m_aws)
+        return;
+    QJsonObject mark{{QStringLiteral("event"), QStringLiteral("markUserStatus")},
+                     {QStringLiteral("sequence_number"), QString()},
+                     {QStringLiteral("room_id"), room.id},
+                     {QStringLiteral("owner"), memberId},
+                     {QStringLiteral("token"), room.roomToken},
+                     {QStringLiteral("page_id"), pageId},
+                     {QStringLiteral("status"), status},
+                     {QStringLiteral("element_ids"), ids}};
+    const QString sequenceNumber = m_aws->publishFromService(
+        m_awsSettings.snsTopic, QString::fromUtf8(QJsonDocument(mark).toJson(QJsonDocument::Compact)));
+    if (sequenceNumber.isEmpty())
+        return;
+    mark.insert(QStringLiteral("sequence_number"), sequenceNumber);
+    m_aws->publishFromService(standardTopic(),
+                              QString::fromUtf8(QJsonDocument(mark).toJson(QJsonDocument::Compact)));
 }
 
 QJsonObject RoomServerStandIn::handUp(const Session &session)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -28,9 +29,11 @@ class ShadowService;
 //
 // With an AWS stand-in, the certificate endpoint hands out its topic, a queue per member that
 // gets both the FIFO and the standard copy of every message, the IoT endpoint and the identity
-// settings; the standard copies feed the delta log. With a shadow service, the room's device
-// shadows follow the room: seeded when a host opens it, members online when they join and gone
-// when they leave, hands up and down, all deleted on release.
+// settings; the standard copies feed the delta log. Granted and released element tokens are
+// told to the room as the service's own "markUserStatus" messages on the same topics. With a
+// shadow service, the room's device shadows follow the room: seeded when a host opens it,
+// members online when they join and gone when they leave, hands up and down, all deleted on
+// release.
 class RoomServerStandIn : public QObject
 {
     Q_OBJECT
@@ -122,6 +125,13 @@ private:
         QString photo;
     };
 
+    // Who holds what on one page: items by id, or the whole page.
+    struct PageHolds
+    {
+        QMap<QString, QString> elements;  // element id to holder
+        QString wholePage;
+    };
+
     struct Room
     {
         QString id;
@@ -130,8 +140,7 @@ private:
         QString roomToken;
         QList<Member> members;
         QJsonArray delta;
-        // Page id to (element id to holder).
-        QMap<QString, QMap<QString, QString>> holders;
+        QMap<QString, PageHolds> holders;  // by page id
         QMap<QString, QString> handsUp;
     };
 
@@ -161,6 +170,9 @@ private:
     QJsonObject delta(const QJsonObject &options, const Session &session) const;
     QJsonObject elementHolders(const Session &session) const;
     QJsonObject acquire(const QJsonObject &options, const Session &session);
+    static bool isHeldByOther(const PageHolds &holds, const QJsonValue &ids, const QString &memberId);
+    void publishMark(const Room &room, const QString &memberId, const QString &pageId, int status,
+                     const QJsonValue &ids);
     QJsonObject handUp(const Session &session);
     QJsonObject handDown(const QJsonObject &options, const Session &session);
 

@@ -3,7 +3,8 @@
 // restart it): the room opens and is joined, both follow who hosts and who is online, a grant
 // makes the member writable, hands go up and down, and the host's messages reach the member in
 // order and once each, also through a credential refresh, a broker restart and a publish whose
-// answer was lost. Closing the room tells the member that it is gone.
+// answer was lost. Closing the room tells the member that it is gone. Granted and released item
+// tokens reach every member as the room service's marks.
 #include "AwsStandIn.h"
 #include "MvAwsManager.h"
 #include "MvCloudManager.h"
@@ -15,6 +16,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonValue>
+#include <QSet>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -120,6 +123,49 @@ QList<int> range(int from, int to)
     for (int n = from; n < to; ++n)
         numbers.append(n);
     return numbers;
+}
+
+// One room message as a member's queue delivered it.
+struct Delivered
+{
+    QJsonObject message;
+    bool fromFifo = false;
+    QString sequenceNumber;  // the envelope's (FIFO) or the body's (standard copy)
+};
+
+QList<Delivered> delivered(const QStringList &bodies, const QString &event)
+{
+    QList<Delivered> found;
+    for (const QString &body : bodies) {
+        const QJsonObject envelope = QJsonDocument::fromJson(body.toUtf8()).object();
+        const QJsonObject message =
+            QJsonDocument::fromJson(envelope.value(QStringLiteral("Message")).toString().toUtf8()).object();
+        if (message.value(QStringLiteral("event")).toString() != event)
+            continue;
+        const bool fromFifo = envelope.value(QStringLiteral("TopicArn")).toString().endsWith(QLatin1String(".fifo"));
+        found.append({message, fromFifo,
+                      fromFifo ? envelope.value(QStringLiteral("SequenceNumber")).toString()
+                               : message.value(QStringLiteral("sequence_number")).toString()});
+    }
+    return found;
+}
+
+// The FIFO copies of the mark messages as "owner page status element_ids".
+QStringList marks(const QList<Delivered> &messages)
+{
+    QStringList lines;
+    for (const Delivered &entry : messages) {
+        if (!entry.fromFifo)
+            continue;
+        const QJsonObject &mark = entry.message;
+        const QJsonValue ids = mark.value(QStringLiteral("element_ids"));
+        lines.append(QStringLiteral("%1 %2 %3 %4")
+                         .arg(mark.value(QStringLiteral("owner")).toString(), mark.value(QStringLiteral("page_id")).toString())
+                         .arg(mark.value(QStringLiteral("status")).toInt())
+                         .arg(ids.isArray() ? QString::fromUtf8(QJsonDocument(ids.toArray()).toJson(QJsonDocument::Compact))
+                                            : QStringLiteral("null")));
+    }
+    return lines;
 }
 
 }  // namespace
@@ -250,6 +296,76 @@ private Q_SLOTS:
                 break;
         }
         QVERIFY(!member.isReadOnly());
+    }
+
+    // Item tokens as the room sees them: every grant and release reaches the other member as the
+    // room service's mark message, with the keys its receiver reads and the room's token; a
+    // refused request (another member holds the items, or the whole page) tells nobody.
+    void itemTokensAreMarkedToTheRoom()
+    {
+        openAndJoin();
+        MvCloudManager &host = *m_host;
+        MvCloudManager &member = *m_member;
+        // With an editor in the room, requests wait for the server's answer.
+        host.publishEditable({member.memberId()}, true);
+        QTRY_COMPARE_WITH_TIMEOUT(member.editableCount(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(host.editableCount(), 1, 10000);
+
+        // Each request is answered and handled by the server before the next one goes (a release
+        // is answered before it is sent).
+        RoomServerStandIn &server = m_stack->fixture.server;
+        const QString tokens = QStringLiteral("whiteboard/element/token");
+        QStringList answers;
+        auto acquire = [&](MvCloudManager &manager, const QJsonValue &ids, const QString &name) {
+            const qsizetype answered = answers.size();
+            const qsizetype handled = server.calls(tokens).size();
+            manager.acquireItems(QStringLiteral("p1"), ids, [&answers, name](bool ok) {
+                answers.append(name + (ok ? QStringLiteral(" granted") : QStringLiteral(" refused")));
+            });
+            return server.waitForCalls(tokens, int(handled) + 1)
+                   && QTest::qWaitFor([&] { return answers.size() > answered; }, 10000);
+        };
+        const QString hostId = host.memberId();
+        const QString memberId = member.memberId();
+        const QString heldByOther = QStringLiteral("[FAIL] the item has been selected or fail to select");
+
+        QVERIFY(acquire(host, QJsonArray{QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("host a b")));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(heldByOther));
+        QVERIFY(acquire(member, QJsonArray{QStringLiteral("b"), QStringLiteral("c")}, QStringLiteral("member b c")));
+        QVERIFY(acquire(host, QJsonArray{}, QStringLiteral("host release")));
+        QVERIFY(acquire(member, QJsonValue::Null, QStringLiteral("member page")));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(heldByOther));
+        QVERIFY(acquire(host, QJsonArray{QStringLiteral("a")}, QStringLiteral("host a")));
+        QCOMPARE(answers, (QStringList{QStringLiteral("host a b granted"), QStringLiteral("member b c refused"),
+                                       QStringLiteral("host release granted"), QStringLiteral("member page granted"),
+                                       QStringLiteral("host a refused")}));
+
+        const QStringList expected{hostId + QStringLiteral(R"( p1 1 ["a","b"])"), hostId + QStringLiteral(" p1 0 []"),
+                                   memberId + QStringLiteral(" p1 1 null")};
+        QTRY_COMPARE_WITH_TIMEOUT(marks(delivered(member.sqs()->pendingMessages(), QStringLiteral("markUserStatus"))),
+                                  expected, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(marks(delivered(host.sqs()->pendingMessages(), QStringLiteral("markUserStatus"))),
+                                  expected, 10000);
+
+        // Each mark comes as the room's messages do: a FIFO copy numbered in its envelope, and a
+        // standard copy that carries the same number; both in the room, with its token.
+        QTRY_COMPARE_WITH_TIMEOUT(delivered(member.sqs()->pendingMessages(), QStringLiteral("markUserStatus")).size(),
+                                  2 * expected.size(), 10000);
+        QStringList fifoNumbers;
+        QStringList standardNumbers;
+        for (const Delivered &entry : delivered(member.sqs()->pendingMessages(), QStringLiteral("markUserStatus"))) {
+            const QJsonObject &mark = entry.message;
+            QCOMPARE(mark.value(QStringLiteral("room_id")).toString(), host.roomId());
+            QCOMPARE(mark.value(QStringLiteral("token")).toString(), member.roomToken());
+            QVERIFY(mark.value(QStringLiteral("status")).isDouble());
+            QVERIFY(!entry.sequenceNumber.isEmpty());
+            if (entry.fromFifo)
+                QCOMPARE(mark.value(QStringLiteral("sequence_number")).toString(), QString());
+            (entry.fromFifo ? fifoNumbers : standardNumbers).append(entry.sequenceNumber);
+        }
+        QCOMPARE(QSet<QString>(standardNumbers.begin(), standardNumbers.end()),
+                 QSet<QString>(fifoNumbers.begin(), fifoNumbers.end()));
+        QCOMPARE(QSet<QString>(fifoNumbers.begin(), fifoNumbers.end()).size(), expected.size());
     }
 
 private:
