@@ -4,7 +4,8 @@
 // makes the member writable, hands go up and down, and the host's messages reach the member in
 // order and once each, also through a credential refresh, a broker restart and a publish whose
 // answer was lost. Closing the room tells the member that it is gone. Granted and released item
-// tokens reach every member as the room service's marks.
+// tokens reach every member as the room service's marks; a first connection to a broker that is
+// down is a lost connection that heals once the broker is up.
 #include "AwsStandIn.h"
 #include "MvAwsManager.h"
 #include "MvCloudManager.h"
@@ -366,6 +367,23 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(standardNumbers.begin(), standardNumbers.end()),
                  QSet<QString>(fifoNumbers.begin(), fifoNumbers.end()));
         QCOMPARE(QSet<QString>(fifoNumbers.begin(), fifoNumbers.end()).size(), expected.size());
+    }
+
+    // A first connection to a broker that is not there is a lost connection, not a silent wait:
+    // the client says so, tries again on its own and is in the room once the broker is up.
+    void refusedFirstConnectionRecovers()
+    {
+        m_broker->stop();
+        m_host = m_stack->makeManager(20.0);
+        QSignalSpy reconnecting(m_host.get(), &MvCloudManager::reconnecting);
+        QVERIFY(m_stack->openRoom(*m_host));
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->connectionState(), MvCloudManager::StateAborted, 10000);
+        QVERIFY(!reconnecting.isEmpty());
+
+
+        QVERIFY(m_broker->start());
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->connectionState(), MvCloudManager::StateConnected, 20000);
+        QCOMPARE(m_host->mode(), MvCloudManager::ModeBecomeHost);
     }
 
 private:
