@@ -547,7 +547,7 @@ bool RoomServerStandIn::isHeldByOther(const PageHolds &holds, const QJsonValue &
 
 // The room service's own message on the room's stream, as members' messages travel: the FIFO
 // copy numbered by the topic, then the standard copy carrying that number. Marks are state that
-// row 10 serves; they stay out of the delta log of edits.
+// the holders listing (GET of the same path) serves; they stay out of the delta log of edits.
 void RoomServerStandIn::publishMark(const Room &room, const QString &memberId,
                                     const QString &pageId, int status, const QJsonValue &ids)
 {
