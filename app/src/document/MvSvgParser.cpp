@@ -10,7 +10,6 @@
 #include <QXmlStreamAttributes>
 
 #include <algorithm> // for std::min
-#include <charconv>  // for std::from_chars
 #include <cmath>     // for std::isfinite, std::trunc
 #include <optional>  // for the numbers that may not be there
 
@@ -57,51 +56,10 @@ void forEachListPart(QStringView text, Visit visit)
     }
 }
 
-// Numbers in documents are short ASCII texts; longer ones take Qt's general path.
-constexpr qsizetype MaxFastNumberLength = 40;
-
-// The plain decimal number that fills the whole text, read without Qt's locale machinery
-// (point lists hold millions of them); nothing when the text is not such a number, so that
-// the caller falls back to Qt's reading. Both agree on every text this accepts.
-std::optional<double> plainDecimal(QStringView text)
-{
-    if (text.isEmpty() || text.size() > MaxFastNumberLength)
-        return std::nullopt;
-    char buffer[MaxFastNumberLength];
-    qsizetype length = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u > 0x7f)
-            return std::nullopt;
-        buffer[length++] = char(u);
-    }
-    const char *first = buffer;
-    // Qt takes an explicit plus sign; the standard reader does not.
-    if (*first == '+' && length > 1 && buffer[1] != '-' && buffer[1] != '+')
-        ++first;
-    double value = 0;
-    const auto [end, status] = std::from_chars(first, buffer + length, value);
-    if (status != std::errc() || end != buffer + length)
-        return std::nullopt;
-    return value;
-}
-
-// The C-locale real number of the text, or nothing when it is not a finite number.
-std::optional<qreal> finiteNumber(QStringView text)
-{
-    if (const auto value = plainDecimal(text))
-        return std::isfinite(*value) ? std::optional<qreal>(*value) : std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 // A coordinate or size: the real number of the text, 0 when it is not one.
 qreal numberOrZero(QStringView text)
 {
-    return finiteNumber(text).value_or(0.0);
+    return MvSvgValues::parseSvgFiniteNumber(text).value_or(0.0);
 }
 
 void setError(QString *error, QStringView text)
@@ -210,7 +168,7 @@ qreal MvSvgParser::parseLength(QStringView text, qreal base, QString *error)
     if (text.isEmpty())
         return 0.0;
     if (text.endsWith(u'%')) {
-        if (const auto percent = finiteNumber(text.chopped(1))) {
+        if (const auto percent = MvSvgValues::parseSvgFiniteNumber(text.chopped(1))) {
             const qreal value = *percent / 100.0 * base;
             return std::isfinite(value) ? value : 0.0;
         }
@@ -219,7 +177,7 @@ qreal MvSvgParser::parseLength(QStringView text, qreal base, QString *error)
         const int pixels = text.chopped(2).toInt(&ok, 10);
         if (ok)
             return pixels;
-    } else if (const auto number = finiteNumber(text)) {
+    } else if (const auto number = MvSvgValues::parseSvgFiniteNumber(text)) {
         return *number;
     }
     setError(error, text);

@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QStringTokenizer>
 
+#include <algorithm>         // for std::min
+#include <charconv>          // for std::from_chars
 #include <cmath>             // for std::isfinite, std::trunc, std::abs
 #include <initializer_list>  // for the table rows
 #include <utility>           // for std::pair
@@ -145,13 +147,40 @@ QChar listSeparator(QStringView text)
     return text.contains(u',') ? QChar(u',') : QChar(u' ');
 }
 
-// The C-locale number of the text, surrounding white space ignored; 0 when it is not a finite
-// number, so no NaN or infinity ever reaches a model.
+// Numbers in attributes are short ASCII texts; longer ones take Qt's general path.
+constexpr qsizetype MaxFastNumberLength = 40;
+
+// The plain decimal number that fills the whole text, read by the standard library; nothing
+// when the text is not such a number, so that the caller falls back to Qt's reading. Both
+// agree on every text this accepts.
+std::optional<double> plainDecimal(QStringView text)
+{
+    if (text.isEmpty() || text.size() > MaxFastNumberLength)
+        return std::nullopt;
+    char buffer[MaxFastNumberLength];
+    qsizetype length = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u > 0x7f)
+            return std::nullopt;
+        buffer[length++] = char(u);
+    }
+    const char *first = buffer;
+    // Qt takes an explicit plus sign; the standard reader does not.
+    if (*first == '+' && length > 1 && buffer[1] != '-' && buffer[1] != '+')
+        ++first;
+    double value = 0;
+    const auto [end, status] = std::from_chars(first, buffer + length, value);
+    if (status != std::errc() || end != buffer + length)
+        return std::nullopt;
+    return value;
+}
+
+// The number of the text, 0 when it is not a finite number, so no NaN or infinity ever
+// reaches a model.
 qreal plainNumber(QStringView text)
 {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    return MvSvgValues::parseSvgFiniteNumber(text).value_or(0.0);
 }
 
 // A product that overflowed (a huge percentage of a huge base) reads as 0 as well.
@@ -420,6 +449,17 @@ QColor MvSvgValues::parseSvgColor(QStringView text)
     return QColor::fromString(text);
 }
 
+std::optional<qreal> MvSvgValues::parseSvgFiniteNumber(QStringView text)
+{
+    if (const auto value = plainDecimal(text))
+        return std::isfinite(*value) ? std::optional<qreal>(*value) : std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 qreal MvSvgValues::parseSvgNumber(QStringView text, qreal base)
 {
     if (text.isEmpty())
@@ -447,6 +487,8 @@ QList<qreal> MvSvgValues::parseSvgNumberList(QStringView text, qreal base)
 QPolygonF MvSvgValues::parseSvgPoints(QStringView text, QPointF offset)
 {
     QPolygonF points;
+    // One comma per point: the list is allocated once instead of grown step by step.
+    points.reserve(std::min<qsizetype>(text.count(u','), MaxListEntries));
     for (QStringView part : QStringTokenizer(text, QChar(u' '), Qt::SkipEmptyParts)) {
         const qsizetype comma = part.indexOf(u',');
         if (comma < 0)

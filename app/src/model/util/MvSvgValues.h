@@ -8,6 +8,8 @@
 #include <QStringView>
 #include <QTransform>
 
+#include <optional> // for the numbers that may not be there
+
 class QFont;
 
 // Conversions between SVG-style attribute texts and model values, in both directions.
@@ -78,6 +80,10 @@ public:
     // absent. Anything else goes to QColor's name reader: an unknown name, an "rgb" text
     // without its parentheses or an overlong text gives an invalid colour.
     static QColor parseSvgColor(QStringView text);
+    // The C-locale number of the text with surrounding white space ignored, exactly as
+    // QString::toDouble reads it; nothing when it is not a number or not finite. Plain ASCII
+    // decimals (point lists hold millions of them) are read without Qt's locale machinery.
+    static std::optional<qreal> parseSvgFiniteNumber(QStringView text);
     // "" 0; "12px" 12; "50%" 0.5 * base; else the C-locale number of the text with surrounding
     // white space ignored. The suffixes are case-sensitive and must end the text. Not a number,
     // or not finite (inf, nan, overflow), gives 0.

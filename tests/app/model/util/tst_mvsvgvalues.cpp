@@ -197,6 +197,36 @@ private Q_SLOTS:
         QCOMPARE(MvSvgValues::parseSvgNumber(text, base), expected);
     }
 
+    // Plain ASCII decimals take a quick path; it must read every text exactly as Qt's C-locale
+    // reading does, which stays the reference.
+    void parseSvgNumberReadsAsQtDoes_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"0", "-0", "+1.5", "+-1", "-+1", "++1", "+", "-", ".5", "5.",
+                                 ".", "1e3", "1E-3", "1e", "1e+", "1e400", "-1e400", "1e-400",
+                                 "0x10", "1_000", "007", "inf", "-inf", "nan", "infinity",
+                                 " 2.5", "2.5\t", "1.7976931348623157e308", "4.9e-324",
+                                 "2.2250738585072011e-308", "0.1000000000000000055511151231257827",
+                                 "1.5.5", "123456789012345678901234567890123456789012345"}) {
+            QTest::newRow(text) << QString::fromLatin1(text);
+        }
+        QTest::newRow("arabic digit") << QStringLiteral("\u0661");
+        QTest::newRow("full-width digit") << QStringLiteral("\uff11");
+    }
+
+    void parseSvgNumberReadsAsQtDoes()
+    {
+        QFETCH(QString, text);
+        bool ok = false;
+        const double qtValue = text.toDouble(&ok);
+        const bool finite = ok && std::isfinite(qtValue);
+        QCOMPARE(MvSvgValues::parseSvgFiniteNumber(text).has_value(), finite);
+        const qreal expected = finite ? qtValue : 0.0;
+        // Exactly the same double, not merely a close one.
+        QVERIFY(MvSvgValues::parseSvgNumber(text) == expected);
+        QCOMPARE(MvSvgValues::parseSvgPoints(text + QStringLiteral(",1")).first().x(), expected);
+    }
+
     void parseSvgNumberList_data()
     {
         QTest::addColumn<QString>("text");
