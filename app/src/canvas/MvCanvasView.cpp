@@ -461,7 +461,7 @@ QRectF MvCanvasView::itemsBoundingRect(const QList<MvItemModel *> &items) const
             continue;
         if (QQuickItem *view = findItemView(item)) {
             const QRectF local = itemRect(view, true);
-            const QRectF mapped = view->mapRectToItem(view->parentItem(), local);
+            const QRectF mapped = mapRectToParent(view, local);
             corners << mapped.topLeft() << mapped.bottomRight();
             continue;
         }

@@ -4,6 +4,8 @@
 #include "MvPolylineModel.h"
 
 #include <QQuickItem>
+#include <QTransform>
+#include <QtQuick/private/qquickitem_p.h>
 
 #include <algorithm>  // for minmax_element
 #include <cmath>      // for hypot, copysign
@@ -39,6 +41,17 @@ QRectF itemRect(const QQuickItem *item, bool withFrameMargins)
             rect.adjust(-margins.x(), -margins.y(), margins.x(), margins.y());
     }
     return rect;
+}
+
+QRectF mapRectToParent(const QQuickItem *item, const QRectF &rect)
+{
+    if (!item)
+        return rect;
+    if (!item->parentItem())
+        return item->mapRectToScene(rect);
+    QTransform toParent;
+    QQuickItemPrivate::get(item)->itemToParentTransform(toParent);
+    return toParent.mapRect(rect);
 }
 
 QRectF itemGeometryIn(const QQuickItem *container, const QQuickItem *item)

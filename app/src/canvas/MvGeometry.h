@@ -27,6 +27,12 @@ QRectF pointsBoundingRect(const QList<QPointF> &points);
 // A null item gives the null rectangle.
 QRectF itemRect(const QQuickItem *item, bool withFrameMargins);
 
+// `rect` (item coordinates) mapped into the item's parent, as item->mapRectToItem(parentItem())
+// gives it, from the item's own position, transforms, scale and rotation alone: the round trip
+// through the scene would compute both items' scene transforms and invert one of them. Without
+// a parent, the rectangle mapped into the scene.
+QRectF mapRectToParent(const QQuickItem *item, const QRectF &rect);
+
 // rectGeometryIn(container, item, the item's own box).
 QRectF itemGeometryIn(const QQuickItem *container, const QQuickItem *item);
 // `rect` (item coordinates) as an axis-aligned rectangle in the container: centred on the

@@ -700,7 +700,15 @@ void MvSelectionView::watch(QObject *object)
 
 void MvSelectionView::unwatch(QObject *object)
 {
-    disconnect(object, nullptr, this, nullptr);
+    // Each of watch's connections by its signal: a disconnect of everything to the selection
+    // walks every signal of the object, dozens on a model, for every member that leaves.
+    disconnect(object, &QObject::destroyed, this, &MvSelectionView::onObjectDestroyed);
+    if (auto *model = qobject_cast<MvItemModel *>(object)) {
+        disconnect(model, &MvItemModel::isLockedChanged, this, &MvSelectionView::syncStates);
+        disconnect(model, &MvItemModel::isInfiniteCloneChanged, this,
+                   &MvSelectionView::syncStates);
+        return;
+    }
     if (auto *view = qobject_cast<QQuickItem *>(object))
         m_viewWatcher->unwatch(view);
 }
@@ -715,9 +723,15 @@ void MvSelectionView::postRefresh(const QString &key, const std::function<void()
 void MvSelectionView::onViewChanged(QQuickItem *view)
 {
     // Our own moves, resizes and layouts change the views too; they need no refresh.
-    if (m_updateDepth > 0 || !m_selectedViews.contains(view))
+    if (m_updateDepth > 0 || m_frameRefreshPending || !m_selectedViews.contains(view))
         return;
-    postRefresh(QStringLiteral("onViewChanged"), [this] { updateFrame(); });
+    // One refresh for a batch of moved views: asking the dispatcher for each of them costs a
+    // locked lookup per view.
+    m_frameRefreshPending = true;
+    postRefresh(QStringLiteral("onViewChanged"), [this] {
+        m_frameRefreshPending = false;
+        updateFrame();
+    });
 }
 
 void MvSelectionView::invalidateViewParents()

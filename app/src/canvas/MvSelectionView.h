@@ -377,6 +377,8 @@ private:
 
     double m_lastRotation = 0;
     int m_updateDepth = 0;
+    // A frame refresh for changed views is posted and has not run yet.
+    bool m_frameRefreshPending = false;
     QPointer<MvPathShape> m_trackingPathProxy;
     QPointF m_trackStart;
 

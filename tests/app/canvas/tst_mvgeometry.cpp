@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QtTest>
 
+#include <cmath> // for abs
+
 class TestMvGeometry : public QObject
 {
     Q_OBJECT
@@ -17,6 +19,8 @@ private Q_SLOTS:
     void itemRect();
     void rectGeometryIn_data();
     void rectGeometryIn();
+    void mapRectToParent_data();
+    void mapRectToParent();
     void mapLengthToItem_data();
     void mapLengthToItem();
     void mapPolygonFromItem();
@@ -102,6 +106,58 @@ void TestMvGeometry::rectGeometryIn()
     item.setScale(scale);
     QCOMPARE(::itemGeometryIn(&container, &item), expected);
     QCOMPARE(::rectGeometryIn(&container, &item, QRectF(0, 0, 50, 40)).size(), QSizeF(50, 40) * scale);
+}
+
+void TestMvGeometry::mapRectToParent_data()
+{
+    QTest::addColumn<qreal>("rotation");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<int>("origin");
+    QTest::addColumn<QRectF>("expected");
+
+    // A 100 x 40 item at (10, 20), its rectangle grown by margins (4, 2), inside a parent that
+    // is itself scaled and moved within its own parent: only the item's own transform counts.
+    QTest::newRow("plain") << 0.0 << 1.0 << int(QQuickItem::Center) << QRectF(6, 18, 108, 44);
+    QTest::newRow("scaled 2 about the centre")
+        << 0.0 << 2.0 << int(QQuickItem::Center) << QRectF(-48, -4, 216, 88);
+    QTest::newRow("scaled 2 about the top left")
+        << 0.0 << 2.0 << int(QQuickItem::TopLeft) << QRectF(2, 16, 216, 88);
+    // Turned by 90 degrees about the centre (60, 40): the 108 x 44 box stands upright.
+    QTest::newRow("rotated 90") << 90.0 << 1.0 << int(QQuickItem::Center) << QRectF(38, -14, 44, 108);
+}
+
+void TestMvGeometry::mapRectToParent()
+{
+    QFETCH(qreal, rotation);
+    QFETCH(qreal, scale);
+    QFETCH(int, origin);
+    QFETCH(QRectF, expected);
+    QQuickItem root;
+    QQuickItem parent(&root);
+    parent.setPosition(QPointF(300, 200));
+    parent.setTransformOrigin(QQuickItem::TopLeft);
+    parent.setScale(0.5);
+    QQuickItem item(&parent);
+    item.setPosition(QPointF(10, 20));
+    item.setSize(QSizeF(100, 40));
+    item.setTransformOrigin(QQuickItem::TransformOrigin(origin));
+    item.setRotation(rotation);
+    item.setScale(scale);
+    const QRectF rect(-4, -2, 108, 44);
+    const QRectF mapped = ::mapRectToParent(&item, rect);
+    const QRectF viaScene = item.mapRectToItem(&parent, rect);
+    const auto near = [](const QRectF &a, const QRectF &b) {
+        return std::abs(a.x() - b.x()) < 1e-9 && std::abs(a.y() - b.y()) < 1e-9
+               && std::abs(a.width() - b.width()) < 1e-9 && std::abs(a.height() - b.height()) < 1e-9;
+    };
+    QVERIFY2(near(mapped, expected), qPrintable(QStringLiteral("mapped (%1, %2, %3, %4)")
+                                                    .arg(mapped.x()).arg(mapped.y())
+                                                    .arg(mapped.width()).arg(mapped.height())));
+    QVERIFY(near(mapped, viaScene));
+    // Without a parent, the scene is the parent.
+    QQuickItem orphan;
+    orphan.setPosition(QPointF(7, 8));
+    QCOMPARE(::mapRectToParent(&orphan, rect), rect.translated(7, 8));
 }
 
 void TestMvGeometry::mapLengthToItem_data()

@@ -70,7 +70,7 @@ void MvCanvasAlignment::collectViews()
 QRectF MvCanvasAlignment::frameOf(MvItemModel *model) const
 {
     if (QQuickItem *view = m_views.value(model, nullptr))
-        return view->mapRectToItem(view->parentItem(), itemRect(view, true));
+        return mapRectToParent(view, itemRect(view, true));
     // No view (not shown yet): the item's own rectangle on the page.
     return m_canvas->itemsBoundingRect({model});
 }
@@ -105,13 +105,30 @@ QList<MvCanvasAlignment::Unit> MvCanvasAlignment::unitsOf(const QList<MvItemMode
 
 void MvCanvasAlignment::sortByCentre(QList<Unit> &units, bool horizontal)
 {
-    std::stable_sort(units.begin(), units.end(), [horizontal](const Unit &a, const Unit &b) {
-        const double ca = horizontal ? a.frame.center().x() : a.frame.center().y();
-        const double cb = horizontal ? b.frame.center().x() : b.frame.center().y();
-        if (sameCentre(ca, cb))
+    // The sort compares each unit about log n times: it runs over a flat table of the keys, and
+    // the units are moved into their places once at the end.
+    struct Key
+    {
+        double centre;
+        int z;
+        qsizetype at;
+    };
+    QList<Key> keys;
+    keys.reserve(units.size());
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        const QPointF centre = units.at(i).frame.center();
+        keys.append(Key{horizontal ? centre.x() : centre.y(), units.at(i).z, i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (sameCentre(a.centre, b.centre))
             return a.z < b.z;
-        return ca < cb;
+        return a.centre < b.centre;
     });
+    QList<Unit> sorted;
+    sorted.reserve(units.size());
+    for (const Key &key : std::as_const(keys))
+        sorted.append(std::move(units[key.at]));
+    units = std::move(sorted);
 }
 
 bool MvCanvasAlignment::align(int rule)

@@ -71,7 +71,7 @@ QRectF selectedItemsRect(const MvSelectionView *selection)
     QList<QPointF> corners;
     corners.reserve(2 * selection->count());
     for (const QQuickItem *view : selection->views()) {
-        const QRectF mapped = view->mapRectToItem(view->parentItem(), itemRect(view, true));
+        const QRectF mapped = mapRectToParent(view, itemRect(view, true));
         corners << mapped.topLeft() << mapped.bottomRight();
     }
     return corners.isEmpty() ? QRectF(0, 0, 0, 0) : pointsBoundingRect(corners);
@@ -112,12 +112,14 @@ bool MvCanvasClipboard::duplicateItems(const QList<MvItemModel *> &items, double
     MvSceneCoordinator::GroupMap groupMap;
     const QList<MvItemModel *> copies =
         appendCopies(page, sources, QPointF(offsetX, offsetY), &groupMap);
-    *made = MvGuardedItems(copies);
-    m_canvas.m_lastDuplicates = MvGuardedItems(copies);
-    m_canvas.m_lastDuplicateGroups = MvGuardedGroups(groupMap);
-
+    // One guarded list, shared by the steps and the canvas: each guard of an item costs a
+    // visit to it, and the copies are as many as the items selected.
     const MvGuardedItems guarded(copies);
     const MvGuardedGroups groups(groupMap);
+    *made = guarded;
+    m_canvas.m_lastDuplicates = guarded;
+    m_canvas.m_lastDuplicateGroups = groups;
+
     transaction->trackDone(page, [self, target, guarded, groups, dragged]() {
         if (!self)
             return;

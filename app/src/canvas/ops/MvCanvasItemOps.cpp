@@ -219,6 +219,7 @@ bool MvCanvasItemOps::deleteAllItems(bool includingSpecialItems)
     if (!page || page->items()->isEmpty())
         return false;
     QList<MvItemModel *> targets;
+    targets.reserve(page->items()->count());
     for (MvItemModel *item : page->items()->items()) {
         if (includingSpecialItems
             || (!item->isLocked() && !item->isInfiniteClone() && item->isContentValid()))
