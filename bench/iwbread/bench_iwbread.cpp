@@ -15,6 +15,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -125,6 +126,10 @@ BENCHMARK(BM_IwbRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char **argv)
 {
+    // A long-running program's heap stays grown; here every run frees its whole document, and the
+    // allocator would hand the memory back and fault it in again on the next run, a kernel cost
+    // that a shared machine makes vary many times over and that would swamp what is measured.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const BenchDocumentApp process(argc, argv, {{"TypePolyline", "MVLPolylineModel"}});
     registry = process.registry();
     if (!registry)
