@@ -498,6 +498,107 @@ private Q_SLOTS:
         QCOMPARE(drain(), QStringList{"clearItems p1"});
     }
 
+    // Messages are taken as hostile: what breaks a rule is dropped with a log line, and the
+    // room goes on with its next message.
+    void hostileMessages_data()
+    {
+        QTest::addColumn<QStringList>("bodies");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("log");
+
+        auto image = [](const QString &href) {
+            QJsonObject entry = rect(QStringLiteral("i1"));
+            entry.insert("attribute", QJsonObject{{"id", "i1"}, {"type", "image"}, {"xlink:href", href},
+                                                  {"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"}});
+            return envelope(items(Keys::AddItems, "p1", {entry}), "10");
+        };
+        QTest::newRow("media name leaving its folder")
+            << QStringList{image("images/../../evil.png")} << QStringList{} << "^\\[SKIP\\] .*media name refused";
+        QTest::newRow("media name with an encoded separator stays one name")
+            << QStringList{image("images/..%2F..%2Fevil.png")}
+            << QStringList{"addItems p1 9:i1 images/..%2F..%2Fevil.png"} << QString();
+
+        QJsonObject forged = message(Keys::ClearItems, {{"page_id", "p1"}});
+        forged.insert("token", "stolen");
+        QTest::newRow("forged number from outside the room")
+            << QStringList{envelope(forged, "18446744073709551615"),
+                           envelope(message(Keys::ClearItems, {{"page_id", "p2"}}), "11")}
+            << QStringList{"clearItems p2"} << "^\\[FAIL\\] invalid sqs message$";
+        QTest::newRow("kickOut from a member")
+            << QStringList{envelope(message(Keys::KickOut, {{"member_id", Self}}, "m2"), "10")}
+            << QStringList{} << "^\\[SKIP\\] kickOut from a member who does not host the room$";
+        QTest::newRow("resetRoom from a member")
+            << QStringList{envelope(newPage(Keys::ResetRoom, "pr", "m2"), "10")}
+            << QStringList{} << "^\\[SKIP\\] resetRoom from a member who does not host the room$";
+        QTest::newRow("insertPage from a member")
+            << QStringList{envelope(message(Keys::InsertPage, {{"snapshot_path", "a/b/c/s"}}, "m2"), "10")}
+            << QStringList{} << "^\\[SKIP\\] insertPage from a member who does not host the room$";
+        QTest::newRow("item edit from a member applies")
+            << QStringList{envelope(message(Keys::UpdateItems, {{"page_id", "p1"}, {"elements", QJsonArray{rect("a1", 40)}}}, "m2"), "10")}
+            << QStringList{"updateItems a1@40"} << QString();
+
+        QJsonObject big = message(Keys::UpdateItems, {{"page_id", "p1"}, {"elements", QJsonArray{rect("a1", 40)}}});
+        big.insert("padding", QString(3 << 20, u'x'));
+        QTest::newRow("3 MiB body")
+            << QStringList{envelope(big, "10"), envelope(message(Keys::ClearItems, {{"page_id", "p2"}}), "11")}
+            << QStringList{"clearItems p2"} << "^\\[FAIL\\] room message body over 512 KiB dropped$";
+        QTest::newRow("body not JSON") << QStringList{QStringLiteral("{\"Message\": ")} << QStringList{} << QString();
+        QTest::newRow("message not JSON")
+            << QStringList{compact({{"TopicArn", Arn + ".fifo"}, {"SequenceNumber", "10"}, {"Message", "{\"event\":"}})}
+            << QStringList{} << "^\\[FAIL\\] invalid sqs message$";
+
+        QJsonArray elements;
+        QJsonArray groups;
+        for (int i = 0; i <= MvSqsProcessor::MaxEntries; ++i) {
+            elements.append(QJsonObject{{"element_id", QString::number(i)}});
+            groups.append(QJsonObject{{"group_id", QString::number(i)}});
+        }
+        QTest::newRow("too many elements")
+            << QStringList{envelope(items(Keys::DelItems, "p1", elements), "10")} << QStringList{}
+            << "^\\[FAIL\\] room message delItems with more than 10000 entries dropped$";
+        QTest::newRow("too many groups")
+            << QStringList{envelope(message(Keys::UngroupItems, {{"page_id", "p1"}, {"groups", groups}}), "10")}
+            << QStringList{} << "^\\[FAIL\\] room message ungroupItems with more than 10000 entries dropped$";
+    }
+
+    void hostileMessages()
+    {
+        QFETCH(QStringList, bodies);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, log);
+        if (!log.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(log));
+        QCOMPARE(apply(bodies), expected);
+        // The room goes on.
+        QCOMPARE(apply({envelope(message(Keys::ClearItems, {{"page_id", "p3"}}), next())}), QStringList{"clearItems p3"});
+    }
+
+    // Room-wide events wait for the host to be known.
+    void roomEventsBeforeTheHostIsKnown()
+    {
+        m_processor->setHostId(QString());
+        QTest::ignoreMessage(QtWarningMsg, "[SKIP] resetRoom from a member who does not host the room");
+        QCOMPARE(apply({envelope(newPage(Keys::ResetRoom, "pr"), "10")}), QStringList{});
+    }
+
+    // The actions waiting for the main thread are capped: a message whose actions do not fit
+    // is dropped whole, and the room goes on once they have run.
+    void waitingActionsAreCapped()
+    {
+        QJsonArray ids;
+        for (int i = 0; i < MvSqsProcessor::MaxEntries; ++i)
+            ids.append(QStringLiteral("zz"));
+        QStringList bodies;
+        for (int n = 0; n < MvSqsProcessor::MaxActions / MvSqsProcessor::MaxEntries; ++n)
+            bodies.append(envelope(message(Keys::DelPage, {{"pageIds", ids}}), QString::number(10 + n)));
+        bodies.append(envelope(message(Keys::ClearItems, {{"page_id", "p1"}}), "100"));
+        QTest::ignoreMessage(QtWarningMsg, "[FAIL] more than 100000 room actions waiting, message clearItems dropped");
+        m_processor->processSqsMessages(bodies);
+        QTRY_COMPARE(m_processor->lastSequenceNumber(), QStringLiteral("100"));
+        QCOMPARE(drain(), QStringList{});
+        QCOMPARE(apply({envelope(message(Keys::ClearItems, {{"page_id", "p1"}}), next())}), QStringList{"clearItems p1"});
+    }
+
     // Without a scene the actions do nothing.
     void noScene()
     {
