@@ -166,6 +166,8 @@ private Q_SLOTS:
 
         // Both know who hosts and who is there.
         QTRY_VERIFY_WITH_TIMEOUT(member.member(host.memberId()) && member.member(host.memberId())->isHost(), 10000);
+        // The member's processor obeys room-wide events from that host only.
+        QCOMPARE(member.sqs()->hostId(), host.memberId());
         QVERIFY(!member.member(member.memberId())->isHost());
         QTRY_VERIFY_WITH_TIMEOUT(host.member(member.memberId()) && host.member(member.memberId())->isOnline(), 10000);
         QCOMPARE(host.clientName(member.memberId()), QStringLiteral("Ann"));
