@@ -1230,6 +1230,8 @@ void MvCloudManager::startIdleTimerUnlessHostOnline(MvMember *host)
 
 void MvCloudManager::onHostFound(const QString &hostId)
 {
+    // The processor obeys room-wide events (reset, page import, removal) from the host only.
+    m_sqs->setHostId(hostId);
     if (hostId.isEmpty()) {
         qWarning().noquote() << "no host for this room";
         Q_EMIT hostOnlineChanged(false);

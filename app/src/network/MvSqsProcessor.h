@@ -1,45 +1,158 @@
 #pragma once
 
+#include "MvItemModel.h"
+#include "MvPageModel.h"
+#include "MvSceneModel.h"
+#include "XDispatch.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-// The room event processor: takes the batches of the room's queue, in the order they arrived,
-// for the room the client is in. Turning them into scene actions comes later; until then a
-// batch is kept as received (up to a bound) and no action is ever pending.
+#include <atomic>     // for the active flag
+#include <deque>      // for the action list
+#include <functional> // for the actions
+
+// The room event processor: turns the room's messages into requests on the local scene.
+//
+// Messages arrive as batches of queue notification bodies (any thread) and as the entries of a
+// delta reply. On the process-wide "MvCloud" queue the processor parses them, orders the queue's
+// messages by sequence number, drops those it has applied already, those of other rooms or with
+// another room token and this member's own, and prepares one or more actions per message. The
+// main thread runs the actions one per runOneAction call: each looks its pages and items up in
+// the scene at that moment and emits one of the aboutTo signals, which the coordinator applies.
+//
+// Messages come from any member of the room (and "owner" and "token" are self-declared and
+// shared by the room), so they are taken as hostile: bodies, entries per message and waiting
+// actions are capped, and the events that act on the whole room (resetRoom, insertPage,
+// kickOut) apply only when they name the room's host as their sender.
+//
+// Threads: the pending message list and the room identity belong to the queue; the last
+// sequence number, the host id and the action list are shared under the mutex, which is never
+// held while an action runs or a signal is emitted.
 class MvSqsProcessor : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(MVLSqsProcessor)
     QML_UNCREATABLE("owned by the room client")
+    Q_PROPERTY(MvSceneModel *sceneModel READ sceneModel NOTIFY sceneModelChanged)
+    Q_PROPERTY(bool active READ isActive NOTIFY activeChanged)
 
 public:
-    // Received bodies kept at most; older ones are dropped first.
+    using Action = std::function<void()>;
+    using Done = std::function<void(bool done)>;
+
+    // A queue body or delta message above this many bytes is dropped unread.
+    static constexpr qsizetype MaxBodyBytes = 512 * 1024;
+    // A message with more element, group or page entries (or item names) is dropped.
+    static constexpr int MaxEntries = 10000;
+    // Actions waiting for the main thread at most: a message whose actions do not fit is dropped.
+    static constexpr int MaxActions = 100000;
+    // Messages waiting (while inactive) at most; the oldest go first.
     static constexpr int MaxPendingMessages = 10000;
 
     explicit MvSqsProcessor(QObject *parent = nullptr);
+    // Drops the waiting jobs and waits for the running one.
+    ~MvSqsProcessor() override;
 
+    MvSceneModel *sceneModel() const;
+    void setSceneModel(MvSceneModel *scene);
+    bool isActive() const;
+    // Becoming active applies the messages that arrived meanwhile.
+    void setActive(bool active);
+
+    // The room whose messages apply, its token and this member's id (stored by a queue job).
     void setRoom(const QString &roomId, const QString &roomToken, const QString &memberId);
-    QString roomId() const;
-    QString memberId() const;
-    // Forgets the room, its messages and the last sequence number.
-    void reset();
+    // The member who hosts the room: the only sender of resetRoom, insertPage and kickOut that
+    // is obeyed. Empty while unknown.
+    void setHostId(const QString &memberId);
+    QString hostId() const;
 
-    // One batch of notification bodies, in the order received (any thread).
-    void processSqsMessages(const QStringList &messages);
-    QStringList pendingMessages() const;
+    // One batch of queue notification bodies, in the order received (any thread).
+    void processSqsMessages(const QStringList &bodies);
+    // The entries of a delta reply, applied in their order after the messages already applied;
+    // done(true) runs as an action after theirs (at once for no entries).
+    void applyDelta(const QJsonArray &entries, Done done);
 
-    // The sequence number of the last applied message: "0" until messages are applied.
-    QString lastSequenceNumber() const;
+    // Runs the first waiting action (main thread); whether more were waiting.
+    bool runOneAction();
     bool hasActions() const;
 
+    // The sequence number of the last applied message: "0" until one is applied.
+    QString lastSequenceNumber() const;
+    void setLastSequenceNumber(const QString &sequenceNumber);
+
+    // Back to the state of a new processor, for the next room: the waiting jobs, the messages
+    // and the actions of this room are dropped.
+    void reset();
+
+    // The dispatch index of an event name; 15 for names that are not events.
+    static int eventIndex(const QString &event);
+    // The item property map of an element entry; empty when the decoder refused its attributes.
+    static QVariantMap elementProps(const QJsonObject &entry);
+    // The page property map of a page object, named by its value under idKey.
+    static QVariantMap pageProps(const QJsonObject &object, const QString &idKey);
+
+Q_SIGNALS:
+    void sceneModelChanged();
+    void activeChanged();
+    // Emitted on the queue's thread whenever an action was added.
+    void actionAvailable();
+    void aboutToAddItems(MvPageModel *page, QList<int> types, QList<QVariantMap> props);
+    void aboutToUpdateItems(QList<MvItemModel *> items, QList<QVariantMap> props);
+    void aboutToDeleteItems(QList<MvItemModel *> items);
+    void aboutToClearItems(MvPageModel *page);
+    void aboutToGroupItems(QList<MvItemModel *> items, QString groupName);
+    void aboutToUngroupItems(QList<MvItemModel *> items, QList<qreal> zOrder);
+    void aboutToAddPage(int at, QVariantMap props);
+    void aboutToInsertPage(QString fromPageId, QString toPageId, QString snapshotPath);
+    void aboutToCopyPage(int from, int to, QVariantMap props);
+    void aboutToMovePage(int from, int to);
+    void aboutToUpdatePage(MvPageModel *page, QVariantMap props);
+    void aboutToClearPage(MvPageModel *page, QVariantMap props);
+    void aboutToDeletePage(int at);
+    void aboutToResetScene(QVariantMap props);
+    void aboutToLeave();
+    void aboutToMark(QJsonObject obj);
+
 private:
-    mutable QMutex m_mutex;
+    void readBatch(const QStringList &bodies);
+    void processPendingMessages();
+    // Prepares the actions of one message; false for a message that is not of this room.
+    bool doProcessSqsMessage(const QJsonObject &message);
+    void prepareActions(int event, const QJsonObject &message);
+    void prepareItemActions(int event, const QString &pageId, const QJsonObject &message);
+    void prepareGroupActions(int event, const QString &pageId, const QJsonObject &message);
+    void preparePageActions(int event, const QString &pageId, const QJsonObject &message);
+    void prepareRoomActions(int event, const QJsonObject &message);
+    // Whether the message's sender hosts the room; logs the refusal when not (main thread).
+    bool isFromHost(const QString &owner, const QString &event) const;
+    // Appends under the mutex and tells the watchers.
+    void postAction(Action action);
+    qsizetype waitingActions() const;
+    // The page of that name in the scene; null without scene.
+    MvPageModel *findPage(const QString &name) const;
+
+    XDispatchPtr m_queue;
+    QPointer<MvSceneModel> m_sceneModel;
+    std::atomic_bool m_active{false};
+
+    // The queue's own.
+    QList<QJsonObject> m_pending;
     QString m_roomId;
     QString m_roomToken;
     QString m_memberId;
-    QStringList m_pending;
+
+    // Under m_mutex.
+    mutable QMutex m_mutex;
     QString m_lastSequenceNumber = QStringLiteral("0");
+    QString m_hostId;
+    std::deque<Action> m_actions;
 };

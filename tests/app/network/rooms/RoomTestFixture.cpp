@@ -109,3 +109,23 @@ bool RoomStack::joinRoom(MvCloudManager &member, const QString &roomId, const QS
     member.setMode(MvCloudManager::ModeBecomeClient);
     return authenticate(member);
 }
+
+ReceivedBodies::ReceivedBodies(MvCloudManager &manager)
+{
+    m_connection = QObject::connect(manager.aws(), &MvAwsManager::sqsMessageReceived, manager.aws(),
+                                    [this](const QStringList &bodies) {
+                                        QMutexLocker locker(&m_mutex);
+                                        m_bodies.append(bodies);
+                                    }, Qt::DirectConnection);
+}
+
+ReceivedBodies::~ReceivedBodies()
+{
+    QObject::disconnect(m_connection);
+}
+
+QStringList ReceivedBodies::bodies() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_bodies;
+}

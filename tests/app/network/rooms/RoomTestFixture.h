@@ -3,7 +3,10 @@
 #include "RoomServerStandIn.h"
 
 #include <QByteArray>
+#include <QMetaObject>
+#include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>  // for the completions
@@ -70,4 +73,19 @@ struct CompletionProbe
         };
     }
     bool wait(int ms = 10000);
+};
+
+// The queue bodies a room client's transport received, in order: recorded on the transport's
+// network thread, read on the test's.
+class ReceivedBodies
+{
+public:
+    explicit ReceivedBodies(MvCloudManager &manager);
+    ~ReceivedBodies();
+    QStringList bodies() const;
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_bodies;
+    QMetaObject::Connection m_connection;
 };

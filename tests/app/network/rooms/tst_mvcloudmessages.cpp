@@ -217,6 +217,7 @@ private Q_SLOTS:
             fault.errorCode = QStringLiteral("InternalError");
         }
         m_stack->aws->injectFault(fault);
+        const ReceivedBodies received(*m_host);
         m_host->publishMessage(message("addItems", "p1", {"a"}));
         QTRY_COMPARE_WITH_TIMEOUT(m_host->pendingOutgoingMessages(), 0, 10000);
 
@@ -225,9 +226,9 @@ private Q_SLOTS:
         QCOMPARE(tries[0].fields.value(QStringLiteral("MessageDeduplicationId")),
                  tries[1].fields.value(QStringLiteral("MessageDeduplicationId")));
         // The host's own queue brought the FIFO copy once, and the standard copy.
-        QTRY_COMPARE_WITH_TIMEOUT(m_host->sqs()->pendingMessages().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.bodies().size(), 2, 10000);
         QTest::qWait(300);
-        const QStringList bodies = m_host->sqs()->pendingMessages();
+        const QStringList bodies = received.bodies();
         QCOMPARE(bodies.size(), 2);
         QCOMPARE(bodies.filter(QStringLiteral("SequenceNumber")).size(), 1);
     }

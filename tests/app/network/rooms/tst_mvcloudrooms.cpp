@@ -92,12 +92,13 @@ private:
     int m_mqttPort = 0;
 };
 
-QString roomMessage(const QString &roomId, int n)
+QString roomMessage(const MvCloudManager &host, int n)
 {
     const QJsonObject object{{QStringLiteral("event"), QStringLiteral("updateItems")},
                              {QStringLiteral("page_id"), QStringLiteral("p%1").arg(n)},
-                             {QStringLiteral("room_id"), roomId},
-                             {QStringLiteral("token"), QStringLiteral("t")},
+                             {QStringLiteral("room_id"), host.roomId()},
+                             {QStringLiteral("owner"), host.memberId()},
+                             {QStringLiteral("token"), host.roomToken()},
                              {QStringLiteral("sequence_number"), QString()},
                              {QStringLiteral("n"), n},
                              {QStringLiteral("elements"), QJsonArray{}}};
@@ -212,6 +213,8 @@ private Q_SLOTS:
 
         // Both know who hosts and who is there.
         QTRY_VERIFY_WITH_TIMEOUT(member.member(host.memberId()) && member.member(host.memberId())->isHost(), 10000);
+        // The member's processor obeys room-wide events from that host only.
+        QCOMPARE(member.sqs()->hostId(), host.memberId());
         QVERIFY(!member.member(member.memberId())->isHost());
         QTRY_VERIFY_WITH_TIMEOUT(host.member(member.memberId()) && host.member(member.memberId())->isOnline(), 10000);
         QCOMPARE(host.clientName(member.memberId()), QStringLiteral("Ann"));
@@ -234,10 +237,15 @@ private Q_SLOTS:
         host.handsDown(QString());
         QTRY_VERIFY_WITH_TIMEOUT(!host.member(member.memberId())->isHandRaised(), 10000);
 
-        // Messages reach the member in order, once each.
+        // Messages reach the member in order, once each, and its processor applies them up to
+        // the last one the host published.
+        const ReceivedBodies received(member);
+        member.sqs()->setActive(true);
         for (int n = 0; n < 10; ++n)
-            host.publishMessage(roomMessage(host.roomId(), n));
-        QTRY_COMPARE_WITH_TIMEOUT(fifoNumbers(member.sqs()->pendingMessages()), range(0, 10), 15000);
+            host.publishMessage(roomMessage(host, n));
+        QTRY_COMPARE_WITH_TIMEOUT(fifoNumbers(received.bodies()), range(0, 10), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(host.pendingOutgoingMessages(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(member.receivedSequenceNumber(), host.publishedSequenceNumber(), 10000);
 
         // Closing the room tells the member.
         QSignalSpy deleted(&member, &MvCloudManager::roomDeleted);
@@ -254,10 +262,11 @@ private Q_SLOTS:
         openAndJoin();
         MvCloudManager &host = *m_host;
         MvCloudManager &member = *m_member;
+        const ReceivedBodies received(member);
         int next = 0;
         auto send = [&](int count) {
             for (int i = 0; i < count; ++i, ++next)
-                host.publishMessage(roomMessage(host.roomId(), next));
+                host.publishMessage(roomMessage(host, next));
         };
 
         send(5);
@@ -285,9 +294,9 @@ private Q_SLOTS:
         lost.times = 2;
         m_stack->aws->injectFault(lost);
         send(5);
-        QTRY_COMPARE_WITH_TIMEOUT(fifoNumbers(member.sqs()->pendingMessages()), range(0, next), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(fifoNumbers(received.bodies()), range(0, next), 20000);
         QTest::qWait(500);
-        QCOMPARE(fifoNumbers(member.sqs()->pendingMessages()), range(0, next));
+        QCOMPARE(fifoNumbers(received.bodies()), range(0, next));
 
         // The room works on after the restart: a grant still arrives (asked again while the
         // shadow service, a client of the broker too, may still be reconnecting).
