@@ -316,6 +316,8 @@ private Q_SLOTS:
         openAndJoin();
         MvCloudManager &host = *m_host;
         MvCloudManager &member = *m_member;
+        const ReceivedBodies memberBodies(member);
+        const ReceivedBodies hostBodies(host);
         // With an editor in the room, requests wait for the server's answer.
         host.publishEditable({member.memberId()}, true);
         QTRY_COMPARE_WITH_TIMEOUT(member.editableCount(), 1, 10000);
@@ -352,18 +354,18 @@ private Q_SLOTS:
 
         const QStringList expected{hostId + QStringLiteral(R"( p1 1 ["a","b"])"), hostId + QStringLiteral(" p1 0 []"),
                                    memberId + QStringLiteral(" p1 1 null")};
-        QTRY_COMPARE_WITH_TIMEOUT(marks(delivered(member.sqs()->pendingMessages(), QStringLiteral("markUserStatus"))),
+        QTRY_COMPARE_WITH_TIMEOUT(marks(delivered(memberBodies.bodies(), QStringLiteral("markUserStatus"))),
                                   expected, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(marks(delivered(host.sqs()->pendingMessages(), QStringLiteral("markUserStatus"))),
+        QTRY_COMPARE_WITH_TIMEOUT(marks(delivered(hostBodies.bodies(), QStringLiteral("markUserStatus"))),
                                   expected, 10000);
 
         // Each mark comes as the room's messages do: a FIFO copy numbered in its envelope, and a
         // standard copy that carries the same number; both in the room, with its token.
-        QTRY_COMPARE_WITH_TIMEOUT(delivered(member.sqs()->pendingMessages(), QStringLiteral("markUserStatus")).size(),
+        QTRY_COMPARE_WITH_TIMEOUT(delivered(memberBodies.bodies(), QStringLiteral("markUserStatus")).size(),
                                   2 * expected.size(), 10000);
         QStringList fifoNumbers;
         QStringList standardNumbers;
-        for (const Delivered &entry : delivered(member.sqs()->pendingMessages(), QStringLiteral("markUserStatus"))) {
+        for (const Delivered &entry : delivered(memberBodies.bodies(), QStringLiteral("markUserStatus"))) {
             const QJsonObject &mark = entry.message;
             QCOMPARE(mark.value(QStringLiteral("room_id")).toString(), host.roomId());
             QCOMPARE(mark.value(QStringLiteral("token")).toString(), member.roomToken());
