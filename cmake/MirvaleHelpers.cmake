@@ -1,5 +1,42 @@
 # Small helpers shared by the project's CMake files.
 
+# mv_unity_build(<target>... [BATCH <n>])
+# Compiles the C++ sources of each target in batches of <n> (default 8) files, each batch one
+# translation unit: the Qt headers are parsed, and the templates and inline functions they share
+# are instantiated and compiled, once per batch instead of once per file, which takes a cold build
+# well over a third off. Sources with options, definitions or include folders of their own compile
+# alone, as do those marked SKIP_UNITY_BUILD_INCLUSION. -DMIRVALE_UNITY_BUILD=OFF compiles every
+# file alone (quicker while changing one file again and again).
+function(mv_unity_build)
+    cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
+    if(NOT MIRVALE_UNITY_BUILD)
+        return()
+    endif()
+    if(NOT ARG_BATCH)
+        set(ARG_BATCH 8)
+    endif()
+    foreach(target IN LISTS ARG_UNPARSED_ARGUMENTS)
+        set_target_properties(${target} PROPERTIES
+            UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
+        # Qt adds the sources it generates (type registration, QML byte code) until its targets
+        # are finalized: they are looked at once the whole project is read (a deferred call
+        # reads its arguments when it runs, hence the target's name written into it here).
+        cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]]
+            CALL mv_unity_build_skip_generated [[${target}]])")
+    endforeach()
+endfunction()
+
+# The C++ that Qt's tools generate (QML type registration and byte code, plugin glue) compiles
+# alone, as Qt's own build does: it is not written to share a translation unit.
+function(mv_unity_build_skip_generated target)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "^${PROJECT_BINARY_DIR}/")
+    if(sources)
+        set_source_files_properties(${sources} TARGET_DIRECTORY ${target}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+endfunction()
+
 # mv_qml_files(<out-var> <dir> <file>...)
 # QML files live under qml/Mirvale while the C++ that backs a module lives under app/src.
 # Gives each file its path inside the module folder as resource alias, so qt_add_qml_module
@@ -82,6 +119,10 @@ function(mv_add_test_family family)
     if(TARGET mv_test_pch)
         target_precompile_headers(${family} REUSE_FROM mv_test_pch)
     endif()
+    mv_unity_build(${family})
+    # Tests of one batch may import the same QML plugin (tests/support/MvUnityQmlImport.h).
+    set_property(TARGET ${family} PROPERTY
+        UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"MvUnityQmlImport.h\"")
 endfunction()
 
 # mv_add_family_test(<family> <name> SOURCES <src>... [LIBS <lib>...] [ENV <VAR=value>...]

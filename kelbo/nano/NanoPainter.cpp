@@ -12,11 +12,10 @@
 
 #include <algorithm>  // for max
 #include <cmath>      // for fabs, tan
+#include <numbers>
 #include <vector>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The painter's defaults equal the tessellator's state defaults.
 constexpr double kDefaultMiterLimit = 10.0;
@@ -720,9 +719,15 @@ void NanoPainter::preRotate(double degree)
     d->writeTransform();
 }
 
-void NanoPainter::preSkewX(double degree) { preShear(std::tan(degree * kPi / 180.0), 0.0); }
+void NanoPainter::preSkewX(double degree)
+{
+    preShear(std::tan(degree * std::numbers::pi / 180.0), 0.0);
+}
 
-void NanoPainter::preSKewY(double degree) { preShear(0.0, std::tan(degree * kPi / 180.0)); }
+void NanoPainter::preSKewY(double degree)
+{
+    preShear(0.0, std::tan(degree * std::numbers::pi / 180.0));
+}
 
 void NanoPainter::preShear(double sh, double sv)
 {
@@ -745,9 +750,15 @@ void NanoPainter::postRotate(double degree)
     setTransform(d->transform * QTransform().rotate(degree, Qt::ZAxis));
 }
 
-void NanoPainter::postSkewX(double degree) { postShear(std::tan(degree * kPi / 180.0), 0.0); }
+void NanoPainter::postSkewX(double degree)
+{
+    postShear(std::tan(degree * std::numbers::pi / 180.0), 0.0);
+}
 
-void NanoPainter::postSKewY(double degree) { postShear(0.0, std::tan(degree * kPi / 180.0)); }
+void NanoPainter::postSKewY(double degree)
+{
+    postShear(0.0, std::tan(degree * std::numbers::pi / 180.0));
+}
 
 void NanoPainter::postShear(double sh, double sv)
 {

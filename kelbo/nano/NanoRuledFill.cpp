@@ -7,10 +7,9 @@
 
 #include <algorithm>  // for min
 #include <cmath>      // for atan2, abs
+#include <numbers>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Sum of the signed turns along a closed polygon: ±2π for a contour that goes round once.
 double totalTurning(const QPolygonF &polygon)
@@ -123,7 +122,7 @@ NanoRuledFill NanoRuledFill::analyse(const float *cmds, int count, Qt::FillRule 
     result.area.setFillRule(rule);
     QPolygonF contour;  // the current one, corners only: enough to tell a second turn
     auto endContour = [&] {
-        if (contour.size() >= 3 && std::abs(totalTurning(contour)) > 3 * kPi)
+        if (contour.size() >= 3 && std::abs(totalTurning(contour)) > 3 * std::numbers::pi)
             result.fanSafe = false;
         contour.clear();
     };

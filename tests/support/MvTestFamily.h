@@ -21,10 +21,14 @@ public:
     static int main(int argc, char *argv[]);
 };
 
-// The body of QTEST_MAIN and its kin, as a runner of the family instead of main().
-#define MV_TEST_RUNNER(TestObject, ...)                                                   \
+// The body of QTEST_MAIN and its kin, as a runner of the family instead of main(). The runner's
+// names carry a number unique in the translation unit, since a unity build compiles several test
+// sources as one.
+#define MV_TEST_RUNNER(TestObject, ...) MV_TEST_RUNNER_NUMBERED(TestObject, __COUNTER__, __VA_ARGS__)
+#define MV_TEST_RUNNER_NUMBERED(TestObject, n, ...) MV_TEST_RUNNER_NAMED(TestObject, n, __VA_ARGS__)
+#define MV_TEST_RUNNER_NAMED(TestObject, n, ...)                                          \
     namespace {                                                                          \
-    int mvRunTest(int argc, char *argv[])                                                \
+    int mvRunTest##n(int argc, char *argv[])                                             \
     {                                                                                    \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();               \
         __VA_ARGS__                                                                      \
@@ -32,7 +36,7 @@ public:
         QTEST_SET_MAIN_SOURCE_PATH                                                       \
         return QTest::qExec(&tc, argc, argv);                                            \
     }                                                                                    \
-    [[maybe_unused]] const bool mvTestRegistered = MvTestFamily::add(__FILE__, mvRunTest); \
+    [[maybe_unused]] const bool mvTestRegistered##n = MvTestFamily::add(__FILE__, mvRunTest##n); \
     }
 
 // In a family: QTEST_MAIN, QTEST_GUILESS_MAIN and QTEST_APPLESS_MAIN.

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kShapePath = QStringLiteral("shape");
+const QString kCalligraphyPath = QStringLiteral("shape");
 
 bool isFinitePoint(const QPointF &p)
 {
@@ -643,14 +643,14 @@ QSGNode *MvCalligraphyShape::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDa
     }
     if (oldNode && !m_nodeDirty) {
         m_colorDirty = false;
-        if (NanoPainter::updateFillStyle(this, oldNode, kShapePath, NanoBrush(m_strokeColor)))
+        if (NanoPainter::updateFillStyle(this, oldNode, kCalligraphyPath, NanoBrush(m_strokeColor)))
             return oldNode;
     }
     m_nodeDirty = m_colorDirty = false;
     m_paintedScale = scale;
 
     NanoPainter painter(this, oldNode, scale);
-    painter.beginPath(kShapePath);
+    painter.beginPath(kCalligraphyPath);
     painter.setStrokeWidth(0);
     painter.setFillStyle(NanoBrush(m_strokeColor));
     addGeometry(&painter);

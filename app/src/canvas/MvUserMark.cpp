@@ -10,7 +10,7 @@ namespace {
 
 // Relative comparison, with zero compared to zero absolutely (qFuzzyCompare alone never takes
 // 0 for equal to a tiny value).
-bool fuzzyEqual(double a, double b)
+bool sameCoordinate(double a, double b)
 {
     return (a == 0.0 || b == 0.0) ? qFuzzyIsNull(a - b) : qFuzzyCompare(a, b);
 }
@@ -87,9 +87,9 @@ void MvUserMark::setItems(const QList<MvItemModel *> &items)
 
 void MvUserMark::setBound(const QRectF &bound)
 {
-    if (fuzzyEqual(bound.x(), m_bound.x()) && fuzzyEqual(bound.y(), m_bound.y())
-        && fuzzyEqual(bound.width(), m_bound.width())
-        && fuzzyEqual(bound.height(), m_bound.height()))
+    if (sameCoordinate(bound.x(), m_bound.x()) && sameCoordinate(bound.y(), m_bound.y())
+        && sameCoordinate(bound.width(), m_bound.width())
+        && sameCoordinate(bound.height(), m_bound.height()))
         return;
     m_bound = bound;
     Q_EMIT boundChanged();

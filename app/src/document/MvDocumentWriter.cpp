@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString JobName = QStringLiteral("write");
+const QString WriteJobName = QStringLiteral("write");
 constexpr qint64 CopyChunk = 1024 * 1024;
 
 // A copy for saving is the item as the document holds it: the same name (records, groups and
@@ -63,7 +63,7 @@ void MvDocumentWriter::start(MvSceneModel *scene, const QUrl &url)
     const quint64 job = m_jobs.next();
     QStringList problems;
     const Snapshot snapshot = takeSnapshot(scene, &problems);
-    m_queue->post(this, JobName,
+    m_queue->post(this, WriteJobName,
                   [this, original = QPointer<MvSceneModel>(scene), snapshot, problems, url, job] {
                       runJob(original, snapshot, problems, url, job);
                   });
@@ -103,7 +103,7 @@ void MvDocumentWriter::stop()
 {
     m_jobs.stopAll();
     // Only this writer's jobs: the queue is shared with other writers.
-    m_queue->remove(this, JobName);
+    m_queue->remove(this, WriteJobName);
 }
 
 void MvDocumentWriter::stopAndWait()

@@ -36,7 +36,7 @@ QSize pagePoints(const QSize &pixels, int factor)
     return {points(pixels.width()), points(pixels.height())};
 }
 
-bool isJpeg(const QByteArray &format)
+bool isJpegFormat(const QByteArray &format)
 {
     return format == "jpg" || format == "jpeg";
 }
@@ -89,7 +89,7 @@ bool MvExportService::saveAsImage(const QUrl &output, const QImage &image, bool 
     const QByteArray format = file.suffix().toLower().toLatin1();
     QImage page = image;
     // JPEG holds no alpha: transparent parts would turn black, so they take the background.
-    if (isJpeg(format) && page.hasAlphaChannel()) {
+    if (isJpegFormat(format) && page.hasAlphaChannel()) {
         QImage flat(page.size(), QImage::Format_RGB32);
         flat.fill(background.isValid() ? background : DefaultBackground);
         QPainter painter(&flat);

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString Service = QStringLiteral("cognito-identity");
+const QString CognitoService = QStringLiteral("cognito-identity");
 
 QJsonObject loginsObject(const MvAwsCognitoClient::Logins &logins)
 {
@@ -27,7 +27,7 @@ MvAwsOutcome call(const MvAwsClientConfiguration &configuration, const QString &
     const QString action = QStringLiteral("cognito-identity:") + operation;
     MvAwsHttp::Call httpCall;
     const MvAwsOutcome prepared = MvAwsServiceCall::prepare(
-        configuration, Service, action, nullptr,
+        configuration, CognitoService, action, nullptr,
         MvAwsServiceCall::jsonHeaders("1.1", "AWSCognitoIdentityService", operation.toLatin1()),
         QJsonDocument(request).toJson(QJsonDocument::Compact), httpCall);
     if (!prepared.ok)

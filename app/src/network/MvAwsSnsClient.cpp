@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString Service = QStringLiteral("sns");
+const QString SnsService = QStringLiteral("sns");
 const QString Action = QStringLiteral("sns:Publish");
 
 QByteArray formField(const char *name, const QString &value)
@@ -117,7 +117,7 @@ MvAwsOutcome MvAwsSnsClient::preparePublish(const PublishRequest &request,
                                             MvAwsHttp::Call &call) const
 {
     return MvAwsServiceCall::prepare(
-        m_configuration, Service, Action, &m_credentials,
+        m_configuration, SnsService, Action, &m_credentials,
         {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}},
         publishBody(request), call);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString Service = QStringLiteral("sqs");
+const QString SqsService = QStringLiteral("sqs");
 const QString ReceiveAction = QStringLiteral("sqs:ReceiveMessage");
 const QString DeleteAction = QStringLiteral("sqs:DeleteMessageBatch");
 
@@ -113,7 +113,7 @@ const MvAwsCredentials &MvAwsSqsClient::credentials() const
 MvAwsOutcome MvAwsSqsClient::prepareReceive(const ReceiveRequest &request,
                                             MvAwsHttp::Call &call) const
 {
-    return MvAwsServiceCall::prepare(m_configuration, Service, ReceiveAction, &m_credentials,
+    return MvAwsServiceCall::prepare(m_configuration, SqsService, ReceiveAction, &m_credentials,
                                      jsonHeaders("ReceiveMessage"), receiveBody(request), call);
 }
 
@@ -121,7 +121,7 @@ MvAwsOutcome MvAwsSqsClient::prepareDelete(const QString &queueUrl,
                                            const QList<DeleteEntry> &entries,
                                            MvAwsHttp::Call &call) const
 {
-    return MvAwsServiceCall::prepare(m_configuration, Service, DeleteAction, &m_credentials,
+    return MvAwsServiceCall::prepare(m_configuration, SqsService, DeleteAction, &m_credentials,
                                      jsonHeaders("DeleteMessageBatch"),
                                      deleteBody(queueUrl, entries), call);
 }

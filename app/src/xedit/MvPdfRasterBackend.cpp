@@ -8,7 +8,7 @@
 
 namespace {
 // A page that keeps the rasteriser busy this long is taken as hostile.
-constexpr int kDefaultTimeLimitMs = 10 * 60 * 1000;
+constexpr int kDefaultRasterTimeLimitMs = 10 * 60 * 1000;
 // A progress line is two numbers and a file name; a longer unfinished line is noise.
 constexpr qsizetype kMaxPendingLine = 8 * 1024;
 }  // namespace
@@ -16,7 +16,7 @@ constexpr qsizetype kMaxPendingLine = 8 * 1024;
 MvPdfRasterBackend::MvPdfRasterBackend(QObject *parent)
     : QObject(parent)
 {
-    m_process.setTimeLimit(kDefaultTimeLimitMs);
+    m_process.setTimeLimit(kDefaultRasterTimeLimitMs);
     m_process.setStandardOutputFile(QProcess::nullDevice());
     connect(&m_process, &QProcess::finished, this, &MvPdfRasterBackend::onFinished);
     connect(&m_process, &QProcess::errorOccurred, this, &MvPdfRasterBackend::onProcessError);

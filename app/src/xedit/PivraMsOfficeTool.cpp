@@ -9,14 +9,14 @@
 #include <QTimer>
 
 namespace {
-QString defaultTargetPath()
+QString defaultOfficeTargetPath()
 {
     return XEnvironment::homeDirPath() + QStringLiteral("/temp/Converted");
 }
 }  // namespace
 
 PivraMsOfficeTool::PivraMsOfficeTool(QObject *parent)
-    : MvConvertTool(defaultTargetPath(), parent)
+    : MvConvertTool(defaultOfficeTargetPath(), parent)
     , m_pdfTool(new PivraPdfTool(this))
 {
     connect(m_pdfTool, &PivraPdfTool::convertCompleted, this, &PivraMsOfficeTool::onPdfCompleted);

@@ -54,7 +54,7 @@ QJsonArray json(const char *text)
     return QJsonDocument::fromJson(QByteArray(text)).array();
 }
 
-QRectF geometry(const MvItemModel *item)
+QRectF alignedGeometry(const MvItemModel *item)
 {
     return QRectF(item->position(), item->size());
 }
@@ -374,7 +374,7 @@ void TestCanvasAlignment::recognize()
     for (qsizetype i = 0; i < made.size(); ++i) {
         QCOMPARE(int(made[i]->type()), types[i]);
         if (i < rects.size() && made[i]->type() != MvModuleItem::TypeText)
-            QCOMPARE(geometry(made[i]), rects[i]);
+            QCOMPARE(alignedGeometry(made[i]), rects[i]);
         if (auto *solid = qobject_cast<MvSolidShapeModel *>(made[i]))
             QCOMPARE(solid->fillColor(), QColor(0, 0, 0, 0));
         if (auto *line = qobject_cast<MvLineModel *>(made[i])) {

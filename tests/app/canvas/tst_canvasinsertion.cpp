@@ -90,8 +90,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-} // namespace
-
 class TestCanvasInsertion : public QObject
 {
     Q_OBJECT
@@ -113,6 +111,8 @@ private Q_SLOTS:
 private:
     std::unique_ptr<ImageFiles> m_files;
 };
+
+} // namespace
 
 void TestCanvasInsertion::initTestCase()
 {

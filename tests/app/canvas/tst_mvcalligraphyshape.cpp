@@ -12,7 +12,7 @@ using Radii = QList<qreal>;
 
 namespace {
 
-bool samePoints(const QPolygonF &a, const QPolygonF &b)
+bool sameOutline(const QPolygonF &a, const QPolygonF &b)
 {
     if (a.size() != b.size())
         return false;
@@ -30,7 +30,7 @@ bool nearRect(const QRectF &a, const QRectF &b, qreal tolerance = 1e-3)
         && std::abs(a.bottom() - b.bottom()) <= tolerance;
 }
 
-QByteArray describe(const QPolygonF &p)
+QByteArray describeOutline(const QPolygonF &p)
 {
     QByteArray text;
     for (const QPointF &q : p)
@@ -38,7 +38,7 @@ QByteArray describe(const QPolygonF &p)
     return text;
 }
 
-QByteArray describe(const QRectF &r)
+QByteArray describeOutline(const QRectF &r)
 {
     return QByteArray::number(r.x()) + ',' + QByteArray::number(r.y()) + ' '
         + QByteArray::number(r.width()) + 'x' + QByteArray::number(r.height());
@@ -213,8 +213,8 @@ void TestMvCalligraphyShape::pointOperations()
     else
         stage.shape->clearPoints();
 
-    QVERIFY2(nearRect(stage.box(), box, 1e-9), describe(stage.box()).constData());
-    QVERIFY2(samePoints(stage.points(), stored), describe(stage.points()).constData());
+    QVERIFY2(nearRect(stage.box(), box, 1e-9), describeOutline(stage.box()).constData());
+    QVERIFY2(sameOutline(stage.points(), stored), describeOutline(stage.points()).constData());
     QCOMPARE(stage.shape->radiuses(), storedRadii);
 }
 
@@ -224,13 +224,13 @@ void TestMvCalligraphyShape::pointsAreMappedFromTheSource()
     // Canvas (0, 0) and (5, 0) are page (100, 50) and (110, 50).
     stage.shape->addPointFrom(&stage.canvas, QPointF(0, 0), 2);
     stage.shape->addPolygonFrom(&stage.canvas, {{5, 0}}, {3});
-    QVERIFY2(nearRect(stage.box(), QRectF(98, 47, 15, 6)), describe(stage.box()).constData());
-    QVERIFY2(samePoints(stage.points(), {{2, 3}, {12, 3}}), describe(stage.points()).constData());
+    QVERIFY2(nearRect(stage.box(), QRectF(98, 47, 15, 6)), describeOutline(stage.box()).constData());
+    QVERIFY2(sameOutline(stage.points(), {{2, 3}, {12, 3}}), describeOutline(stage.points()).constData());
 
     // The shape as its own source: its points are read before the box moves.
     stage.shape->addPointFrom(stage.shape, QPointF(-10, 3), 1);
-    QVERIFY2(samePoints(stage.points(), {{13, 3}, {23, 3}, {1, 3}}),
-             describe(stage.points()).constData());
+    QVERIFY2(sameOutline(stage.points(), {{13, 3}, {23, 3}, {1, 3}}),
+             describeOutline(stage.points()).constData());
     QCOMPARE(stage.shape->position(), QPointF(87, 47));
 
     // A null source is the scene; the page is the scene root here.
@@ -309,7 +309,7 @@ void TestMvCalligraphyShape::resizeScalesPointsAndRadiuses()
     QCOMPARE(stage.shape->size(), QSizeF(40, 20));
     stage.shape->setAutoUpdatePoints(autoUpdate);
     stage.shape->setSize(newSize);
-    QVERIFY2(samePoints(stage.points(), stored), describe(stage.points()).constData());
+    QVERIFY2(sameOutline(stage.points(), stored), describeOutline(stage.points()).constData());
     QCOMPARE(stage.shape->radiuses(), storedRadii);
 }
 
@@ -362,11 +362,11 @@ void TestMvCalligraphyShape::outline()
     const QPainterPath path = MvCalligraphyShape::buildOutline(points, radii);
     QCOMPARE(path.fillRule(), Qt::WindingFill);
     QCOMPARE(::subpaths(path).size(), subpaths);
-    QVERIFY2(nearRect(path.boundingRect(), bounds), describe(path.boundingRect()).constData());
+    QVERIFY2(nearRect(path.boundingRect(), bounds), describeOutline(path.boundingRect()).constData());
     for (const QPointF &p : inside)
-        QVERIFY2(path.contains(p), describe(QPolygonF{p}).constData());
+        QVERIFY2(path.contains(p), describeOutline(QPolygonF{p}).constData());
     for (const QPointF &p : outside)
-        QVERIFY2(!path.contains(p), describe(QPolygonF{p}).constData());
+        QVERIFY2(!path.contains(p), describeOutline(QPolygonF{p}).constData());
 }
 
 void TestMvCalligraphyShape::nearlyCollinearJoinsAreNudged()
@@ -379,7 +379,7 @@ void TestMvCalligraphyShape::nearlyCollinearJoinsAreNudged()
         const QPainterPath path = MvCalligraphyShape::buildOutline(diagonal, {1, 1, 1});
         const QPointF centre = ::subpaths(path).last().boundingRect().center();
         const QPointF moved = centre - diagonal.last();
-        const QByteArray text = describe(QPolygonF{moved});
+        const QByteArray text = describeOutline(QPolygonF{moved});
         QVERIFY2(moved.x() >= 0.01 - 1e-9 && moved.x() < 0.05 + 1e-9, text.constData());
         QVERIFY2(moved.y() >= 0.01 - 1e-9 && moved.y() < 0.05 + 1e-9, text.constData());
         // The second point starts the slope and is not moved.
@@ -532,7 +532,7 @@ void TestMvCalligraphyShape::eraseAt()
     for (int i = 0; i < pieces.size(); ++i) {
         QPolygonF expected = pieces[i];
         expected.translate(offset);
-        QVERIFY2(samePoints(got->at(i).points, expected), describe(got->at(i).points).constData());
+        QVERIFY2(sameOutline(got->at(i).points, expected), describeOutline(got->at(i).points).constData());
         QCOMPARE(got->at(i).radiuses.size(), expected.size());
         for (int j = 0; j < expected.size(); ++j)
             QCOMPARE(got->at(i).radiuses[j], pointRadii[local.indexOf(expected[j])]);
@@ -613,7 +613,7 @@ void TestMvCalligraphyShape::onlyTheLatestSimplificationLands()
     QCOMPARE(simplified.count(), 1);
     const QPainterPath landed = stage.shape->outline();
     QVERIFY2(nearRect(landed.boundingRect(), raw.boundingRect(), 0.1),
-             (describe(landed.boundingRect()) + " vs " + describe(raw.boundingRect())).constData());
+             (describeOutline(landed.boundingRect()) + " vs " + describeOutline(raw.boundingRect())).constData());
     QVERIFY(landed.elementCount() < raw.elementCount());
     // A change after the result landed rebuilds the raw outline again.
     stage.shape->setRadiuses(Radii(400, 1.0));

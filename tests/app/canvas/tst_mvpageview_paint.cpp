@@ -90,8 +90,6 @@ QRectF centredVisible(double k)
     return QRectF(QPointF(960 - size.width() / 2, 540 - size.height() / 2), size);
 }
 
-} // namespace
-
 class TestMvPageViewPaint : public QObject
 {
     Q_OBJECT
@@ -123,6 +121,8 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
     ProbePageView *m_view = nullptr;
 };
+
+} // namespace
 
 void TestMvPageViewPaint::init()
 {

@@ -33,7 +33,7 @@ bool samePieces(const Pieces &a, const Pieces &b)
     return true;
 }
 
-QByteArray describe(const Pieces &pieces)
+QByteArray describePieces(const Pieces &pieces)
 {
     QByteArray text;
     for (const QPolygonF &piece : pieces) {
@@ -47,7 +47,7 @@ QByteArray describe(const Pieces &pieces)
 
 // The path commands as letters: M move, L line, B curve (quadratic segments arrive as cubics),
 // Z close.
-QString commandLetters(const NanoTessellator &tess)
+QString shapeCommandLetters(const NanoTessellator &tess)
 {
     QStringList out;
     const float *c = tess.commands();
@@ -102,7 +102,7 @@ QString paintedCommands(OpenPathShape &shape)
     NanoPainter painter(nullptr, 1.0f);
     painter.beginPath(QStringLiteral("shape"));
     shape.addGeometry(&painter);
-    return commandLetters(*painter.tessellator());
+    return shapeCommandLetters(*painter.tessellator());
 }
 
 } // namespace
@@ -213,7 +213,7 @@ void TestMvPathShape::eraseAt()
     QVERIFY(!shape.erasePieces());
     QCOMPARE(shape.eraseAt(centre, radius), changed);
     QVERIFY(shape.erasePieces());
-    QVERIFY2(samePieces(*shape.erasePieces(), pieces), describe(*shape.erasePieces()).constData());
+    QVERIFY2(samePieces(*shape.erasePieces(), pieces), describePieces(*shape.erasePieces()).constData());
     // Wiping never touches the shape's own points: the eraser commits the pieces itself.
     QCOMPARE(shape.polygon()->polygon(), points);
 }
@@ -229,7 +229,7 @@ void TestMvPathShape::wipingSteps()
     QVERIFY(shape.eraseAt(QPointF(80, 0), 5));
     QVERIFY2(samePieces(*shape.erasePieces(),
                         {{{0, 0}, {40, 0}}, {{60, 0}, {75, 0}}, {{85, 0}, {100, 0}}}),
-             describe(*shape.erasePieces()).constData());
+             describePieces(*shape.erasePieces()).constData());
     // A step over a gap changes nothing.
     QVERIFY(!shape.eraseAt(QPointF(50, 0), 5));
     QCOMPARE(shape.erasePieces()->size(), 3);
@@ -286,7 +286,7 @@ void TestMvPathShape::smoothing()
     NanoPainter painter(nullptr, 1.0f);
     painter.beginPath();
     MvPathShape::addPointList(&painter, points, smooth);
-    QCOMPARE(commandLetters(*painter.tessellator()), commands);
+    QCOMPARE(shapeCommandLetters(*painter.tessellator()), commands);
     if (commands.contains(u'B')) {
         // Each curve ends halfway between its control point and the next point.
         const qsizetype n = points.size();

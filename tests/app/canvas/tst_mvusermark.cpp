@@ -27,7 +27,7 @@ bool nearlyEqual(const QRectF &a, const QRectF &b)
            && close(a.height(), b.height());
 }
 
-QByteArray describe(const QRectF &r)
+QByteArray describeBound(const QRectF &r)
 {
     return QStringLiteral("(%1, %2, %3 x %4)")
         .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toUtf8();
@@ -35,7 +35,7 @@ QByteArray describe(const QRectF &r)
 
 #define COMPARE_RECT(actual, expected)                                                         \
     QVERIFY2(nearlyEqual((actual), (expected)),                                                \
-             (describe(actual) + " != " + describe(expected)).constData())
+             (describeBound(actual) + " != " + describeBound(expected)).constData())
 
 // Two marked items on the first page of a two-page scene, with views, at page coordinates
 // equal to canvas coordinates; the mark set up in the coordinator's order.

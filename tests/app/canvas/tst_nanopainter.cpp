@@ -25,7 +25,7 @@ QString strokeSpans(const NanoTessellator &tess)
     return out.join(QLatin1Char(' '));
 }
 
-QString commandLetters(const NanoTessellator &tess)
+QString painterCommandLetters(const NanoTessellator &tess)
 {
     QStringList out;
     const float *c = tess.commands();
@@ -183,7 +183,7 @@ void TestNanoPainter::addPolygon()
     NanoPainter painter(nullptr, 1.0f);
     painter.beginPath();
     painter.addPolygon(polygon);
-    QCOMPARE(commandLetters(*painter.tessellator()), commands);
+    QCOMPARE(painterCommandLetters(*painter.tessellator()), commands);
 }
 
 void TestNanoPainter::polygonFromVariant_data()
@@ -246,7 +246,7 @@ void TestNanoPainter::fiveArgumentArcIsClockwise()
     NanoShapePainter painter(nullptr);
     painter.beginPath();
     painter.addArc(0, 0, 10, 0, 90);
-    QCOMPARE(commandLetters(*painter.tessellator()), QStringLiteral("M B"));
+    QCOMPARE(painterCommandLetters(*painter.tessellator()), QStringLiteral("M B"));
     const QPointF end = lastCommandPoint(*painter.tessellator());
     QVERIFY(std::fabs(end.x()) < 1e-4 && std::fabs(end.y() - 10) < 1e-4);
 }

@@ -15,7 +15,7 @@ Q_IMPORT_QML_PLUGIN(Mirvale_ViewsPlugin)
 namespace {
 
 // The framework's shapes under their QML names, each painting what a sample below checks.
-const char *const kScene = R"QML(
+const char *const kShapeItemsScene = R"QML(
 import QtQuick
 import Mirvale.Views
 
@@ -66,8 +66,6 @@ protected:
     }
 };
 
-} // namespace
-
 class TestShapeItems : public QObject
 {
     Q_OBJECT
@@ -87,9 +85,11 @@ private:
     CountingRect *m_counting = nullptr;
 };
 
+} // namespace
+
 void TestShapeItems::initTestCase()
 {
-    m_root = m_pixels.load(kScene, QUrl(QStringLiteral("qrc:/shapestest/scene.qml")));
+    m_root = m_pixels.load(kShapeItemsScene, QUrl(QStringLiteral("qrc:/shapestest/scene.qml")));
     QVERIFY2(m_root, qPrintable(m_pixels.errorString()));
 
     // A path shape drawn as the tools draw: points given in another item's coordinates.

@@ -14,7 +14,7 @@ Q_IMPORT_QML_PLUGIN(Mirvale_ViewsPlugin)
 namespace {
 
 // The stroke shapes under their QML names. Points are given from C++, as the tools give them.
-const char *const kScene = R"QML(
+const char *const kStrokeScene = R"QML(
 import QtQuick
 import Mirvale.Views
 
@@ -44,7 +44,7 @@ Rectangle {
 )QML";
 
 // Every colour check of these strokes allows 10 per channel.
-bool near(const QColor &c, const QColor &want)
+bool nearColour(const QColor &c, const QColor &want)
 {
     return colourNear(c, want, 10);
 }
@@ -67,8 +67,6 @@ protected:
 const QColor kWhite(Qt::white);
 const QColor kShadow(255, 128, 128);  // red at half alpha over white
 const QColor kStrokeOverShadow(128, 64, 64);  // black at half alpha over that
-
-} // namespace
 
 class TestStrokePixels : public QObject
 {
@@ -93,9 +91,11 @@ private:
     CountingBrush *m_counting = nullptr;
 };
 
+} // namespace
+
 void TestStrokePixels::initTestCase()
 {
-    m_root = m_pixels.load(kScene, QUrl(QStringLiteral("qrc:/strokestest/scene.qml")));
+    m_root = m_pixels.load(kStrokeScene, QUrl(QStringLiteral("qrc:/strokestest/scene.qml")));
     QVERIFY2(m_root, qPrintable(m_pixels.errorString()));
 
     // A wide highlighted stroke at y = 100, cut in the middle: both pieces keep their shadow.
@@ -157,7 +157,7 @@ void TestStrokePixels::samples()
     QFETCH(QPoint, at);
     QFETCH(QColor, colour);
     const QColor seen = m_pixels.grab().pixelColor(at);
-    QVERIFY2(near(seen, colour), qPrintable(seen.name()));
+    QVERIFY2(nearColour(seen, colour), qPrintable(seen.name()));
 }
 
 void TestStrokePixels::simplifiedOutlinePaintsTheSameStroke()
@@ -166,36 +166,36 @@ void TestStrokePixels::simplifiedOutlinePaintsTheSameStroke()
     QSignalSpy simplified(brush, &MvCalligraphyShape::outlineSimplified);
     brush->setAutoSimplifyPath(true);
     QVERIFY(simplified.wait());
-    QTRY_VERIFY(near(m_pixels.grab().pixelColor(260, 220), Qt::green));
+    QTRY_VERIFY(nearColour(m_pixels.grab().pixelColor(260, 220), Qt::green));
     const QImage image = m_pixels.grab();
-    QVERIFY(near(image.pixelColor(300, 220), Qt::green));
-    QVERIFY(near(image.pixelColor(333, 220), Qt::green));
-    QVERIFY(near(image.pixelColor(260, 238), kWhite));
+    QVERIFY(nearColour(image.pixelColor(300, 220), Qt::green));
+    QVERIFY(nearColour(image.pixelColor(333, 220), Qt::green));
+    QVERIFY(nearColour(image.pixelColor(260, 238), kWhite));
 }
 
 void TestStrokePixels::colourChangeRestylesWithoutNewOutline()
 {
-    QTRY_VERIFY(near(m_pixels.grab().pixelColor(300, 30), Qt::red));
+    QTRY_VERIFY(nearColour(m_pixels.grab().pixelColor(300, 30), Qt::red));
     const int before = m_counting->paints;
     QVERIFY(before > 0);
 
     m_counting->setStrokeColor(Qt::blue);
-    QTRY_VERIFY(near(m_pixels.grab().pixelColor(300, 30), Qt::blue));
+    QTRY_VERIFY(nearColour(m_pixels.grab().pixelColor(300, 30), Qt::blue));
     QCOMPARE(m_counting->paints.load(), before);
 
     // A change of the points paints again.
     m_counting->addPointFrom(m_root, QPointF(380, 30), 10);
-    QTRY_VERIFY(near(m_pixels.grab().pixelColor(375, 30), Qt::blue));
+    QTRY_VERIFY(nearColour(m_pixels.grab().pixelColor(375, 30), Qt::blue));
     QVERIFY(m_counting->paints > before);
 }
 
 void TestStrokePixels::shadowFollowsTheStrokeAlpha()
 {
     auto *highlighted = shape<MvPathShape>("highlighted");
-    QVERIFY(near(m_pixels.grab().pixelColor(100, 155), kShadow));
+    QVERIFY(nearColour(m_pixels.grab().pixelColor(100, 155), kShadow));
     highlighted->setStrokeColor(Qt::black);
-    QTRY_VERIFY(near(m_pixels.grab().pixelColor(100, 155), Qt::red));
-    QVERIFY(near(m_pixels.grab().pixelColor(100, 100), Qt::black));
+    QTRY_VERIFY(nearColour(m_pixels.grab().pixelColor(100, 155), Qt::red));
+    QVERIFY(nearColour(m_pixels.grab().pixelColor(100, 100), Qt::black));
 }
 
 void TestStrokePixels::zoomPaintsTheOutlineAgainOnUpdate()

@@ -43,7 +43,7 @@ namespace {
 using ReaderSpy = DocumentJobSpy<MvDocumentReader>;
 using WriterSpy = DocumentJobSpy<MvDocumentWriter>;
 
-std::map<int, QString> realModels()
+std::map<int, QString> roundTripModels()
 {
     return DocumentModels::of({MvModuleItem::TypePolyline, MvModuleItem::TypeCalligraphy,
                                MvModuleItem::TypePolygon, MvModuleItem::TypeLine,
@@ -276,7 +276,7 @@ private:
 
     void buildScene()
     {
-        m_scene = std::make_unique<SceneFixture>(realModels());
+        m_scene = std::make_unique<SceneFixture>(roundTripModels());
         MvPageModel *first = m_scene->page;
         first->setObjectName(QStringLiteral("page-1"));
         first->setBackgroundColor(QColor(250, 240, 200));

@@ -63,8 +63,6 @@ protected:
 
 using WriterSpy = DocumentJobSpy<MvDocumentWriter>;
 
-} // namespace
-
 class TestMvDocumentWriter : public QObject
 {
     Q_OBJECT
@@ -395,6 +393,8 @@ private Q_SLOTS:
         QCOMPARE(spy.errors(), QStringList("not a local file: https://example.org/doc.mirvale"));
     }
 };
+
+} // namespace
 
 #include "MvTestFamily.h"
 MV_TEST_MAIN(TestMvDocumentWriter)

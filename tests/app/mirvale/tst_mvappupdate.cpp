@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "LoopbackHttpServer.h"
+#include "LoopbackHttpResponseType.h"
 #include "MvAppUpdate.h"
 #include "XEnvironment.h"
 
@@ -14,8 +14,6 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
-
-Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "KelboAnalytics.h"
-#include "LoopbackHttpServer.h"
+#include "LoopbackHttpResponseType.h"
 #include "XEnvironment.h"
 #include "XMatomoAnalyticsService.h"
 
@@ -9,8 +9,6 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
-
-Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 namespace {
 

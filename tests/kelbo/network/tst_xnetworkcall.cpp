@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "LoopbackHttpServer.h"
+#include "LoopbackHttpResponseType.h"
 #include "XNetworkCall.h"
 
 #include <QJsonArray>
@@ -8,8 +8,6 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpServer>
-
-Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 namespace {
 

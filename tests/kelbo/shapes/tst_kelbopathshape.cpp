@@ -15,7 +15,7 @@
 
 namespace {
 
-bool samePoints(const QPolygonF &a, const QPolygonF &b)
+bool samePathPoints(const QPolygonF &a, const QPolygonF &b)
 {
     if (a.size() != b.size())
         return false;
@@ -26,7 +26,7 @@ bool samePoints(const QPolygonF &a, const QPolygonF &b)
     return true;
 }
 
-QByteArray describe(const QPolygonF &p)
+QByteArray describePath(const QPolygonF &p)
 {
     QByteArray text;
     for (const QPointF &q : p)
@@ -79,7 +79,7 @@ QPolygonF plainlySimplified(const QPolygonF &points, qreal tolerance)
 }
 
 // A hand's scribble: steps of 2 to 6 units, the direction turning smoothly.
-QPolygonF scribble(int count, const QPointF &start, qreal scale = 1)
+QPolygonF pathScribble(int count, const QPointF &start, qreal scale = 1)
 {
     QRandomGenerator random(77);
     QPolygonF points;
@@ -222,7 +222,7 @@ void TestKelboPathShape::replacePolygonFrom()
     stage.shape->replacePolygonFrom(&stage.canvas, start, count, points);
 
     const QPolygonF seen = stage.pointsInCanvas();
-    QVERIFY2(samePoints(seen, expected), describe(seen).constData());
+    QVERIFY2(samePathPoints(seen, expected), describePath(seen).constData());
     if (expected.isEmpty())
         QCOMPARE(stage.shape->size(), QSizeF(0, 0));
 }
@@ -267,7 +267,7 @@ void TestKelboPathShape::boxFollowsThePoints()
     expected.remove(from, count);
     for (qsizetype i = 0; i < points.size(); ++i)
         expected.insert(from + i, points[i]);
-    QVERIFY(samePoints(stage.pointsInCanvas(), expected));
+    QVERIFY(samePathPoints(stage.pointsInCanvas(), expected));
 }
 
 void TestKelboPathShape::oneEditIsOneChange()
@@ -303,7 +303,7 @@ void TestKelboPathShape::sourceMayBeTheShapeItself()
 
     const QPolygonF onPage = KelboPolygon::mapPolygon(stage.shape, &stage.page,
                                                       stage.shape->polygon()->polygon());
-    QVERIFY2(samePoints(onPage, wantOnPage), describe(onPage).constData());
+    QVERIFY2(samePathPoints(onPage, wantOnPage), describePath(onPage).constData());
 }
 
 void TestKelboPathShape::nonFinitePointsAreRefused()
@@ -325,7 +325,7 @@ void TestKelboPathShape::clearAndSetPolygonFrom()
 
     stage.shape->setPolygonFrom(&stage.canvas, {{0, 0}, {10, 10}});
     stage.shape->setPolygonFrom(&stage.canvas, {{5, 5}, {6, 6}, {7, 7}});
-    QVERIFY(samePoints(stage.pointsInCanvas(), {{5, 5}, {6, 6}, {7, 7}}));
+    QVERIFY(samePathPoints(stage.pointsInCanvas(), {{5, 5}, {6, 6}, {7, 7}}));
 
     stage.shape->clearPoints();
     QVERIFY(stage.shape->polygon()->isEmpty());
@@ -406,9 +406,9 @@ void TestKelboPathShape::simplifiedKeepsWhatThePlainSearchKeeps_data()
     QTest::addColumn<QPolygonF>("points");
     QTest::addColumn<qreal>("tolerance");
 
-    QTest::newRow("scribble, pen bound") << scribble(4000, QPointF(800, 450)) << 0.01;
-    QTest::newRow("scribble, commit bound") << scribble(4000, QPointF(800, 450)) << 0.001;
-    QTest::newRow("scribble far from the origin") << scribble(4000, QPointF(3e7, -1e7)) << 0.05;
+    QTest::newRow("scribble, pen bound") << pathScribble(4000, QPointF(800, 450)) << 0.01;
+    QTest::newRow("scribble, commit bound") << pathScribble(4000, QPointF(800, 450)) << 0.001;
+    QTest::newRow("scribble far from the origin") << pathScribble(4000, QPointF(3e7, -1e7)) << 0.05;
     QPolygonF line;
     for (int i = 0; i < 3000; ++i)
         line << QPointF(1e5 + i * 0.37, 2e5 + i * 0.111);
@@ -420,8 +420,8 @@ void TestKelboPathShape::simplifiedKeepsWhatThePlainSearchKeeps_data()
     // Points mirrored about the chord's middle lie equally far: the first of them is kept.
     QTest::newRow("half circle, ties") << arc << 0.5;
     QTest::newRow("closed loops") << loops(3000, 40, 3) << 0.01;
-    QTest::newRow("huge coordinates") << scribble(500, QPointF(1e100, 1e100), 1e99) << 0.0;
-    QTest::newRow("tiny coordinates") << scribble(500, QPointF(0, 0), 1e-100) << 0.0;
+    QTest::newRow("huge coordinates") << pathScribble(500, QPointF(1e100, 1e100), 1e99) << 0.0;
+    QTest::newRow("tiny coordinates") << pathScribble(500, QPointF(0, 0), 1e-100) << 0.0;
 }
 
 void TestKelboPathShape::simplifiedKeepsWhatThePlainSearchKeeps()
@@ -542,7 +542,7 @@ void TestKelboPathShape::lineLaysItselfOut()
     // The stroke runs between the two points on the page.
     const QPolygonF stroke = KelboPolygon::mapPolygon(line, &page, line->polygon()->polygon());
     QCOMPARE(stroke.size(), 2);
-    QVERIFY2(samePoints(stroke, QPolygonF{start, end}), describe(stroke).constData());
+    QVERIFY2(samePathPoints(stroke, QPolygonF{start, end}), describePath(stroke).constData());
 }
 
 void TestKelboPathShape::badStyleInputIsRefused()

@@ -24,7 +24,7 @@ namespace {
 using Canvas = QPointer<MvCanvasView>;
 using Page = QPointer<MvPageModel>;
 
-void refresh(const Canvas &canvas, const Page &page)
+void refreshPasted(const Canvas &canvas, const Page &page)
 {
     if (canvas && page)
         canvas->refreshPage(page);
@@ -105,7 +105,7 @@ bool MvCanvasClipboard::duplicateItems(const QList<MvItemModel *> &items, double
             return;
         if (!dragged)
             self->coordinator()->notifyDeleteItems(made->living(), target);
-        refresh(self, target);
+        refreshPasted(self, target);
         if (!dragged && self)
             self->tryDeselectAll();
     });
@@ -127,7 +127,7 @@ bool MvCanvasClipboard::duplicateItems(const QList<MvItemModel *> &items, double
             self->coordinator()->notifyInsertItems(guarded.living());
             self->coordinator()->notifyGroupItems(groups.living());
         }
-        refresh(self, target);
+        refreshPasted(self, target);
         if (!dragged && self)
             self->trySelectItems(guarded.living());
     });
@@ -167,7 +167,7 @@ bool MvCanvasClipboard::duplicatePageItems(MvPageModel *source)
         if (!self)
             return;
         self->coordinator()->notifyDeleteItems(made->living(), target);
-        refresh(self, target);
+        refreshPasted(self, target);
     });
     MvSceneCoordinator::GroupMap groupMap;
     const QList<MvItemModel *> copies =
@@ -181,7 +181,7 @@ bool MvCanvasClipboard::duplicatePageItems(MvPageModel *source)
         self->coordinator()->notifyInsertItems(made->living());
         if (!groups.isEmpty())
             self->coordinator()->notifyGroupItems(groups.living());
-        refresh(self, target);
+        refreshPasted(self, target);
     });
     transaction->commit();
     return true;
@@ -326,13 +326,13 @@ bool MvCanvasClipboard::endInfiniteCloneItems()
             return;
         self->coordinator()->notifyInsertItems(copies.living());
         self->coordinator()->notifyGroupItems(groups.living());
-        refresh(self, target);
+        refreshPasted(self, target);
     });
     transaction->trackUndo(page, [self, target, copies]() {
         if (!self)
             return;
         self->coordinator()->notifyDeleteItems(copies.living(), target);
-        refresh(self, target);
+        refreshPasted(self, target);
     });
     transaction->commit();
     forgetLastDuplication();

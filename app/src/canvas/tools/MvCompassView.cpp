@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double SegmentSlack = 1e-9;
+constexpr double CompassSegmentSlack = 1e-9;
 
 // The ring that marks the needle's point: 4 units across, in 8 segments.
 constexpr double NeedleRingSize = 4;
@@ -75,7 +75,7 @@ int MvCompassView::move(QQuickItem *canvas, const QPointF &pos, QPolygonF &point
     const double r = std::hypot(pencil.x() - needle.x(), pencil.y() - needle.y());
     const double segments = std::max(std::min(r, 160.0), 16.0);
     // A whole number of segments in the turn counts whole, not one less through rounding.
-    const double steps = std::floor(std::abs(d) / (2 * M_PI / segments) + SegmentSlack);
+    const double steps = std::floor(std::abs(d) / (2 * M_PI / segments) + CompassSegmentSlack);
     const int n = steps > 0 ? int(std::min(steps, MaxStepSegments)) : 0;
 
     points.clear();

@@ -17,7 +17,7 @@
 #include "XTransaction.h"
 
 namespace {
-const QString ActiveState = QStringLiteral("active");
+const QString CornerActiveState = QStringLiteral("active");
 }
 
 MvCornerTouchHandler::MvCornerTouchHandler(MvCanvasView *canvas, const QString &title, int corner)
@@ -85,7 +85,7 @@ bool MvCornerTouchHandler::touchBegin(int id, const QPointF &pos, double width,
     }
     m_proxy = m_corner ? view->cornerProxy(MvSelectionView::Corner(m_corner)) : nullptr;
     if (m_proxy)
-        m_proxy->setState(ActiveState);
+        m_proxy->setState(CornerActiveState);
     save();
     m_isEffective = true;
     return true;

@@ -19,7 +19,7 @@
 
 namespace {
 
-QRectF frameRect(const QQuickItem *view)
+QRectF viewFrameRect(const QQuickItem *view)
 {
     const QPointF margins = view->property("frameMargins").toPointF();
     return QRectF(-margins.x(), -margins.y(), view->width() + 2 * margins.x(),
@@ -154,7 +154,7 @@ void MvEraserHandler::collectCandidates()
             Candidate candidate;
             candidate.view = child;
             candidate.model = model;
-            candidate.frame = frameRect(child);
+            candidate.frame = viewFrameRect(child);
             candidate.isCalligraphy = isCalligraphy;
             m_candidates << candidate;
             pageRects << child->mapRectToItem(layer, candidate.frame);

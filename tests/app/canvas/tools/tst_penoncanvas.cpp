@@ -25,11 +25,11 @@ using namespace PenTestPoints;
 using PenTestPoints::samePoints;
 
 // Polygons compared to this precision are the same.
-constexpr qreal SamePointsTolerance = 1e-6;
+constexpr qreal CanvasPointsTolerance = 1e-6;
 
-bool samePoints(const QPolygonF &a, const QPolygonF &b)
+bool sameCanvasPoints(const QPolygonF &a, const QPolygonF &b)
 {
-    return PenTestPoints::samePoints(a, b, SamePointsTolerance);
+    return PenTestPoints::samePoints(a, b, CanvasPointsTolerance);
 }
 
 // A view's points in the canvas's coordinates.
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(pen->touchEnd(1, at, 1, 0));
         if (enabled) {
             const QPolygonF dot = onCanvas(rig.canvas, view);
-            QVERIFY2(samePoints(dot, {at, at + QPointF(0.5, 0.5)}), describe(dot).constData());
+            QVERIFY2(sameCanvasPoints(dot, {at, at + QPointF(0.5, 0.5)}), describe(dot).constData());
         }
         pen->finish(true);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(ruler.calls.last(), QStringLiteral("end"));
         QVERIFY(!pen->drawingTool());
         const QPolygonF drawn = onCanvas(rig.canvas, view);
-        QVERIFY2(samePoints(drawn, expected), describe(drawn).constData());
+        QVERIFY2(sameCanvasPoints(drawn, expected), describe(drawn).constData());
     }
 
     // A compass: the needle mark from begin becomes a figure of its own, grouped with the arc;
@@ -287,7 +287,7 @@ private Q_SLOTS:
         MvPathShape *view = strokeView(*pen, 1);
         QVERIFY(pen->touchEnd(1, press, 1, 0));
         const QPolygonF drawn = onCanvas(rig.canvas, view);
-        QVERIFY2(samePoints(drawn, arc), describe(drawn).constData());
+        QVERIFY2(sameCanvasPoints(drawn, arc), describe(drawn).constData());
         QVERIFY(pen->finish(true));
 
         const QList<MvItemModel *> items = pageItems(rig.page());
@@ -379,7 +379,7 @@ private Q_SLOTS:
         QPolygonF expected;
         replay.extend(second, true, 0, expected);
         const QPolygonF drawn = onCanvas(rig.canvas, strokeView(*pen, 2));
-        QVERIFY2(samePoints(drawn, expected), describe(drawn).constData());
+        QVERIFY2(sameCanvasPoints(drawn, expected), describe(drawn).constData());
     }
 
     // A tool deleted in the middle of its stroke counts as none: the stroke goes on raw.

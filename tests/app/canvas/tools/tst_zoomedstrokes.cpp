@@ -33,7 +33,7 @@ const QPoint kPivot(960, 500);
 constexpr int kSecondStrokeOffset = 160;
 
 // Darkness of a pixel over the white page: 0 white, 1 black.
-double darkness(const QImage &image, int x, int y)
+double darknessAt(const QImage &image, int x, int y)
 {
     return 1.0 - qGray(image.pixel(x, y)) / 255.0;
 }
@@ -61,7 +61,7 @@ double edgeWidth(const QImage &image, int x, int y, int reach)
     for (int column = x - 8; column <= x + 8; column += 4) {
         QList<double> profile;
         for (int row = y - reach; row <= y + reach; ++row)
-            profile << darkness(image, column, row);
+            profile << darknessAt(image, column, row);
         const int peak = int(std::max_element(profile.begin(), profile.end()) - profile.begin());
         if (profile[peak] < 0.95)
             return std::nan("");

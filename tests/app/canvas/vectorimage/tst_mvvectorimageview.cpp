@@ -96,8 +96,6 @@ QByteArray pngDataUrl(const QColor &colour)
     return "data:image/png;base64," + png.toBase64();
 }
 
-} // namespace
-
 class TestMvVectorImageView : public QObject
 {
     Q_OBJECT
@@ -128,6 +126,8 @@ private:
     std::vector<std::unique_ptr<MvVectorImageModel>> m_models;
     int m_files = 0;
 };
+
+} // namespace
 
 MvVectorImageModel *TestMvVectorImageView::modelFor(const QByteArray &svg)
 {

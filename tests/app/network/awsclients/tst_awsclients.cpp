@@ -20,23 +20,23 @@
 #include <atomic>  // for std::atomic
 #include <memory>  // for std::shared_ptr
 
-using Fixture = AwsClientFixture;
+using ClientFixture = AwsClientFixture;
 
 namespace {
 
 const QString Pool = QStringLiteral("eu-west-1:0f1e2d3c-pool");
 const QString Provider = QStringLiteral("cognito-idp.eu-west-1.amazonaws.com/eu-west-1_Room");
-const QString IdToken = QStringLiteral("eyJraWQiOiJ0ZXN0In0.eyJzdWIiOiJtMSJ9.c2lnbmF0dXJl");
+const QString ClientIdToken = QStringLiteral("eyJraWQiOiJ0ZXN0In0.eyJzdWIiOiJtMSJ9.c2lnbmF0dXJl");
 const QString RoomMessage = QStringLiteral("{\"event\":\"addItems\",\"room_id\":\"C1\"}");
 
 QString topic()
 {
-    return QString::fromLatin1(Fixture::TopicArn);
+    return QString::fromLatin1(ClientFixture::TopicArn);
 }
 
 QString queue()
 {
-    return QString::fromLatin1(Fixture::QueueUrl);
+    return QString::fromLatin1(ClientFixture::QueueUrl);
 }
 
 MvAwsSnsClient::PublishRequest fifoRequest(const QString &dedupId,
@@ -79,9 +79,9 @@ class TestAwsClients : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_fixture.reset(new Fixture);
+        m_fixture.reset(new ClientFixture);
         QVERIFY(m_fixture->start());
-        m_fixture->standIn().setIdentityPool(Pool, Provider, IdToken);
+        m_fixture->standIn().setIdentityPool(Pool, Provider, ClientIdToken);
     }
 
     void cleanup()
@@ -155,7 +155,7 @@ private Q_SLOTS:
 
         AwsLogCapture log;
         const MvAwsSnsClient sns(configuration, credentials);
-        const auto published = Fixture::offMain([&] { return sns.publish(fifoRequest("d1")); });
+        const auto published = ClientFixture::offMain([&] { return sns.publish(fifoRequest("d1")); });
         QCOMPARE(published.outcome.errorCode, code);
         const MvAwsSqsClient sqs(configuration, credentials);
         Completion<MvAwsSqsClient::ReceiveResult> received;
@@ -180,31 +180,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("getIdCode");
         QTest::addColumn<QString>("credentialsCode");
 
-        QTest::newRow("success") << Pool << Provider << IdToken << "" << 0 << QByteArray() << ""
+        QTest::newRow("success") << Pool << Provider << ClientIdToken << "" << 0 << QByteArray() << ""
                                  << "";
         QTest::newRow("wrong id token") << Pool << Provider << "other" << "" << 0 << QByteArray()
                                         << "NotAuthorizedException" << "";
-        QTest::newRow("unknown pool") << "eu-west-1:none" << Provider << IdToken << "" << 0
+        QTest::newRow("unknown pool") << "eu-west-1:none" << Provider << ClientIdToken << "" << 0
                                       << QByteArray() << "ResourceNotFoundException" << "";
         QTest::newRow("empty server info") << "" << "" << "" << "" << 0 << QByteArray()
                                            << "ResourceNotFoundException" << "";
-        QTest::newRow("service error") << Pool << Provider << IdToken << "GetId" << 1
+        QTest::newRow("service error") << Pool << Provider << ClientIdToken << "GetId" << 1
                                        << QByteArray() << "InternalErrorException" << "";
-        QTest::newRow("dropped connection") << Pool << Provider << IdToken << "GetId" << 2
+        QTest::newRow("dropped connection") << Pool << Provider << ClientIdToken << "GetId" << 2
                                             << QByteArray() << "NetworkError" << "";
-        QTest::newRow("broken JSON") << Pool << Provider << IdToken << "GetId" << 3
+        QTest::newRow("broken JSON") << Pool << Provider << ClientIdToken << "GetId" << 3
                                      << QByteArray("{\"IdentityId\":") << "MalformedReply" << "";
-        QTest::newRow("no IdentityId") << Pool << Provider << IdToken << "GetId" << 3
+        QTest::newRow("no IdentityId") << Pool << Provider << ClientIdToken << "GetId" << 3
                                        << QByteArray("{}") << "MalformedReply" << "";
-        QTest::newRow("credentials error") << Pool << Provider << IdToken
+        QTest::newRow("credentials error") << Pool << Provider << ClientIdToken
                                            << "GetCredentialsForIdentity" << 1 << QByteArray()
                                            << "" << "InternalErrorException";
-        QTest::newRow("no Credentials") << Pool << Provider << IdToken
+        QTest::newRow("no Credentials") << Pool << Provider << ClientIdToken
                                         << "GetCredentialsForIdentity" << 3
                                         << QByteArray("{\"IdentityId\":\"x\"}") << ""
                                         << "MalformedReply";
         QTest::newRow("Expiration as text")
-            << Pool << Provider << IdToken << "GetCredentialsForIdentity" << 3
+            << Pool << Provider << ClientIdToken << "GetCredentialsForIdentity" << 3
             << QByteArray("{\"Credentials\":{\"AccessKeyId\":\"A\",\"SecretKey\":\"S\","
                           "\"SessionToken\":\"T\",\"Expiration\":\"soon\"}}")
             << "" << "MalformedReply";
@@ -237,7 +237,7 @@ private Q_SLOTS:
         AwsLogCapture log;
         const MvAwsCognitoClient client(m_fixture->configuration());
         const MvAwsCognitoClient::Logins logins{{provider, token}};
-        const auto id = Fixture::offMain([&] { return client.getId(pool, logins); });
+        const auto id = ClientFixture::offMain([&] { return client.getId(pool, logins); });
         QCOMPARE(id.outcome.errorCode, getIdCode);
         const QList<AwsStandIn::LoggedRequest> getIds = standIn.requestLog(QStringLiteral("GetId"));
         // A dropped connection is tried once more before the call fails.
@@ -255,7 +255,7 @@ private Q_SLOTS:
         }
 
         const auto result =
-            Fixture::offMain([&] { return client.getCredentialsForIdentity(id.identityId, logins); });
+            ClientFixture::offMain([&] { return client.getCredentialsForIdentity(id.identityId, logins); });
         QCOMPARE(result.outcome.errorCode, credentialsCode);
         QCOMPARE(log.tagged(QStringLiteral("[FAIL]")).size(), malformed);
         if (!result.outcome.ok) {
@@ -277,8 +277,8 @@ private Q_SLOTS:
         AwsStandIn &standIn = m_fixture->standIn();
         standIn.setCredentialsExpiration(QDateTime::currentDateTimeUtc().addSecs(-60));
         const MvAwsCognitoClient client(m_fixture->configuration());
-        const MvAwsCognitoClient::Logins logins{{Provider, IdToken}};
-        const auto result = Fixture::offMain([&] {
+        const MvAwsCognitoClient::Logins logins{{Provider, ClientIdToken}};
+        const auto result = ClientFixture::offMain([&] {
             return client.getCredentialsForIdentity(client.getId(Pool, logins).identityId, logins);
         });
         QVERIFY(result.outcome.ok);
@@ -293,8 +293,8 @@ private Q_SLOTS:
         AwsStandIn &standIn = m_fixture->standIn();
         standIn.subscribe(topic(), queue());
         const MvAwsSnsClient client(m_fixture->configuration(), m_fixture->issueCredentials());
-        const auto first = Fixture::offMain([&] { return client.publish(fifoRequest("d1")); });
-        const auto second = Fixture::offMain([&] { return client.publish(fifoRequest("d2")); });
+        const auto first = ClientFixture::offMain([&] { return client.publish(fifoRequest("d1")); });
+        const auto second = ClientFixture::offMain([&] { return client.publish(fifoRequest("d2")); });
         QVERIFY2(first.outcome.ok, qPrintable(first.outcome.describe()));
         QVERIFY(second.outcome.ok);
         QCOMPARE(first.sequenceNumber.size(), 20);
@@ -304,7 +304,7 @@ private Q_SLOTS:
         const QString numbered = QStringLiteral("{\"event\":\"addItems\",\"room_id\":\"C1\","
                                                 "\"sequence_number\":\"%1\"}")
                                      .arg(first.sequenceNumber);
-        const auto standard = Fixture::offMain([&] {
+        const auto standard = ClientFixture::offMain([&] {
             return client.publish({MvAwsSnsClient::standardTopicArn(topic()), numbered, {}, {}});
         });
         QVERIFY(standard.outcome.ok);
@@ -319,13 +319,13 @@ private Q_SLOTS:
         QCOMPARE(log[0].fields.value("Message"), RoomMessage);
         QCOMPARE(log[0].fields.value("MessageGroupId"), QStringLiteral("C1"));
         QCOMPARE(log[2].fields.keys(), (QStringList{"Action", "Message", "TopicArn", "Version"}));
-        QCOMPARE(log[2].fields.value("TopicArn"), QString::fromLatin1(Fixture::StandardTopicArn));
+        QCOMPARE(log[2].fields.value("TopicArn"), QString::fromLatin1(ClientFixture::StandardTopicArn));
         QCOMPARE(log[2].fields.value("Message"), numbered);
         QVERIFY(log[0].headers.value("authorization").contains("x-amz-security-token"));
 
         // The FIFO topic fanned out two envelopes with their numbers.
         const MvAwsSqsClient sqs(m_fixture->configuration(), m_fixture->issueCredentials());
-        const auto received = Fixture::offMain([&] { return sqs.receiveMessage({queue(), 10, 0}); });
+        const auto received = ClientFixture::offMain([&] { return sqs.receiveMessage({queue(), 10, 0}); });
         QCOMPARE(received.messages.size(), 2);
         const QJsonObject envelope =
             QJsonDocument::fromJson(received.messages[0].body.toUtf8()).object();
@@ -340,7 +340,7 @@ private Q_SLOTS:
     {
         m_fixture->standIn().setSequenceMode(AwsStandIn::SequenceMode::Above64Bits);
         const MvAwsSnsClient client(m_fixture->configuration(), m_fixture->issueCredentials());
-        const auto result = Fixture::offMain([&] { return client.publish(fifoRequest("d1")); });
+        const auto result = ClientFixture::offMain([&] { return client.publish(fifoRequest("d1")); });
         QVERIFY(result.outcome.ok);
         QCOMPARE(result.sequenceNumber, QStringLiteral("18446744073709551617"));
     }
@@ -351,8 +351,8 @@ private Q_SLOTS:
         AwsStandIn &standIn = m_fixture->standIn();
         standIn.subscribe(topic(), queue());
         const MvAwsSnsClient client(m_fixture->configuration(), m_fixture->issueCredentials());
-        const auto first = Fixture::offMain([&] { return client.publish(fifoRequest("same")); });
-        const auto again = Fixture::offMain([&] { return client.publish(fifoRequest("same")); });
+        const auto first = ClientFixture::offMain([&] { return client.publish(fifoRequest("same")); });
+        const auto again = ClientFixture::offMain([&] { return client.publish(fifoRequest("same")); });
         QVERIFY(again.outcome.ok);
         QCOMPARE(again.messageId, first.messageId);
         QCOMPARE(again.sequenceNumber, first.sequenceNumber);
@@ -367,7 +367,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("status");
         const QString fifo = topic();
-        const QString standard = QString::fromLatin1(Fixture::StandardTopicArn);
+        const QString standard = QString::fromLatin1(ClientFixture::StandardTopicArn);
         QTest::newRow("fifo without group") << fifo << "" << "d" << "InvalidParameter" << 400;
         QTest::newRow("fifo without dedup id") << fifo << "C1" << "" << "InvalidParameter" << 400;
         QTest::newRow("standard with group") << standard << "C1" << "d" << "InvalidParameter"
@@ -383,7 +383,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(int, status);
         const MvAwsSnsClient client(m_fixture->configuration(), m_fixture->issueCredentials());
-        const auto result = Fixture::offMain(
+        const auto result = ClientFixture::offMain(
             [&] { return client.publish({topicArn, RoomMessage, group, dedup}); });
         QCOMPARE(result.outcome.errorCode, code);
         QCOMPARE(result.outcome.httpStatus, status);
@@ -420,10 +420,10 @@ private Q_SLOTS:
         if (tamper == 5)
             configuration.region = QStringLiteral("us-east-1");
         const MvAwsSnsClient sns(configuration, credentials);
-        const auto published = Fixture::offMain([&] { return sns.publish(fifoRequest("d")); });
+        const auto published = ClientFixture::offMain([&] { return sns.publish(fifoRequest("d")); });
         QCOMPARE(published.outcome.errorCode, code);
         const MvAwsSqsClient sqs(configuration, credentials);
-        const auto received = Fixture::offMain([&] { return sqs.receiveMessage({queue(), 1, 0}); });
+        const auto received = ClientFixture::offMain([&] { return sqs.receiveMessage({queue(), 1, 0}); });
         QCOMPARE(received.outcome.errorCode, code);
         if (!code.isEmpty())
             QCOMPARE(received.outcome.httpStatus, 403);
@@ -487,20 +487,20 @@ private Q_SLOTS:
         int handedOn = 0;
         if (action == QLatin1String("Publish")) {
             const MvAwsSnsClient client(m_fixture->configuration(), credentials);
-            const auto result = Fixture::offMain([&] { return client.publish(fifoRequest("d")); });
+            const auto result = ClientFixture::offMain([&] { return client.publish(fifoRequest("d")); });
             outcome = result.outcome;
             QVERIFY(result.sequenceNumber.isEmpty());
             QVERIFY(result.messageId.isEmpty());
         } else if (action == QLatin1String("ReceiveMessage")) {
             const MvAwsSqsClient client(m_fixture->configuration(), credentials);
-            const auto result = Fixture::offMain([&] { return client.receiveMessage({queue()}); });
+            const auto result = ClientFixture::offMain([&] { return client.receiveMessage({queue()}); });
             outcome = result.outcome;
             handedOn = int(result.messages.size());
             if (delivered)
                 QCOMPARE(result.messages.first().body, QStringLiteral("d"));
         } else {
             const MvAwsSqsClient client(m_fixture->configuration(), credentials);
-            const auto result = Fixture::offMain(
+            const auto result = ClientFixture::offMain(
                 [&] { return client.deleteMessageBatch(queue(), {{"m1", "r1"}}); });
             outcome = result.outcome;
         }
@@ -540,10 +540,10 @@ private Q_SLOTS:
         MvAwsOutcome outcome;
         if (action == QLatin1String("Publish")) {
             const MvAwsSnsClient client(m_fixture->configuration(), credentials);
-            outcome = Fixture::offMain([&] { return client.publish(fifoRequest("d")); }).outcome;
+            outcome = ClientFixture::offMain([&] { return client.publish(fifoRequest("d")); }).outcome;
         } else {
             const MvAwsSqsClient client(m_fixture->configuration(), credentials);
-            outcome = Fixture::offMain([&] { return client.receiveMessage({queue()}); }).outcome;
+            outcome = ClientFixture::offMain([&] { return client.receiveMessage({queue()}); }).outcome;
         }
         QCOMPARE(outcome.errorCode, code);
         QCOMPARE(outcome.httpStatus, status);
@@ -563,7 +563,7 @@ private Q_SLOTS:
         const MvAwsSnsClient client(configuration, m_fixture->issueCredentials());
         QElapsedTimer timer;
         timer.start();
-        const auto result = Fixture::offMain([&] { return client.publish(fifoRequest("d")); });
+        const auto result = ClientFixture::offMain([&] { return client.publish(fifoRequest("d")); });
         QCOMPARE(result.outcome.errorCode, QStringLiteral("NetworkError"));
         QVERIFY(timer.elapsed() < 2500);
     }
@@ -596,7 +596,7 @@ private Q_SLOTS:
         const MvAwsSqsClient client(m_fixture->configuration(), m_fixture->issueCredentials());
         QElapsedTimer timer;
         timer.start();
-        const auto result = Fixture::offMain([&] { return client.receiveMessage({queue(), 10, 1}); });
+        const auto result = ClientFixture::offMain([&] { return client.receiveMessage({queue(), 10, 1}); });
         QVERIFY(result.outcome.ok);
         QVERIFY(result.messages.isEmpty());
         QVERIFY(timer.elapsed() >= 900);
@@ -609,7 +609,7 @@ private Q_SLOTS:
         for (int i = 0; i < 12; ++i)
             ids.append(standIn.sendMessage(queue(), QStringLiteral("body %1").arg(i)));
         const MvAwsSqsClient client(m_fixture->configuration(), m_fixture->issueCredentials());
-        const auto received = Fixture::offMain([&] { return client.receiveMessage({queue()}); });
+        const auto received = ClientFixture::offMain([&] { return client.receiveMessage({queue()}); });
         QCOMPARE(received.messages.size(), 10);
         QList<MvAwsSqsClient::DeleteEntry> entries;
         for (int i = 0; i < 10; ++i) {
@@ -635,9 +635,9 @@ private Q_SLOTS:
         const QString second = standIn.sendMessage(queue(), QStringLiteral("b"));
         standIn.failDeleteOf(second);
         const MvAwsSqsClient client(m_fixture->configuration(), m_fixture->issueCredentials());
-        const auto received = Fixture::offMain([&] { return client.receiveMessage({queue()}); });
+        const auto received = ClientFixture::offMain([&] { return client.receiveMessage({queue()}); });
         QCOMPARE(received.messages.size(), 2);
-        const auto result = Fixture::offMain([&] {
+        const auto result = ClientFixture::offMain([&] {
             return client.deleteMessageBatch(
                 queue(), {{first, received.messages[0].receiptHandle},
                           {second, received.messages[1].receiptHandle},
@@ -660,11 +660,11 @@ private Q_SLOTS:
         standIn.createQueue(queue(), 1);
         const QString id = standIn.sendMessage(queue(), QStringLiteral("again"));
         const MvAwsSqsClient client(m_fixture->configuration(), m_fixture->issueCredentials());
-        const auto first = Fixture::offMain([&] { return client.receiveMessage({queue(), 10, 0}); });
+        const auto first = ClientFixture::offMain([&] { return client.receiveMessage({queue(), 10, 0}); });
         QCOMPARE(first.messages.size(), 1);
-        const auto hidden = Fixture::offMain([&] { return client.receiveMessage({queue(), 10, 0}); });
+        const auto hidden = ClientFixture::offMain([&] { return client.receiveMessage({queue(), 10, 0}); });
         QVERIFY(hidden.messages.isEmpty());
-        const auto again = Fixture::offMain([&] { return client.receiveMessage({queue(), 10, 3}); });
+        const auto again = ClientFixture::offMain([&] { return client.receiveMessage({queue(), 10, 3}); });
         QCOMPARE(again.messages.size(), 1);
         QCOMPARE(again.messages.first().messageId, id);
         QVERIFY(again.messages.first().receiptHandle != first.messages.first().receiptHandle);
@@ -713,7 +713,7 @@ private Q_SLOTS:
 
     void httpsWithTheTestCa()
     {
-        Fixture tls;
+        ClientFixture tls;
         if (!tls.start(true))
             QSKIP("[SKIP] no test CA: start scripts/services.sh for the HTTPS case");
         const MvAwsCredentials credentials = tls.issueCredentials();
@@ -722,13 +722,13 @@ private Q_SLOTS:
         MvAwsClientConfiguration untrusted = tls.configuration();
         untrusted.caFile.clear();
         const MvAwsSnsClient refused(untrusted, credentials);
-        const auto result = Fixture::offMain([&] { return refused.publish(fifoRequest("x")); });
+        const auto result = ClientFixture::offMain([&] { return refused.publish(fifoRequest("x")); });
         QCOMPARE(result.outcome.errorCode, QStringLiteral("NetworkError"));
         QVERIFY(tls.standIn().requestLog().isEmpty());
 
         const MvAwsSnsClient client(tls.configuration(), credentials);
         for (int i = 0; i < 3; ++i) {
-            const auto published = Fixture::offMain(
+            const auto published = ClientFixture::offMain(
                 [&] { return client.publish(fifoRequest(QStringLiteral("d%1").arg(i))); });
             QVERIFY2(published.outcome.ok, qPrintable(published.outcome.describe()));
         }
@@ -751,26 +751,26 @@ private Q_SLOTS:
         AwsStandIn &standIn = m_fixture->standIn();
         standIn.subscribe(topic(), queue());
         const MvAwsCognitoClient cognito(m_fixture->configuration());
-        const MvAwsCognitoClient::Logins logins{{Provider, IdToken}};
-        const auto credentials = Fixture::offMain([&] {
+        const MvAwsCognitoClient::Logins logins{{Provider, ClientIdToken}};
+        const auto credentials = ClientFixture::offMain([&] {
             return cognito.getCredentialsForIdentity(cognito.getId(Pool, logins).identityId, logins);
         });
         QVERIFY(credentials.outcome.ok);
-        Fixture::offMain([&] { return cognito.getId(Pool, {{Provider, IdToken + "x"}}); });
+        ClientFixture::offMain([&] { return cognito.getId(Pool, {{Provider, ClientIdToken + "x"}}); });
         const MvAwsSnsClient sns(m_fixture->configuration(), credentials.credentials);
-        QVERIFY(Fixture::offMain([&] { return sns.publish(fifoRequest("d")); }).outcome.ok);
+        QVERIFY(ClientFixture::offMain([&] { return sns.publish(fifoRequest("d")); }).outcome.ok);
         MvAwsCredentials wrong = credentials.credentials;
         wrong.secretKey += QLatin1Char('x');
-        Fixture::offMain([&] { return MvAwsSnsClient(m_fixture->configuration(), wrong)
+        ClientFixture::offMain([&] { return MvAwsSnsClient(m_fixture->configuration(), wrong)
                                           .publish(fifoRequest("e")); });
         MvAwsCredentials expired = credentials.credentials;
         expired.expiration = QDateTime::currentDateTimeUtc().addSecs(-5);
-        Fixture::offMain([&] { return MvAwsSnsClient(m_fixture->configuration(), expired)
+        ClientFixture::offMain([&] { return MvAwsSnsClient(m_fixture->configuration(), expired)
                                           .publish(fifoRequest("f")); });
         const MvAwsSqsClient sqs(m_fixture->configuration(), credentials.credentials);
-        const auto received = Fixture::offMain([&] { return sqs.receiveMessage({queue(), 10, 0}); });
+        const auto received = ClientFixture::offMain([&] { return sqs.receiveMessage({queue(), 10, 0}); });
         QCOMPARE(received.messages.size(), 1);
-        Fixture::offMain([&] {
+        ClientFixture::offMain([&] {
             return sqs.deleteMessageBatch(queue(), {{received.messages[0].messageId,
                                                      received.messages[0].receiptHandle}});
         });
@@ -785,7 +785,7 @@ private Q_SLOTS:
         const QString console = log.messages().join(QLatin1Char('\n'));
         QVERIFY(!console.isEmpty());
         const QStringList secrets = standIn.secrets();
-        QVERIFY(secrets.contains(IdToken));
+        QVERIFY(secrets.contains(ClientIdToken));
         for (const QString &secret : secrets) {
             QVERIFY2(!console.contains(secret), "a secret reached the console log");
             QVERIFY2(!fileText.contains(secret), "a secret reached the file log");
@@ -797,7 +797,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<Fixture> m_fixture;
+    std::unique_ptr<ClientFixture> m_fixture;
 };
 
 MV_TEST_GUILESS_MAIN(TestAwsClients)

@@ -33,7 +33,7 @@ QString uniqueClientId()
     return QStringLiteral("mirvale-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
 
-struct Results
+struct BrokerResults
 {
     QMqttClient::Callback callback(const QString &name)
     {
@@ -95,7 +95,7 @@ void TestMqttBroker::sessionThroughTheBroker()
     QTRY_COMPARE(events.count(QStringLiteral("connected")), 1);
 
     const QString topic = uniqueTopic("shadow/update");
-    Results results;
+    BrokerResults results;
     iot.subscribe(topic, results.callback(QStringLiteral("subscribe")));
     QTRY_COMPARE(results.calls, QStringList{QStringLiteral("subscribe true")});
     iot.publish(topic, "{\"state\":1}", results.callback(QStringLiteral("publish")));
@@ -126,7 +126,7 @@ void TestMqttBroker::receivesQos2FromAnotherClient()
     client.connectToHost(wsRequest(m_services.wsPort()), QMqttWill(), QString(), QByteArray());
     QTRY_COMPARE(events.count(QStringLiteral("connected")), 1);
     const QString topic = uniqueTopic("qos2");
-    Results results;
+    BrokerResults results;
     client.subscribe(topic, QMqttProtocol::EXACTLY_ONCE, results.callback(QStringLiteral("subscribe")));
     QTRY_COMPARE(results.calls, QStringList{QStringLiteral("subscribe true")});
 
@@ -172,7 +172,7 @@ void TestMqttBroker::tlsWithTheTestCa()
     connectIot(iot);
     QTRY_COMPARE(events.count(QStringLiteral("connected")), 1);
     const QString topic = uniqueTopic("tls");
-    Results results;
+    BrokerResults results;
     iot.subscribe(topic, results.callback(QStringLiteral("subscribe")));
     iot.publish(topic, "sealed", results.callback(QStringLiteral("publish")));
     QTRY_COMPARE(events.count(QStringLiteral("message")), 1);
@@ -242,7 +242,7 @@ void TestMqttBroker::killedBrokerEndsTheSession()
     QTRY_COMPARE(events.count(QStringLiteral("connected")), 1);
     // Frozen, the broker acknowledges nothing; then it dies with the requests unanswered.
     ::kill(pid_t(broker.processId()), SIGSTOP);
-    Results results;
+    BrokerResults results;
     client.publish(uniqueTopic("dying"), "m", results.callback(QStringLiteral("publish")));
     client.subscribe(uniqueTopic("dying"), QMqttProtocol::AT_LEAST_ONCE, results.callback(QStringLiteral("subscribe")));
     QTest::qWait(100);

@@ -18,7 +18,7 @@
 
 namespace {
 
-QByteArray hex(const char *text)
+QByteArray sessionHex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
@@ -167,7 +167,7 @@ void TestMqttSession::upgradeCarriesTheSignedHeaders()
     QCOMPARE(upgrade.url().path(), QStringLiteral("/mqtt"));
     // CONNECT: no user, password or will; clean session; the client identifier alone.
     QCOMPARE(m_peer->received.first().toHex(' '),
-             hex("10 18 00 04 4D 51 54 54 04 02 00 1E 00 0C 69 6F 74 2D 63 6C 69 65 6E 74 2D 31").toHex(' '));
+             sessionHex("10 18 00 04 4D 51 54 54 04 02 00 1E 00 0C 69 6F 74 2D 63 6C 69 65 6E 74 2D 31").toHex(' '));
 
     QVERIFY(log.lines().contains(QStringLiteral("QtMqtt.QMqttClient Already connected.")));
     const QByteArray signature = upgrade.rawHeader("Authorization").split('=').last();
@@ -185,12 +185,12 @@ void TestMqttSession::iotWillNeedsTopicAndPayload_data()
     QTest::addColumn<QString>("topic");
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<QByteArray>("connect");
-    const QByteArray withoutWill = hex("10 0D 00 04 4D 51 54 54 04 02 00 1E 00 01 63");
+    const QByteArray withoutWill = sessionHex("10 0D 00 04 4D 51 54 54 04 02 00 1E 00 01 63");
     QTest::newRow("topic only") << QStringLiteral("w") << QByteArray() << withoutWill;
     QTest::newRow("payload only") << QString() << QByteArray("x") << withoutWill;
     // Will flag and will QoS 1, not retained.
     QTest::newRow("both") << QStringLiteral("w") << QByteArray("x")
-                          << hex("10 13 00 04 4D 51 54 54 04 0E 00 1E 00 01 63 00 01 77 00 01 78");
+                          << sessionHex("10 13 00 04 4D 51 54 54 04 0E 00 1E 00 01 63 00 01 77 00 01 78");
 }
 
 void TestMqttSession::iotWillNeedsTopicAndPayload()
@@ -211,8 +211,8 @@ void TestMqttSession::iotWillNeedsTopicAndPayload()
     Results results;
     iot.subscribe(QStringLiteral("a/b"), results.callback(QStringLiteral("subscribe")));
     QTRY_COMPARE(m_peer->received.size(), 2);
-    QCOMPARE(m_peer->received.at(1), hex("82 08 00 01 00 03 61 2F 62 01"));
-    m_peer->send(hex("90 03 00 01 80"));
+    QCOMPARE(m_peer->received.at(1), sessionHex("82 08 00 01 00 03 61 2F 62 01"));
+    m_peer->send(sessionHex("90 03 00 01 80"));
     QTRY_COMPARE(results.calls, QStringList{QStringLiteral("subscribe false")});
 }
 
@@ -243,7 +243,7 @@ void TestMqttSession::protocolViolationsCloseTheConnection_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
     QTest::newRow("second CONNACK")
-        << hex("20 02 00 00") << QString()
+        << sessionHex("20 02 00 00") << QString()
         << QStringLiteral("error 8 Received a CONNACK packet while the MQTT connection is already connected.");
     QTest::newRow("text frame") << QByteArray() << QStringLiteral("hello")
                                 << QStringLiteral("error 8 Received a text message on the MQTT connection "
@@ -275,7 +275,7 @@ void TestMqttSession::withheldPongEndsTheSession()
     QTRY_COMPARE(m_events->count(QStringLiteral("disconnected")), 1);
     QCOMPARE(m_events->errors(), QStringList{QStringLiteral("error 10 Pong not received within expected time.")});
     // One ping, then DISCONNECT and a normal close.
-    QCOMPARE(afterConnect(), (QList<QByteArray>{hex("C0 00"), hex("E0 00")}));
+    QCOMPARE(afterConnect(), (QList<QByteArray>{sessionHex("C0 00"), sessionHex("E0 00")}));
     QTRY_VERIFY(m_peer->clientGone);
     QCOMPARE(m_peer->closeCode, int(QWebSocketProtocol::CloseCodeNormal));
     QVERIFY(m_events->events.contains(QStringLiteral("state 3")));
@@ -286,7 +286,7 @@ void TestMqttSession::answeredPingsKeepTheSession()
     connectClient(100);
     QTRY_VERIFY_WITH_TIMEOUT(afterConnect().size() >= 4, 10000);
     for (const QByteArray &packet : afterConnect())
-        QCOMPARE(packet, hex("C0 00"));
+        QCOMPARE(packet, sessionHex("C0 00"));
     QCOMPARE(m_client->state(), QMqttProtocol::CONNECTED);
     QVERIFY(m_events->errors().isEmpty());
 }
@@ -308,7 +308,7 @@ void TestMqttSession::keepAliveStopsWhenOffline()
     QTest::qWait(400);
     QVERIFY(m_events->errors().isEmpty());
     QCOMPARE(m_client->state(), QMqttProtocol::CONNECTING);
-    m_peer->send(hex("20 02 00 00"));
+    m_peer->send(sessionHex("20 02 00 00"));
     QTRY_COMPARE(m_events->count(QStringLiteral("connected")), 2);
 }
 
@@ -321,18 +321,18 @@ void TestMqttSession::requestsWaitForTheirAcknowledgement()
     m_client->subscribe(QStringLiteral("c/d"), QMqttProtocol::AT_LEAST_ONCE, results.callback(QStringLiteral("refused")));
     m_client->unsubscribe(QStringLiteral("a/b"), results.callback(QStringLiteral("unsubscribe")));
     QTRY_COMPARE(afterConnect().size(), 4);
-    QCOMPARE(afterConnect(), (QList<QByteArray>{hex("32 07 00 01 74 00 01 68 69"), hex("82 08 00 02 00 03 61 2F 62 01"),
-                                                hex("82 08 00 03 00 03 63 2F 64 01"), hex("A2 07 00 04 00 03 61 2F 62")}));
+    QCOMPARE(afterConnect(), (QList<QByteArray>{sessionHex("32 07 00 01 74 00 01 68 69"), sessionHex("82 08 00 02 00 03 61 2F 62 01"),
+                                                sessionHex("82 08 00 03 00 03 63 2F 64 01"), sessionHex("A2 07 00 04 00 03 61 2F 62")}));
     // Unknown identifiers do nothing; several packets in one message are all handled.
-    m_peer->send(hex("40 02 00 09") + hex("90 03 00 08 01"));
-    m_peer->send(hex("90 03 00 03 80") + hex("40 02 00 01"));
-    m_peer->send(hex("B0 02 00 04"));
-    m_peer->send(hex("90 03 00 02 01"));
+    m_peer->send(sessionHex("40 02 00 09") + sessionHex("90 03 00 08 01"));
+    m_peer->send(sessionHex("90 03 00 03 80") + sessionHex("40 02 00 01"));
+    m_peer->send(sessionHex("B0 02 00 04"));
+    m_peer->send(sessionHex("90 03 00 02 01"));
     QTRY_COMPARE(results.calls.size(), 4);
     QCOMPARE(results.calls, (QStringList{QStringLiteral("refused false"), QStringLiteral("publish true"),
                                          QStringLiteral("unsubscribe true"), QStringLiteral("granted true")}));
     // A second acknowledgement of the same identifier runs nothing again.
-    m_peer->send(hex("40 02 00 01"));
+    m_peer->send(sessionHex("40 02 00 01"));
     QTest::qWait(100);
     QCOMPARE(results.calls.size(), 4);
 }
@@ -355,7 +355,7 @@ void TestMqttSession::requestsWhileNotConnectedFailNextTurn()
                                              QStringLiteral("connecting unsubscribe false"),
                                              QStringLiteral("connecting publish false")}));
     // Nothing but CONNECT went out, and the keep-alive clock did not end the attempt.
-    m_peer->send(hex("20 02 00 00"));
+    m_peer->send(sessionHex("20 02 00 00"));
     QTRY_COMPARE(m_client->state(), QMqttProtocol::CONNECTED);
     QTest::qWait(100);
     QCOMPARE(m_peer->received.size(), 1);
@@ -385,12 +385,12 @@ void TestMqttSession::identifierWrapSkipsWaitingRequests()
     m_client->publish(QStringLiteral("t"), "last", results.callback(QStringLiteral("id 65535")));
     m_client->publish(QStringLiteral("t"), "wrapped", results.callback(QStringLiteral("id 2")));
     QTRY_COMPARE(afterConnect().size(), 3);
-    QCOMPARE(publishPacketId(afterConnect().at(0)), hex("00 01"));
-    QCOMPARE(publishPacketId(afterConnect().at(1)), hex("FF FF"));
-    QCOMPARE(publishPacketId(afterConnect().at(2)), hex("00 02"));
-    m_peer->send(hex("40 02 00 02"));
-    m_peer->send(hex("40 02 FF FF"));
-    m_peer->send(hex("40 02 00 01"));
+    QCOMPARE(publishPacketId(afterConnect().at(0)), sessionHex("00 01"));
+    QCOMPARE(publishPacketId(afterConnect().at(1)), sessionHex("FF FF"));
+    QCOMPARE(publishPacketId(afterConnect().at(2)), sessionHex("00 02"));
+    m_peer->send(sessionHex("40 02 00 02"));
+    m_peer->send(sessionHex("40 02 FF FF"));
+    m_peer->send(sessionHex("40 02 00 01"));
     QTRY_COMPARE(results.calls, (QStringList{QStringLiteral("id 2 true"), QStringLiteral("id 65535 true"),
                                              QStringLiteral("id 1 true")}));
 }
@@ -403,7 +403,7 @@ void TestMqttSession::oversizedRequestIsNeverSent()
     m_client->publish(QString(65536, QLatin1Char('t')), "m", results.callback(QStringLiteral("oversized")));
     m_client->publish(QStringLiteral("t"), "m", results.callback(QStringLiteral("small")));
     QTRY_COMPARE(afterConnect().size(), 1);
-    QCOMPARE(afterConnect().first(), hex("32 06 00 01 74 00 02 6D"));
+    QCOMPARE(afterConnect().first(), sessionHex("32 06 00 01 74 00 02 6D"));
     QTRY_COMPARE(results.calls, QStringList{QStringLiteral("oversized false")});
     QCOMPARE(m_client->state(), QMqttProtocol::CONNECTED);
 }
@@ -451,13 +451,13 @@ void TestMqttSession::topicFilters()
 void TestMqttSession::acknowledgesIncomingMessages()
 {
     connectClient();
-    m_peer->send(hex("32 07 00 01 61 00 07 71 31"));
-    m_peer->send(hex("34 07 00 01 62 00 08 71 32"));
-    m_peer->send(hex("30 04 00 01 63 71"));
+    m_peer->send(sessionHex("32 07 00 01 61 00 07 71 31"));
+    m_peer->send(sessionHex("34 07 00 01 62 00 08 71 32"));
+    m_peer->send(sessionHex("30 04 00 01 63 71"));
     QTRY_COMPARE(afterConnect().size(), 2);
-    m_peer->send(hex("62 02 00 08"));
+    m_peer->send(sessionHex("62 02 00 08"));
     QTRY_COMPARE(afterConnect().size(), 3);
-    QCOMPARE(afterConnect(), (QList<QByteArray>{hex("40 02 00 07"), hex("50 02 00 08"), hex("70 02 00 08")}));
+    QCOMPARE(afterConnect(), (QList<QByteArray>{sessionHex("40 02 00 07"), sessionHex("50 02 00 08"), sessionHex("70 02 00 08")}));
     QCOMPARE(m_events->events.mid(3), (QStringList{QStringLiteral("message a q1"), QStringLiteral("message b q2"),
                                                    QStringLiteral("message c q")}));
 }
@@ -466,7 +466,7 @@ void TestMqttSession::parserErrorsLeaveTheSessionUp()
 {
     connectClient();
     QTest::ignoreMessage(QtWarningMsg, "Invalid return code detected in SUBACK packet: 3");
-    m_peer->send(hex("90 04 00 07 03 01"));
+    m_peer->send(sessionHex("90 04 00 07 03 01"));
     QTRY_COMPARE(m_events->errors(),
                  QStringList{QStringLiteral("error 7 Invalid return code detected in SUBACK packet: 3")});
     QTest::qWait(50);
@@ -489,76 +489,76 @@ void TestMqttSession::craftedPacketsFromThePeer_data()
                                          "wildcard, NUL or invalid UTF-8.");
     const QString closed = QStringLiteral("closed");
     // Reserved flag bits of the fixed header.
-    QTest::newRow("SUBACK with flags 2") << hex("92 03 00 01 01") << closed << flags.arg("SUBACK");
-    QTest::newRow("CONNACK with flags 1") << hex("21 02 00 00") << closed << flags.arg("CONNACK");
-    QTest::newRow("PINGRESP with flags 8") << hex("D8 00") << closed << flags.arg("PINGRESP");
-    QTest::newRow("PUBACK with flags 1") << hex("41 02 00 01") << closed << flags.arg("PUBACK");
-    QTest::newRow("PUBREC with flags 2") << hex("52 02 00 01") << closed << flags.arg("PUBREC");
-    QTest::newRow("PUBREL with flags 0") << hex("60 02 00 01") << closed << flags.arg("PUBREL");
-    QTest::newRow("PUBREL with flags 4") << hex("64 02 00 01") << closed << flags.arg("PUBREL");
-    QTest::newRow("PUBCOMP with flags 8") << hex("78 02 00 01") << closed << flags.arg("PUBCOMP");
-    QTest::newRow("UNSUBACK with flags 2") << hex("B2 02 00 01") << closed << flags.arg("UNSUBACK");
+    QTest::newRow("SUBACK with flags 2") << sessionHex("92 03 00 01 01") << closed << flags.arg("SUBACK");
+    QTest::newRow("CONNACK with flags 1") << sessionHex("21 02 00 00") << closed << flags.arg("CONNACK");
+    QTest::newRow("PINGRESP with flags 8") << sessionHex("D8 00") << closed << flags.arg("PINGRESP");
+    QTest::newRow("PUBACK with flags 1") << sessionHex("41 02 00 01") << closed << flags.arg("PUBACK");
+    QTest::newRow("PUBREC with flags 2") << sessionHex("52 02 00 01") << closed << flags.arg("PUBREC");
+    QTest::newRow("PUBREL with flags 0") << sessionHex("60 02 00 01") << closed << flags.arg("PUBREL");
+    QTest::newRow("PUBREL with flags 4") << sessionHex("64 02 00 01") << closed << flags.arg("PUBREL");
+    QTest::newRow("PUBCOMP with flags 8") << sessionHex("78 02 00 01") << closed << flags.arg("PUBCOMP");
+    QTest::newRow("UNSUBACK with flags 2") << sessionHex("B2 02 00 01") << closed << flags.arg("UNSUBACK");
     QTest::newRow("QoS 3 on a SUBACK")
-        << hex("96 03 00 01 01") << closed
+        << sessionHex("96 03 00 01 01") << closed
         << QStringLiteral("7 Error reading packet: 7 (Invalid qos value detected 3).");
     QTest::newRow("PUBLISH at QoS 3")
-        << hex("36 05 00 01 74 00 01") << closed
+        << sessionHex("36 05 00 01 74 00 01") << closed
         << QStringLiteral("7 Error reading packet: 7 (Invalid qos value detected 3).");
     // Remaining Lengths the standard fixes.
-    QTest::newRow("CONNACK of 3 bytes") << hex("20 03 00 00 00") << closed << length.arg("CONNACK");
-    QTest::newRow("CONNACK of 1 byte") << hex("20 01 00") << closed << length.arg("CONNACK");
-    QTest::newRow("PUBACK of 3 bytes") << hex("40 03 00 01 00") << closed << length.arg("PUBACK");
-    QTest::newRow("PUBACK of 1 byte") << hex("40 01 00") << closed << length.arg("PUBACK");
-    QTest::newRow("PUBREC of 3 bytes") << hex("50 03 00 01 00") << closed << length.arg("PUBREC");
-    QTest::newRow("PUBREL of 4 bytes") << hex("62 04 00 01 00 02") << closed << length.arg("PUBREL");
-    QTest::newRow("PUBCOMP of 0 bytes") << hex("70 00") << closed << length.arg("PUBCOMP");
-    QTest::newRow("UNSUBACK of 3 bytes") << hex("B0 03 00 01 00") << closed << length.arg("UNSUBACK");
-    QTest::newRow("PINGRESP of 1 byte") << hex("D0 01 00") << closed << length.arg("PINGRESP");
+    QTest::newRow("CONNACK of 3 bytes") << sessionHex("20 03 00 00 00") << closed << length.arg("CONNACK");
+    QTest::newRow("CONNACK of 1 byte") << sessionHex("20 01 00") << closed << length.arg("CONNACK");
+    QTest::newRow("PUBACK of 3 bytes") << sessionHex("40 03 00 01 00") << closed << length.arg("PUBACK");
+    QTest::newRow("PUBACK of 1 byte") << sessionHex("40 01 00") << closed << length.arg("PUBACK");
+    QTest::newRow("PUBREC of 3 bytes") << sessionHex("50 03 00 01 00") << closed << length.arg("PUBREC");
+    QTest::newRow("PUBREL of 4 bytes") << sessionHex("62 04 00 01 00 02") << closed << length.arg("PUBREL");
+    QTest::newRow("PUBCOMP of 0 bytes") << sessionHex("70 00") << closed << length.arg("PUBCOMP");
+    QTest::newRow("UNSUBACK of 3 bytes") << sessionHex("B0 03 00 01 00") << closed << length.arg("UNSUBACK");
+    QTest::newRow("PINGRESP of 1 byte") << sessionHex("D0 01 00") << closed << length.arg("PINGRESP");
     // Topic names a server may not send.
-    QTest::newRow("topic with +") << hex("30 05 00 03 61 2F 2B") << closed << topic;
-    QTest::newRow("topic with #") << hex("30 03 00 01 23") << closed << topic;
-    QTest::newRow("topic with + inside a level") << hex("30 05 00 03 61 2B 62") << closed << topic;
-    QTest::newRow("topic with NUL") << hex("30 04 00 02 61 00") << closed << topic;
-    QTest::newRow("topic with a lone continuation byte") << hex("30 04 00 02 61 80") << closed << topic;
-    QTest::newRow("topic with an overlong NUL") << hex("30 04 00 02 C0 80") << closed << topic;
-    QTest::newRow("topic with an encoded surrogate") << hex("30 05 00 03 ED A0 80") << closed << topic;
-    QTest::newRow("topic with a cut sequence") << hex("30 04 00 02 F0 9F") << closed << topic;
-    QTest::newRow("topic beyond U+10FFFF") << hex("30 06 00 04 F4 90 80 80") << closed << topic;
+    QTest::newRow("topic with +") << sessionHex("30 05 00 03 61 2F 2B") << closed << topic;
+    QTest::newRow("topic with #") << sessionHex("30 03 00 01 23") << closed << topic;
+    QTest::newRow("topic with + inside a level") << sessionHex("30 05 00 03 61 2B 62") << closed << topic;
+    QTest::newRow("topic with NUL") << sessionHex("30 04 00 02 61 00") << closed << topic;
+    QTest::newRow("topic with a lone continuation byte") << sessionHex("30 04 00 02 61 80") << closed << topic;
+    QTest::newRow("topic with an overlong NUL") << sessionHex("30 04 00 02 C0 80") << closed << topic;
+    QTest::newRow("topic with an encoded surrogate") << sessionHex("30 05 00 03 ED A0 80") << closed << topic;
+    QTest::newRow("topic with a cut sequence") << sessionHex("30 04 00 02 F0 9F") << closed << topic;
+    QTest::newRow("topic beyond U+10FFFF") << sessionHex("30 06 00 04 F4 90 80 80") << closed << topic;
     // Packet identifiers and DUP.
     QTest::newRow("identifier 0 at QoS 1")
-        << hex("32 05 00 01 74 00 00") << closed
+        << sessionHex("32 05 00 01 74 00 00") << closed
         << QStringLiteral("8 Invalid PUBLISH packet received. Packet identifier 0 at QoS 1.");
     QTest::newRow("identifier 0 at QoS 2")
-        << hex("34 07 00 01 74 00 00 68 69") << closed
+        << sessionHex("34 07 00 01 74 00 00 68 69") << closed
         << QStringLiteral("8 Invalid PUBLISH packet received. Packet identifier 0 at QoS 2.");
     QTest::newRow("DUP at QoS 0")
-        << hex("38 05 00 01 74 68 69") << closed
+        << sessionHex("38 05 00 01 74 68 69") << closed
         << QStringLiteral("8 Invalid PUBLISH packet received. DUP flag set at QoS 0.");
     QTest::newRow("packet cut short")
-        << hex("32 07 00 01 74") << closed
+        << sessionHex("32 07 00 01 74") << closed
         << QStringLiteral("7 Error reading packet: 7 (Payload of packet is too small).");
     // A bad packet first in a message: what follows it in the message is not taken.
     QTest::newRow("violation before a good PUBLISH")
-        << hex("30 03 00 01 23 30 05 00 01 74 68 69") << closed << topic;
+        << sessionHex("30 03 00 01 23 30 05 00 01 74 68 69") << closed << topic;
 
     const QString failed = QStringLiteral("subscription failed");
-    QTest::newRow("SUBACK refusing") << hex("90 03 00 01 80") << failed << QString();
-    QTest::newRow("SUBACK without return codes") << hex("90 02 00 01") << failed << QString();
+    QTest::newRow("SUBACK refusing") << sessionHex("90 03 00 01 80") << failed << QString();
+    QTest::newRow("SUBACK without return codes") << sessionHex("90 02 00 01") << failed << QString();
 
     const QString accepted = QStringLiteral("accepted");
-    QTest::newRow("SUBACK granting QoS 1") << hex("90 03 00 01 01") << accepted << QString();
-    QTest::newRow("SUBACK granting QoS 0") << hex("90 03 00 01 00") << accepted << QString();
+    QTest::newRow("SUBACK granting QoS 1") << sessionHex("90 03 00 01 01") << accepted << QString();
+    QTest::newRow("SUBACK granting QoS 0") << sessionHex("90 03 00 01 00") << accepted << QString();
     QTest::newRow("PUBLISH at QoS 2 with DUP")
-        << hex("3C 07 00 01 74 00 05 68 69") << accepted << QStringLiteral("message t hi");
+        << sessionHex("3C 07 00 01 74 00 05 68 69") << accepted << QStringLiteral("message t hi");
     QTest::newRow("PUBLISH retained at QoS 1")
-        << hex("33 09 00 03 61 2F 62 00 05 68 69") << accepted << QStringLiteral("message a/b hi");
+        << sessionHex("33 09 00 03 61 2F 62 00 05 68 69") << accepted << QStringLiteral("message a/b hi");
     QTest::newRow("PUBLISH with a multi-byte topic")
-        << hex("30 06 00 02 C3 A9 68 69") << accepted << QStringLiteral("message %1 hi").arg(QChar(0xE9));
+        << sessionHex("30 06 00 02 C3 A9 68 69") << accepted << QStringLiteral("message %1 hi").arg(QChar(0xE9));
     QTest::newRow("PUBLISH with a four-byte character")
-        << hex("30 08 00 04 F0 9F 98 80 68 69") << accepted
+        << sessionHex("30 08 00 04 F0 9F 98 80 68 69") << accepted
         << QStringLiteral("message %1 hi").arg(QString::fromUcs4(U"\U0001F600"));
-    QTest::newRow("PINGRESP") << hex("D0 00") << accepted << QString();
-    QTest::newRow("UNSUBACK for nothing waiting") << hex("B0 02 00 09") << accepted << QString();
+    QTest::newRow("PINGRESP") << sessionHex("D0 00") << accepted << QString();
+    QTest::newRow("UNSUBACK for nothing waiting") << sessionHex("B0 02 00 09") << accepted << QString();
 }
 
 void TestMqttSession::craftedPacketsFromThePeer()
@@ -593,7 +593,7 @@ void TestMqttSession::craftedPacketsFromThePeer()
         QTRY_COMPARE(results.calls, QStringList{QStringLiteral("subscribe false")});
     } else {
         if (!packet.startsWith(char(0x90)))
-            m_peer->send(hex("90 03 00 01 01"));
+            m_peer->send(sessionHex("90 03 00 01 01"));
         QTRY_COMPARE(results.calls, QStringList{QStringLiteral("subscribe true")});
     }
     QTest::qWait(50);
@@ -628,7 +628,7 @@ void TestMqttSession::disconnectClosesNormally()
     m_client->disconnectFromHost();
     QTRY_COMPARE(m_events->count(QStringLiteral("disconnected")), 1);
     QTRY_VERIFY(m_peer->clientGone);
-    QCOMPARE(afterConnect(), QList<QByteArray>{hex("E0 00")});
+    QCOMPARE(afterConnect(), QList<QByteArray>{sessionHex("E0 00")});
     QCOMPARE(m_peer->closeCode, int(QWebSocketProtocol::CloseCodeNormal));
     QCOMPARE(m_events->events, (QStringList{QStringLiteral("state 1"), QStringLiteral("state 2"), QStringLiteral("connected"),
                                             QStringLiteral("state 3"), QStringLiteral("state 0"),
