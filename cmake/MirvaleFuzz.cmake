@@ -18,6 +18,10 @@ macro(mv_fuzz_instrument)
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+    # As in the sanitizer build of the tests: line tables are all a report needs, and -O1 is the
+    # level libFuzzer's instrumentation is usually run at; both compile markedly faster than the
+    # -O2 -g of RelWithDebInfo.
+    add_compile_options("$<$<CONFIG:RelWithDebInfo>:-O1;-gline-tables-only>")
 endmacro()
 
 # mv_add_fuzz_target(<name> [SOURCES <src>...] [LIBS <lib>...] [SECONDS <n>])
