@@ -60,7 +60,7 @@ QString describeItem(MvItemModel *item)
         + number(item->width()) + QLatin1Char('x') + number(item->height());
 }
 
-QList<MvItemModel *> pageItems(MvPageModel *page)
+QList<MvItemModel *> creationPageItems(MvPageModel *page)
 {
     QList<MvItemModel *> items;
     for (int i = 0; i < page->items()->count(); ++i)
@@ -71,7 +71,7 @@ QList<MvItemModel *> pageItems(MvPageModel *page)
 QString describePage(MvPageModel *page)
 {
     QStringList parts;
-    for (MvItemModel *item : pageItems(page))
+    for (MvItemModel *item : creationPageItems(page))
         parts << describeItem(item);
     return parts.join(QStringLiteral(" | "));
 }
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(ContactScript::play(*brush, script), answers);
         verifyCommitted(rig, expected);
         // Each stroke's box is the box of its discs: nothing reserved is left over.
-        for (MvItemModel *item : pageItems(rig.page())) {
+        for (MvItemModel *item : creationPageItems(rig.page())) {
             auto *stroke = qobject_cast<MvCalligraphyModel *>(item);
             QRectF discs;
             for (int i = 0; i < stroke->points()->count(); ++i) {
@@ -274,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(!brush->drawingTool());
         verifyCommitted(rig, expected);
 
-        const QList<MvItemModel *> items = pageItems(rig.page());
+        const QList<MvItemModel *> items = creationPageItems(rig.page());
         const bool separate = beginCode == MvDrawingTool::ResultSeparate;
         if (separate) {
             QCOMPARE(items.size(), 2);
@@ -367,7 +367,7 @@ private Q_SLOTS:
 
         rig.canvas->setMode(MvCanvasView::ModeRevealer);
         ContactScript::play(*rig.canvas->currentHandler(), "d1 100,100; m1 160,140; f");
-        MvItemModel *revealer = pageItems(rig.page()).last();
+        MvItemModel *revealer = creationPageItems(rig.page()).last();
         QCOMPARE(rig.canvas->pageView()->findItemView(revealer)->property("minSize").toSizeF(),
                  QSizeF(60, 60));
     }

@@ -30,7 +30,7 @@ constexpr qreal Tolerance = 1e-6;
 // The rig's pen: lineWidth 4 page units, drawn at half size, so 2 canvas units wide.
 constexpr qreal PenOnCanvas = 2;
 
-QList<MvItemModel *> pageItems(MvPageModel *page)
+QList<MvItemModel *> stationeryPageItems(MvPageModel *page)
 {
     QList<MvItemModel *> items;
     for (int i = 0; i < page->items()->count(); ++i)
@@ -650,7 +650,7 @@ private Q_SLOTS:
         QVERIFY(square.isDrawing());
         drawThroughCanvas(rig.canvas, {{300, 190}, {350, 185}, {400, 192}, {450, 188}});
         QVERIFY(!square.isDrawing());
-        const QList<MvItemModel *> items = pageItems(rig.page());
+        const QList<MvItemModel *> items = stationeryPageItems(rig.page());
         QCOMPARE(items.size(), 2);
         for (const QPointF &p : onPage(items.last()))
             QVERIFY2(std::abs(p.y() - 2 * (200 - PenOnCanvas / 2)) < 1e-3, describe(onPage(items.last())).constData());
@@ -674,7 +674,7 @@ private Q_SLOTS:
             path << QPointF(150 + 12 * i, 215 + 8 * std::sin(i * 0.7) + (i > 30 ? 60 : 0));
         drawThroughCanvas(rig.canvas, path, Mouse);
 
-        const QList<MvItemModel *> items = pageItems(rig.page());
+        const QList<MvItemModel *> items = stationeryPageItems(rig.page());
         QCOMPARE(items.size(), 1);
         QCOMPARE(rig.stack.undoTitle(), QStringLiteral("Insert items"));
         const QPolygonF line = onPage(items.first());
@@ -710,7 +710,7 @@ private Q_SLOTS:
         QVERIFY(!compass.isDrawing());
         QCOMPARE(rig.stack.count(), 1);
         QCOMPARE(rig.stack.undoTitle(), QStringLiteral("Insert items"));
-        const QList<MvItemModel *> items = pageItems(rig.page());
+        const QList<MvItemModel *> items = stationeryPageItems(rig.page());
         QCOMPARE(items.size(), 2);
         QVERIFY(!items[0]->groupName().isEmpty());
         QCOMPARE(items[0]->groupName(), items[1]->groupName());
