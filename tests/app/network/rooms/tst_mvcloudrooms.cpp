@@ -170,8 +170,6 @@ QStringList marks(const QList<Delivered> &messages)
     return lines;
 }
 
-}  // namespace
-
 class TestMvCloudRooms : public QObject
 {
     Q_OBJECT
@@ -418,6 +416,8 @@ private:
     std::unique_ptr<MvCloudManager> m_host;
     std::unique_ptr<MvCloudManager> m_member;
 };
+
+}  // namespace
 
 MV_TEST_MAIN(TestMvCloudRooms)
 #include "tst_mvcloudrooms.moc"
