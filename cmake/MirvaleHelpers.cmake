@@ -146,17 +146,27 @@ function(mv_add_family_test family name)
     mv_set_test_cost(${name})
 endfunction()
 
-# mv_qml_cache_without_sanitizers([<dir>])
-# The C++ that qmlcachegen makes of every QML and JavaScript file of the QML modules (byte code
-# and ahead-of-time compiled bindings) is Qt's generated code, not ours: under the sanitizers it
-# compiles about a third slower and the checks would only look into Qt's own accessors. Those
-# sources of every QML module target under <dir> (default: the whole project) compile without
-# the sanitizers; the rest of each target and every link keep them. Called once at the end of
-# the top-level list file, after all modules have their files.
-function(mv_qml_cache_without_sanitizers)
+# mv_compile_qml_cache([<dir>])
+# qmlcachegen turns every QML and JavaScript file of a QML module into C++ (byte code and
+# ahead-of-time compiled bindings). Each of those files includes the same Qt QML headers, whose
+# parsing is most of its compile time: with MIRVALE_UNITY_BUILD they are compiled in batches of 8
+# files of one module, each batch one translation unit that includes them (each file's code lies
+# in a namespace of its own), which takes about four fifths off their compile time. CMake's own
+# unity build cannot batch them, since they carry options of their own below.
+# Under the sanitizers they compile without the sanitizers and without optimisation: it is Qt's
+# generated code, not ours, the checks would only look into Qt's own accessors, and the tests run
+# it for seconds. The rest of each target and every link keep the build's options; the plain
+# build keeps its optimised bindings. Walks the QML module targets of every folder under <dir>
+# (default: the whole project); called once at the end of the top-level list file, after all
+# modules have their files.
+function(mv_compile_qml_cache)
     set(dir "${PROJECT_SOURCE_DIR}")
     if(ARGC GREATER 0)
         set(dir "${ARGV0}")
+    endif()
+    set(options)
+    if(MIRVALE_SANITIZE)
+        set(options -fno-sanitize=all "$<$<CONFIG:RelWithDebInfo>:-O0>")
     endif()
     get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target IN LISTS targets)
@@ -166,13 +176,49 @@ function(mv_qml_cache_without_sanitizers)
         endif()
         get_target_property(sources ${target} SOURCES)
         list(FILTER sources INCLUDE REGEX "/\\.rcc/.*_(qml|js|mjs)\\.cpp$")
-        if(sources)
+        if(NOT sources)
+            continue()
+        endif()
+        if(MIRVALE_UNITY_BUILD)
+            mv_qml_cache_batches(${target} sources ${sources})
+        endif()
+        if(options)
             set_source_files_properties(${sources} TARGET_DIRECTORY ${target}
-                PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
+                PROPERTIES COMPILE_OPTIONS "${options}")
         endif()
     endforeach()
     get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
     foreach(subdir IN LISTS subdirs)
-        mv_qml_cache_without_sanitizers("${subdir}")
+        mv_compile_qml_cache("${subdir}")
     endforeach()
+endfunction()
+
+# mv_qml_cache_batches(<target> <out-var> <generated source>...)
+# Adds to <target> one source per 8 of its qmlcachegen sources that includes them, marks those as
+# not compiled on their own (they are still generated before the target compiles) and sets
+# <out-var> to the batch sources. A batch file is rewritten only when its list changes.
+function(mv_qml_cache_batches target out_var)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(batch_dir "${binary_dir}/${target}_qmlcache")
+    set(batches)
+    set(content)
+    set(count 0)
+    list(LENGTH ARGN total)
+    foreach(source IN LISTS ARGN)
+        file(RELATIVE_PATH include "${batch_dir}" "${source}")
+        string(APPEND content "#include \"${include}\"\n")
+        math(EXPR count "${count} + 1")
+        math(EXPR in_batch "${count} % 8")
+        if(in_batch EQUAL 0 OR count EQUAL total)
+            list(LENGTH batches index)
+            set(batch "${batch_dir}/batch_${index}.cpp")
+            file(CONFIGURE OUTPUT "${batch}" CONTENT "${content}" @ONLY)
+            list(APPEND batches "${batch}")
+            set(content)
+        endif()
+    endforeach()
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
+        PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${target} PRIVATE ${batches})
+    set(${out_var} ${batches} PARENT_SCOPE)
 endfunction()
