@@ -3,16 +3,15 @@
 // crashes; what it gives holds only finite reals, media names inside the media folder, figure
 // names that are plain names, and lists and texts within their caps.
 #include "FuzzInput.h"
+#include "OffscreenFuzzApp.h"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPolygonF>
 #include <QRectF>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QVariantMap>
 
 #include <cmath>
@@ -126,10 +125,7 @@ void decodeAll(const QJsonValue &value, int depth)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings read by the page decoder stay out of the user's own.
-    QStandardPaths::setTestModeEnabled(true);
-    new QGuiApplication(*argc, *argv);
+    OffscreenFuzzApp::start(argc, argv);
     return 0;
 }
 

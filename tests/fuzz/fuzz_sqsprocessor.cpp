@@ -3,12 +3,11 @@
 // actions run against a real scene. Reading never crashes or hangs, every batch ends with the
 // delta's completion, and the signals carry parallel lists and page indexes of the scene.
 #include "FuzzInput.h"
+#include "OffscreenFuzzApp.h"
 
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 #include <QThread>
 
 #include "MvItemModel.h"
@@ -94,10 +93,7 @@ QStringList bodiesOf(const QByteArray &bytes)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings read by the page decoder stay out of the user's own.
-    QStandardPaths::setTestModeEnabled(true);
-    new QGuiApplication(*argc, *argv);
+    OffscreenFuzzApp::start(argc, argv);
     return 0;
 }
 
