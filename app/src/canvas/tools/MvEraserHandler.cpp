@@ -8,6 +8,7 @@
 #include "KelboOvalShape.h"
 #include "MvCalligraphyShape.h"
 #include "MvCanvasView.h"
+#include "MvGeometry.h"
 #include "MvItemModel.h"
 #include "MvLaserPointerHandler.h"
 #include "MvModuleItem.h"
@@ -16,17 +17,6 @@
 #include "MvWipeCommit.h"
 #include "XEnvironment.h"
 #include "XS.h"
-
-namespace {
-
-QRectF viewFrameRect(const QQuickItem *view)
-{
-    const QPointF margins = view->property("frameMargins").toPointF();
-    return QRectF(-margins.x(), -margins.y(), view->width() + 2 * margins.x(),
-                  view->height() + 2 * margins.y());
-}
-
-} // namespace
 
 MvEraserHandler::MvEraserHandler(MvCanvasView *canvas)
     : MvCanvasTouchHandler(canvas)
@@ -154,7 +144,7 @@ void MvEraserHandler::collectCandidates()
             Candidate candidate;
             candidate.view = child;
             candidate.model = model;
-            candidate.frame = viewFrameRect(child);
+            candidate.frame = itemRect(child, true);
             candidate.isCalligraphy = isCalligraphy;
             m_candidates << candidate;
             pageRects << child->mapRectToItem(layer, candidate.frame);
