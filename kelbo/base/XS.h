@@ -72,6 +72,9 @@ public:
 
     // Hex MD5 digest of the UTF-8 text: 32 lower-case hex digits, usable in a file name.
     static QString md5(const QString &text);
+    // Hex MD5 digest of the file's bytes in the same form (read in chunks, never whole); empty
+    // when the file cannot be read.
+    static QString md5OfFile(const QString &path);
     // HMAC-SHA256 of data keyed with key, as 64 lower-case hex digits (the form request
     // signatures travel in).
     static QString hmacSha256(const QByteArray &data, const QByteArray &key);

@@ -288,7 +288,10 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const Request &request)
     QByteArray text = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
                       + reasonPhrase(response.status) + "\r\n";
     text += "Content-Type: " + response.contentType + "\r\n";
-    text += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    text += "Content-Length: "
+            + QByteArray::number(response.declaredLength >= 0 ? response.declaredLength
+                                                               : qint64(response.body.size()))
+            + "\r\n";
     for (const auto &[name, value] : response.headers)
         text += name + ": " + value + "\r\n";
     text += "Connection: keep-alive\r\n\r\n";

@@ -55,6 +55,9 @@ public:
         bool drop = false;
         // Never answers (the client's own time limit ends the call).
         bool hang = false;
+        // The Content-Length announced instead of the body's own (-1): a client then waits for
+        // bytes that never come, which lets a test announce a huge body without sending it.
+        qint64 declaredLength = -1;
 
         static Response json(const QJsonObject &object, int status = 200);
         static Response text(const QByteArray &body, int status = 200,

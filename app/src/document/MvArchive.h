@@ -102,7 +102,7 @@ public:
     // Whether Auto stores a file of this name as it is (JPEG, PNG, MP4 and other packed media).
     static bool isPackedMedia(const QString &name);
 
-    // ---- gzip ---------------------------------------------------------------------------------
+    // ---- gzip (the framework's XGzip, for the document readers and writers) -------------------
 
     static QByteArray gzip(const QByteArray &data);
     // False with the reason in *error for bad data or an output larger than maxSize.

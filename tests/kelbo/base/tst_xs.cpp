@@ -297,6 +297,17 @@ private Q_SLOTS:
         QCOMPARE(XS::md5(QStringLiteral("abc")), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
     }
 
+    // The file's digest in the same text form (it names stored files); "" when unreadable.
+    void md5OfFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("abc.txt"));
+        QVERIFY(XS::saveData(path, "abc"));
+        QCOMPARE(XS::md5OfFile(path), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+        QCOMPARE(XS::md5OfFile(dir.filePath(QStringLiteral("missing"))), QString());
+        QCOMPARE(XS::md5OfFile(dir.path()), QString());
+    }
+
     // The test vectors of RFC 4231 (the truncated-output case aside).
     void hmacSha256_data()
     {
