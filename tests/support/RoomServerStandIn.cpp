@@ -2,6 +2,7 @@
 
 #include "AwsStandIn.h"
 #include "ShadowService.h"
+#include "StorageStandIn.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -15,6 +16,7 @@
 namespace {
 
 const QString BasePath = QStringLiteral("/test/api/v1/");
+const QString UrlServicePath = QStringLiteral("/url/v1/storage");
 
 QJsonObject replyCode(int resultCode, const QString &message = {})
 {
@@ -94,6 +96,7 @@ RoomServerStandIn::RoomServerStandIn(QObject *parent) : QObject(parent)
                       {QStringLiteral("page_id"), QStringLiteral("element_ids")}, true,
                       [this](const QJsonObject &o, const Session &s) { return acquire(o, s); });
     });
+    routeCloudFiles();
 }
 
 RoomServerStandIn::~RoomServerStandIn() = default;
@@ -642,4 +645,119 @@ void RoomServerStandIn::recordStandardCopy(const QString &message)
     const QJsonObject body = QJsonDocument::fromJson(message.toUtf8()).object();
     appendDelta(body.value(QStringLiteral("room_id")).toString(), message,
                 body.value(QStringLiteral("sequence_number")).toString());
+}
+
+// ---- cloud files ----
+
+void RoomServerStandIn::setStorage(StorageStandIn *storage)
+{
+    m_storage = storage;
+}
+
+QUrl RoomServerStandIn::urlServiceUrl() const
+{
+    return m_http.url(UrlServicePath);
+}
+
+QMap<QString, QJsonObject> RoomServerStandIn::savedFiles() const
+{
+    return m_savedFiles;
+}
+
+void RoomServerStandIn::routeCloudFiles()
+{
+    using Options = QJsonObject;
+    route(QStringLiteral("meta/info"), QStringLiteral("POST"), {QStringLiteral("url")}, true,
+          [this](const Options &o, const Session &) { return metaInfo(o); });
+    route(QStringLiteral("snapshot/upload"), QStringLiteral("POST"),
+          {QStringLiteral("mime_type"), QStringLiteral("insert")}, true,
+          [this](const Options &o, const Session &s) { return snapshotUpload(o, s); });
+    route(QStringLiteral("file/upload"), QStringLiteral("POST"),
+          {QStringLiteral("mime_type"), QStringLiteral("md5"), QStringLiteral("size")}, true,
+          [this](const Options &o, const Session &s) { return fileUpload(o, s); });
+    route(QStringLiteral("file/save"), QStringLiteral("POST"),
+          {QStringLiteral("mime_type"), QStringLiteral("md5"), QStringLiteral("size"),
+           QStringLiteral("cloud_storage_path")},
+          true, [this](const Options &o, const Session &) { return fileSave(o); });
+    route(QStringLiteral("file/download-url/generate"), QStringLiteral("POST"), {QStringLiteral("paths")}, true,
+          [this](const Options &o, const Session &) { return downloadUrls(o); });
+    m_http.setHandler(UrlServicePath, [this](const LoopbackHttpServer::Request &request) {
+        return storageUrls(request);
+    });
+}
+
+QJsonObject RoomServerStandIn::metaInfo(const QJsonObject &options) const
+{
+    const QUrl page(options.value(QStringLiteral("url")).toString());
+    QJsonObject reply = replyCode(200);
+    reply.insert(QStringLiteral("title"), QStringLiteral("Page at ") + page.host());
+    reply.insert(QStringLiteral("description"), QStringLiteral("A page for the tests"));
+    reply.insert(QStringLiteral("image"), QStringLiteral("https://%1/preview.png").arg(page.host()));
+    reply.insert(QStringLiteral("favicon"), QStringLiteral("https://%1/favicon.ico").arg(page.host()));
+    return reply;
+}
+
+// The room's snapshot has one fixed path; the pages of an import get a path of their own each.
+QJsonObject RoomServerStandIn::snapshotUpload(const QJsonObject &options, const Session &session)
+{
+    if (!m_storage)
+        return replyCode(500, QStringLiteral("no storage"));
+    const bool insert = options.value(QStringLiteral("insert")).toBool();
+    const QString name = insert ? QStringLiteral("%1p%2").arg(session.roomId).arg(++m_counter) : session.roomId;
+    const QString path = QStringLiteral("%1/snapshot/%2_applicationgzip").arg(deployment(), name);
+    QJsonObject reply = replyCode(200);
+    reply.insert(QStringLiteral("data"),
+                 QJsonObject{{QStringLiteral("upload_url"), m_storage->uploadUrl(path).toString()},
+                             {QStringLiteral("cloud_storage_path"), path}});
+    return reply;
+}
+
+QJsonObject RoomServerStandIn::fileUpload(const QJsonObject &options, const Session &session)
+{
+    if (!m_storage)
+        return replyCode(500, QStringLiteral("no storage"));
+    const QString md5 = options.value(QStringLiteral("md5")).toString();
+    const QString path = QStringLiteral("%1/rooms/%2/%3_%4_%5")
+                             .arg(deployment(), session.roomId)
+                             .arg(options.value(QStringLiteral("size")).toInteger())
+                             .arg(md5, options.value(QStringLiteral("mime_type")).toString().remove(QLatin1Char('/')));
+    const bool known = m_storage->contains(path);
+    QJsonObject reply = replyCode(200);
+    reply.insert(QStringLiteral("data"),
+                 QJsonObject{{QStringLiteral("upload_url"), known ? QString() : m_storage->uploadUrl(path).toString()},
+                             {QStringLiteral("cloud_storage_path"), path}});
+    return reply;
+}
+
+QJsonObject RoomServerStandIn::fileSave(const QJsonObject &options)
+{
+    const QString path = options.value(QStringLiteral("cloud_storage_path")).toString();
+    if (!m_storage || !m_storage->contains(path))
+        return replyCode(404, QStringLiteral("no such file"));
+    m_savedFiles.insert(path, options);
+    return replyCode(200);
+}
+
+// Stored files only: a path the storage does not hold has no entry.
+QJsonObject RoomServerStandIn::downloadUrls(const QJsonObject &options) const
+{
+    QJsonObject urls;
+    for (const QJsonValue &path : options.value(QStringLiteral("paths")).toArray()) {
+        if (m_storage && m_storage->contains(path.toString()))
+            urls.insert(path.toString(), m_storage->downloadUrl(path.toString()).toString());
+    }
+    QJsonObject reply = replyCode(200);
+    reply.insert(QStringLiteral("download_urls"), urls);
+    return reply;
+}
+
+// The URL service: unsigned, answers without "result_code".
+RoomServerStandIn::Reply RoomServerStandIn::storageUrls(const LoopbackHttpServer::Request &request)
+{
+    const QJsonObject options = optionsOf(request);
+    if (!m_storage || !options.contains(QStringLiteral("type")))
+        return Reply::json({}, 400);
+    const QString path = QStringLiteral("share/%1").arg(++m_counter);
+    return Reply::json({{QStringLiteral("upload_url"), m_storage->uploadUrl(path).toString()},
+                        {QStringLiteral("download_url"), m_storage->downloadUrl(path).toString()}});
 }

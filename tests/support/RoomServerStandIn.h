@@ -16,6 +16,7 @@
 
 class AwsStandIn;
 class ShadowService;
+class StorageStandIn;
 
 // A loopback stand-in for the room server, for tests and for scripts/services.sh: the room rights
 // of hosts and members, joining, leaving and releasing rooms, the member records, the message
@@ -34,6 +35,13 @@ class ShadowService;
 // shadow service, the room's device shadows follow the room: seeded when a host opens it,
 // members online when they join and gone when they leave, hands up and down, all deleted on
 // release.
+//
+// With a storage stand-in, the cloud file endpoints hand out its presigned-style URLs: file
+// uploads (with the stored path "test/rooms/<room>/<size>_<md5>_<type without "/">", and no
+// upload URL for a file the storage already holds), file records, snapshot uploads (the room's
+// snapshot "test/snapshot/<room>_applicationgzip", or for inserted pages a path of their own,
+// told back as "cloud_storage_path"), download URLs of stored files (none for a missing one),
+// canned page meta information, and the unsigned URL service of shared files (urlServiceUrl()).
 class RoomServerStandIn : public QObject
 {
     Q_OBJECT
@@ -87,6 +95,11 @@ public:
     // Row 1's values; queues and subscriptions are made on the AWS stand-in as members ask.
     void setAws(AwsStandIn *aws, const AwsSettings &settings);
     void setShadows(ShadowService *shadows);
+    void setStorage(StorageStandIn *storage);
+    // The unsigned URL service of shared files on this server.
+    QUrl urlServiceUrl() const;
+    // The files recorded through "file/save", by path, with the options they came with.
+    QMap<QString, QJsonObject> savedFiles() const;
     // More members than this (host included) get 4221.
     void setConnectionLimit(int members);
 
@@ -176,6 +189,14 @@ private:
     QJsonObject handUp(const Session &session);
     QJsonObject handDown(const QJsonObject &options, const Session &session);
 
+    void routeCloudFiles();
+    QJsonObject metaInfo(const QJsonObject &options) const;
+    QJsonObject snapshotUpload(const QJsonObject &options, const Session &session);
+    QJsonObject fileUpload(const QJsonObject &options, const Session &session);
+    QJsonObject fileSave(const QJsonObject &options);
+    QJsonObject downloadUrls(const QJsonObject &options) const;
+    Reply storageUrls(const LoopbackHttpServer::Request &request);
+
     QString issueToken(const QString &roomId, const QString &memberId);
     bool isFull(const Room &room) const;
     void seedShadows(const Room &room);
@@ -189,6 +210,8 @@ private:
     QPointer<AwsStandIn> m_aws;
     AwsSettings m_awsSettings;
     ShadowService *m_shadows = nullptr;
+    QPointer<StorageStandIn> m_storage;
+    QMap<QString, QJsonObject> m_savedFiles;
     int m_connectionLimit = 1000;
 
     QMap<QString, Room> m_rooms;

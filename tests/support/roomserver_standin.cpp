@@ -5,6 +5,7 @@
 #include "AwsStandIn.h"
 #include "RoomServerStandIn.h"
 #include "ShadowService.h"
+#include "StorageStandIn.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -50,9 +51,10 @@ int main(int argc, char *argv[])
 
     AwsStandIn aws;
     RoomServerStandIn server;
+    StorageStandIn storage;
     const QByteArray key = randomKey();
     server.setSigningKey(key);
-    if (!aws.listen() || !server.listen()) {
+    if (!aws.listen() || !server.listen() || !storage.listen()) {
         qCritical("roomserver_standin: cannot listen on loopback");
         return 1;
     }
@@ -68,6 +70,7 @@ int main(int argc, char *argv[])
                                                              {QStringLiteral("Region"), aws.region()}}},
                         {QStringLiteral("token"), QJsonObject{{QStringLiteral("IdToken"), idToken}}}};
     server.setAws(&aws, settings);
+    server.setStorage(&storage);
 
     std::unique_ptr<ShadowService> shadows;
     if (parser.isSet(QStringLiteral("mqtt-port"))) {
@@ -90,7 +93,9 @@ int main(int argc, char *argv[])
         && !write(parser.value(QStringLiteral("env-out")),
                   "<environment>\n<option key=\"mirvale.server.api.url\">" + url
                       + "</option>\n<option key=\"mirvale.server.api.url.test\">" + url
-                      + "</option>\n<option key=\"mirvale.server.api.key\">" + key + "</option>\n</environment>\n"))
+                      + "</option>\n<option key=\"mirvale.server.api.key\">" + key
+                      + "</option>\n<option key=\"apprequest.url\">" + server.urlServiceUrl().toString().toUtf8()
+                      + "</option>\n</environment>\n"))
         return 1;
     return app.exec();
 }
