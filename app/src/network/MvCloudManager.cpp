@@ -1,16 +1,23 @@
 #include "MvCloudManager.h"
 
 #include "KelboContext.h"
+#include "MvCloudFileName.h"
 #include "MvAwsManager.h"
 #include "MvGoogleManager.h"
 #include "MvSequenceNumber.h"
 #include "MvServerCall.h"
 #include "MvSqsProcessor.h"
 #include "XEnvironment.h"
+#include "XFileDownload.h"
+#include "XFileUpload.h"
+#include "XGzip.h"
 #include "XMainThread.h"
+#include "XNetworkCall.h"
 #include "XS.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QThread>
 
@@ -1388,4 +1395,396 @@ void MvCloudManager::onScreenFollowChanged(const QJsonObject &obj)
     if (m_hostMember && m_hostMember->isSelf())
         return;
     Q_EMIT screenFollowChanged(obj);
+}
+
+// ---- cloud files ----
+
+int MvCloudManager::retryDelay(int retriesLeft) const
+{
+    return scaled(1000 << qBound(1, TransferRetries + 1 - retriesLeft, 3));
+}
+
+void MvCloudManager::uploadFile(const QUrl &url, const QString &mimeType, BoolCompletion completion)
+{
+    uploadFile(url, mimeType, TransferRetries, std::move(completion));
+}
+
+void MvCloudManager::uploadFile(const QUrl &url, const QString &mimeType, int retries,
+                                BoolCompletion completion)
+{
+    const QFileInfo info(url.isLocalFile() ? url.toLocalFile() : QString());
+    if (!url.isLocalFile() || !info.isFile()) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    if (info.size() >= MaxFileSize) {
+        qWarning().noquote() << "[FAIL] file too large for the room's storage:" << info.fileName()
+                             << info.size() << "bytes";
+        if (completion)
+            completion(false);
+        return;
+    }
+    const QString md5 = XS::md5OfFile(info.absoluteFilePath());
+    if (md5.isEmpty() || !cloudPathForMd5(md5).isEmpty()) {
+        if (completion)
+            completion(!md5.isEmpty());
+        return;
+    }
+    auto waiting = m_pendingUploads.find(md5);
+    if (waiting != m_pendingUploads.end()) {
+        waiting->append(std::move(completion));
+        return;
+    }
+    m_pendingUploads[md5].append(std::move(completion));
+    requestFileUpload(info.absoluteFilePath(), md5, info.size(), mimeType, retries);
+}
+
+void MvCloudManager::requestFileUpload(const QString &localPath, const QString &md5, qint64 size,
+                                       const QString &mimeType, int retries)
+{
+    auto call = serverCall(QStringLiteral("file/upload"), QStringLiteral("POST"));
+    call->setOption(QStringLiteral("mime_type"), mimeType);
+    call->setOption(QStringLiteral("md5"), md5);
+    call->setOption(QStringLiteral("size"), int(size));
+    call->execute([=, this](int code, const QString &error, const QJsonObject &reply) {
+        if (!isSuccess(reply)) {
+            logFailure(QStringLiteral("[FAIL] fail to upload file to Mirvale Server retried: %1")
+                           .arg(TransferRetries - retries),
+                       code, error, reply);
+            if (retries <= 0) {
+                finishUpload(md5, false);
+                return;
+            }
+            m_main->postLater(this, QString(), retryDelay(retries), [=, this] {
+                requestFileUpload(localPath, md5, size, mimeType, retries - 1);
+            });
+            return;
+        }
+        const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+        const QUrl uploadUrl(XS::optString(data, QStringLiteral("upload_url")));
+        if (uploadUrl.isEmpty()) {
+            finishUpload(md5, true);
+            return;
+        }
+        uploadToStorage(localPath, uploadUrl, XS::optString(data, QStringLiteral("cloud_storage_path")),
+                        TransferRetries, [this, md5](bool ok) { finishUpload(md5, ok); });
+    });
+}
+
+void MvCloudManager::finishUpload(const QString &md5, bool ok)
+{
+    const QList<BoolCompletion> waiting = m_pendingUploads.take(md5);
+    for (const BoolCompletion &completion : waiting) {
+        if (completion)
+            completion(ok);
+    }
+}
+
+void MvCloudManager::uploadToStorage(const QString &localPath, const QUrl &uploadUrl,
+                                     const QString &cloudPath, int retries, BoolCompletion completion)
+{
+    auto *upload = new XFileUpload(this);
+    m_activeUploads.append(upload);
+    connect(upload, &XFileUpload::uploadCompleted, this, [=, this] {
+        m_activeUploads.removeAll(upload);
+        upload->deleteLater();
+        if (cloudPath.isEmpty()) {
+            if (completion)
+                completion(true);
+            return;
+        }
+        saveFile(cloudPath, TransferRetries, completion);
+    });
+    connect(upload, &XFileUpload::uploadFailed, this, [=, this](int code, const QString &text) {
+        // The upload URL is a bearer secret: its query stays out of the log.
+        qInfo().noquote() << "[FAIL] upload failed," << code << text << ":" << localPath << "->"
+                          << XNetworkCall::redactedUrl(uploadUrl) << "retries:" << TransferRetries - retries;
+        m_activeUploads.removeAll(upload);
+        upload->deleteLater();
+        if (retries <= 0) {
+            if (completion)
+                completion(false);
+            return;
+        }
+        m_main->postLater(this, QString(), retryDelay(retries), [=, this] {
+            uploadToStorage(localPath, uploadUrl, cloudPath, retries - 1, completion);
+        });
+    });
+    upload->startUpload(localPath, uploadUrl, true);
+}
+
+void MvCloudManager::saveFile(const QString &cloudPath, int retries, BoolCompletion completion)
+{
+    const QStringList parts = cloudPath.split(QLatin1Char('/'));
+    const QStringList pieces = parts.value(3).split(QLatin1Char('_'));
+    if (cloudPath.isEmpty() || parts.size() < 4 || pieces.size() < 3) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    QString mimeType = pieces.at(2);
+    // Stored files are images, whose type "image" has five letters.
+    if (mimeType.size() > 5)
+        mimeType.insert(5, QLatin1Char('/'));
+    const QString md5 = pieces.at(1);
+    bool isNumber = false;
+    const qint64 size = pieces.at(0).toLongLong(&isNumber);
+    auto call = serverCall(QStringLiteral("file/save"), QStringLiteral("POST"));
+    call->setOption(QStringLiteral("mime_type"), mimeType);
+    call->setOption(QStringLiteral("md5"), md5);
+    call->setOption(QStringLiteral("size"), isNumber ? size : 0);
+    call->setOption(QStringLiteral("cloud_storage_path"), cloudPath);
+    call->execute([=, this](int code, const QString &error, const QJsonObject &reply) {
+        if (!isSuccess(reply)) {
+            logFailure(QStringLiteral("[FAIL] fail to save file to server retried: %1").arg(TransferRetries - retries),
+                       code, error, reply);
+            if (retries <= 0) {
+                if (completion)
+                    completion(false);
+                return;
+            }
+            m_main->postLater(this, QString(), retryDelay(retries),
+                              [=, this] { saveFile(cloudPath, retries - 1, completion); });
+            return;
+        }
+        {
+            QMutexLocker locker(&m_mutex);
+            if (!m_uploadedFiles.contains(md5))
+                m_uploadedFiles.insert(md5, cloudPath);
+        }
+        if (completion)
+            completion(true);
+    });
+}
+
+void MvCloudManager::getCloudFile(const QUrl &cloudUrl, UrlCompletion completion)
+{
+    const MvCloudFileName name = MvCloudFileName::fromUrl(cloudUrl);
+    QString error;
+    const QString folder = tempFolder();
+    QDir().mkpath(folder);
+    const QString localPath = name.localPath(folder, &error);
+    if (localPath.isEmpty()) {
+        // The name came from a peer: shown cut short, never used.
+        qWarning().noquote() << "[FAIL] refused cloud file name" << name.name().left(80) << ":" << error;
+        if (completion)
+            completion({});
+        return;
+    }
+    // Only a copy whose bytes match the md5 in its name is known to be the file; names that
+    // are not content-addressed (snapshots) change content and are always fetched.
+    if (name.isContentAddressed() && XS::md5OfFile(localPath) == name.md5()) {
+        if (completion)
+            completion(QUrl::fromLocalFile(localPath));
+        return;
+    }
+    QList<UrlCompletion> &waiting = m_pendingDownloads[localPath];
+    waiting.append(std::move(completion));
+    if (waiting.size() == 1)
+        requestDownload(name.cloudPath(), localPath, name.md5());
+}
+
+void MvCloudManager::requestDownload(const QString &cloudPath, const QString &localPath, const QString &md5)
+{
+    auto call = serverCall(QStringLiteral("file/download-url/generate"), QStringLiteral("POST"));
+    call->setOption(QStringLiteral("paths"), QJsonArray{cloudPath});
+    call->execute([=, this](int code, const QString &error, const QJsonObject &reply) {
+        if (!isSuccess(reply)) {
+            logFailure(QStringLiteral("[FAIL] fail to get download urls"), code, error, reply);
+            finishDownload(localPath, {});
+            return;
+        }
+        const QUrl downloadUrl(
+            XS::optString(reply.value(QStringLiteral("download_urls")).toObject(), cloudPath));
+        if (!downloadUrl.isValid() || downloadUrl.isEmpty()) {
+            qWarning().noquote() << "[FAIL] no download url for" << QFileInfo(localPath).fileName();
+            finishDownload(localPath, {});
+            return;
+        }
+        // The md5 of a content-addressed name verifies the bytes before they take its place.
+        XFileDownload::download(downloadUrl, localPath, md5, true, this,
+                                [=, this](int result, const QString &text) {
+                                    onDownloaded(cloudPath, localPath, result, text, downloadUrl);
+                                });
+    });
+}
+
+void MvCloudManager::onDownloaded(const QString &cloudPath, const QString &localPath, int code,
+                                  const QString &text, const QUrl &downloadUrl)
+{
+    if (code != XFileDownload::CodeOk) {
+        qWarning().noquote() << "[FAIL] can't download from" << XNetworkCall::redactedUrl(downloadUrl)
+                             << ", error:" << code << ":" << text;
+        // An older copy under the name is not the file either.
+        QFile::remove(localPath);
+        finishDownload(localPath, {});
+        return;
+    }
+    const QString md5 = XS::md5OfFile(localPath);
+    {
+        QMutexLocker locker(&m_mutex);
+        m_uploadedFiles.insert(md5, cloudPath);
+    }
+    // Snapshots are stored packed; their readers take the plain text.
+    QString error;
+    if (XGzip::isGzipFile(localPath) && !XGzip::gunzipFile(localPath, localPath, m_maxUnpackedSize, &error)) {
+        qWarning().noquote() << "[FAIL] can't unpack" << QFileInfo(localPath).fileName() << ":" << error;
+        QFile::remove(localPath);
+        finishDownload(localPath, {});
+        return;
+    }
+    finishDownload(localPath, QUrl::fromLocalFile(localPath));
+}
+
+void MvCloudManager::finishDownload(const QString &localPath, const QUrl &localUrl)
+{
+    const QList<UrlCompletion> waiting = m_pendingDownloads.take(localPath);
+    for (const UrlCompletion &completion : waiting) {
+        if (completion)
+            completion(localUrl);
+    }
+}
+
+QString MvCloudManager::roomSnapshotPath() const
+{
+    return QStringLiteral("%1/snapshot/%2_applicationgzip").arg(deploymentFolder(), m_roomId);
+}
+
+void MvCloudManager::downloadSnapshot(UrlCompletion completion)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("cloud"));
+    url.setPath(roomSnapshotPath());
+    getCloudFile(url, std::move(completion));
+}
+
+void MvCloudManager::uploadSnapshot(const QUrl &fileUrl, bool insert, BoolCompletion completion)
+{
+    const QFileInfo info(fileUrl.isLocalFile() ? fileUrl.toLocalFile() : QString());
+    if (!fileUrl.isLocalFile() || !info.isFile()) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    auto call = serverCall(QStringLiteral("snapshot/upload"), QStringLiteral("POST"));
+    call->setOption(QStringLiteral("mime_type"), QStringLiteral("application/gzip"));
+    call->setOption(QStringLiteral("insert"), insert);
+    call->execute([=, this](int code, const QString &error, const QJsonObject &reply) {
+        if (!isSuccess(reply)) {
+            logFailure(QStringLiteral("[FAIL] fail to get upload url for snapshot"), code, error, reply);
+            if (completion)
+                completion(false);
+            return;
+        }
+        const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+        const QUrl uploadUrl(XS::optString(data, QStringLiteral("upload_url")));
+        if (uploadUrl.isEmpty()) {
+            if (completion)
+                completion(false);
+            return;
+        }
+        const QString toldPath = XS::optString(data, QStringLiteral("cloud_storage_path"));
+        const QString path = toldPath.isEmpty() ? roomSnapshotPath() : toldPath;
+        uploadToStorage(info.absoluteFilePath(), uploadUrl, QString(), TransferRetries,
+                        [this, path, completion](bool ok) {
+                            if (ok)
+                                m_lastSnapshotPath = path;
+                            if (completion)
+                                completion(ok);
+                        });
+    });
+}
+
+void MvCloudManager::downloadFile(const QUrl &downloadUrl, const QUrl &targetUrl, BoolCompletion completion)
+{
+    if (!targetUrl.isLocalFile()) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    XFileDownload::download(downloadUrl, targetUrl.toLocalFile(), QString(), true, this,
+                            [downloadUrl, completion](int code, const QString &text) {
+                                if (code != XFileDownload::CodeOk)
+                                    qWarning().noquote() << "[FAIL] can't download from"
+                                                         << XNetworkCall::redactedUrl(downloadUrl)
+                                                         << ", error:" << code << ":" << text;
+                                if (completion)
+                                    completion(code == XFileDownload::CodeOk);
+                            });
+}
+
+void MvCloudManager::getMetaInfo(const QUrl &url, MapCompletion completion)
+{
+    auto call = serverCall(QStringLiteral("meta/info"));
+    call->setOption(QStringLiteral("url"), url.toString());
+    call->execute([completion](int code, const QString &error, const QJsonObject &reply) {
+        if (!isSuccess(reply)) {
+            logFailure(QStringLiteral("[FAIL] fail to get meta info"), code, error, reply);
+            if (completion)
+                completion(false, {});
+            return;
+        }
+        QVariantMap info;
+        for (const char *key : {"title", "description", "image", "favicon"})
+            info.insert(QLatin1String(key), reply.value(QLatin1String(key)).toVariant());
+        if (completion)
+            completion(true, info);
+    });
+}
+
+// Not the room server: a plain call without the signing hook.
+void MvCloudManager::requestStorageUrls(const QUrl &url, const QString &contentType,
+                                        UrlPairCompletion completion)
+{
+    auto call = XNetworkCall::share(new XNetworkCall(url, this));
+    call->setOption(QStringLiteral("type"), contentType);
+    call->execute([completion](int, const QString &, const QJsonObject &reply) {
+        if (completion)
+            completion(QUrl(XS::optString(reply, QStringLiteral("upload_url"))),
+                       QUrl(XS::optString(reply, QStringLiteral("download_url"))));
+    });
+}
+
+QString MvCloudManager::cloudPathForMd5(const QString &md5) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_uploadedFiles.value(md5);
+}
+
+QString MvCloudManager::cloudPathForFile(const QUrl &url) const
+{
+    if (!url.isLocalFile())
+        return {};
+    const QString md5 = XS::md5OfFile(QFileInfo(url.toLocalFile()).absoluteFilePath());
+    return md5.isEmpty() ? QString() : cloudPathForMd5(md5);
+}
+
+QString MvCloudManager::lastSnapshotPath() const
+{
+    return m_lastSnapshotPath;
+}
+
+QString MvCloudManager::tempFolder() const
+{
+    if (!m_tempFolder.isEmpty())
+        return m_tempFolder;
+    if (KelboContext::hasInstance())
+        return KelboContext::instance()->tempDir().absolutePath();
+    return QDir::tempPath();
+}
+
+void MvCloudManager::setTempFolder(const QString &folder)
+{
+    m_tempFolder = folder;
+}
+
+qint64 MvCloudManager::maxUnpackedSize() const
+{
+    return m_maxUnpackedSize;
+}
+
+void MvCloudManager::setMaxUnpackedSize(qint64 bytes)
+{
+    m_maxUnpackedSize = bytes;
 }

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <deque>       // for the acquisition queue
@@ -29,6 +30,7 @@
 class MvAwsManager;
 class MvGoogleManager;
 class MvServerCall;
+class XFileUpload;
 
 // The client side of a shared whiteboard room. A host opens a room and members join it through
 // the room server (signed calls); the cloud transport then carries the room's messages, its
@@ -43,8 +45,14 @@ class MvServerCall;
 // manager's mutex. Work that must reach the server from a cloud job is posted back to the
 // manager's thread.
 //
-// Secrets: tokens, credentials and the signing key are never logged, and of a message body only
-// its event, page and size.
+// Cloud files: pictures and snapshots travel through the room server's storage, which hands out
+// upload and download URLs. The manager remembers which files (by md5) the server holds, lets
+// concurrent requests for one file share one transfer and retries failed uploads. Local copies
+// go to the temporary folder under names checked against the two forms the server gives out;
+// copies are fetched again unless their content is verified by the md5 in their name.
+//
+// Secrets: tokens, credentials, the signing key and the queries of transfer URLs are never
+// logged, and of a message body only its event, page and size.
 class MvCloudManager : public QObject
 {
     Q_OBJECT
@@ -71,6 +79,9 @@ public:
     using ArrayCompletion = std::function<void(bool ok, const QJsonArray &data)>;
     using BoolCompletion = std::function<void(bool ok)>;
     using VoidCompletion = std::function<void()>;
+    using UrlCompletion = std::function<void(const QUrl &url)>;
+    using MapCompletion = std::function<void(bool ok, const QVariantMap &info)>;
+    using UrlPairCompletion = std::function<void(const QUrl &uploadUrl, const QUrl &downloadUrl)>;
 
     static constexpr int AutoConnectMs = 180000;
     static constexpr int IdleMs = 1200000;
@@ -88,6 +99,12 @@ public:
     // Waits before the retries of a failed publish; the last repeats while the room lasts.
     static constexpr int PublishRetryMs[] = {2000, 4000, 8000};
     static constexpr int MarkColorCount = 11;
+    // Retries of each step of an upload; the waits before them are 2, 4 and 8 s.
+    static constexpr int TransferRetries = 3;
+    // Files of this size and more are refused: the room server takes sizes as 32-bit integers.
+    static constexpr qint64 MaxFileSize = qint64(1) << 31;
+    // A packed download is unpacked up to this size, and refused beyond it.
+    static constexpr qint64 DefaultMaxUnpackedSize = qint64(512) << 20;
 
     explicit MvCloudManager(QObject *parent = nullptr);
     // Drops the main queue's jobs and waits for the cloud queue's.
@@ -159,6 +176,38 @@ public:
     // What logs may tell of a message: its event, page and size. Bodies hold the room token,
     // which every member shares, so they are never logged.
     static QString messageSummary(const QString &text);
+
+    // ---- cloud files ----
+    // Sends a local file to the room's storage unless the server holds it already; true once
+    // it is stored and recorded.
+    void uploadFile(const QUrl &url, const QString &mimeType, BoolCompletion completion);
+    void uploadFile(const QUrl &url, const QString &mimeType, int retries, BoolCompletion completion);
+    void uploadToStorage(const QString &localPath, const QUrl &uploadUrl, const QString &cloudPath,
+                         int retries, BoolCompletion completion);
+    void saveFile(const QString &cloudPath, int retries, BoolCompletion completion);
+    // The local copy of a cloud file (a "cloud:" URL or a storage path as URL); an empty URL when
+    // the name is refused or the fetch fails. Packed (gzip) files arrive unpacked.
+    void getCloudFile(const QUrl &cloudUrl, UrlCompletion completion);
+    // The local copy of the room's snapshot, always fetched anew.
+    void downloadSnapshot(UrlCompletion completion);
+    void uploadSnapshot(const QUrl &fileUrl, bool insert, BoolCompletion completion);
+    void downloadFile(const QUrl &downloadUrl, const QUrl &targetUrl, BoolCompletion completion);
+    void getMetaInfo(const QUrl &url, MapCompletion completion);
+    void requestStorageUrls(const QUrl &url, const QString &contentType, UrlPairCompletion completion);
+    // The storage path recorded for the md5, or "".
+    QString cloudPathForMd5(const QString &md5) const;
+    // The storage path recorded for the local file's md5, or "".
+    QString cloudPathForFile(const QUrl &url) const;
+    // The storage path of the last snapshot that was uploaded in full: the path the server
+    // told for it, else the room's snapshot path. "" before the first.
+    QString lastSnapshotPath() const;
+    // "<deployment>/snapshot/<room id>_applicationgzip".
+    QString roomSnapshotPath() const;
+    // The folder of the local copies: the context's temporary folder unless set.
+    QString tempFolder() const;
+    void setTempFolder(const QString &folder);
+    qint64 maxUnpackedSize() const;
+    void setMaxUnpackedSize(qint64 bytes);
 
     // "test", "stage" or "production" by the server URL.
     QString deploymentFolder() const;
@@ -282,6 +331,16 @@ private:
     void onForbiddenHandUpChanged(const QJsonObject &obj);
     void onScreenFollowChanged(const QJsonObject &obj);
 
+    // Cloud files.
+    int retryDelay(int retriesLeft) const;
+    void requestFileUpload(const QString &localPath, const QString &md5, qint64 size,
+                           const QString &mimeType, int retries);
+    void finishUpload(const QString &md5, bool ok);
+    void requestDownload(const QString &cloudPath, const QString &localPath, const QString &md5);
+    void onDownloaded(const QString &cloudPath, const QString &localPath, int code, const QString &text,
+                      const QUrl &downloadUrl);
+    void finishDownload(const QString &localPath, const QUrl &localUrl);
+
     QString m_serverUrl;
     MvAwsManager *m_aws = nullptr;
     MvGoogleManager *m_google = nullptr;
@@ -316,11 +375,21 @@ private:
     QElapsedTimer m_iotConnectStarted;
     double m_timeScale = 1.0;
 
-    // Under m_mutex (shared with the cloud queue's jobs).
+    // Cloud files (main thread).
+    QMap<QString, QList<BoolCompletion>> m_pendingUploads;      // by md5
+    QMap<QString, QList<UrlCompletion>> m_pendingDownloads;     // by local path
+    QList<QPointer<XFileUpload>> m_activeUploads;
+    QString m_lastSnapshotPath;
+    QString m_tempFolder;
+    qint64 m_maxUnpackedSize = DefaultMaxUnpackedSize;
+
+    // Under m_mutex (shared with the cloud queue's jobs and the snapshot writer).
     mutable QMutex m_mutex;
     QList<OutgoingMessage> m_outgoing;
     QString m_publishedSequenceNumber = QStringLiteral("0");
     std::deque<Acquisition> m_acquisitions;
     // Counts the resets that emptied the acquisition queue.
     quint64 m_acquireGeneration = 0;
+    // md5 to storage path of the files the server holds; kept across rooms.
+    QMap<QString, QString> m_uploadedFiles;
 };
