@@ -1202,8 +1202,7 @@ void MvCloudManager::parseMemberList(const QJsonObject &object, bool appendAll)
 void MvCloudManager::fillMember(MvMember *target, const QJsonObject &record, bool isTeacher)
 {
     target->setMemberId(XS::optString(record, QStringLiteral("id")));
-    if (target->memberId() == m_memberId)
-        target->setIsSelf(true);
+    target->setIsSelf(target->memberId() == m_memberId);
     target->setClientName(XS::optString(record, QStringLiteral("name")));
     if (record.contains(QStringLiteral("profile_photo")))
         target->setClientImageUrl(QUrl(XS::optString(record, QStringLiteral("profile_photo"))));
