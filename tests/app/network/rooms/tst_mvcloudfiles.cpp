@@ -385,6 +385,25 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->server.savedFiles().size(), ok && !alreadyStored ? 1 : 0);
     }
 
+    // Sizes travel as 32-bit integers: a file of 2 GiB is refused before anything is asked. The
+    // file is sparse, so nothing of its size is written.
+    void uploadRefusesFilesOfTwoGiB()
+    {
+        const QString local = m_dir->filePath(QStringLiteral("huge.png"));
+        QFile huge(local);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(MvCloudManager::MaxFileSize));
+        huge.close();
+        LogCapture log;
+        BoolProbe uploaded;
+        m_host->uploadFile(QUrl::fromLocalFile(local), QStringLiteral("image/png"), uploaded.completion());
+        QCOMPARE(uploaded.calls, 1);
+        QVERIFY(!uploaded.ok);
+        QCOMPARE(log.count(QStringLiteral("[FAIL] file too large")), 1);
+        QTest::qWait(20);
+        QCOMPARE(m_fixture->server.calls(QStringLiteral("file/upload")).size(), 0);
+    }
+
     void saveFileNeedsFourParts_data()
     {
         QTest::addColumn<QString>("path");
