@@ -1462,12 +1462,19 @@ void MvCloudManager::requestFileUpload(const QString &localPath, const QString &
         }
         const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
         const QUrl uploadUrl(XS::optString(data, QStringLiteral("upload_url")));
+        const QString cloudPath = XS::optString(data, QStringLiteral("cloud_storage_path"));
         if (uploadUrl.isEmpty()) {
+            // The server holds the file already: its path is what the room's messages name it by.
+            if (!cloudPath.isEmpty()) {
+                QMutexLocker locker(&m_mutex);
+                if (!m_uploadedFiles.contains(md5))
+                    m_uploadedFiles.insert(md5, cloudPath);
+            }
             finishUpload(md5, true);
             return;
         }
-        uploadToStorage(localPath, uploadUrl, XS::optString(data, QStringLiteral("cloud_storage_path")),
-                        TransferRetries, [this, md5](bool ok) { finishUpload(md5, ok); });
+        uploadToStorage(localPath, uploadUrl, cloudPath, TransferRetries,
+                        [this, md5](bool ok) { finishUpload(md5, ok); });
     });
 }
 

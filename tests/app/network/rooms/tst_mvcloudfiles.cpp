@@ -345,25 +345,37 @@ private Q_SLOTS:
         QTRY_COMPARE(QDir(m_dir->filePath(QStringLiteral("host"))).entryList(QDir::Files), QStringList());
     }
 
-    // Each upload step is retried after 2, 4 and 8 s (scaled here), then given up; a file the
-    // server holds already is not sent; a storage path without its four parts records nothing.
+    // Each upload step (request, transfer, record) is retried after 2, 4 and 8 s (scaled here),
+    // then given up; a file the server holds already is not sent. Transfer URLs in the logs
+    // never show their signature.
     void uploadOutcomes_data()
     {
+        QTest::addColumn<int>("requestFailures");
         QTest::addColumn<int>("storageFailures");
+        QTest::addColumn<int>("recordFailures");
         QTest::addColumn<bool>("alreadyStored");
         QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("requests");
         QTest::addColumn<int>("storageAttempts");
-        QTest::newRow("stored at once") << 0 << false << true << 1;
-        QTest::newRow("stored on the last retry") << 3 << false << true << 4;
-        QTest::newRow("given up") << 4 << false << false << 4;
-        QTest::newRow("held by the server") << 0 << true << true << 0;
+        QTest::addColumn<int>("records");
+        QTest::newRow("stored at once") << 0 << 0 << 0 << false << true << 1 << 1 << 1;
+        QTest::newRow("request refused twice") << 2 << 0 << 0 << false << true << 3 << 1 << 1;
+        QTest::newRow("request given up") << 4 << 0 << 0 << false << false << 4 << 0 << 0;
+        QTest::newRow("stored on the last retry") << 0 << 3 << 0 << false << true << 1 << 4 << 1;
+        QTest::newRow("storage given up") << 0 << 4 << 0 << false << false << 1 << 4 << 0;
+        QTest::newRow("record given up") << 0 << 0 << 4 << false << false << 1 << 1 << 4;
+        QTest::newRow("held by the server") << 0 << 0 << 0 << true << true << 1 << 0 << 0;
     }
     void uploadOutcomes()
     {
+        QFETCH(int, requestFailures);
         QFETCH(int, storageFailures);
+        QFETCH(int, recordFailures);
         QFETCH(bool, alreadyStored);
         QFETCH(bool, ok);
+        QFETCH(int, requests);
         QFETCH(int, storageAttempts);
+        QFETCH(int, records);
 
         m_host->setTimeScaleForTesting(100);
         const QByteArray png = pngBytes(Qt::cyan);
@@ -372,17 +384,28 @@ private Q_SLOTS:
         if (alreadyStored)
             storage().putFile(QStringLiteral("test/rooms/%1/%2_%3_imagepng").arg(m_host->roomId()).arg(png.size()).arg(XS::md5OfFile(local)), png);
         storage().failUploads(500, storageFailures);
+        RoomServerStandIn::Failure refusal;
+        refusal.times = requestFailures;
+        if (requestFailures > 0)
+            m_fixture->server.failNext(QStringLiteral("file/upload"), refusal);
+        refusal.times = recordFailures;
+        if (recordFailures > 0)
+            m_fixture->server.failNext(QStringLiteral("file/save"), refusal);
 
         LogCapture log;
         BoolProbe uploaded;
         m_host->uploadFile(QUrl::fromLocalFile(local), QStringLiteral("image/png"), uploaded.completion());
         QVERIFY(uploaded.wait(20000));
+        QCOMPARE(uploaded.calls, 1);
         QCOMPARE(uploaded.ok, ok);
+        QCOMPARE(m_fixture->server.calls(QStringLiteral("file/upload")).size(), requests);
         QCOMPARE(storage().uploadCount(), storageAttempts);
+        QCOMPARE(m_fixture->server.calls(QStringLiteral("file/save")).size(), records);
         QCOMPARE(log.count(QStringLiteral("[FAIL] upload failed,")), qMin(storageFailures, 4));
         QCOMPARE(log.count(QStringLiteral("X-Amz-Signature=")), qMin(storageFailures, 4));
         QCOMPARE(signaturesShown(log), 0);
-        QCOMPARE(m_fixture->server.savedFiles().size(), ok && !alreadyStored ? 1 : 0);
+        // A file the server held already is named by the path it told, as a stored one is.
+        QCOMPARE(m_host->cloudPathForFile(QUrl::fromLocalFile(local)).isEmpty(), !ok);
     }
 
     // Sizes travel as 32-bit integers: a file of 2 GiB is refused before anything is asked. The
