@@ -16,6 +16,7 @@
 #include "XS.h"
 
 #include <QColor>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -1572,8 +1573,10 @@ void MvCloudManager::getCloudFile(const QUrl &cloudUrl, UrlCompletion completion
     QDir().mkpath(folder);
     const QString localPath = name.localPath(folder, &error);
     if (localPath.isEmpty()) {
-        // The name came from a peer: shown cut short, never used.
-        qWarning().noquote() << "[FAIL] refused cloud file name" << name.name().left(80) << ":" << error;
+        // The name came from a peer: shown quoted (control characters escaped) and cut short.
+        QDebug warning = qWarning().noquote();
+        warning << "[FAIL] refused cloud file name:" << error;
+        warning.quote() << name.name().left(80);
         if (completion)
             completion({});
         return;
