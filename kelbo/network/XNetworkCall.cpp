@@ -71,6 +71,15 @@ QByteArray encodePairs(const QList<QPair<QString, QString>> &pairs)
 
 QJsonValue redactedValue(const QJsonValue &value)
 {
+    // Presigned transfer URLs travel as plain values ("upload_url"): their queries are secrets.
+    if (value.isString()) {
+        const QString text = value.toString();
+        if ((text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+             || text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+            && text.contains(QLatin1Char('?')))
+            return XNetworkCall::redactedUrl(QUrl(text));
+        return value;
+    }
     if (value.isObject())
         return XNetworkCall::redacted(value.toObject());
     if (value.isArray()) {

@@ -254,7 +254,10 @@ private Q_SLOTS:
         const QString path = QStringLiteral("/secrets");
         m_server.enqueue(path, LoopbackHttpServer::Response::json(
                                    {{"mvl-access-token", "SECRET-7"},
-                                    {"data", QJsonObject{{"token", QJsonObject{{"secret", "SECRET-8"}}}}},
+                                    {"data", QJsonObject{{"token", QJsonObject{{"secret", "SECRET-8"}}},
+                                                         {"upload_url", "https://bucket.example/f?X-Amz-Signature=SECRET-9"}}},
+                                    {"download_urls", QJsonObject{{"a/b/c/1_m_imagepng",
+                                                                   "HTTP://bucket.example/g?X-Amz-Credential=SECRET-10&v=1"}}},
                                     {"note", "visible-reply"}}));
         m_server.enqueue(path, LoopbackHttpServer::Response::text("{\"a\":", 200));
 
@@ -282,7 +285,8 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("visible-option")));
         QVERIFY(log.contains(QStringLiteral("page=2")));
         QVERIFY(log.contains(QStringLiteral("malformed JSON reply")));
-        for (int i = 1; i <= 8; ++i)
+        QVERIFY(log.contains(QStringLiteral("bucket.example/f")));
+        for (int i = 1; i <= 10; ++i)
             QVERIFY2(!log.contains(QStringLiteral("SECRET-%1").arg(i)), qPrintable(log));
         // The secrets still travel to the service: only the log is cleaned.
         const LoopbackHttpServer::Request request = m_server.requests().first();
