@@ -31,6 +31,21 @@ MVLCloudManager {
     onMemberIdChanged: seen += "memberId " + memberId + ";"
     onModeChanged: seen += "mode " + mode + ";"
     function becomeHost() { mode = MVLCloudManager.ModeBecomeHost }
+    // The member views' uses of the list: look a member up by id, change it, walk the list.
+    function pin(id) {
+        const member = memberList.findObject(id)
+        if (!member)
+            return false
+        member.isPinned = !member.isPinned
+        return true
+    }
+    function memberNames() {
+        const names = []
+        memberList.forEach(member => names.push(member.clientName + (member.isTeacher ? "*" : "")))
+        return names.join(",") + " of " + memberList.model.length
+    }
+    property MVLMember sample: MVLMember { clientName: "Sample" }
+    readonly property string sampleMark: sample.markColor.toString()
 }
 )";
 
@@ -111,6 +126,36 @@ private Q_SLOTS:
         QVERIFY(members.ok);
         QCOMPARE(m_object->property("memberCount").toInt(), 1);
         QCOMPARE(m_object->property("firstMemberName").toString(), QStringLiteral("Quinn"));
+    }
+
+    // The member list read and changed from QML, and a member made in QML with its defaults.
+    void membersFromQml()
+    {
+        MvCloudManager *manager = create();
+        QVERIFY(manager);
+        QCOMPARE(m_object->property("sampleMark").toString(), QStringLiteral("#000000"));
+        CompletionProbe opened;
+        manager->loadRoomHostInfo(opened.completion());
+        QVERIFY(opened.wait() && opened.ok);
+        m_fixture->server.addMember(manager->roomId(), QStringLiteral("t7"), QStringLiteral("Tess"), true);
+        QTest::ignoreMessage(QtWarningMsg, "failed to subscribe room");
+        CompletionProbe members;
+        manager->loadRoomMemberList(members.completion());
+        QVERIFY(members.wait() && members.ok);
+
+        QVariant names;
+        QVERIFY(QMetaObject::invokeMethod(m_object.get(), "memberNames", Q_RETURN_ARG(QVariant, names)));
+        QCOMPARE(names.toString(), QStringLiteral("Quinn*,Tess* of 2"));
+        QSignalSpy pinned(manager->member(QStringLiteral("t7")), &MvMember::isPinnedChanged);
+        QVariant found;
+        QVERIFY(QMetaObject::invokeMethod(m_object.get(), "pin", Q_RETURN_ARG(QVariant, found),
+                                          Q_ARG(QVariant, QStringLiteral("t7"))));
+        QVERIFY(found.toBool());
+        QVERIFY(manager->member(QStringLiteral("t7"))->isPinned());
+        QCOMPARE(pinned.count(), 1);
+        QVERIFY(QMetaObject::invokeMethod(m_object.get(), "pin", Q_RETURN_ARG(QVariant, found),
+                                          Q_ARG(QVariant, QStringLiteral("nobody"))));
+        QVERIFY(!found.toBool());
     }
 
 private:
