@@ -94,6 +94,7 @@ struct AwsStandIn::Answer
     QByteArray contentType = "application/json";
     QString errorCode;
     bool drop = false;
+    int delayMs = 0;  // on top of the response delay and the fault's
 };
 
 struct AwsStandIn::Message
@@ -350,6 +351,26 @@ int AwsStandIn::queueSize(const QString &queueUrl) const
 void AwsStandIn::failDeleteOf(const QString &messageId)
 {
     m_failingDeletes.insert(messageId);
+}
+
+void AwsStandIn::failNextDeleteBatch(const QString &queueUrl)
+{
+    m_failingDeleteBatches.insert(queueUrl);
+}
+
+bool AwsStandIn::takeDeleteBatchFailure(const QString &queueUrl)
+{
+    return m_failingDeleteBatches.remove(queueUrl);
+}
+
+void AwsStandIn::delayNextReceive(const QString &queueUrl, int ms)
+{
+    m_receiveDelays.insert(queueUrl, ms);
+}
+
+int AwsStandIn::takeReceiveDelay(const QString &queueUrl, const QList<QJsonObject> &messages)
+{
+    return messages.isEmpty() ? 0 : m_receiveDelays.take(queueUrl);
 }
 
 int AwsStandIn::waitingReceives() const
@@ -906,6 +927,7 @@ AwsStandIn::Answer AwsStandIn::receive(const LoggedRequest &logged, QTcpSocket *
     }
     Answer answer;
     answer.body = receiveReply(messages);
+    answer.delayMs = takeReceiveDelay(logged.target, messages);
     return answer;
 }
 
@@ -934,6 +956,7 @@ void AwsStandIn::wakeParked(const QString &queueUrl)
             tick->deleteLater();
         Answer answer;
         answer.body = receiveReply(messages);
+        answer.delayMs = takeReceiveDelay(queueUrl, messages);
         finishLog(waiting->logged, answer);
         send(waiting->socket, answer, m_responseDelayMs);
         delete waiting;
@@ -956,6 +979,7 @@ AwsStandIn::Answer AwsStandIn::deleteBatch(const LoggedRequest &logged)
     if (entries.size() > 10)
         return error(QStringLiteral("TooManyEntriesInBatchRequest"),
                      QStringLiteral("Maximum number of entries per request are 10."));
+    const bool failAll = takeDeleteBatchFailure(logged.target);
     QSet<QString> ids;
     for (const QJsonValue &entry : entries)
         ids.insert(entry.toObject().value(QStringLiteral("Id")).toString());
@@ -973,7 +997,7 @@ AwsStandIn::Answer AwsStandIn::deleteBatch(const LoggedRequest &logged)
             if (!handle.isEmpty() && queue->messages[i].receiptHandle == handle)
                 index = i;
         }
-        if (index >= 0 && m_failingDeletes.contains(queue->messages[index].id)) {
+        if (index >= 0 && (failAll || m_failingDeletes.contains(queue->messages[index].id))) {
             failed.append(QJsonObject{{QStringLiteral("Id"), id},
                                       {QStringLiteral("Code"), QStringLiteral("InternalError")},
                                       {QStringLiteral("Message"),
@@ -1035,8 +1059,9 @@ void AwsStandIn::send(QTcpSocket *socket, const Answer &answer, int extraDelayMs
             }, Qt::QueuedConnection);
         }
     };
-    if (extraDelayMs > 0)
-        QTimer::singleShot(extraDelayMs, this, write);
+    const int delayMs = extraDelayMs + answer.delayMs;
+    if (delayMs > 0)
+        QTimer::singleShot(delayMs, this, write);
     else
         write();
 }

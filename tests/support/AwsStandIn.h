@@ -143,6 +143,12 @@ public:
     int queueSize(const QString &queueUrl) const;
     // Delete entries naming this MessageId fail (InternalError) from now on.
     void failDeleteOf(const QString &messageId);
+    // The next DeleteMessageBatch on the queue fails every entry (InternalError): its messages
+    // stay in flight and come back after the queue's visibility timeout.
+    void failNextDeleteBatch(const QString &queueUrl);
+    // The next receive on the queue that gets messages takes them at once (they are in flight)
+    // and answers ms later, as over a slow way back.
+    void delayNextReceive(const QString &queueUrl, int ms);
     // Receives waiting for a message right now.
     int waitingReceives() const;
 
@@ -186,6 +192,9 @@ private:
     void fanOutToQueues(const Topic &topic, const QString &messageId, const QString &message,
                         const QString &sequenceNumber);
     QList<QJsonObject> takeVisible(Queue &queue, int max);
+    // The delay set for the queue's next receive that got messages, once; 0 otherwise.
+    int takeReceiveDelay(const QString &queueUrl, const QList<QJsonObject> &messages);
+    bool takeDeleteBatchFailure(const QString &queueUrl);
     void deliver(const QString &queueUrl, const QString &body);
     void wakeParked(const QString &queueUrl);
     void send(QTcpSocket *socket, const Answer &answer, int extraDelayMs);
@@ -215,6 +224,8 @@ private:
     QMap<QString, Topic *> m_topics;
     QMap<QString, Queue *> m_queues;
     QSet<QString> m_failingDeletes;
+    QSet<QString> m_failingDeleteBatches;  // queue URLs
+    QHash<QString, int> m_receiveDelays;     // queue URL -> ms
     QList<Parked *> m_parked;
 
     QList<Fault> m_faults;

@@ -528,6 +528,7 @@ void MvCloudManager::startMessaging()
         schedulePoll();
     }
     // A message that waits for a retry goes now that the transport is ready again.
+    m_cloud->remove(this, SendJob);
     postSendJob();
 }
 
@@ -789,13 +790,16 @@ void MvCloudManager::publishMessage(const QString &message)
     postSendJob();
 }
 
+// One send job at a time: each publish queues the next, so a job for every queued message would
+// pile up on the shared cloud queue ahead of the polls and of the reading of what arrived, which
+// then wait for the whole backlog. A message queued during a retry's wait goes with the retry.
 void MvCloudManager::postSendJob(int delayMs)
 {
     if (delayMs <= 0) {
-        m_cloud->post(this, SendJob, [this] { sendNextMessage(); });
+        m_cloud->postUnique(this, SendJob, [this] { sendNextMessage(); });
         return;
     }
-    m_cloud->postLater(this, SendJob, delayMs, [this] { sendNextMessage(); });
+    m_cloud->postUniqueLater(this, SendJob, delayMs, [this] { sendNextMessage(); });
 }
 
 // On the cloud queue. Waiting messages behind the head merge while they stay small enough for

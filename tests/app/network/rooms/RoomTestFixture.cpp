@@ -35,6 +35,7 @@ namespace {
 const QString PoolId = QStringLiteral("eu-west-1:pool-of-the-rooms");
 const QString LoginsProvider = QStringLiteral("cognito-idp.eu-west-1.amazonaws.com/pool");
 const QString IdToken = QStringLiteral("id-token-of-the-room-server");
+const QString QueuePrefix = QStringLiteral("https://sqs.eu-west-1.amazonaws.com/123456789012/member-");
 
 }  // namespace
 
@@ -54,7 +55,7 @@ bool RoomStack::start()
     aws->setIdentityPool(PoolId, LoginsProvider, IdToken);
     RoomServerStandIn::AwsSettings settings;
     settings.snsTopic = FifoTopic;
-    settings.queuePrefix = QStringLiteral("https://sqs.eu-west-1.amazonaws.com/123456789012/member-");
+    settings.queuePrefix = QueuePrefix;
     settings.cognito = {{QStringLiteral("info"), QJsonObject{{QStringLiteral("IdentityPoolId"), PoolId},
                                                              {QStringLiteral("Logins"), LoginsProvider},
                                                              {QStringLiteral("Region"), aws->region()}}},
@@ -108,6 +109,11 @@ bool RoomStack::joinRoom(MvCloudManager &member, const QString &roomId, const QS
         return false;
     member.setMode(MvCloudManager::ModeBecomeClient);
     return authenticate(member);
+}
+
+QString RoomStack::queueUrl(const MvCloudManager &member)
+{
+    return QueuePrefix + member.memberId();
 }
 
 ReceivedBodies::ReceivedBodies(MvCloudManager &manager)

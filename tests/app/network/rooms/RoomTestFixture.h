@@ -53,6 +53,8 @@ public:
     bool openRoom(MvCloudManager &host);
     // Joins the room as the views do: client right and join, server info, authentication.
     bool joinRoom(MvCloudManager &member, const QString &roomId, const QString &name);
+    // The URL of the member's queue on the AWS stand-in.
+    static QString queueUrl(const MvCloudManager &member);
 
     RoomServerFixture fixture;
     std::unique_ptr<AwsStandIn> aws;

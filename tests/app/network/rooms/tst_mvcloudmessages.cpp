@@ -174,6 +174,29 @@ private Q_SLOTS:
         QCOMPARE(fifoPublishes(), published);
     }
 
+    // A backlog leaves one publish at a time, and the room queue's other work (its polls, the
+    // reading of what arrived) runs between the publishes instead of after the last of them.
+    void otherWorkRunsBetweenPublishes()
+    {
+        const int count = 40;
+        m_stack->aws->setResponseDelayMs(5);
+        {
+            CloudGate gate;
+            for (int n = 0; n < count; ++n)
+                m_host->publishMessage(message("addItems", QStringLiteral("p%1").arg(n), {QStringLiteral("e%1").arg(n)}));
+        }
+        QVERIFY(m_stack->aws->waitForRequests(QStringLiteral("Publish"), 2));
+        auto waitingWhenRun = std::make_shared<std::atomic<int>>(-1);
+        MvCloudManager *host = m_host.get();
+        XDispatch::global(QStringLiteral("MvCloud"))->post(QStringLiteral("other work"), [host, waitingWhenRun] {
+            waitingWhenRun->store(host->pendingOutgoingMessages());
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(waitingWhenRun->load() >= 0, 20000);
+        QVERIFY2(waitingWhenRun->load() > 0, "the other work waited for the whole backlog");
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->pendingOutgoingMessages(), 0, 20000);
+        QCOMPARE(fifoPublishes().size(), count);
+    }
+
     // An items message over the limit leaves as several of the same event, in order.
     void oversizeMessageIsSplit()
     {
