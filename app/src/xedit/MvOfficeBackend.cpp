@@ -147,7 +147,7 @@ void MvOfficeBackend::onFinished(int exitCode, QProcess::ExitStatus status)
         }
     }
     const QString output = QString::fromLocal8Bit(m_errorOutput).trimmed();
-    qWarning() << "[FAIL] can't export document to pdf:" << m_sourcePath << "exit code:" << exitCode
+    qWarning() << "[FAIL] the office suite wrote no pdf from:" << m_sourcePath << "exit code:" << exitCode
                << "output:" << output;
     // "Error: source file could not be loaded" is how the suite says it cannot read the file.
     const bool unreadable = output.contains(QLatin1String("could not be loaded"), Qt::CaseInsensitive);

@@ -306,6 +306,20 @@ TestCase {
         probe.setEnv("warning.document-size", 104857600)
     }
 
+    // With Office import on (the Linux default), the Office dialog lets every kind the converter
+    // takes be chosen, and still offers the familiar Office filter first.
+    function test_officeDialogOffersEveryKind() {
+        verify(flows.isImportingOffice)
+        const filters = flows.pickersNow().officeDialog.nameFilters
+        compare(filters[0], "Office files (*.pdf *.ppt *.pptx *.doc *.docx *.xls *.xlsx)")
+        const patterns = filters.join(" ").replace(/[()]/g, " ").split(" ")
+        const kinds = ["pdf", "doc", "dot", "docx", "dotx", "docm", "dotm", "rtf", "wpd", "odt",
+                       "ppt", "pptx", "pptm", "pps", "ppsx", "ppsm", "pot", "potx", "potm", "odp",
+                       "xls", "xlsx", "xlsm", "xlsb", "xlt", "xltx", "xltm", "csv", "ods",
+                       "vsd", "vsdx", "vsdm", "pub"]
+        kinds.forEach(kind => verify(patterns.indexOf("*." + kind) >= 0, kind))
+    }
+
     // The real converter on real files: each failure ends in the message the user can act on,
     // and a page far larger than the first still comes out, within the pixel limit.
     function test_realConversionOutcomes_data() {
