@@ -176,7 +176,6 @@ void PivraPdfTool::onSizesRead(int error, const QList<QSizeF> &sizes)
 
 void PivraPdfTool::doConvert(double dpi, bool firstPageOnly)
 {
-    m_firstPageOnly = firstPageOnly;
     m_phase = firstPageOnly ? Phase::Measuring : Phase::Rendering;
     m_runs = firstPageOnly ? QList<Run>{{0, 1, dpi}} : planRuns(dpi);
     m_nextRun = 0;

@@ -99,7 +99,6 @@ private:
     double m_maxWidth = 0;
     double m_maxHeight = 0;
     double m_measuringDpi = 150;
-    bool m_firstPageOnly = true;
     bool m_running = false;
     bool m_blankPageRefused = false;
     bool m_foundOnlyABlankPage = false;
