@@ -62,9 +62,13 @@ PACKAGES=(
   # shadow service
   mosquitto mosquitto-clients openssl python3-paho-mqtt
   # Office and PDF import: the office suite turns documents into PDF (the desktop packages: the
-  # -nogui variants conflict with a desktop's office suite, which apt would remove); pdftoppm of
-  # poppler-utils (above) draws the pages; qrencode checks the QR codes of the share tests
-  libreoffice-writer libreoffice-calc libreoffice-impress qrencode
+  # -nogui variants conflict with a desktop's office suite, which apt would remove; Draw reads
+  # Visio and Publisher files); pdfinfo and pdftoppm of poppler-utils (above) measure and draw
+  # the pages, poppler-data and the Noto CJK fonts draw Chinese, Japanese and Korean text that
+  # a PDF does not embed; qpdf and reportlab make encrypted and CJK PDFs for the tests; qrencode
+  # checks the QR codes of the share tests
+  libreoffice-writer libreoffice-calc libreoffice-impress libreoffice-draw qrencode
+  poppler-data fonts-noto-cjk qpdf python3-reportlab
   # the layering check of the test command (tests/layering)
   python3
 )

@@ -13,6 +13,9 @@ class MvConvertTool : public QObject
     Q_OBJECT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(QUrl targetFolder READ targetFolder WRITE setTargetFolder NOTIFY targetFolderChanged)
+    // Whether the last conversion failed because the disk could not hold its pages; read when
+    // convertFailed(ErrorOpenOutput) arrives.
+    Q_PROPERTY(bool outOfSpace READ isOutOfSpace)
 public:
     // `defaultTarget`: the folder the pages go to until another is set (made when missing).
     MvConvertTool(const QString &defaultTarget, QObject *parent);
@@ -22,6 +25,7 @@ public:
     QUrl targetFolder() const;
     // Only a local folder is taken; anything else is refused with a "[FAIL]" log.
     void setTargetFolder(const QUrl &folder);
+    bool isOutOfSpace() const { return m_outOfSpace; }
 
 signals:
     void sourceChanged();
@@ -36,4 +40,5 @@ signals:
 protected:
     QDir m_targetFolder;
     QUrl m_source;
+    bool m_outOfSpace = false;
 };

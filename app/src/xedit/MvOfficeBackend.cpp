@@ -4,20 +4,18 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
 namespace {
 // Enough of the suite's messages to tell why nothing came out; the rest is dropped.
 constexpr qsizetype kMaxErrorOutput = 64 * 1024;
-// A cold start with a fresh profile takes seconds on an idle machine, minutes on a busy one.
-constexpr int kDefaultTimeLimitMs = 10 * 60 * 1000;
 }  // namespace
 
 MvOfficeBackend::MvOfficeBackend(QObject *parent)
     : QObject(parent)
 {
-    m_process.setTimeLimit(kDefaultTimeLimitMs);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     connect(&m_process, &QProcess::finished, this, &MvOfficeBackend::onFinished);
     connect(&m_process, &QProcess::errorOccurred, this, &MvOfficeBackend::onProcessError);
@@ -59,6 +57,31 @@ QStringList MvOfficeBackend::arguments(const QString &sourcePath, const QString 
             QFileInfo(sourcePath).absoluteFilePath()};
 }
 
+QByteArray MvOfficeBackend::profileSettings()
+{
+    // Macro security "very high" with macros switched off altogether; links to other files and
+    // pictures from outside blocked (no document location is trusted); Writer's and Calc's links
+    // never updated on loading (their "never" values differ: 0 and 1).
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>3</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="DisableMacrosExecution" oor:op="fuse"><value>true</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="BlockUntrustedRefererLinks" oor:op="fuse"><value>true</value></prop></item>
+<item oor:path="/org.openoffice.Office.Writer/Content/Update"><prop oor:name="Link" oor:op="fuse"><value>0</value></prop></item>
+<item oor:path="/org.openoffice.Office.Calc/Content/Update"><prop oor:name="Link" oor:op="fuse"><value>1</value></prop></item>
+</oor:items>
+)";
+}
+
+bool MvOfficeBackend::writeProfile(const QString &jobFolder)
+{
+    const QString user = QDir(jobFolder).filePath(QStringLiteral("profile/user"));
+    QFile settings(QDir(user).filePath(QStringLiteral("registrymodifications.xcu")));
+    const QByteArray text = profileSettings();
+    return QDir().mkpath(user) && settings.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && settings.write(text) == text.size() && settings.flush();
+}
+
 QString MvOfficeBackend::outputFolder(const QString &jobFolder)
 {
     return QDir(jobFolder).filePath(QStringLiteral("out"));
@@ -70,7 +93,7 @@ bool MvOfficeBackend::start(const QString &sourcePath, const QString &jobFolder)
     m_sourcePath = sourcePath;
     m_jobFolder = jobFolder;
     m_errorOutput.clear();
-    if (!QDir().mkpath(outputFolder(jobFolder))) {
+    if (!QDir().mkpath(outputFolder(jobFolder)) || !writeProfile(jobFolder)) {
         qWarning() << "[FAIL] can't make the conversion folder:" << outputFolder(jobFolder);
         return false;
     }
@@ -124,7 +147,7 @@ void MvOfficeBackend::onFinished(int exitCode, QProcess::ExitStatus status)
         }
     }
     const QString output = QString::fromLocal8Bit(m_errorOutput).trimmed();
-    qWarning() << "[FAIL] can't export document to pdf:" << m_sourcePath << "exit code:" << exitCode
+    qWarning() << "[FAIL] the office suite wrote no pdf from:" << m_sourcePath << "exit code:" << exitCode
                << "output:" << output;
     // "Error: source file could not be loaded" is how the suite says it cannot read the file.
     const bool unreadable = output.contains(QLatin1String("could not be loaded"), Qt::CaseInsensitive);

@@ -8,7 +8,9 @@
 // Turns an Office document into a PDF with the office suite run headless:
 //   soffice --headless ... -env:UserInstallation=<job>/profile --convert-to pdf --outdir <job>/out <source>
 // Every run gets its own profile inside the job folder, so runs never share a lock or a profile
-// with each other or with an office window the user has open. The suite may exit with 0 having
+// with each other or with an office window the user has open. The profile is written before the
+// suite starts: macros never run and links are never updated or fetched, so converting a
+// document neither runs its code nor reaches the network. The suite may exit with 0 having
 // converted nothing; only a PDF found in the output folder counts as success.
 //
 // Usage: start(source, jobFolder) with a fresh private folder, then wait for finished(error,
@@ -23,6 +25,8 @@ public:
     static bool isAvailable();
     // The suite's command line for one conversion (without the program).
     static QStringList arguments(const QString &sourcePath, const QString &jobFolder);
+    // The settings of a job's profile (the suite's registrymodifications.xcu).
+    static QByteArray profileSettings();
     // The folder of a job where the PDF appears.
     static QString outputFolder(const QString &jobFolder);
 
@@ -40,6 +44,7 @@ signals:
     void finished(int error, const QString &pdfPath);
 
 private:
+    static bool writeProfile(const QString &jobFolder);
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onProcessError(QProcess::ProcessError error);
     void finish(int error, const QString &pdfPath = {});

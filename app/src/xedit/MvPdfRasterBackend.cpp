@@ -7,8 +7,6 @@
 #include <QFileInfo>
 
 namespace {
-// A page that keeps the rasteriser busy this long is taken as hostile.
-constexpr int kDefaultRasterTimeLimitMs = 10 * 60 * 1000;
 // A progress line is two numbers and a file name; a longer unfinished line is noise.
 constexpr qsizetype kMaxPendingLine = 8 * 1024;
 }  // namespace
@@ -16,7 +14,6 @@ constexpr qsizetype kMaxPendingLine = 8 * 1024;
 MvPdfRasterBackend::MvPdfRasterBackend(QObject *parent)
     : QObject(parent)
 {
-    m_process.setTimeLimit(kDefaultRasterTimeLimitMs);
     m_process.setStandardOutputFile(QProcess::nullDevice());
     connect(&m_process, &QProcess::finished, this, &MvPdfRasterBackend::onFinished);
     connect(&m_process, &QProcess::errorOccurred, this, &MvPdfRasterBackend::onProcessError);
@@ -42,12 +39,14 @@ QString MvPdfRasterBackend::dpiText(double dpi)
     return QString::number(dpi, 'g', 6);
 }
 
-QStringList MvPdfRasterBackend::arguments(double dpi, bool firstPageOnly, const QString &sourcePath,
+QStringList MvPdfRasterBackend::arguments(double dpi, int firstPage, int lastPage, const QString &sourcePath,
                                           const QString &outputFolder)
 {
     QStringList args{QStringLiteral("-png"), QStringLiteral("-r"), dpiText(dpi)};
-    if (firstPageOnly)
-        args << QStringLiteral("-l") << QStringLiteral("1");
+    if (firstPage > 0)
+        args << QStringLiteral("-f") << QString::number(firstPage);
+    if (lastPage > 0)
+        args << QStringLiteral("-l") << QString::number(lastPage);
     args << QStringLiteral("-progress") << QFileInfo(sourcePath).absoluteFilePath()
          << QDir(outputFolder).filePath(QStringLiteral("page"));
     return args;
@@ -69,12 +68,12 @@ int MvPdfRasterBackend::errorOfExitCode(int exitCode)
     }
 }
 
-bool MvPdfRasterBackend::start(double dpi, bool firstPageOnly, const QString &sourcePath,
+bool MvPdfRasterBackend::start(double dpi, int firstPage, int lastPage, const QString &sourcePath,
                                const QString &outputFolder)
 {
     m_process.stopGroup();
     m_pending.clear();
-    const QStringList args = arguments(dpi, firstPageOnly, sourcePath, outputFolder);
+    const QStringList args = arguments(dpi, firstPage, lastPage, sourcePath, outputFolder);
     qInfo() << "[PDF]" << programName() << "args:" << args;
     return m_process.startTool(programName(), args);
 }

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Renders PDF pages to PNG files with poppler's rasteriser:
-//   pdftoppm -png -r <dpi> [-l 1] -progress <source> <folder>/page
+//   pdftoppm -png -r <dpi> [-f <first page>] [-l <last page>] -progress <source> <folder>/page
 // The output names are "page-N.png", N padded to the digits of the page count, so name order is
 // page order. Exit codes: 1 the PDF could not be opened (also an unwritable output folder, which
 // is why callers make and check the folder first), 2 output error, 3 permission error.
@@ -23,13 +23,14 @@ public:
     static bool isAvailable();
     // The resolution as the command line carries it: general format, 6 significant digits.
     static QString dpiText(double dpi);
-    static QStringList arguments(double dpi, bool firstPageOnly, const QString &sourcePath,
+    // Pages from `firstPage` to `lastPage` (from 1); 0 leaves that end open.
+    static QStringList arguments(double dpi, int firstPage, int lastPage, const QString &sourcePath,
                                  const QString &outputFolder);
     // An MvConvertError::Code for an exit code of a normal exit.
     static int errorOfExitCode(int exitCode);
 
     // Returns false, with no signal, when the rasteriser is not installed.
-    bool start(double dpi, bool firstPageOnly, const QString &sourcePath, const QString &outputFolder);
+    bool start(double dpi, int firstPage, int lastPage, const QString &sourcePath, const QString &outputFolder);
     void stop();
     bool isRunning() const;
 

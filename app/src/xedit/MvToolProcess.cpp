@@ -6,14 +6,20 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
+
+namespace {
+constexpr double kDefaultTimeLimitSeconds = 10 * 60;
+}  // namespace
 
 MvToolProcess::MvToolProcess(QObject *parent)
     : QProcess(parent)
 {
     m_limit.setSingleShot(true);
+    m_limit.setInterval(configuredTimeLimit());
     connect(&m_limit, &QTimer::timeout, this, [this] {
         if (state() == QProcess::NotRunning)
             return;
@@ -34,6 +40,15 @@ MvToolProcess::~MvToolProcess()
 QString MvToolProcess::findTool(const QString &program)
 {
     return QStandardPaths::findExecutable(program);
+}
+
+int MvToolProcess::configuredTimeLimit()
+{
+    bool ok = false;
+    const double seconds = XEnvironment::varDeviceChoice(QStringLiteral("importing.time-limit")).toDouble(&ok);
+    const double limit = ok && seconds > 0 ? seconds : kDefaultTimeLimitSeconds;
+    // A day at most: QTimer takes an int of milliseconds.
+    return int(std::min(limit, 24.0 * 3600) * 1000);
 }
 
 QString MvToolProcess::jobFolderTemplate(const QString &kind)

@@ -18,6 +18,9 @@ public:
 
     // The absolute path of `program` on PATH, or an empty string when it is not installed.
     static QString findTool(const QString &program);
+    // The time limit of each run, in milliseconds: the environment option "importing.time-limit"
+    // in seconds (fractions allowed), 10 minutes when unset or not a positive number.
+    static int configuredTimeLimit();
     // A QTemporaryDir template for a private job folder of `kind` in the system's temporary
     // folder: unique, made with owner-only access, never a path another user can guess.
     static QString jobFolderTemplate(const QString &kind);
@@ -31,7 +34,7 @@ public:
     void stopGroup();
 
     // A run still going after this many milliseconds is killed with its group and reported as
-    // timedOut(). 0 means no limit.
+    // timedOut(). 0 means no limit; a new process starts with configuredTimeLimit().
     void setTimeLimit(int milliseconds);
     int timeLimit() const;
 

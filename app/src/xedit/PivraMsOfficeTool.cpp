@@ -13,6 +13,36 @@ QString defaultOfficeTargetPath()
 {
     return XEnvironment::homeDirPath() + QStringLiteral("/temp/Converted");
 }
+
+// What the log says when an application's job fails: the suite cannot run the application, the
+// document cannot be opened, or no PDF came out.
+struct OfficeFailureTexts
+{
+    const char *findApp;
+    const char *openFile;
+    const char *exportPdf;
+};
+
+OfficeFailureTexts failureTextsOf(PivraMsOfficeTool::Application application)
+{
+    switch (application) {
+    case PivraMsOfficeTool::Word:
+        return {"[FAIL] can't find word app", "[FAIL] can't open word file", "[FAIL] can't export word to pdf"};
+    case PivraMsOfficeTool::Excel:
+        return {"[FAIL] can't find excel app", "[FAIL] can't open excel file", "[FAIL] can't export excel to pdf"};
+    case PivraMsOfficeTool::PowerPoint:
+        return {"[FAIL] can't find power point app", "[FAIL] can't open powerpoint file",
+                "[FAIL] can't export powerpoint to pdf"};
+    case PivraMsOfficeTool::Publisher:
+        return {"[FAIL] can't find publisher app", "[FAIL] can't open publisher file",
+                "[FAIL] can't export publisher to pdf"};
+    case PivraMsOfficeTool::Visio:
+        return {"[FAIL] can't find visio app", "[FAIL] can't open visio file", "[FAIL] can't export visio to pdf"};
+    case PivraMsOfficeTool::NoApplication:
+        break;
+    }
+    return {"[FAIL] no converter", "[FAIL] can't open file", "[FAIL] can't export to pdf"};
+}
 }  // namespace
 
 PivraMsOfficeTool::PivraMsOfficeTool(QObject *parent)
@@ -20,7 +50,7 @@ PivraMsOfficeTool::PivraMsOfficeTool(QObject *parent)
     , m_pdfTool(new PivraPdfTool(this))
 {
     connect(m_pdfTool, &PivraPdfTool::convertCompleted, this, &PivraMsOfficeTool::onPdfCompleted);
-    connect(m_pdfTool, &PivraPdfTool::convertFailed, this, &PivraMsOfficeTool::finishWithError);
+    connect(m_pdfTool, &PivraPdfTool::convertFailed, this, &PivraMsOfficeTool::onPdfFailed);
     connect(m_pdfTool, &PivraPdfTool::convertProgress, this, [this](int index, int total) {
         if (m_running)
             emit convertProgress(index, total);
@@ -58,6 +88,8 @@ void PivraMsOfficeTool::startConvert(double maxWidth, double maxHeight)
         return;
     }
     m_running = true;
+    m_outOfSpace = false;
+    m_application = NoApplication;
     ++m_generation;
     m_maxWidth = maxWidth;
     m_maxHeight = maxHeight;
@@ -82,12 +114,6 @@ void PivraMsOfficeTool::startConvert(double maxWidth, double maxHeight)
         finishWithError(ErrorNotSupported);
         return;
     }
-    if (!MvOfficeBackend::isAvailable()) {
-        qInfo() << "[SKIP] no office suite installed:" << MvOfficeBackend::programName() << "not found,"
-                << application << "document not converted";
-        finishWithError(ErrorNotSupported);
-        return;
-    }
     // A private folder per job: two documents named alike, or two jobs at once, never share
     // a PDF, and no other user can place one for us to pick up.
     endJob();
@@ -97,8 +123,85 @@ void PivraMsOfficeTool::startConvert(double maxWidth, double maxHeight)
         finishWithError(ErrorOpenOutput);
         return;
     }
-    if (!m_office.start(path, m_jobFolder->path()))
-        finishWithError(MvOfficeBackend::isAvailable() ? ErrorOpenOutput : ErrorNotSupported);
+    switch (application) {
+    case Word:
+        convertWord(path, m_jobFolder->path());
+        break;
+    case PowerPoint:
+        convertPowerPoint(path, m_jobFolder->path());
+        break;
+    case Excel:
+        convertExcel(path, m_jobFolder->path());
+        break;
+    case Visio:
+        convertVisio(path, m_jobFolder->path());
+        break;
+    case Publisher:
+        convertPublisher(path, m_jobFolder->path());
+        break;
+    case NoApplication:
+        break;
+    }
+}
+
+void PivraMsOfficeTool::convertWord(const QString &sourcePath, const QString &jobFolder)
+{
+    startOfficeJob(Word, sourcePath, jobFolder);
+}
+
+void PivraMsOfficeTool::convertExcel(const QString &sourcePath, const QString &jobFolder)
+{
+    // A workbook whose first sheet is empty still gives the pages of its other sheets; one with
+    // nothing in any sheet comes out as a single blank page, which the PDF step refuses.
+    startOfficeJob(Excel, sourcePath, jobFolder);
+}
+
+void PivraMsOfficeTool::convertPowerPoint(const QString &sourcePath, const QString &jobFolder)
+{
+    startOfficeJob(PowerPoint, sourcePath, jobFolder);
+}
+
+void PivraMsOfficeTool::convertPublisher(const QString &sourcePath, const QString &jobFolder)
+{
+    // Publisher and Visio documents open in the suite's drawing program.
+    startOfficeJob(Publisher, sourcePath, jobFolder);
+}
+
+void PivraMsOfficeTool::convertVisio(const QString &sourcePath, const QString &jobFolder)
+{
+    startOfficeJob(Visio, sourcePath, jobFolder);
+}
+
+void PivraMsOfficeTool::startOfficeJob(Application application, const QString &sourcePath, const QString &jobFolder)
+{
+    m_application = application;
+    if (!MvOfficeBackend::isAvailable()) {
+        qInfo() << "[SKIP] no office suite installed:" << MvOfficeBackend::programName() << "not found";
+        logOfficeFailure(ErrorNotSupported);
+        finishWithError(ErrorNotSupported);
+        return;
+    }
+    if (!m_office.start(sourcePath, jobFolder)) {
+        const int error = MvOfficeBackend::isAvailable() ? ErrorOpenOutput : ErrorNotSupported;
+        logOfficeFailure(error);
+        finishWithError(error);
+    }
+}
+
+void PivraMsOfficeTool::logOfficeFailure(int error) const
+{
+    const OfficeFailureTexts texts = failureTextsOf(m_application);
+    switch (error) {
+    case ErrorNotSupported:
+        qWarning().noquote() << texts.findApp;
+        break;
+    case ErrorOpenSource:
+        qWarning().noquote() << texts.openFile << m_source.toLocalFile();
+        break;
+    default:
+        qWarning().noquote() << texts.exportPdf << m_source.toLocalFile();
+        break;
+    }
 }
 
 void PivraMsOfficeTool::stopConvert()
@@ -132,6 +235,7 @@ void PivraMsOfficeTool::startPdfStep(const QString &pdfPath)
         return;
     m_pdfTool->setSource(QUrl::fromLocalFile(pdfPath));
     m_pdfTool->setTargetFolder(targetFolder());
+    m_pdfTool->setBlankPageRefused(m_application == Excel);
     m_pdfTool->startConvert(m_maxWidth, m_maxHeight);
 }
 
@@ -140,6 +244,7 @@ void PivraMsOfficeTool::onOfficeFinished(int error, const QString &pdfPath)
     if (!m_running)
         return;
     if (error != ErrorOK) {
+        logOfficeFailure(error);
         finishWithError(error);
         return;
     }
@@ -153,6 +258,16 @@ void PivraMsOfficeTool::onPdfCompleted(const QList<QUrl> &images)
     m_running = false;
     endJob();
     emit convertCompleted(images);
+}
+
+void PivraMsOfficeTool::onPdfFailed(int error)
+{
+    if (!m_running)
+        return;
+    m_outOfSpace = m_pdfTool->isOutOfSpace();
+    if (m_pdfTool->foundOnlyABlankPage())
+        logOfficeFailure(error);
+    finishWithError(error);
 }
 
 void PivraMsOfficeTool::finishWithError(int error)

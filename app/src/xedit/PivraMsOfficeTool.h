@@ -65,9 +65,19 @@ public:
     static Application applicationOf(const QString &suffix);
 
 private:
+    // One job per application: the document goes through the office suite into a PDF in the
+    // job folder, then to the PDF tool. Failures are logged with the application's own texts.
+    void convertWord(const QString &sourcePath, const QString &jobFolder);
+    void convertExcel(const QString &sourcePath, const QString &jobFolder);
+    void convertPowerPoint(const QString &sourcePath, const QString &jobFolder);
+    void convertPublisher(const QString &sourcePath, const QString &jobFolder);
+    void convertVisio(const QString &sourcePath, const QString &jobFolder);
+    void startOfficeJob(Application application, const QString &sourcePath, const QString &jobFolder);
+    void logOfficeFailure(int error) const;
     void startPdfStep(const QString &pdfPath);
     void onOfficeFinished(int error, const QString &pdfPath);
     void onPdfCompleted(const QList<QUrl> &images);
+    void onPdfFailed(int error);
     void finishWithError(int error);
     void endJob();
 
@@ -76,6 +86,7 @@ private:
     double m_maxWidth = 0;
     double m_maxHeight = 0;
     bool m_running = false;
+    Application m_application = NoApplication;
     // Counts the conversions started, so a step posted for an earlier one finds it gone.
     quint64 m_generation = 0;
     QTemporaryDir *m_jobFolder = nullptr;

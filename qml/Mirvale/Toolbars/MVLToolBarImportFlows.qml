@@ -201,9 +201,11 @@ Item {
     readonly property string batchProblemText: qsTr("File with read error or maximum size exceeded(%1MB) may cause import failure")
     readonly property string unsupportedItemsText: qsTr("Unsupported item(s) are found and unable to display in the whiteboard.")
     readonly property string adminOnlyText: qsTr("Failed to initiate the imported task. Please launch the application as administrator.")
+    readonly property string storageText: qsTr("File import failed. Check your device's storage space and try again.")
 
     // The converter's failure codes the flows tell apart.
     readonly property int errorNotSupported: 1
+    readonly property int errorOpenOutput: 4
     readonly property int errorPermission: 5
 
     // The page picker of imports: converted documents, pages of other files and the libraries.
@@ -432,7 +434,14 @@ Item {
     function conversionFailed(job, error) {
         if (conversion !== job)
             return
+        // The pages would not fit on the disk: freeing space helps, choosing another file not.
+        const outOfSpace = error === errorOpenOutput && job.tool.outOfSpace === true
         endConversion(job)
+        if (outOfSpace) {
+            MVLBusyView.resume(function() { showLoadWarning(storageText) })
+            fireImportFailure("readerror")
+            return
+        }
         handleImportFailed(error)
     }
 

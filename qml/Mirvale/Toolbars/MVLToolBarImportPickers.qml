@@ -76,8 +76,13 @@ Item {
 
         title: qsTr("Select Office file:")
         fileMode: Platform.FileDialog.OpenFile
-        nameFilters: [qsTr("Office files") + (_pickers.flows.isImportingOffice
-                                              ? " (*.pdf *.ppt *.pptx *.doc *.docx *.xls *.xlsx)" : " (*.pdf)")]
+        // With Office import on, a second filter offers every kind the converter takes.
+        nameFilters: _pickers.flows.isImportingOffice
+                     ? [qsTr("Office files") + " (*.pdf *.ppt *.pptx *.doc *.docx *.xls *.xlsx)",
+                        qsTr("All documents") + " (*.pdf *.doc *.dot *.docx *.dotx *.docm *.dotm *.rtf *.wpd *.odt"
+                        + " *.ppt *.pptx *.pptm *.pps *.ppsx *.ppsm *.pot *.potx *.potm *.odp"
+                        + " *.xls *.xlsx *.xlsm *.xlsb *.xlt *.xltx *.xltm *.csv *.ods *.vsd *.vsdx *.vsdm *.pub)"]
+                     : [qsTr("Office files") + " (*.pdf)"]
         onAccepted: _pickers.flows.importOfficeFile(file)
     }
 

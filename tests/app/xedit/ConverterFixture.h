@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QList>
 #include <QMutex>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -36,6 +39,55 @@ inline bool writePdf(const QString &path, const QPageSize &size, int pages)
         painter.drawText(QRect(0, 0, writer.width(), writer.height()), Qt::AlignCenter, QString::number(page));
     }
     return painter.end();
+}
+
+// The pixels of `image` darker than light grey: what is drawn on a white page.
+inline int darkPixelCount(const QImage &image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    int dark = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            dark += line[x] < 160 ? 1 : 0;
+    }
+    return dark;
+}
+
+// A PDF whose pages have the sizes of `sizes`, in order, each showing its number.
+inline bool writePdfPages(const QString &path, const QList<QPageSize> &sizes)
+{
+    QPdfWriter writer(path);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(300);
+    writer.setPageSize(sizes.value(0, QPageSize(QPageSize::Letter)));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    for (qsizetype page = 0; page < sizes.size(); ++page) {
+        if (page > 0) {
+            writer.setPageSize(sizes.at(page));
+            writer.newPage();
+        }
+        QFont font = painter.font();
+        font.setPixelSize(200);
+        painter.setFont(font);
+        painter.drawText(QRect(0, 0, writer.width(), writer.height()), Qt::AlignCenter, QString::number(page + 1));
+    }
+    return painter.end();
+}
+
+// Runs a program of PATH to its end: true when it exited with 0.
+inline bool runTool(const QString &program, const QStringList &arguments, int timeoutMs = 120000)
+{
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty())
+        return false;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(path, arguments);
+    return process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
 }
 
 inline bool writeLetterPdf(const QString &path, int pages = 1)

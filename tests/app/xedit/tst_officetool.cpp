@@ -4,7 +4,10 @@
 #include "PivraMsOfficeTool.h"
 
 #include <QImageReader>
+#include <QPageSize>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 using namespace ConverterFixture;
@@ -58,6 +61,73 @@ QByteArray threeSlidePresentation()
 )";
 }
 
+// A flat ODF workbook of the given sheets: each an empty sheet, or one with a few rows of text.
+QByteArray workbook(const QList<bool> &sheetsWithData)
+{
+    QByteArray tables;
+    for (qsizetype i = 0; i < sheetsWithData.size(); ++i) {
+        tables += "<table:table table:name=\"Sheet" + QByteArray::number(i + 1) + "\">";
+        if (sheetsWithData.at(i)) {
+            for (int row = 1; row <= 3; ++row)
+                tables += "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Row "
+                          + QByteArray::number(row) + "</text:p></table:table-cell></table:table-row>";
+        } else {
+            tables += "<table:table-row><table:table-cell/></table:table-row>";
+        }
+        tables += "</table:table>\n";
+    }
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+    xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+    xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+    office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+  <office:body>
+    <office:spreadsheet>
+)" + tables + R"(    </office:spreadsheet>
+  </office:body>
+</office:document>
+)";
+}
+
+// A text document showing a picture linked from `url`, which a converter must not fetch.
+QByteArray textWithLinkedPicture(const QByteArray &url)
+{
+    QByteArray text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+    xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+    xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+    xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+    xmlns:xlink="XLINK"
+    office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+  <office:body>
+    <office:text>
+      <text:p>A picture from elsewhere:<draw:frame draw:name="picture" svg:width="4cm" svg:height="4cm"
+        text:anchor-type="as-char"><draw:image xlink:href="LINK" xlink:type="simple"
+        xlink:show="embed" xlink:actuate="onLoad"/></draw:frame></text:p>
+    </office:text>
+  </office:body>
+</office:document>
+)";
+    // Outside the raw string: moc takes a double slash in one for a comment.
+    return text.replace("\"LINK\"", "\"" + url + "\"").replace("\"XLINK\"", "\"http://www.w3.org/1999/xlink\"");
+}
+
+// The suite converting `sources` (files of `folder`) to `format` there, with a profile of its own.
+std::shared_ptr<QProcess> startSuiteConversion(const QString &folder, const QString &format, const QStringList &sources)
+{
+    auto maker = std::make_shared<QProcess>();
+    maker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    maker->setStandardOutputFile(QProcess::nullDevice());
+    QStringList args{QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                     QStringLiteral("-env:UserInstallation=")
+                         + QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("profile-") + format)).toString(),
+                     QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), folder};
+    for (const QString &source : sources)
+        args << QDir(folder).filePath(source);
+    maker->start(QStandardPaths::findExecutable(QStringLiteral("soffice")), args);
+    return maker;
+}
+
 // One conversion watched until its final signal.
 struct Watched
 {
@@ -90,8 +160,15 @@ private Q_SLOTS:
     void cleanup();
     void outcomesWithoutTheSuiteAtWork_data();
     void outcomesWithoutTheSuiteAtWork();
+    void suffixesChooseTheApplication_data();
+    void suffixesChooseTheApplication();
+    void everyKindBecomesPagesOrSaysWhy_data();
+    void everyKindBecomesPagesOrSaysWhy();
+    void documentsFetchNothing();
     void documentsBecomePagesSideBySide();
     void cancelLeavesNoOfficeProcess();
+    void cancelWhileDrawingLeavesNoProcess_data();
+    void cancelWhileDrawingLeavesNoProcess();
 
 private:
     QString file(const QString &name) const { return m_work.filePath(name); }
@@ -101,6 +178,9 @@ private:
     QTemporaryDir m_work;
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<ScopedEnv> m_tmpEnv;
+    // Serves nothing: it counts who tries to fetch the linked picture of linked.odt.
+    QTcpServer m_linkServer;
+    int m_linkConnections = 0;
 };
 
 void TestOfficeTool::initTestCase()
@@ -115,29 +195,49 @@ void TestOfficeTool::initTestCase()
     if (!MvOfficeBackend::isAvailable() || !MvPdfRasterBackend::isAvailable())
         return;  // the conversions below say [SKIP]
 
-    // The suite writes the Word and PowerPoint files from flat ODF, both at once, each with a
-    // profile of its own.
+    // The suite writes every kind it can write from flat ODF, two kinds at a time, each run with
+    // a profile of its own; the CSV file is plain text.
     QVERIFY(writeFile(file(QStringLiteral("report.v2.fodt")), kTwoPageText));
     QVERIFY(writeFile(file(QStringLiteral("slides.fodp")), threeSlidePresentation()));
-    QList<std::shared_ptr<QProcess>> makers;
-    const QList<QPair<QString, QString>> jobs{{"report.v2.fodt", "docx"}, {"slides.fodp", "pptx"}};
-    for (const auto &[source, format] : jobs) {
-        auto maker = std::make_shared<QProcess>();
-        maker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        maker->start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
-                     {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                      QStringLiteral("-env:UserInstallation=") +
-                          QUrl::fromLocalFile(file(QStringLiteral("profile-") + format)).toString(),
-                      QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), m_work.path(),
-                      file(source)});
-        makers.append(maker);
+    QVERIFY(writeFile(file(QStringLiteral("sheets.fods")), workbook({false, true})));
+    QVERIFY(writeFile(file(QStringLiteral("blank.fods")), workbook({false, false})));
+    QVERIFY(writeFile(file(QStringLiteral("marks.csv")), "name,mark\nAda,9\nAlan,8\n"));
+    // The picture's address names a port that listens only once the fixtures are made: the
+    // suite making them with its usual settings tries the link, and must find nobody there
+    // rather than a server that never answers while this thread waits.
+    QVERIFY(m_linkServer.listen(QHostAddress::LocalHost));
+    const quint16 linkPort = m_linkServer.serverPort();
+    m_linkServer.close();
+    QVERIFY(writeFile(file(QStringLiteral("linked.fodt")),
+                      textWithLinkedPicture("http://127.0.0.1:" + QByteArray::number(linkPort) + "/picture.png")));
+    const QList<QPair<QString, QStringList>> jobs{
+        {"docx", {"report.v2.fodt"}}, {"pptx", {"slides.fodp"}}, {"odt", {"report.v2.fodt", "linked.fodt"}},
+        {"rtf", {"report.v2.fodt"}},  {"doc", {"report.v2.fodt"}}, {"odp", {"slides.fodp"}},
+        {"ppt", {"slides.fodp"}},     {"xlsx", {"sheets.fods", "blank.fods"}},
+        {"ods", {"sheets.fods"}},     {"xls", {"sheets.fods"}}};
+    for (qsizetype i = 0; i < jobs.size(); i += 2) {
+        QList<std::shared_ptr<QProcess>> makers;
+        for (qsizetype j = i; j < std::min(i + 2, jobs.size()); ++j)
+            makers.append(startSuiteConversion(m_work.path(), jobs.at(j).first, jobs.at(j).second));
+        for (const auto &maker : makers) {
+            QVERIFY(maker->waitForFinished(kOfficeTimeoutMs));
+            QCOMPARE(maker->exitCode(), 0);
+        }
     }
-    for (const auto &maker : makers) {
-        QVERIFY(maker->waitForFinished(kOfficeTimeoutMs));
-        QCOMPARE(maker->exitCode(), 0);
-    }
-    QVERIFY(QFile::exists(file(QStringLiteral("report.v2.docx"))));
-    QVERIFY(QFile::exists(file(QStringLiteral("slides.pptx"))));
+    for (const char *made : {"report.v2.docx", "slides.pptx", "report.v2.odt", "report.v2.rtf", "report.v2.doc",
+                                "slides.odp", "slides.ppt", "sheets.xlsx", "blank.xlsx", "sheets.ods", "sheets.xls"})
+        QVERIFY2(QFile::exists(file(QLatin1String(made))), made);
+    QVERIFY(m_linkServer.listen(QHostAddress::LocalHost, linkPort));
+    connect(&m_linkServer, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_linkServer.nextPendingConnection()) {
+            ++m_linkConnections;
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
+    // Damaged files of the other applications: the suite cannot load them either.
+    for (const char *damaged : {"damaged.xlsx", "damaged.pptx", "damaged.vsdx", "damaged.pub"})
+        QVERIFY(QFile::copy(file(QStringLiteral("damaged.docx")), file(QLatin1String(damaged))));
 }
 
 void TestOfficeTool::init()
@@ -164,7 +264,7 @@ void TestOfficeTool::outcomesWithoutTheSuiteAtWork_data()
 
     const int failure = -1;
     const QStringList realPath;
-    const QStringList rasteriserOnly{QStringLiteral("pdftoppm")};
+    const QStringList rasteriserOnly{QStringLiteral("pdftoppm"), QStringLiteral("pdfinfo")};
     const QStringList nothing{QStringLiteral("-")};
     QTest::newRow("pdf in capitals skips the suite") << "LETTER.PDF" << rasteriserOnly << 1 << 0 << false;
     QTest::newRow("office file without the suite") << "damaged.docx" << rasteriserOnly << failure
@@ -211,6 +311,152 @@ void TestOfficeTool::outcomesWithoutTheSuiteAtWork()
     QCOMPARE(log.contains(QStringLiteral("[SKIP]")), skipLogged);
     QTest::qWait(100);
     QCOMPARE(watched.finals(), 1);
+}
+
+void TestOfficeTool::suffixesChooseTheApplication_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("logText");
+
+    const QList<QPair<QString, QStringList>> lists{
+        {QStringLiteral("[FAIL] can't find word app"),
+         {"doc", "dot", "docx", "dotx", "docm", "dotm", "rtf", "wpd", "odt"}},
+        {QStringLiteral("[FAIL] can't find power point app"),
+         {"ppt", "pptx", "pptm", "pps", "ppsx", "ppsm", "pot", "potx", "potm", "odp"}},
+        {QStringLiteral("[FAIL] can't find excel app"),
+         {"xls", "xlsx", "xlsm", "xlsb", "xlt", "xltx", "xltm", "csv", "ods"}},
+        {QStringLiteral("[FAIL] can't find visio app"), {"vsd", "vsdx", "vsdm"}},
+        {QStringLiteral("[FAIL] can't find publisher app"), {"pub"}},
+    };
+    for (const auto &[text, suffixes] : lists) {
+        for (const QString &suffix : suffixes) {
+            QTest::newRow(qPrintable(suffix)) << QStringLiteral("lesson.") + suffix << text;
+            // Any letter case: the suffix is compared in lower case.
+            QString mixed = suffix.toUpper();
+            mixed[1] = mixed[1].toLower();
+            QTest::newRow(qPrintable(mixed)) << QStringLiteral("report.v2.") + mixed << text;
+        }
+    }
+}
+
+// Without the office suite on PATH each document kind still reaches its own application's job,
+// which says in its own words that the application is missing.
+void TestOfficeTool::suffixesChooseTheApplication()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, logText);
+
+    QTemporaryDir toolFolder;
+    if (!makeToolFolder(toolFolder.path(), {QStringLiteral("pdftoppm"), QStringLiteral("pdfinfo")}))
+        QSKIP("[SKIP] poppler-utils is not installed");
+    const ScopedEnv path("PATH", toolFolder.path().toLocal8Bit());
+    PivraMsOfficeTool tool;
+    tool.setSource(QUrl::fromLocalFile(file(name)));
+    Watched watched(&tool);
+    LogCollector log;
+    tool.startConvert(1920, 1080);
+    QTRY_COMPARE(watched.finals(), 1);
+    QCOMPARE(watched.error(), int(PivraMsOfficeTool::ErrorNotSupported));
+    QVERIFY2(log.lines().contains(logText), qPrintable(log.lines().join('\n')));
+    for (const char *other : {"word", "power point", "excel", "visio", "publisher"}) {
+        const QString otherText = QStringLiteral("[FAIL] can't find %1 app").arg(QLatin1String(other));
+        if (otherText != logText)
+            QVERIFY(!log.contains(otherText));
+    }
+}
+
+void TestOfficeTool::everyKindBecomesPagesOrSaysWhy_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("pages");  // -1: a failure
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("logText");
+    QTest::addColumn<bool>("landscape");
+
+    const int failure = -1;
+    QTest::newRow("docx") << "report.v2.docx" << 2 << 0 << "" << false;
+    QTest::newRow("doc") << "report.v2.doc" << 2 << 0 << "" << false;
+    QTest::newRow("odt") << "report.v2.odt" << 2 << 0 << "" << false;
+    QTest::newRow("rtf") << "report.v2.rtf" << 2 << 0 << "" << false;
+    QTest::newRow("pptx") << "slides.pptx" << 3 << 0 << "" << true;
+    QTest::newRow("ppt") << "slides.ppt" << 3 << 0 << "" << true;
+    QTest::newRow("odp") << "slides.odp" << 3 << 0 << "" << true;
+    // The first sheet is empty: the pages are the second sheet's.
+    QTest::newRow("xlsx, empty first sheet") << "sheets.xlsx" << 1 << 0 << "" << false;
+    QTest::newRow("xls, empty first sheet") << "sheets.xls" << 1 << 0 << "" << false;
+    QTest::newRow("ods, empty first sheet") << "sheets.ods" << 1 << 0 << "" << false;
+    QTest::newRow("csv") << "marks.csv" << 1 << 0 << "" << false;
+    // A workbook with nothing in it comes out as one blank page: nothing to import.
+    QTest::newRow("xlsx, all empty") << "blank.xlsx" << failure << int(PivraMsOfficeTool::ErrorOpenOutput)
+                                     << "[FAIL] can't export excel to pdf" << false;
+    QTest::newRow("damaged word") << "damaged.docx" << failure << int(PivraMsOfficeTool::ErrorOpenSource)
+                                  << "[FAIL] can't open word file" << false;
+    QTest::newRow("damaged excel") << "damaged.xlsx" << failure << int(PivraMsOfficeTool::ErrorOpenSource)
+                                   << "[FAIL] can't open excel file" << false;
+    QTest::newRow("damaged powerpoint") << "damaged.pptx" << failure << int(PivraMsOfficeTool::ErrorOpenSource)
+                                        << "[FAIL] can't open powerpoint file" << false;
+    QTest::newRow("damaged visio") << "damaged.vsdx" << failure << int(PivraMsOfficeTool::ErrorOpenSource)
+                                   << "[FAIL] can't open visio file" << false;
+    QTest::newRow("damaged publisher") << "damaged.pub" << failure << int(PivraMsOfficeTool::ErrorOpenSource)
+                                       << "[FAIL] can't open publisher file" << false;
+}
+
+void TestOfficeTool::everyKindBecomesPagesOrSaysWhy()
+{
+    QFETCH(QString, source);
+    QFETCH(int, pages);
+    QFETCH(int, error);
+    QFETCH(QString, logText);
+    QFETCH(bool, landscape);
+    if (!haveFixtures())
+        QSKIP("[SKIP] the office suite or the PDF rasteriser is not installed");
+
+    PivraMsOfficeTool tool;
+    tool.setTimeLimit(kOfficeTimeoutMs);
+    tool.setSource(QUrl::fromLocalFile(file(source)));
+    tool.setTargetFolder(QUrl::fromLocalFile(file(QStringLiteral("kinds/") + source)));
+    Watched watched(&tool);
+    LogCollector log;
+    tool.startConvert(1920, 1080);
+    QTRY_COMPARE_WITH_TIMEOUT(watched.finals(), 1, kOfficeTimeoutMs);
+
+    if (pages < 0) {
+        QCOMPARE(watched.error(), error);
+        QVERIFY2(log.contains(logText), qPrintable(log.lines().join('\n')));
+    } else {
+        QVERIFY2(watched.failed.isEmpty(), qPrintable(log.lines().join('\n')));
+        const QList<QUrl> images = watched.images();
+        QCOMPARE(images.size(), pages);
+        for (const QUrl &image : images) {
+            const QImage picture(image.toLocalFile());
+            QVERIFY(picture.width() <= 1921 && picture.height() <= 1081);
+            QCOMPARE(picture.width() > picture.height(), landscape);
+            QVERIFY2(darkPixelCount(picture) > 0, qPrintable(image.toString()));
+        }
+        QCOMPARE(watched.progress.last().at(0).toInt() + 1, pages);
+        QCOMPARE(watched.progress.last().at(1).toInt(), pages);
+    }
+    QCOMPARE(QDir(m_tmp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A document's linked picture lies on a loopback server: the conversion completes without a
+// single connection to it, since the suite's job profile blocks links from documents.
+void TestOfficeTool::documentsFetchNothing()
+{
+    if (!haveFixtures())
+        QSKIP("[SKIP] the office suite or the PDF rasteriser is not installed");
+    QVERIFY(QFile::exists(file(QStringLiteral("linked.odt"))));
+    m_linkConnections = 0;
+
+    PivraMsOfficeTool tool;
+    tool.setTimeLimit(kOfficeTimeoutMs);
+    tool.setSource(QUrl::fromLocalFile(file(QStringLiteral("linked.odt"))));
+    tool.setTargetFolder(QUrl::fromLocalFile(file(QStringLiteral("linked"))));
+    Watched watched(&tool);
+    tool.startConvert(1920, 1080);
+    QTRY_COMPARE_WITH_TIMEOUT(watched.finals(), 1, kOfficeTimeoutMs);
+    QCOMPARE(watched.images().size(), 1);
+    QCOMPARE(m_linkConnections, 0);
 }
 
 void TestOfficeTool::documentsBecomePagesSideBySide()
@@ -300,6 +546,68 @@ void TestOfficeTool::cancelLeavesNoOfficeProcess()
     QCOMPARE(watched.finals(), 1);
     QVERIFY(!QDir(file(QStringLiteral("cancelled"))).exists()
             || QDir(file(QStringLiteral("cancelled"))).entryList({QStringLiteral("*.png")}).isEmpty());
+    QCOMPARE(QDir(m_tmp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestOfficeTool::cancelWhileDrawingLeavesNoProcess_data()
+{
+    QTest::addColumn<QList<QSizeF>>("pageInches");
+    QTest::addColumn<bool>("duringMeasuring");  // else during the full run
+
+    // A first page of 60 x 60 in keeps the measuring run busy for a while.
+    QTest::newRow("measuring run") << QList<QSizeF>{QSizeF(60, 60), QSizeF(8.5, 11)} << true;
+    QTest::newRow("full run") << QList<QSizeF>(40, QSizeF(8.5, 11)) << false;
+}
+
+// Cancel while the rasteriser draws: one ErrorAborted at once, no process of the job left, and
+// nothing after it.
+void TestOfficeTool::cancelWhileDrawingLeavesNoProcess()
+{
+    QFETCH(QList<QSizeF>, pageInches);
+    QFETCH(bool, duringMeasuring);
+    if (!MvPdfRasterBackend::isAvailable())
+        QSKIP("[SKIP] pdftoppm is not installed");
+
+    const QString pdf = file(QStringLiteral("drawn.pdf"));
+    QList<QPageSize> sizes;
+    for (const QSizeF &inches : pageInches)
+        sizes.append(QPageSize(inches, QPageSize::Inch));
+    QVERIFY(writePdfPages(pdf, sizes));
+    PivraMsOfficeTool tool;
+    tool.setSource(QUrl::fromLocalFile(pdf));
+    tool.setTargetFolder(QUrl::fromLocalFile(file(QStringLiteral("drawn"))));
+    Watched watched(&tool);
+    if (!duringMeasuring) {
+        connect(&tool, &PivraMsOfficeTool::convertProgress, &tool, [&tool](int index) {
+            if (index == 0)
+                tool.stopConvert();
+        });
+    }
+    tool.startConvert(3840, 2160);
+    if (duringMeasuring) {
+        // The measuring run draws the first page alone ("-l 1") into this test's job folders.
+        const auto measuring = [this] {
+            const QList<ProcessInfo> drawing = processesMentioning(m_tmp->path());
+            const QList<ProcessInfo> firstOnly = processesMentioning(QStringLiteral(" -l 1 "));
+            for (const ProcessInfo &process : drawing) {
+                for (const ProcessInfo &other : firstOnly) {
+                    if (other.pid == process.pid)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(measuring() || watched.finals() > 0, 60000);
+        QCOMPARE(watched.finals(), 0);
+        tool.stopConvert();
+        QVERIFY(watched.progress.isEmpty());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(watched.finals(), 1, 60000);
+    QCOMPARE(watched.error(), int(PivraMsOfficeTool::ErrorAborted));
+    QCOMPARE(processesMentioning(m_tmp->path()).size(), 0);
+    QCOMPARE(processesMentioning(pdf).size(), 0);
+    QTest::qWait(500);
+    QCOMPARE(watched.finals(), 1);
     QCOMPARE(QDir(m_tmp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 

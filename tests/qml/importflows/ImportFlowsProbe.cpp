@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QtEndian>
@@ -126,6 +129,60 @@ QUrl ImportFlowsProbe::writeSizedFile(const QString &name, qint64 bytes)
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.resize(bytes);
     return QUrl::fromLocalFile(path);
+}
+
+QUrl ImportFlowsProbe::writePdf(const QString &name, const QVariantList &pageInches)
+{
+    const QString path = m_files.filePath(QStringLiteral("files/") + name);
+    const auto sizeOf = [&pageInches](qsizetype page) {
+        const QVariantList inches = pageInches.value(page).toList();
+        return QPageSize(QSizeF(inches.value(0).toDouble(), inches.value(1).toDouble()), QPageSize::Inch);
+    };
+    QPdfWriter writer(path);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(300);
+    writer.setPageSize(sizeOf(0));
+    QPainter painter(&writer);
+    for (qsizetype page = 0; page < pageInches.size(); ++page) {
+        if (page > 0) {
+            writer.setPageSize(sizeOf(page));
+            writer.newPage();
+        }
+        QFont font = painter.font();
+        font.setPixelSize(200);
+        painter.setFont(font);
+        painter.drawText(QRect(0, 0, writer.width(), writer.height()), Qt::AlignCenter, QString::number(page + 1));
+    }
+    painter.end();
+    return QUrl::fromLocalFile(path);
+}
+
+QUrl ImportFlowsProbe::encryptPdf(const QUrl &pdf, const QString &name)
+{
+    const QString path = m_files.filePath(QStringLiteral("files/") + name);
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("secret"), QStringLiteral("owner"),
+                                        QStringLiteral("256"), QStringLiteral("--"), pdf.toLocalFile(), path});
+    return qpdf.waitForFinished(60000) && qpdf.exitCode() == 0 ? QUrl::fromLocalFile(path) : QUrl();
+}
+
+QUrl ImportFlowsProbe::writeEmptyPdf(const QString &name)
+{
+    const QString path = m_files.filePath(QStringLiteral("files/") + name);
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--empty"), path});
+    return qpdf.waitForFinished(60000) && qpdf.exitCode() == 0 ? QUrl::fromLocalFile(path) : QUrl();
+}
+
+bool ImportFlowsProbe::mountSmallDisk(const QUrl &folder, qint64 bytes)
+{
+    m_disks.push_back(std::make_unique<SmallDisk>(folder.toLocalFile(), bytes));
+    return m_disks.back()->isMounted();
+}
+
+void ImportFlowsProbe::unmountDisks()
+{
+    m_disks.clear();
 }
 
 QUrl ImportFlowsProbe::writeText(const QString &name, const QString &text)

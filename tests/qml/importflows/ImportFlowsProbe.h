@@ -2,6 +2,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "RecordingCoordinator.h"
+#include "SmallDisk.h"
 
 #include <QObject>
 #include <QString>
@@ -10,6 +11,9 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <memory>
+#include <vector>
 
 // What the import and share flow tests need from outside QML: files on disk (images, sparse
 // files of a given size), environment options, the loopback sharing service, a scene
@@ -43,6 +47,17 @@ public:
     Q_INVOKABLE QUrl writeText(const QString &name, const QString &text);
     // A short silent PCM WAV file.
     Q_INVOKABLE QUrl writeWav(const QString &name);
+    // A PDF whose pages have the given sizes in inches ({width, height} each), each showing
+    // its number.
+    Q_INVOKABLE QUrl writePdf(const QString &name, const QVariantList &pageInches);
+    // Copies of a PDF made by qpdf: encrypted with a user password, and one without pages; an
+    // empty URL when qpdf fails.
+    Q_INVOKABLE QUrl encryptPdf(const QUrl &pdf, const QString &name);
+    Q_INVOKABLE QUrl writeEmptyPdf(const QString &name);
+    // Mounts a tmpfs of `bytes` bytes on `folder` until unmountDisks(); false where mounting
+    // is refused.
+    Q_INVOKABLE bool mountSmallDisk(const QUrl &folder, qint64 bytes);
+    Q_INVOKABLE void unmountDisks();
     Q_INVOKABLE QUrl folder(const QString &name);
     Q_INVOKABLE bool exists(const QUrl &url) const;
     Q_INVOKABLE bool makePath(const QUrl &folder) const;
@@ -65,6 +80,7 @@ private:
     void writeMailTool(int exitCode);
 
     LoopbackHttpServer m_server;
+    std::vector<std::unique_ptr<SmallDisk>> m_disks;
     QTemporaryDir m_files;
     RecordingCoordinator m_coordinator;
 };

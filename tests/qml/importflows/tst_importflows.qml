@@ -65,6 +65,8 @@ TestCase {
     }
 
     function cleanup() {
+        probe.unmountDisks()
+        probe.setEnv("importing.time-limit", undefined)
         Mirvale.cloud = null
         MVLBusyView.close()
     }
@@ -302,6 +304,71 @@ TestCase {
         compare(warning().text, "File with read error or maximum size exceeded(1MB) may cause import failure")
         compare(converter, null)
         probe.setEnv("warning.document-size", 104857600)
+    }
+
+    // With Office import on (the Linux default), the Office dialog lets every kind the converter
+    // takes be chosen, and still offers the familiar Office filter first.
+    function test_officeDialogOffersEveryKind() {
+        verify(flows.isImportingOffice)
+        const filters = flows.pickersNow().officeDialog.nameFilters
+        compare(filters[0], "Office files (*.pdf *.ppt *.pptx *.doc *.docx *.xls *.xlsx)")
+        const patterns = filters.join(" ").replace(/[()]/g, " ").split(" ")
+        const kinds = ["pdf", "doc", "dot", "docx", "dotx", "docm", "dotm", "rtf", "wpd", "odt",
+                       "ppt", "pptx", "pptm", "pps", "ppsx", "ppsm", "pot", "potx", "potm", "odp",
+                       "xls", "xlsx", "xlsm", "xlsb", "xlt", "xltx", "xltm", "csv", "ods",
+                       "vsd", "vsdx", "vsdm", "pub"]
+        kinds.forEach(kind => verify(patterns.indexOf("*." + kind) >= 0, kind))
+    }
+
+    // The real converter on real files: each failure ends in the message the user can act on,
+    // and a page far larger than the first still comes out, within the pixel limit.
+    function test_realConversionOutcomes_data() {
+        const readError = "File read error ! Select another file."
+        return [
+            { tag: "encrypted", kind: "encrypted", message: readError },
+            { tag: "empty pdf", kind: "empty", message: readError },
+            { tag: "time limit", kind: "slow", message: readError },
+            { tag: "too little space", kind: "space",
+              message: "File import failed. Check your device's storage space and try again." },
+            { tag: "100-megapixel page", kind: "huge", message: "" },
+        ]
+    }
+
+    function test_realConversionOutcomes(data) {
+        flows.converterComponent = null
+        const letter = [8.5, 11]
+        let pdf
+        if (data.kind === "encrypted") {
+            pdf = probe.encryptPdf(probe.writePdf("plain.pdf", [letter]), "locked.pdf")
+        } else if (data.kind === "empty") {
+            pdf = probe.writeEmptyPdf("nothing.pdf")
+        } else if (data.kind === "slow") {
+            // Forty pages take seconds: far beyond a fifth of a second.
+            pdf = probe.writePdf("long.pdf", Array(40).fill(letter))
+            probe.setEnv("importing.time-limit", 0.2)
+        } else if (data.kind === "space") {
+            // The pages go below "doc/" of the temporary folder: half a megabyte there.
+            pdf = probe.writePdf("two.pdf", [letter, letter])
+            const documents = MVLContext.urlFolderResolved(MVLContext.tempFolder, "doc/")
+            verify(probe.makePath(documents))
+            if (!probe.mountSmallDisk(documents, 512 * 1024))
+                skip("no small disk can be mounted here")
+        } else {
+            pdf = probe.writePdf("huge.pdf", [letter, [120, 120], letter])
+        }
+        verify(pdf.toString() !== "")
+        flows.importOfficeFile(pdf)
+        if (data.message === "") {
+            tryVerify(() => flows.importView.opened, 120000)
+            compare(flows.importView.entries.length, 3)
+            verify(!warning().opened)
+            flows.importView.cancel()
+        } else {
+            tryVerify(() => warning().opened, 120000)
+            compare(warning().text, data.message)
+            verify(!flows.importView.opened)
+        }
+        compare(flows.conversion, null)
     }
 
     // ---- pages of other whiteboard files ----
