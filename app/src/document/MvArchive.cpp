@@ -16,6 +16,7 @@
 
 #include <atomic> // for atomic_bool
 #include <cerrno> // for ENOENT, ENOSPC and the other error codes
+#include <limits> // for numeric_limits
 
 #include "MvArchiveEntry.h"
 #include "MvSafePath.h"
@@ -671,9 +672,26 @@ QByteArray MvArchive::gzip(const QByteArray &data)
 
 bool MvArchive::gunzip(const QByteArray &data, qint64 maxSize, QByteArray *out, QString *error)
 {
+    // 15 bits of window plus 16: a gzip header and trailer.
+    return inflateStream(data, 15 + 16, maxSize, out, error);
+}
+
+bool MvArchive::zlibInflate(QByteArrayView data, qint64 maxSize, QByteArray *out, QString *error)
+{
+    return inflateStream(data, 15, maxSize, out, error);
+}
+
+bool MvArchive::inflateStream(QByteArrayView data, int windowBits, qint64 maxSize, QByteArray *out,
+                              QString *error)
+{
     out->clear();
+    if (data.size() > qsizetype(std::numeric_limits<uInt>::max())) {
+        if (error)
+            *error = QStringLiteral("data too large");
+        return false;
+    }
     z_stream stream{};
-    if (inflateInit2(&stream, 15 + 16) != Z_OK) {
+    if (inflateInit2(&stream, windowBits) != Z_OK) {
         if (error)
             *error = QStringLiteral("can not start inflating");
         return false;
