@@ -57,7 +57,9 @@ std::unique_ptr<QIODevice> FlipchartArchive::openEntry(const QString &name, QStr
     if (!found)
         return nullptr;
     if (!found->compressed) {
-        auto window = std::make_unique<MvFileWindow>(path, found->offset, found->size);
+        if (!m_file)
+            m_file = std::make_shared<QFile>(path);
+        auto window = std::make_unique<MvFileWindow>(m_file, found->offset, found->size);
         window->setObjectName(name);
         if (!window->open(QIODevice::ReadOnly))
             return nullptr;

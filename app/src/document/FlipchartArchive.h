@@ -5,8 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory> // for unique_ptr
+#include <memory> // for unique_ptr, shared_ptr
 
+class QFile;
 class QIODevice;
 
 // One entry of a flipchart container: where its payload lies in the file and whether it is
@@ -55,4 +56,8 @@ public:
     // entry; null when there is no such entry or it cannot be read, with the reason in *error
     // when the entry exists but is damaged or expands past the budget.
     std::unique_ptr<QIODevice> openEntry(const QString &name, QString *error = nullptr) const;
+
+private:
+    // The container, opened once for all the entries read in place (one thread at a time).
+    mutable std::shared_ptr<QFile> m_file;
 };

@@ -1,8 +1,8 @@
 #include "MvFileWindow.h"
 
-MvFileWindow::MvFileWindow(const QString &path, qint64 offset, qint64 size, QObject *parent)
+MvFileWindow::MvFileWindow(std::shared_ptr<QFile> file, qint64 offset, qint64 size, QObject *parent)
     : QIODevice(parent)
-    , m_file(path)
+    , m_file(std::move(file))
     , m_offset(offset)
     , m_size(size)
 {
@@ -12,21 +12,13 @@ bool MvFileWindow::open(OpenMode mode)
 {
     if ((mode & WriteOnly) || m_offset < 0 || m_size < 0)
         return false;
-    if (!m_file.open(QIODevice::ReadOnly))
+    if (!m_file || (!m_file->isOpen() && !m_file->open(QIODevice::ReadOnly)))
         return false;
-    if (m_file.size() - m_offset < m_size) {
-        m_file.close();
+    if (m_file->size() - m_offset < m_size)
         return false;
-    }
-    // Unbuffered: the buffered file below already reads ahead, and the window's position then
-    // always is the file's position less the offset.
+    // Unbuffered: the buffered file below already reads ahead, and each read starts where the
+    // window's position says.
     return QIODevice::open(mode | QIODevice::Unbuffered);
-}
-
-void MvFileWindow::close()
-{
-    QIODevice::close();
-    m_file.close();
 }
 
 qint64 MvFileWindow::readData(char *data, qint64 maxSize)
@@ -35,9 +27,9 @@ qint64 MvFileWindow::readData(char *data, qint64 maxSize)
     if (left <= 0)
         return -1;
     const qint64 wanted = m_offset + pos();
-    if (m_file.pos() != wanted && !m_file.seek(wanted))
+    if (m_file->pos() != wanted && !m_file->seek(wanted))
         return -1;
-    return m_file.read(data, qMin(maxSize, left));
+    return m_file->read(data, qMin(maxSize, left));
 }
 
 qint64 MvFileWindow::writeData(const char *, qint64)
