@@ -331,6 +331,7 @@ void MvFlipchartReader::onReset()
 {
     m_currentDevice = nullptr;
     m_currentContext = nullptr;
+    m_pageResources.reset();
 }
 
 QString MvFlipchartReader::locationText() const
@@ -1087,9 +1088,13 @@ FlipchartObject *MvFlipchartReader::loadResourceObject(quint32 id, quint16 kind)
         return nullptr;
     if (FlipchartObject *known = context->objects().value(record->id))
         return known;
+    if (!m_pageResources)
+        m_pageResources = std::make_unique<FlipchartContext>(context->archive, context->dataFolder);
+    if (FlipchartObject *known = m_pageResources->objects().value(record->id))
+        return known;
     std::unique_ptr<QIODevice> device = context->archive ? openEntry(context->archive, record->objectEntry)
                                                          : nullptr;
-    FlipchartObject *object = loadObjectStream(context, device.get());
+    FlipchartObject *object = loadObjectStream(m_pageResources.get(), device.get());
     if (!object) {
         qWarning().noquote() << "[FAIL] resource object not found, id:" << id << "type:" << kind << locationText();
         addError(ResourceNotFound);
@@ -1133,7 +1138,10 @@ bool MvFlipchartReader::readScene(const QString &path, const QDir &dataFolder)
             fail(QStringLiteral("[FAIL] flipchart page not found: %1").arg(name), InvalidFile);
             return false;
         }
-        if (!readPage(pagePath, QDir(pagePath + QStringLiteral(".dir"))))
+        const bool read = readPage(pagePath, QDir(pagePath + QStringLiteral(".dir")));
+        // The page's items hold what they took from its resources: the descriptors can go.
+        m_pageResources.reset();
+        if (!read)
             return false;
         reportProgress(++pagesDone, pageTotal);
     }

@@ -58,7 +58,7 @@ public:
     // The local path of a resource's data file, extracted into the data folder when needed;
     // empty when there is none.
     QString loadResourceData(quint32 id, quint16 kind);
-    // A resource's descriptor object (owned by the current context), or null.
+    // A resource's descriptor object, or null; it lives until the page being read is done.
     FlipchartObject *loadResourceObject(quint32 id, quint16 kind);
 
     FlipchartNode *loadNodeTree(FlipchartContext *context, QIODevice *device);
@@ -141,6 +141,9 @@ private:
 
     QIODevice *m_currentDevice = nullptr;
     FlipchartContext *m_currentContext = nullptr;
+    // The resource descriptors read for the page being read: a context of their own over the
+    // scene's container, dropped after each page, so that a long file never holds them all.
+    std::unique_ptr<FlipchartContext> m_pageResources;
     FlipchartInflateBudget m_budget;
     qint64 m_perEntryLimit = FlipchartInflateBudget().perEntry;
     qint64 m_perImportLimit = FlipchartInflateBudget().perImport;
