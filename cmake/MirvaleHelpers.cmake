@@ -71,7 +71,7 @@ set(MV_TEST_COSTS
     tst_buttonsweep_mainToolbar=123 tst_buttonsweep_everyShownButtonIsListed=121
     tst_buttonsweep_backgroundAndPages=121 tst_buttonsweep_presentationBar=112
     tst_menu=96 tst_presentationbar=86 tst_background=75 tst_mainbar=47 tst_startup_process=43
-    tst_mvmvlreader=41 tst_colorstore=41 tst_mvawsmanager=41 tst_stubs=38 tst_toolpops=38
+    tst_mvmvlreader=41 tst_colorstore=41 tst_mvflipchartreader=40 tst_mvawsmanager=41 tst_stubs=38 tst_toolpops=38
     tst_sidetoolbarhost=37 tst_color=37 tst_exportviews=37 tst_editorhub=35 tst_selectendtoend=35
     tst_workspace=33 tst_officetool=33 tst_openproject=32 tst_penpopendtoend=32 tst_style=31
     tst_fileflows=31 tst_creationendtoend=29 tst_penendtoend=27 tst_exitquestion=27

@@ -11,6 +11,7 @@ namespace {
 constexpr qint64 ChunkSize = 256 * 1024;
 // 15 bits of window plus 16: a gzip header and trailer instead of zlib's.
 constexpr int GzipWindowBits = 15 + 16;
+constexpr int ZlibWindowBits = 15;
 
 void setError(QString *error, const QString &text)
 {
@@ -50,13 +51,25 @@ QByteArray XGzip::gzip(const QByteArray &data)
 
 bool XGzip::gunzip(const QByteArray &data, qint64 maxSize, QByteArray *out, QString *error)
 {
+    return inflateBuffer(data, maxSize, GzipWindowBits, out, error);
+}
+
+bool XGzip::zlibInflate(QByteArrayView data, qint64 maxSize, QByteArray *out, QString *error)
+{
+    return inflateBuffer(data, maxSize, ZlibWindowBits, out, error);
+}
+
+bool XGzip::inflateBuffer(QByteArrayView data, qint64 maxSize, int windowBits, QByteArray *out,
+                          QString *error)
+{
     out->clear();
-    QBuffer in;
-    in.setData(data);
+    // Raw data: the buffer reads the caller's bytes in place instead of copying them.
+    QByteArray source = QByteArray::fromRawData(data.constData(), data.size());
+    QBuffer in(&source);
     in.open(QIODevice::ReadOnly);
     QBuffer sink(out);
     sink.open(QIODevice::WriteOnly);
-    if (inflate(&in, &sink, maxSize, error))
+    if (inflateFramed(&in, &sink, maxSize, windowBits, error))
         return true;
     sink.close();
     out->clear();
@@ -65,8 +78,14 @@ bool XGzip::gunzip(const QByteArray &data, qint64 maxSize, QByteArray *out, QStr
 
 bool XGzip::inflate(QIODevice *in, QIODevice *out, qint64 maxSize, QString *error)
 {
+    return inflateFramed(in, out, maxSize, GzipWindowBits, error);
+}
+
+bool XGzip::inflateFramed(QIODevice *in, QIODevice *out, qint64 maxSize, int windowBits,
+                          QString *error)
+{
     z_stream stream{};
-    if (inflateInit2(&stream, GzipWindowBits) != Z_OK) {
+    if (inflateInit2(&stream, windowBits) != Z_OK) {
         setError(error, QStringLiteral("can not start inflating"));
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 class QIODevice;
@@ -22,6 +23,11 @@ public:
     // False with the reason in *error for bad data or an output larger than maxSize.
     static bool gunzip(const QByteArray &data, qint64 maxSize, QByteArray *out,
                        QString *error = nullptr);
+    // The same for a bare zlib stream (zlib header and Adler-32 trailer, no gzip framing). The
+    // data is read in place; the output grows as it is inflated, so no size the data claims is
+    // ever allocated.
+    static bool zlibInflate(QByteArrayView data, qint64 maxSize, QByteArray *out,
+                            QString *error = nullptr);
     // Streams one gzip member from in to out, both open; the same refusals as gunzip(). Out
     // may hold a part of the data after a refusal.
     static bool inflate(QIODevice *in, QIODevice *out, qint64 maxSize, QString *error = nullptr);
@@ -29,4 +35,11 @@ public:
     // replaced only on success and left as it was on any refusal.
     static bool gunzipFile(const QString &source, const QString &target, qint64 maxSize,
                            QString *error = nullptr);
+
+private:
+    // windowBits as zlib's inflateInit2 takes them: they choose gzip or zlib framing.
+    static bool inflateFramed(QIODevice *in, QIODevice *out, qint64 maxSize, int windowBits,
+                              QString *error);
+    static bool inflateBuffer(QByteArrayView data, qint64 maxSize, int windowBits, QByteArray *out,
+                              QString *error);
 };

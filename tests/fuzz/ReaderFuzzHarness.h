@@ -82,12 +82,15 @@ public:
         out.write(bytes);
     }
 
-    // Reads the document folder with a new Reader to its end: exactly one outcome, a scene
-    // within the page cap or a failure that carries its errors.
+    // Reads the document folder (or the file at `path`) with a new Reader, set up by
+    // `configure`, to its end: exactly one outcome, a scene within the page cap or a failure
+    // that carries its errors.
     template <class Reader>
-    void read()
+    void read(const QString &path = {}, const std::function<void(Reader &)> &configure = {})
     {
         Reader reader;
+        if (configure)
+            configure(reader);
         // Registered once the framework's process-wide queues exist (the first reader makes
         // them), so it runs before their destructors: the application must go first, as it
         // does when main() owns it.
@@ -109,7 +112,7 @@ public:
                              ++failed;
                          });
         QObject::connect(&reader, &Reader::stopped, &loop, &QEventLoop::quit);
-        reader.start(QUrl::fromLocalFile(folder), &context);
+        reader.start(QUrl::fromLocalFile(path.isEmpty() ? folder : path), &context);
         loop.exec();
 
         FuzzInput::require(completed + failed == 1, "one outcome per read");

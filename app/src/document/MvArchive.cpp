@@ -661,3 +661,8 @@ bool MvArchive::gunzip(const QByteArray &data, qint64 maxSize, QByteArray *out, 
 {
     return XGzip::gunzip(data, maxSize, out, error);
 }
+
+bool MvArchive::zlibInflate(QByteArrayView data, qint64 maxSize, QByteArray *out, QString *error)
+{
+    return XGzip::zlibInflate(data, maxSize, out, error);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -108,6 +109,10 @@ public:
     // False with the reason in *error for bad data or an output larger than maxSize.
     static bool gunzip(const QByteArray &data, qint64 maxSize, QByteArray *out,
                        QString *error = nullptr);
+    // The same for a bare zlib stream (header and Adler-32 trailer, no gzip framing). The output
+    // grows chunk by chunk as it is inflated, so no size claimed by the data is ever allocated.
+    static bool zlibInflate(QByteArrayView data, qint64 maxSize, QByteArray *out,
+                            QString *error = nullptr);
 
 private:
     struct Planned

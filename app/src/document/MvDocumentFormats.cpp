@@ -5,6 +5,7 @@
 
 #include "MvDocumentReader.h"
 #include "MvDocumentWriter.h"
+#include "MvFlipchartReader.h"
 #include "MvIwbReader.h"
 #include "MvIwbWriter.h"
 #include "MvModule.h"
@@ -20,8 +21,8 @@ struct Makers
     QHash<int, MvDocumentFormats::WriterMaker> writers;
 };
 
-// The readers and writers built into the program. The foreign readers (notebook, PowerPoint,
-// flipchart) register here once they exist; until then their files are reported as unsupported.
+// The readers and writers built into the program. The foreign readers still missing (notebook,
+// PowerPoint) register here once they exist; until then their files are reported as unsupported.
 void registerBuiltInFormats(Makers &makers)
 {
     makers.readers.insert(MvDocumentFormats::FormatIwb,
@@ -32,6 +33,8 @@ void registerBuiltInFormats(Makers &makers)
                           [](QObject *parent) -> MvDocumentReader * { return new MvMvlReader(parent); });
     makers.writers.insert(MvDocumentFormats::FormatMvl,
                           [](QObject *parent) -> MvDocumentWriter * { return new MvMvlWriter(parent); });
+    makers.readers.insert(MvDocumentFormats::FormatFlipchart,
+                          [](QObject *parent) -> MvDocumentReader * { return new MvFlipchartReader(parent); });
 }
 
 Makers &makers()

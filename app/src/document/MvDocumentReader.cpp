@@ -333,7 +333,8 @@ MvItemModel *MvDocumentReader::createItemModel(MvPageModel *page, MvModuleItem::
 }
 
 QList<MvItemModel *> MvDocumentReader::createItemModels(MvPageModel *page,
-                                                        const QList<MvModuleItem::Type> &types)
+                                                        const QList<MvModuleItem::Type> &types,
+                                                        const ItemFiller &fill)
 {
     QList<MvItemModel *> items;
     if (!page)
@@ -352,6 +353,8 @@ QList<MvItemModel *> MvDocumentReader::createItemModels(MvPageModel *page,
                     item->setZ(page->items()->nextZOrder());
                     page->items()->append(item);
                 }
+                if (fill)
+                    fill(items.size(), item);
                 items.append(item);
             } while (items.size() < types.size() && clock.elapsed() < BatchMs);
         });

@@ -105,9 +105,13 @@ protected:
     MvPageModel *createPageModel(MvSceneModel *scene);
     // An item of `type` appended on top of `page`, or null.
     MvItemModel *createItemModel(MvPageModel *page, MvModuleItem::Type type);
+    // Called on the main thread for each item as it is made (null where the module cannot make
+    // the type), with its index: fills it before the hand-off returns.
+    using ItemFiller = std::function<void(qsizetype index, MvItemModel *item)>;
     // Items of `types` appended on top of `page` in order, made in as many short hand-offs as
     // needed; a type the module cannot make gives null at its place.
-    QList<MvItemModel *> createItemModels(MvPageModel *page, const QList<MvModuleItem::Type> &types);
+    QList<MvItemModel *> createItemModels(MvPageModel *page, const QList<MvModuleItem::Type> &types,
+                                          const ItemFiller &fill = {});
     // Unpacks the archive at zipPath into targetFolder (emptied first), with the caps of
     // archiveLimits(); false with an error recorded on failure.
     bool unzip(const QString &zipPath, const QString &targetFolder);

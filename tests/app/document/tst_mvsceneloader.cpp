@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+#include "FlipchartFixture.h"
 #include "ModelFixture.h"
 #include "MvDocumentFormats.h"
 #include "MvDocumentReader.h"
@@ -328,6 +329,8 @@ private Q_SLOTS:
                                           << "file type is not supported: %1";
         QTest::newRow("load notebook") << "load" << true << "a.notebook" << ""
                                        << "file type is not supported: %1";
+        QTest::newRow("save flipchart") << "save" << true << "" << "%dir/a.flipchart"
+                                        << "file type is not supported: %1";
         QTest::newRow("save without module") << "save" << false << "" << "%dir/a.iwb"
                                              << "module not specified";
         QTest::newRow("save to empty source") << "saveSource" << true << "" << ""
@@ -431,6 +434,42 @@ private Q_SLOTS:
         QCOMPARE(m_stack.count(), 0);
         QVERIFY(!loader->isLoading());
         QTRY_VERIFY(before.isNull()); // the replaced scene is deleted later
+    }
+
+    // Flipchart files open through the program's own reader: what the open dialogs offer leads
+    // to a working import, and a damaged file to a failure with its reason.
+    void opensFlipchartFiles_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("whole") << false;
+        QTest::newRow("damaged") << true;
+    }
+
+    void opensFlipchartFiles()
+    {
+        QFETCH(bool, damaged);
+        auto loader = newLoader();
+        QVERIFY(loader);
+        QVERIFY(loader->canRead(QStringLiteral("lesson.FlipChart")));
+        FlipchartFixture::Document document;
+        document.sceneProperty(12, FlipchartFixture::text("lesson"));
+        document.page({{6, FlipchartFixture::sizeF(QSizeF(800, 600))}});
+        document.page();
+        QByteArray bytes = document.bytes();
+        if (damaged)
+            bytes.chop(3);
+        const QString path = writeFile(damaged ? "damaged.flipchart" : "lesson.flipchart", bytes);
+        call(loader.get(), "loadUrl", QUrl::fromLocalFile(path));
+        QVERIFY(waitForOutcomes(loader.get(), 1));
+        const Outcome got = outcomes(loader.get()).first();
+        QCOMPARE(got.ok, !damaged);
+        if (damaged) {
+            QCOMPARE(got.errors, QStringList("invalid flipchart file"));
+            return;
+        }
+        QCOMPARE(loader->scene()->description(), QStringLiteral("lesson"));
+        QCOMPARE(loader->scene()->pageCount(), 2);
+        QCOMPARE(loader->scene()->sourceUrl(), QUrl::fromLocalFile(path));
     }
 
     void warningsTravelWithSuccess()

@@ -384,6 +384,8 @@ void FileFlows::loadReports_data()
                                        << true << false;
     QTest::newRow("notebook") << "lesson.notebook" << QByteArray("PK\x03\x04") << "first error" << false
                               << false;
+    QTest::newRow("damaged flipchart") << "lesson.flipchart" << QByteArray(" Bamboo ") << "first error" << false
+                                       << false;
     QTest::newRow("missing") << "" << QByteArray() << "first error" << false << false;
 }
 
@@ -1108,11 +1110,13 @@ void FileFlows::openDialogOffersReadableFormats_data()
     QTest::addColumn<bool>("notebookReader");
     QTest::addColumn<QStringList>("filters");
     const QString mirvale = QStringLiteral("Mirvale files (*.iwb *.mirvale content.xml main.xml)");
+    const QString flipchart = QStringLiteral("Flipchart files (*.flipchart)");
     QTest::newRow("the program's readers")
-        << false << QStringList{QStringLiteral("All supported files (*.iwb *.mirvale)"), mirvale};
+        << false << QStringList{QStringLiteral("All supported files (*.iwb *.mirvale *.flipchart)"), mirvale,
+                                flipchart};
     QTest::newRow("with a notebook reader")
-        << true << QStringList{QStringLiteral("All supported files (*.iwb *.mirvale *.notebook)"), mirvale,
-                               QStringLiteral("SMART Notebook files (*.notebook)")};
+        << true << QStringList{QStringLiteral("All supported files (*.iwb *.mirvale *.notebook *.flipchart)"),
+                               mirvale, QStringLiteral("SMART Notebook files (*.notebook)"), flipchart};
 }
 
 void FileFlows::openDialogOffersReadableFormats()
