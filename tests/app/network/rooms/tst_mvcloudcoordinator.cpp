@@ -92,8 +92,9 @@ struct RoomCanvas
         return QTest::qWaitFor([&] { return events().size() >= count; }, 10000);
     }
 
-    RoomStack stack;
+    // The room client goes after the stand-ins, which end its waiting queue polls.
     std::unique_ptr<MvCloudManager> manager;
+    RoomStack stack;
     CanvasFixture canvas;
     MvSelectionView selection;
     MvCloudCoordinator coordinator;
@@ -156,6 +157,101 @@ private Q_SLOTS:
         row("delete page", [](RoomCanvas &r) { return r.canvas.canvas->deletePage(1); }, "delPage", "addPage");
         row("background colour", [](RoomCanvas &r) { return r.canvas.canvas->updateBackgroundColor(Qt::red); },
             "updatePage", "updatePage");
+        row("ungroup items",
+            [](RoomCanvas &r) {
+                r.a->setGroupName(QStringLiteral("g"));
+                r.b->setGroupName(QStringLiteral("g"));
+                return r.canvas.canvas->ungroupItems({r.a, r.b});
+            },
+            "ungroupItems", "groupItems");
+        row("duplicate items", [](RoomCanvas &r) { return r.canvas.canvas->duplicateItems({r.a}); }, "addItems",
+            "delItems");
+        row("lock selected items",
+            [](RoomCanvas &r) {
+                r.selection.selectModels({r.a, r.b}, false);
+                return r.canvas.canvas->lockSelectedItems();
+            },
+            "updateItems", "updateItems");
+        row("flip forward",
+            [](RoomCanvas &r) {
+                r.selection.selectModels({r.a}, false);
+                return r.canvas.canvas->flipSelectedItemsForward();
+            },
+            "updateItems", "updateItems");
+        row("move page", [](RoomCanvas &r) { return r.canvas.canvas->movePage(0, 1); }, "updatePage", "updatePage");
+    }
+
+    // The hooks QML calls itself, and what their messages carry.
+    void directHooks_data()
+    {
+        QTest::addColumn<Edit>("call");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("reset room") << Edit([](RoomCanvas &r) {
+            r.coordinator.notifyResetRoom(r.canvas.page(1));
+            return true;
+        }) << "resetRoom" << "new_page/page_id" << "page 1";
+        QTest::newRow("reset scene") << Edit([](RoomCanvas &r) {
+            r.coordinator.notifyResetScene(r.canvas.page(0));
+            return true;
+        }) << "clearPage" << "new_page/page_id" << "page 0";
+        QTest::newRow("imported pages") << Edit([](RoomCanvas &r) {
+            r.coordinator.notifyImportPages(r.canvas.page(0), r.canvas.page(1), r.canvas.page(1));
+            return true;
+        }) << "insertPage" << "previous_page_id" << "page 0";
+        QTest::newRow("update page, index changed") << Edit([](RoomCanvas &r) {
+            r.coordinator.notifyUpdatePage(r.canvas.page(0), true);
+            return true;
+        }) << "updatePage" << "next_page_id" << "page 1";
+        QTest::newRow("update page, same index") << Edit([](RoomCanvas &r) {
+            r.coordinator.notifyUpdatePage(r.canvas.page(0), false);
+            return true;
+        }) << "updatePage" << "next_page_id" << "null";
+        QTest::newRow("copied page") << Edit([](RoomCanvas &r) {
+            r.coordinator.notifyInsertPage(r.canvas.page(1), r.canvas.page(0));
+            return true;
+        }) << "copyPage" << "copied_page_id" << "page 0";
+        QTest::newRow("kick out") << Edit([](RoomCanvas &r) {
+            r.coordinator.removeMember(QStringLiteral("m2"));
+            return true;
+        }) << "kickOut" << "member_id" << "m2";
+        QTest::newRow("group without members left out") << Edit([](RoomCanvas &r) {
+            QTest::ignoreMessage(QtWarningMsg, "[Fail] invalid group element in: a");
+            MvSceneCoordinator::GroupMap groups;
+            groups.insert(QStringLiteral("a"), {});
+            groups.insert(QStringLiteral("b"), {{r.a, r.b}, {}});
+            r.coordinator.notifyGroupItems(groups);
+            return true;
+        }) << "groupItems" << "groups/0/group_id" << "b";
+    }
+
+    void directHooks()
+    {
+        QFETCH(Edit, call);
+        QFETCH(QString, event);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+
+        RoomCanvas room;
+        QVERIFY(room.bind());
+        QVERIFY(room.host());
+        QVERIFY(call(room));
+        QVERIFY(room.waitForEvents(1));
+        const QJsonObject message = room.published().constFirst();
+        QCOMPARE(message.value(QStringLiteral("event")).toString(), event);
+        QJsonValue found = message;
+        for (const QString &part : key.split(u'/')) {
+            bool isIndex = false;
+            const int index = part.toInt(&isIndex);
+            found = isIndex ? found.toArray().at(index) : found.toObject().value(part);
+        }
+        if (value == QLatin1String("null"))
+            QVERIFY(found.isNull());
+        else if (value.startsWith(QLatin1String("page ")))
+            QCOMPARE(found.toString(), room.canvas.page(value.mid(5).toInt())->objectName());
+        else
+            QCOMPARE(found.toString(), value);
     }
 
     void editsPublishTheirEvents()
