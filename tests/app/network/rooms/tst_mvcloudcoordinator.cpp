@@ -179,6 +179,14 @@ private Q_SLOTS:
             },
             "updateItems", "updateItems");
         row("move page", [](RoomCanvas &r) { return r.canvas.canvas->movePage(0, 1); }, "updatePage", "updatePage");
+        row("upload finished",
+            [](RoomCanvas &r) {
+                r.a->setIsContentValid(false);
+                r.canvas.canvas->tryUpsertItem(r.a, QStringLiteral("Upload"),
+                                               r.canvas.engine.evaluate(QStringLiteral("(function(t) {})")));
+                return r.a->isContentValid();
+            },
+            "addItems", "delItems");
     }
 
     // The hooks QML calls itself, and what their messages carry.
