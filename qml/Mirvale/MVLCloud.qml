@@ -1,8 +1,12 @@
 import QtQuick
+import Mirvale
 
-// The cloud view while rooms are not built: the application always edits locally. It has the
-// face the shell and the editor use; every room operation reports failure.
-Item {
+// The room controller: the canvas's coordinator, holding the room client. Outside a room (mode
+// ModeLocal) it behaves as the canvas's own coordinator: edits stay local and every acquisition
+// is granted at once. The room views and their flows are not built yet: the script functions
+// below keep the face the shell and the editor use, and the operations they stand for report
+// failure.
+MVLCloudCoordinator {
     id: _cloud
 
     // The room modes; the two "Become" modes stand for a room being set up.
@@ -14,36 +18,49 @@ Item {
         ModeHost = 4
     }
 
+    canvas: Mirvale.canvas
+    manager: _manager
+
+    // The snapshot maker of the room's scene joins here as `snapshot` once it exists.
+
+    property alias mode: _manager.mode
+    readonly property alias connectionState: _manager.connectionState
+    readonly property alias isConnectionAborted: _manager.isConnectionAborted
+    property alias roomType: _manager.roomType
+    property alias roomId: _manager.roomId
+    readonly property alias memberId: _manager.memberId
+    property alias nickname: _manager.nickname
+    readonly property alias memberList: _manager.memberList
+    readonly property alias editableCount: _manager.editableCount
+    property alias sharedVisibleRect: _manager.sharedVisibleRect
+
     // Whether rooms and the file-sharing uploads are part of the program; the controls that lead
     // to them (sharing by QR code) are hidden until they are.
     readonly property bool isAvailable: false
-    readonly property int mode: MVLCloud.ModeLocal
-    readonly property bool isActive: false
-    readonly property bool isReadOnly: false
-    readonly property bool isSuspended: false
-    readonly property bool isUsingScreenFollow: false
-    readonly property bool isUsingUserMark: false
-    readonly property string memberId: ""
-    // The room's members: none outside a room.
-    readonly property QtObject memberList: QtObject {
-        readonly property var model: []
-        readonly property int count: 0
-    }
+    property bool isUsingScreenFollow: false
 
-    signal userMarksChanged()
+    signal authFinished(bool succeeded)
+    signal snapshotFinished(bool succeeded)
+    signal idleTimeout()
+    signal roomDeleted()
+
+    MVLCloudManager {
+        id: _manager
+
+        property bool isReconnecting: false
+        // The page and the screen rectangle the host shares.
+        property string sharedPageId: ""
+        property rect sharedVisibleRect: Qt.rect(0, 0, 0, 0)
+
+        onAuthFinished: succeeded => _cloud.authFinished(succeeded)
+        onIdleTimeout: _cloud.idleTimeout()
+        onRoomDeleted: _cloud.roomDeleted()
+    }
 
     // Leaving a room that does not exist is done at once.
     function quit(callback) {
         if (typeof callback === "function")
             callback()
-    }
-
-    function member(memberId) {
-        return null
-    }
-
-    function clientName(memberId) {
-        return ""
     }
 
     function uploadFile(url, mimeType, callback) {
@@ -68,16 +85,6 @@ Item {
         _cloud.skip("downloadFile")
         if (typeof callback === "function")
             callback(false)
-    }
-
-    function userMarksForPage(page) {
-        return []
-    }
-
-    function refreshUserMarks() {
-    }
-
-    function notifyUpdatePage(page, flag) {
     }
 
     function skip(name) {

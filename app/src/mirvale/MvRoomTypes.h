@@ -2,13 +2,21 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include "MvCloudCoordinator.h"
 #include "MvCloudManager.h"
 #include "MvMember.h"
 #include "MvMemberList.h"
 #include "MvSqsProcessor.h"
 
-// The room client's types in module "Mirvale": the room client the room view makes, its
-// members and their list, and the event processor it holds.
+// The room client's types in module "Mirvale": the room's coordinator of the canvas, the room
+// client the room view makes, its members and their list, and the event processor it holds.
+struct MvRoomCloudCoordinatorForeign
+{
+    Q_GADGET
+    QML_FOREIGN(MvCloudCoordinator)
+    QML_NAMED_ELEMENT(MVLCloudCoordinator)
+};
+
 struct MvRoomCloudManagerForeign
 {
     Q_GADGET

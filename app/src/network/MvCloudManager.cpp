@@ -983,7 +983,9 @@ void MvCloudManager::enqueueAcquire(const QJsonObject &request, BoolCompletion c
         m_acquisitions.push_back({request, std::move(completion)});
         first = m_acquisitions.size() < 2;
     }
-    if (first)
+    // After an answer the next request is sent by a posted job; one asked for before that job
+    // has run is left to it, or it would go to the server twice.
+    if (first && !m_main->has(this, AcquireJob))
         processAcquireItems();
 }
 

@@ -143,6 +143,36 @@ Item {
             verify(Mirvale.pageModel !== null)
         }
 
+        // The cloud view is the canvas's coordinator; outside a room it grants at once and
+        // leaves edits, their undo and redo to the canvas.
+        function test_cloudCoordinatesTheCanvas() {
+            MVLContext.setSetting("EULAUpdatedDate", agreedDate)
+            Mirvale.agreePrivacyPolicy = Mirvale.PrivacySelection.Agree
+            const workspace = startWorkspace(["only"])
+            const canvas = Mirvale.canvas
+            tryVerify(() => Mirvale.pageModel !== null)
+            compare(Mirvale.coordinator, workspace.cloud)
+            compare(workspace.cloud.canvas, canvas)
+            verify(workspace.cloud.manager !== null)
+            compare(workspace.cloud.sqs, workspace.cloud.manager.sqs)
+            verify(!workspace.cloud.isActive && !workspace.cloud.isReadOnly && !workspace.cloud.isAcquiring)
+
+            const page = Mirvale.pageModel
+            const before = page.items.count
+            const item = canvas.insertRect(Qt.rect(10, 10, 40, 40))
+            verify(item)
+            compare(page.items.count, before + 1)
+            const answers = []
+            canvas.trySelectItems([item], granted => answers.push(granted))
+            compare(answers, [true])
+            canvas.tryDeselectAll(granted => answers.push(granted))
+            compare(answers, [true, true])
+            Mirvale.sceneModel.commandStack.undo()
+            compare(page.items.count, before)
+            Mirvale.sceneModel.commandStack.redo()
+            compare(page.items.count, before + 1)
+        }
+
         function test_oneScreenReportsAtOnce() {
             MVLContext.setSetting("EULAUpdatedDate", agreedDate)
             Mirvale.agreePrivacyPolicy = Mirvale.PrivacySelection.Agree
