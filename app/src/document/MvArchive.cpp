@@ -10,7 +10,6 @@
 #include <QThreadPool>
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <sys/stat.h> // for S_IFMT and the file type bits of an entry's mode
 
@@ -19,6 +18,7 @@
 
 #include "MvArchiveEntry.h"
 #include "MvSafePath.h"
+#include "XGzip.h"
 
 namespace {
 
@@ -654,55 +654,10 @@ qint64 MvArchive::failSaveFile(int zipError, int systemError)
 
 QByteArray MvArchive::gzip(const QByteArray &data)
 {
-    z_stream stream{};
-    // 15 bits of window plus 16: a gzip header and trailer instead of zlib's.
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))) + 32, Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return result == Z_STREAM_END ? out : QByteArray();
+    return XGzip::gzip(data);
 }
 
 bool MvArchive::gunzip(const QByteArray &data, qint64 maxSize, QByteArray *out, QString *error)
 {
-    out->clear();
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 16) != Z_OK) {
-        if (error)
-            *error = QStringLiteral("can not start inflating");
-        return false;
-    }
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    QByteArray chunk(ChunkSize, Qt::Uninitialized);
-    int result = Z_OK;
-    QString reason;
-    while (result == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef *>(chunk.data());
-        stream.avail_out = uInt(chunk.size());
-        result = inflate(&stream, Z_NO_FLUSH);
-        const qsizetype produced = chunk.size() - qsizetype(stream.avail_out);
-        if (out->size() + produced > maxSize) {
-            reason = QStringLiteral("data larger than %1 bytes once unpacked").arg(maxSize);
-            break;
-        }
-        out->append(chunk.constData(), produced);
-        if (result == Z_BUF_ERROR && stream.avail_in == 0)
-            reason = QStringLiteral("data truncated");
-        else if (result != Z_OK && result != Z_STREAM_END)
-            reason = QString::fromUtf8(stream.msg ? stream.msg : "corrupt data");
-    }
-    inflateEnd(&stream);
-    if (result == Z_STREAM_END && reason.isEmpty())
-        return true;
-    out->clear();
-    if (error)
-        *error = reason.isEmpty() ? QStringLiteral("corrupt data") : reason;
-    return false;
+    return XGzip::gunzip(data, maxSize, out, error);
 }

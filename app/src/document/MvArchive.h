@@ -103,6 +103,7 @@ public:
     static bool isPackedMedia(const QString &name);
 
     // ---- gzip ---------------------------------------------------------------------------------
+    // The framework's XGzip, beside the zip layer for the document code that uses it.
 
     static QByteArray gzip(const QByteArray &data);
     // False with the reason in *error for bad data or an output larger than maxSize.
