@@ -286,6 +286,7 @@ MvCloudSnapshot::PageRecord MvCloudSnapshot::recordPage(MvPageModel *page, const
     record.attribute = XS::toByteArray(pageToJson(page, resolver), false);
     const ItemCache old = record.items;
     record.items = ItemCache::create();
+    record.items->reserve(page->items()->count());
     for (MvItemModel *item : page->items()->zOrder()) {
         const QString name = item->objectName();
         // Members find items by id: of two items with one id on a page, only the first can
