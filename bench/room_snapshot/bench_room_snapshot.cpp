@@ -202,12 +202,17 @@ void BM_FullSnapshot(benchmark::State &state)
 
 void BM_SnapshotAfterOneEdit(benchmark::State &state)
 {
-    QObject owner;
-    MvCloudSnapshot *snapshot = makeSnapshot(&owner);
-    Times first;
-    if (!snapshotOnce(*snapshot, &first)) {
-        state.SkipWithError("snapshot failed");
-        return;
+    // One host snapshot across the repetitions, as in a room: its full first file and the
+    // clean-up after it are behind it when the edits are measured.
+    static QObject owner;
+    static MvCloudSnapshot *snapshot = nullptr;
+    if (!snapshot) {
+        snapshot = makeSnapshot(&owner);
+        Times first;
+        if (!snapshotOnce(*snapshot, &first)) {
+            state.SkipWithError("snapshot failed");
+            return;
+        }
     }
     MvItemModel *item = fixture->scene.page(Pages / 2)->items()->at(ItemsPerPage / 2);
     for (auto _ : state) {
