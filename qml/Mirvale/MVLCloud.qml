@@ -21,7 +21,9 @@ MVLCloudCoordinator {
     canvas: Mirvale.canvas
     manager: _manager
 
-    // The snapshot maker of the room's scene joins here as `snapshot` once it exists.
+    // The host's snapshot of the room's scene, written every five minutes while hosting and at
+    // once when the tool bar's flows ask.
+    readonly property alias snapshot: _snapshot
 
     property alias mode: _manager.mode
     readonly property alias connectionState: _manager.connectionState
@@ -55,6 +57,15 @@ MVLCloudCoordinator {
         onAuthFinished: succeeded => _cloud.authFinished(succeeded)
         onIdleTimeout: _cloud.idleTimeout()
         onRoomDeleted: _cloud.roomDeleted()
+    }
+
+    MVLCloudSnapshot {
+        id: _snapshot
+
+        manager: _manager
+        scene: Mirvale.sceneModel
+        interval: 5 * 60 * 1000
+        running: _manager.mode === MVLCloud.ModeHost
     }
 
     // Leaving a room that does not exist is done at once.

@@ -4,12 +4,14 @@
 
 #include "MvCloudCoordinator.h"
 #include "MvCloudManager.h"
+#include "MvCloudSnapshot.h"
 #include "MvMember.h"
 #include "MvMemberList.h"
 #include "MvSqsProcessor.h"
 
 // The room client's types in module "Mirvale": the room's coordinator of the canvas, the room
-// client the room view makes, its members and their list, and the event processor it holds.
+// client the room view makes, its members and their list, the event processor it holds, and the
+// host's room snapshot.
 struct MvRoomCloudCoordinatorForeign
 {
     Q_GADGET
@@ -45,4 +47,11 @@ struct MvRoomSqsProcessorForeign
     QML_FOREIGN(MvSqsProcessor)
     QML_NAMED_ELEMENT(MVLSqsProcessor)
     QML_UNCREATABLE("owned by the room client")
+};
+
+struct MvRoomCloudSnapshotForeign
+{
+    Q_GADGET
+    QML_FOREIGN(MvCloudSnapshot)
+    QML_NAMED_ELEMENT(MVLCloudSnapshot)
 };

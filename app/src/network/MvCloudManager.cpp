@@ -1767,12 +1767,23 @@ QString MvCloudManager::cloudPathForMd5(const QString &md5) const
     return m_uploadedFiles.value(md5);
 }
 
-QString MvCloudManager::cloudPathForFile(const QUrl &url) const
+QString MvCloudManager::md5OfLocalFile(const QUrl &url)
 {
     if (!url.isLocalFile())
         return {};
-    const QString md5 = XS::md5OfFile(QFileInfo(url.toLocalFile()).absoluteFilePath());
+    return XS::md5OfFile(QFileInfo(url.toLocalFile()).absoluteFilePath());
+}
+
+QString MvCloudManager::cloudPathForFile(const QUrl &url) const
+{
+    const QString md5 = md5OfLocalFile(url);
     return md5.isEmpty() ? QString() : cloudPathForMd5(md5);
+}
+
+QMap<QString, QString> MvCloudManager::uploadedFilePaths() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_uploadedFiles;
 }
 
 QString MvCloudManager::lastSnapshotPath() const

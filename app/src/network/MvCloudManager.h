@@ -198,6 +198,11 @@ public:
     QString cloudPathForMd5(const QString &md5) const;
     // The storage path recorded for the local file's md5, or "".
     QString cloudPathForFile(const QUrl &url) const;
+    // Every recorded storage path by md5: a copy that other threads may read.
+    QMap<QString, QString> uploadedFilePaths() const;
+    // The md5 under which a local file's upload is recorded; "" for other URLs and unreadable
+    // files. Any thread.
+    static QString md5OfLocalFile(const QUrl &url);
     // The storage path of the last snapshot that was uploaded in full: the path the server
     // told for it, else the room's snapshot path. "" before the first.
     QString lastSnapshotPath() const;

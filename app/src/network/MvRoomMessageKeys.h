@@ -54,6 +54,14 @@ public:
     static constexpr QLatin1StringView PageIds{"pageIds"};
     static constexpr QLatin1StringView SnapshotPath{"snapshot_path"};
 
+    // ---- Room snapshot files ----
+
+    // {"sequence_number": text, "data": [{"page": {...}, "elements": [...], "groups": [...]}]}
+    static constexpr QLatin1StringView SnapshotData{"data"};
+    static constexpr QLatin1StringView SnapshotPage{"page"};
+    // The page's place in the snapshot, from 1, as decimal text.
+    static constexpr QLatin1StringView PageOrderNumber{"page_order_number"};
+
     // ---- Other keys ----
 
     // The member a kickOut removes.

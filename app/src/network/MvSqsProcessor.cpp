@@ -4,8 +4,10 @@
 #include "MvModuleItem.h"
 #include "MvRoomMessageKeys.h"
 #include "MvSequenceNumber.h"
+#include "XGzip.h"
 #include "XS.h"
 
+#include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -23,6 +25,7 @@ const QString BatchJob = QStringLiteral("processSqsMessages");
 const QString PendingJob = QStringLiteral("processPendingMessages");
 const QString DeltaJob = QStringLiteral("applyDelta");
 const QString ResetJob = QStringLiteral("reset");
+const QString SnapshotJob = QStringLiteral("parseSnapshot");
 
 enum EventIndex {
     EventAddItems,
@@ -244,6 +247,136 @@ void MvSqsProcessor::applyDelta(const QJsonArray &entries, Done done)
                 done(true);
         });
     });
+}
+
+void MvSqsProcessor::parseSnapshot(const QUrl &fileUrl, const QString &afterPageId, Done done)
+{
+    m_queue->post(this, SnapshotJob, [this, fileUrl, afterPageId, done = std::move(done)] {
+        const QJsonObject snapshot = readSnapshot(fileUrl.toLocalFile());
+        const bool ok = !snapshot.isEmpty()
+                        && prepareSnapshotActions(snapshot.value(Keys::SnapshotData).toArray(), afterPageId);
+        if (ok) {
+            // Never back: messages after the snapshot may have been applied while it loaded, and
+            // a lower number would let their second delivery apply them again.
+            const QString number = text(snapshot, Keys::SequenceNumber);
+            QMutexLocker locker(&m_mutex);
+            if (MvSequenceNumber::isGreater(number, m_lastSequenceNumber))
+                m_lastSequenceNumber = MvSequenceNumber::normalized(number);
+        }
+        XDispatch::runInContext(this, [done, ok] {
+            if (done)
+                done(ok);
+        });
+    });
+}
+
+QJsonObject MvSqsProcessor::readSnapshot(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << QStringLiteral("[FAIL] can not open snapshot file %1, error: %2").arg(path, file.errorString());
+        return {};
+    }
+    QString error;
+    QByteArray content;
+    if (file.size() > MaxSnapshotBytes) {
+        error = QStringLiteral("larger than %1 bytes").arg(MaxSnapshotBytes);
+    } else {
+        content = file.readAll();
+        // The room stores snapshots gzip-compressed; a plain file is read as it is.
+        if (XGzip::hasMagic(content)) {
+            QByteArray unpacked;
+            XGzip::gunzip(content, MaxSnapshotBytes, &unpacked, &error);
+            content = unpacked;
+        }
+    }
+    QJsonParseError parseError{};
+    const QJsonObject snapshot = error.isEmpty() ? QJsonDocument::fromJson(content, &parseError).object()
+                                                 : QJsonObject();
+    if (error.isEmpty() && parseError.error != QJsonParseError::NoError)
+        error = parseError.errorString();
+    if (!error.isEmpty() || !snapshot.contains(Keys::SnapshotData) || !snapshot.contains(Keys::SequenceNumber)) {
+        QString warning = QStringLiteral("[FAIL] invalid snapshot file %1").arg(path);
+        if (!error.isEmpty())
+            warning += QStringLiteral(" (%1)").arg(error);
+        qWarning().noquote() << warning;
+        return {};
+    }
+    return snapshot;
+}
+
+bool MvSqsProcessor::prepareSnapshotActions(const QJsonArray &data, const QString &afterPageId)
+{
+    // One action to drop the empty page after the anchor, two per page, one per group.
+    qsizetype needed = 1 + 2 * data.size();
+    QList<std::pair<int, QJsonObject>> entries;
+    entries.reserve(data.size());
+    for (const QJsonValue &value : data) {
+        const QJsonObject entry = value.toObject();
+        needed += entry.value(Keys::Groups).toArray().size();
+        entries.append({XS::optInt(entry.value(Keys::SnapshotPage).toObject(), Keys::PageOrderNumber), entry});
+    }
+    if (waitingActions() + needed > MaxActions) {
+        qWarning().noquote() << "[FAIL] snapshot with more than" << MaxActions << "room actions refused";
+        return false;
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    postAction([this, afterPageId] {
+        MvPageModel *anchor = findPage(afterPageId);
+        if (!anchor)
+            return;
+        const int next = m_sceneModel->indexOfPage(anchor) + 1;
+        if (MvPageModel *page = m_sceneModel->page(next); page && page->isEmpty())
+            Q_EMIT aboutToDeletePage(next);
+    });
+    int i = 0;
+    for (const auto &[order, entry] : std::as_const(entries)) {
+        const QVariantMap pageMap = pageProps(entry.value(Keys::SnapshotPage).toObject(), Keys::PageId);
+        const QString pageId = pageMap.value(QStringLiteral("objectName")).toString();
+        postAction([this, afterPageId, pageMap, i] {
+            if (!m_sceneModel)
+                return;
+            MvPageModel *anchor = findPage(afterPageId);
+            const int count = m_sceneModel->pageCount();
+            // Within the board even when a page of the file turns out to be named as the anchor.
+            const int at = qMin((anchor ? m_sceneModel->indexOfPage(anchor) + 1 : 0) + i, count);
+            // Without an anchor the first page takes the place of the scene's first page.
+            if (at == 0 && count > 0) {
+                Q_EMIT aboutToAddPage(1, pageMap);
+                Q_EMIT aboutToDeletePage(0);
+                return;
+            }
+            Q_EMIT aboutToAddPage(at, pageMap);
+        });
+        QList<int> types;
+        QList<QVariantMap> props;
+        for (const QJsonValue &element : entry.value(Keys::Elements).toArray()) {
+            QVariantMap map = elementProps(element.toObject());
+            if (map.isEmpty())
+                continue;
+            types.append(map.take(QStringLiteral("type")).toInt());
+            props.append(map);
+        }
+        postAction([this, pageId, types, props] {
+            if (MvPageModel *page = findPage(pageId))
+                Q_EMIT aboutToAddItems(page, types, props);
+        });
+        for (const QJsonValue &groupValue : entry.value(Keys::Groups).toArray()) {
+            const QJsonObject group = groupValue.toObject();
+            const QString groupId = text(group, Keys::GroupId);
+            const QStringList names = texts(group.value(Keys::Elements).toArray());
+            postAction([this, pageId, groupId, names] {
+                MvPageModel *page = findPage(pageId);
+                const QList<MvItemModel *> items = page ? findItems(page, names) : QList<MvItemModel *>();
+                if (!items.isEmpty())
+                    Q_EMIT aboutToGroupItems(items, groupId);
+            });
+        }
+        ++i;
+    }
+    return true;
 }
 
 bool MvSqsProcessor::doProcessSqsMessage(const QJsonObject &message)

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -57,6 +58,9 @@ public:
     static constexpr int MaxActions = 100000;
     // Messages waiting (while inactive) at most; the oldest go first.
     static constexpr int MaxPendingMessages = 10000;
+    // A snapshot file larger than this is refused, and so is one whose gzip content unpacks
+    // to more.
+    static constexpr qint64 MaxSnapshotBytes = qint64(512) << 20;
 
     explicit MvSqsProcessor(QObject *parent = nullptr);
     // Drops the waiting jobs and waits for the running one.
@@ -80,6 +84,14 @@ public:
     // The entries of a delta reply, applied in their order after the messages already applied;
     // done(true) runs as an action after theirs (at once for no entries).
     void applyDelta(const QJsonArray &entries, Done done);
+
+    // Reads a room snapshot file (gzip, or plain JSON) on the queue and queues the actions that
+    // load it: its pages go after the page named afterPageId (an empty page right after that
+    // one is dropped first), or in place of the scene's first page when afterPageId names none;
+    // then each page's items and groups. The snapshot's number becomes the last sequence number
+    // unless a later one was applied already. done(ok) runs on the processor's thread once the
+    // actions are queued, before they run; done(false) leaves everything as it was.
+    void parseSnapshot(const QUrl &fileUrl, const QString &afterPageId, Done done);
 
     // Runs the first waiting action (main thread); whether more were waiting.
     bool runOneAction();
@@ -132,6 +144,10 @@ private:
     void prepareGroupActions(int event, const QString &pageId, const QJsonObject &message);
     void preparePageActions(int event, const QString &pageId, const QJsonObject &message);
     void prepareRoomActions(int event, const QJsonObject &message);
+    // The snapshot's JSON object; empty (logged) for a file that is not a snapshot.
+    static QJsonObject readSnapshot(const QString &path);
+    // Queues the actions of a snapshot's page entries; false (logged) when they do not fit.
+    bool prepareSnapshotActions(const QJsonArray &data, const QString &afterPageId);
     // Whether the message's sender hosts the room; logs the refusal when not (main thread).
     bool isFromHost(const QString &owner, const QString &event) const;
     // Appends under the mutex and tells the watchers.
