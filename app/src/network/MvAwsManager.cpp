@@ -441,7 +441,7 @@ void MvAwsManager::publishFIFO(const QString &topicArn, const QString &message,
 
 void MvAwsManager::publishFIFO(const QString &topicArn, const QString &message,
                                const QString &deduplicationId, const PublishCallback &callback,
-                               const PublishFailure &failure)
+                               const PublishFailure &failure, const PublishCallback &accepted)
 {
     MvAwsSnsClient::PublishRequest request;
     request.topicArn = topicArn;
@@ -461,6 +461,8 @@ void MvAwsManager::publishFIFO(const QString &topicArn, const QString &message,
     }
     qWarning().noquote() << QStringLiteral("Publish message success, MessageId : %1, SN : %2")
                                 .arg(result.messageId, result.sequenceNumber);
+    if (accepted)
+        accepted(result.sequenceNumber);
     publishStandard(topicArn, message, result.sequenceNumber, callback, failure);
 }
 

@@ -92,9 +92,12 @@ public:
                      const PublishCallback &callback);
     // The same with the deduplication id of the message's first try, so that a retry of a
     // publish whose answer was lost is not delivered twice; failure runs when the callback
-    // does not.
+    // does not. accepted runs with the FIFO topic's sequence number as soon as that topic took
+    // the message, before the standard topic's publish: a retry after a failure of the second
+    // step needs only that step.
     void publishFIFO(const QString &topicArn, const QString &message, const QString &deduplicationId,
-                     const PublishCallback &callback, const PublishFailure &failure = {});
+                     const PublishCallback &callback, const PublishFailure &failure = {},
+                     const PublishCallback &accepted = {});
     static bool isPermanentRefusal(const MvAwsOutcome &outcome);
     void publishStandard(const QString &topicArn, const QString &message,
                          const QString &sequenceNumber, const PublishCallback &callback,

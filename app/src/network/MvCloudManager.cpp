@@ -825,9 +825,19 @@ void MvCloudManager::sendNextMessage()
         head = m_outgoing.first();
         topic = m_snsTopic;
     }
-    m_aws->publishFIFO(topic, head.text, head.deduplicationId,
-                       [this](const QString &sequenceNumber) { onPublished(sequenceNumber); },
-                       [this](bool permanent) { onPublishFailed(permanent); });
+    const auto published = [this](const QString &sequenceNumber) { onPublished(sequenceNumber); };
+    const auto failed = [this](bool permanent) { onPublishFailed(permanent); };
+    if (!head.acceptedSequenceNumber.isEmpty()) {
+        m_aws->publishStandard(topic, head.text, head.acceptedSequenceNumber, published, failed);
+        return;
+    }
+    const QString deduplicationId = head.deduplicationId;
+    m_aws->publishFIFO(topic, head.text, deduplicationId, published, failed,
+                       [this, deduplicationId](const QString &sequenceNumber) {
+                           QMutexLocker locker(&m_mutex);
+                           if (!m_outgoing.isEmpty() && m_outgoing.first().deduplicationId == deduplicationId)
+                               m_outgoing.first().acceptedSequenceNumber = sequenceNumber;
+                       });
 }
 
 void MvCloudManager::onPublished(const QString &sequenceNumber)

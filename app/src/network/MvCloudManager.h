@@ -269,6 +269,9 @@ private:
         QString text;
         // Given on the first try and kept for every retry.
         QString deduplicationId;
+        // The FIFO topic's number once that topic took the message: a retry then publishes
+        // to the standard topic alone.
+        QString acceptedSequenceNumber;
         int failures = 0;
     };
 

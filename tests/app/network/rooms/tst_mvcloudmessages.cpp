@@ -8,6 +8,7 @@
 #include "AwsStandIn.h"
 #include "LogCapture.h"
 #include "MvCloudManager.h"
+#include "MvAwsSnsClient.h"
 #include "MvSequenceNumber.h"
 #include "MvSqsProcessor.h"
 #include "MvTestFamily.h"
@@ -254,6 +255,30 @@ private Q_SLOTS:
         const QStringList bodies = received.bodies();
         QCOMPARE(bodies.size(), 2);
         QCOMPARE(bodies.filter(QStringLiteral("SequenceNumber")).size(), 1);
+    }
+
+    // The FIFO topic took the message and the standard topic failed: the retry goes to the
+    // standard topic alone, so the FIFO copy is neither sent nor delivered twice.
+    void standardTopicFailureRetriesThatTopicAlone()
+    {
+        AwsStandIn::Fault fault;
+        fault.action = QStringLiteral("Publish");
+        fault.target = MvAwsSnsClient::standardTopicArn(RoomStack::FifoTopic);
+        fault.status = 500;
+        fault.errorCode = QStringLiteral("InternalError");
+        m_stack->aws->injectFault(fault);
+        const ReceivedBodies received(*m_host);
+        m_host->publishMessage(message("addItems", "p1", {"a"}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->pendingOutgoingMessages(), 0, 10000);
+
+        QCOMPARE(fifoRequests().size(), 1);
+        int standardTries = 0;
+        for (const auto &request : m_stack->aws->requestLog(QStringLiteral("Publish")))
+            standardTries += request.target == fault.target ? 1 : 0;
+        QCOMPARE(standardTries, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(received.bodies().size(), 2, 10000);
+        QTest::qWait(300);
+        QCOMPARE(received.bodies().size(), 2);
     }
 
     // A refusal of the message itself drops it with a "[FAIL]" log, and the next one goes.
