@@ -152,21 +152,13 @@ endfunction()
 # parsing is most of its compile time: with MIRVALE_UNITY_BUILD they are compiled in batches of 8
 # files of one module, each batch one translation unit that includes them (each file's code lies
 # in a namespace of its own), which takes about four fifths off their compile time. CMake's own
-# unity build cannot batch them, since they carry options of their own below.
-# Under the sanitizers they compile without the sanitizers and without optimisation: it is Qt's
-# generated code, not ours, the checks would only look into Qt's own accessors, and the tests run
-# it for seconds. The rest of each target and every link keep the build's options; the plain
-# build keeps its optimised bindings. Walks the QML module targets of every folder under <dir>
-# (default: the whole project); called once at the end of the top-level list file, after all
-# modules have their files.
+# unity build cannot batch them, since they carry options of their own (mv_compile_generated).
+# Walks the QML module targets of every folder under <dir> (default: the whole project); called
+# once at the end of the top-level list file, after all modules have their files.
 function(mv_compile_qml_cache)
     set(dir "${PROJECT_SOURCE_DIR}")
     if(ARGC GREATER 0)
         set(dir "${ARGV0}")
-    endif()
-    set(options)
-    if(MIRVALE_SANITIZE)
-        set(options -fno-sanitize=all "$<$<CONFIG:RelWithDebInfo>:-O0>")
     endif()
     get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target IN LISTS targets)
@@ -176,20 +168,70 @@ function(mv_compile_qml_cache)
         endif()
         get_target_property(sources ${target} SOURCES)
         list(FILTER sources INCLUDE REGEX "/\\.rcc/.*_(qml|js|mjs)\\.cpp$")
+        if(sources AND MIRVALE_UNITY_BUILD)
+            mv_qml_cache_batches(${target} sources ${sources})
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        mv_compile_qml_cache("${subdir}")
+    endforeach()
+endfunction()
+
+# mv_compile_generated([<dir>])
+# The C++ that Qt's tools generate is not compiled like our own. A target with a precompiled
+# header (the tests') force-includes it into every source, and loading it costs 4 to 5 seconds
+# even for moc's file of a test that has nothing to moc: its generated sources include what they
+# need, so they skip it. Under the sanitizers the bulk of it compiles without the sanitizers and
+# without optimisation: the byte code and bindings of qmlcachegen (the batches of
+# mv_compile_qml_cache), the meta-object code of moc (each target's mocs_compilation.cpp) and the
+# QML type registrations. It is Qt's code, not ours: the checks would only look into the
+# accessors and tables it calls and fills, the tests run it for seconds, and the sanitizers
+# nearly double the compile time of moc's code and the registrations. Our own sources, the small
+# plugin and loader glue (which costs the same either way) and every link keep the build's
+# options; the plain build keeps its optimised bindings. Walks the targets of every folder under
+# <dir> (default: the whole project); called once at the end of the top-level list file, after
+# mv_compile_qml_cache.
+function(mv_compile_generated)
+    set(dir "${PROJECT_SOURCE_DIR}")
+    if(ARGC GREATER 0)
+        set(dir "${ARGV0}")
+    endif()
+    set(options -fno-sanitize=all "$<$<CONFIG:RelWithDebInfo>:-O0>")
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        list(FILTER sources INCLUDE REGEX "^${PROJECT_BINARY_DIR}/.*\\.cpp$")
+        # AUTOMOC adds its file when the build system is generated, after this call; a property
+        # set on its path now is what it finds then.
+        get_target_property(automoc ${target} AUTOMOC)
+        if(automoc)
+            get_target_property(binary_dir ${target} BINARY_DIR)
+            list(APPEND sources "${binary_dir}/${target}_autogen/mocs_compilation.cpp")
+        endif()
         if(NOT sources)
             continue()
         endif()
-        if(MIRVALE_UNITY_BUILD)
-            mv_qml_cache_batches(${target} sources ${sources})
+        get_target_property(pch ${target} PRECOMPILE_HEADERS)
+        get_target_property(pch_from ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+        if(pch OR pch_from)
+            set_source_files_properties(${sources} TARGET_DIRECTORY ${target}
+                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
         endif()
-        if(options)
+        if(MIRVALE_SANITIZE)
+            list(FILTER sources INCLUDE REGEX
+                "(_qmltyperegistrations|/\\.rcc/qmlcache/.*_(qml|js|mjs)|_qmlcache/batch_[0-9]+|/mocs_compilation)\\.cpp$")
             set_source_files_properties(${sources} TARGET_DIRECTORY ${target}
                 PROPERTIES COMPILE_OPTIONS "${options}")
         endif()
     endforeach()
     get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
     foreach(subdir IN LISTS subdirs)
-        mv_compile_qml_cache("${subdir}")
+        mv_compile_generated("${subdir}")
     endforeach()
 endfunction()
 
