@@ -1352,9 +1352,12 @@ void MvCloudManager::onMembersEditableChanged(const QMap<QString, int> &changes)
                 qWarning().noquote() << "client ID =" << it.key() << "is not in DB";
                 continue;
             }
+            // The shadow tells the whole state again after a reconnect: only a right that
+            // changes moves the count.
+            const bool wasEditable = target->isEditable();
             target->setIsEditable(it.value() == 1);
-            if (!target->isHost())
-                sum += it.value() == 1 ? 1 : -1;
+            if (!target->isHost() && target->isEditable() != wasEditable)
+                sum += target->isEditable() ? 1 : -1;
             if (target->isSelf())
                 self->setReadOnly(!target->isEditable());
         }

@@ -7,14 +7,12 @@
 // tokens reach every member as the room service's marks; a first connection to a broker that is
 // down is a lost connection that heals once the broker is up.
 #include "AwsStandIn.h"
+#include "BrokerRoomTest.h"
 #include "MvAwsManager.h"
 #include "MvCloudManager.h"
-#include "MvMqttTestSeam.h"
 #include "MvSqsProcessor.h"
 #include "MvTestFamily.h"
-#include "PrivateBroker.h"
 #include "RoomTestFixture.h"
-#include "ShadowService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -102,37 +100,25 @@ QStringList marks(const QList<Delivered> &messages)
     return lines;
 }
 
-class TestMvCloudRooms : public QObject
+class TestMvCloudRooms : public BrokerRoomTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase()
     {
-        if (PrivateBroker::program().isEmpty())
+        if (!brokerInstalled())
             QSKIP("[SKIP] mosquitto is not installed");
     }
 
     void init()
     {
-        m_broker = std::make_unique<PrivateBroker>();
-        QVERIFY(m_broker->start());
-        m_shadows = std::make_unique<ShadowService>();
-        QVERIFY2(m_shadows->start(m_broker->mqttPort()), qPrintable(m_shadows->error()));
-        MvMqttTestSeam::setTransport(QStringLiteral("ws"), m_broker->wsPort());
-        m_stack = std::make_unique<RoomStack>();
-        QVERIFY(m_stack->start());
-        m_stack->fixture.server.setShadows(m_shadows.get());
+        startRoomServices();
     }
 
     void cleanup()
     {
-        m_member.reset();
-        m_host.reset();
-        m_stack.reset();
-        m_shadows.reset();
-        m_broker.reset();
-        MvMqttTestSeam::reset();
+        stopRoomServices();
     }
 
     void hostAndMemberShareARoom()
@@ -238,6 +224,23 @@ private Q_SLOTS:
         QVERIFY(!member.isReadOnly());
     }
 
+    // The shadow tells the whole editing state again after a reconnect: a right told twice
+    // counts once, and so does its withdrawal.
+    void repeatedRightsCountOnce()
+    {
+        openAndJoin();
+        MvCloudManager &host = *m_host;
+        MvCloudManager &member = *m_member;
+        host.publishEditable({member.memberId()}, true);
+        QTRY_COMPARE_WITH_TIMEOUT(member.editableCount(), 1, 10000);
+        for (int state : {1, 1, 0, 0}) {
+            Q_EMIT member.aws()->membersEditableChanged({{member.memberId(), state}});
+            QTRY_COMPARE_WITH_TIMEOUT(member.isReadOnly(), state == 0, 5000);
+            QTest::qWait(100);
+            QCOMPARE(member.editableCount(), state);
+        }
+    }
+
     // Item tokens as the room sees them: every grant and release reaches the other member as the
     // room service's mark message, with the keys its receiver reads and the room's token; a
     // refused request (another member holds the items, or the whole page) tells nobody.
@@ -326,27 +329,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_host->connectionState(), MvCloudManager::StateConnected, 20000);
         QCOMPARE(m_host->mode(), MvCloudManager::ModeBecomeHost);
     }
-
-private:
-    void openAndJoin()
-    {
-        m_host = m_stack->makeManager(20.0);
-        QVERIFY(m_stack->openRoom(*m_host));
-        QTRY_COMPARE_WITH_TIMEOUT(m_host->connectionState(), MvCloudManager::StateConnected, 10000);
-        m_host->setMode(MvCloudManager::ModeHost);
-        QVERIFY(!m_host->roomId().isEmpty());
-
-        m_member = m_stack->makeManager(20.0);
-        QVERIFY(m_stack->joinRoom(*m_member, m_host->roomId(), QStringLiteral("Ann")));
-        QTRY_COMPARE_WITH_TIMEOUT(m_member->connectionState(), MvCloudManager::StateConnected, 10000);
-        m_member->setMode(MvCloudManager::ModeClient);
-    }
-
-    std::unique_ptr<PrivateBroker> m_broker;
-    std::unique_ptr<ShadowService> m_shadows;
-    std::unique_ptr<RoomStack> m_stack;
-    std::unique_ptr<MvCloudManager> m_host;
-    std::unique_ptr<MvCloudManager> m_member;
 };
 
 }  // namespace

@@ -7,19 +7,17 @@
 // applies its processor's actions to a real scene one per turn of the event loop, as the
 // coordinator does.
 #include "AwsStandIn.h"
+#include "BrokerRoomTest.h"
 #include "DocumentModels.h"
 #include "ModelFixture.h"
 #include "MvCloudManager.h"
 #include "MvElementJson.h"
-#include "MvMqttTestSeam.h"
 #include "MvRectModel.h"
 #include "MvRoomMessage.h"
 #include "MvRoomMessageKeys.h"
 #include "MvSqsProcessor.h"
 #include "MvTestFamily.h"
-#include "PrivateBroker.h"
 #include "RoomTestFixture.h"
-#include "ShadowService.h"
 
 #include <QJsonDocument>
 #include <QQmlExtensionPlugin>
@@ -250,37 +248,25 @@ bool hasRepeatedPublish(const QList<AwsStandIn::LoggedRequest> &publishes)
     return false;
 }
 
-class TestMvRoomEdits : public QObject
+class TestMvRoomEdits : public BrokerRoomTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase()
     {
-        if (PrivateBroker::program().isEmpty())
+        if (!brokerInstalled())
             QSKIP("[SKIP] mosquitto is not installed");
     }
 
     void init()
     {
-        m_broker = std::make_unique<PrivateBroker>();
-        QVERIFY(m_broker->start());
-        m_shadows = std::make_unique<ShadowService>();
-        QVERIFY2(m_shadows->start(m_broker->mqttPort()), qPrintable(m_shadows->error()));
-        MvMqttTestSeam::setTransport(QStringLiteral("ws"), m_broker->wsPort());
-        m_stack = std::make_unique<RoomStack>();
-        QVERIFY(m_stack->start());
-        m_stack->fixture.server.setShadows(m_shadows.get());
+        startRoomServices();
     }
 
     void cleanup()
     {
-        m_member.reset();
-        m_host.reset();
-        m_stack.reset();
-        m_shadows.reset();
-        m_broker.reset();
-        MvMqttTestSeam::reset();
+        stopRoomServices();
     }
 
     void everyEditAppliedOnceInOrder()
@@ -357,26 +343,6 @@ private Q_SLOTS:
         QCOMPARE(applied, range(EditCount));
         QCOMPARE(elements(memberScene->page), elements(hostScene->page));
     }
-
-private:
-    void openAndJoin()
-    {
-        m_host = m_stack->makeManager(20.0);
-        QVERIFY(m_stack->openRoom(*m_host));
-        QTRY_COMPARE_WITH_TIMEOUT(m_host->connectionState(), MvCloudManager::StateConnected, 10000);
-        m_host->setMode(MvCloudManager::ModeHost);
-
-        m_member = m_stack->makeManager(20.0);
-        QVERIFY(m_stack->joinRoom(*m_member, m_host->roomId(), QStringLiteral("Ann")));
-        QTRY_COMPARE_WITH_TIMEOUT(m_member->connectionState(), MvCloudManager::StateConnected, 10000);
-        m_member->setMode(MvCloudManager::ModeClient);
-    }
-
-    std::unique_ptr<PrivateBroker> m_broker;
-    std::unique_ptr<ShadowService> m_shadows;
-    std::unique_ptr<RoomStack> m_stack;
-    std::unique_ptr<MvCloudManager> m_host;
-    std::unique_ptr<MvCloudManager> m_member;
 };
 
 }  // namespace
