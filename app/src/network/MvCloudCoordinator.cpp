@@ -7,6 +7,7 @@
 #include "MvItemModelList.h"
 #include "MvMember.h"
 #include "MvMemoModel.h"
+#include "MvModule.h"
 #include "MvPageModel.h"
 #include "MvPageModelList.h"
 #include "MvRoomMessage.h"
@@ -20,10 +21,23 @@
 #include <QJSEngine>
 #include <QJsonArray>
 #include <QQmlEngine>
+#include <QQmlProperty>
+
+#include <utility>  // for std::exchange
 
 namespace {
 
 using Keys = MvRoomMessageKeys;
+
+const QString ProcessActionTask = QStringLiteral("processAction");
+const QString FetchBackgroundsTask = QStringLiteral("fetchBackgrounds");
+const QString BackgroundImage = QStringLiteral("backgroundImage");
+const QString CloudScheme = QStringLiteral("cloud");
+
+bool isCloudUrl(const QVariant &value)
+{
+    return value.toUrl().scheme() == CloudScheme;
+}
 
 // The names of the items that take part in acquisition (those already announced to the room),
 // in list order without repeats; `names` gets the same as a set.
@@ -110,6 +124,7 @@ void MvCloudCoordinator::setManager(MvCloudManager *manager)
                              << connect(m_sqs, &MvSqsProcessor::aboutToLeave, this, &MvCloudCoordinator::aboutToLeave)
                              << connect(m_sqs, &MvSqsProcessor::aboutToMark, this,
                                         [this](const QJsonObject &obj) { applyUserMark(obj); });
+        connectProcessor();
     }
     Q_EMIT managerChanged();
     updateScene();
@@ -137,11 +152,14 @@ void MvCloudCoordinator::updateState()
 {
     const MvCloudManager::Mode mode = m_manager ? m_manager->mode() : MvCloudManager::ModeLocal;
     const bool inRoom = mode == MvCloudManager::ModeClient || mode == MvCloudManager::ModeHost;
-    // A joining member's processor stays inactive: room events are applied only after the
-    // room's scene and the messages that followed it, which the join hands over itself, so that
-    // a live message that is also in that backlog is applied once and after the scene.
+    // A joining member's processor stays inactive until the join has handed over the room's
+    // scene and the messages that followed it, so that a live message that is also in that
+    // backlog is applied once and after the scene; a later state change of the join (a right
+    // told meanwhile) leaves it running.
+    if (mode != MvCloudManager::ModeBecomeClient)
+        m_isJoined = false;
     if (m_sqs)
-        m_sqs->setActive(inRoom);
+        m_sqs->setActive(inRoom || m_isJoined);
     if (mode == MvCloudManager::ModeLocal) {
         setReadOnly(false);
         setActive(false);
@@ -152,6 +170,7 @@ void MvCloudCoordinator::updateState()
         setReadOnly(true);
         setActive(false);
     }
+    scheduleProcessAction();
 }
 
 void MvCloudCoordinator::setActive(bool active)
@@ -472,15 +491,17 @@ void MvCloudCoordinator::suspend()
     if (++m_suspendCount != 1)
         return;
     Q_EMIT isSuspendedChanged();
+    // The background fetches not started yet stay listed and go out again on resume().
     m_dispatchQueue->removeAll();
 }
 
 void MvCloudCoordinator::resume()
 {
-    if (m_suspendCount == 0)
+    if (m_suspendCount == 0 || --m_suspendCount > 0)
         return;
-    if (--m_suspendCount == 0)
-        Q_EMIT isSuspendedChanged();
+    Q_EMIT isSuspendedChanged();
+    postBackgroundFetches();
+    scheduleProcessAction();
 }
 
 void MvCloudCoordinator::linkGoogleAccount()
@@ -623,13 +644,7 @@ void MvCloudCoordinator::uploadSnapshot(const QUrl &fileUrl, bool pagesOnly, con
 void MvCloudCoordinator::downloadSnapshot(const QJSValue &callback)
 {
     const XQmlCallback done(callback, engine());
-    if (!m_manager || !m_sqs) {
-        done.call({false});
-        return;
-    }
-    // The room's scene is read by the snapshot reader, which this build does not have yet.
-    qInfo().noquote() << "[SKIP] downloadSnapshot: room scenes cannot be loaded yet";
-    done.call({false});
+    downloadSnapshot([done](bool ok) { done.call({ok}); });
 }
 
 void MvCloudCoordinator::requestStorageUrls(const QUrl &url, const QString &contentType, const QJSValue &callback)
@@ -710,6 +725,325 @@ void MvCloudCoordinator::handsDown(const QString &memberId, const QJSValue &call
         return;
     }
     m_manager->handsDown(memberId, [done, memberId](bool ok) { done.call({ok, memberId}); });
+}
+
+// ---- room events ----
+
+void MvCloudCoordinator::connectProcessor()
+{
+    MvSqsProcessor *sqs = m_sqs;
+    m_managerConnections
+        << connect(sqs, &MvSqsProcessor::activeChanged, this, &MvCloudCoordinator::scheduleProcessAction)
+        // Emitted on the processor's queue.
+        << connect(sqs, &MvSqsProcessor::actionAvailable, this, &MvCloudCoordinator::scheduleProcessAction,
+                   Qt::QueuedConnection)
+        << connect(sqs, &MvSqsProcessor::aboutToAddItems, this, &MvCloudCoordinator::addItems)
+        << connect(sqs, &MvSqsProcessor::aboutToUpdateItems, this, &MvCloudCoordinator::updateItems)
+        << connect(sqs, &MvSqsProcessor::aboutToDeleteItems, this, &MvCloudCoordinator::deleteItems)
+        << connect(sqs, &MvSqsProcessor::aboutToClearItems, this,
+                   [this](MvPageModel *page) { clearItems(page, false); })
+        << connect(sqs, &MvSqsProcessor::aboutToGroupItems, this, &MvCloudCoordinator::groupItems)
+        << connect(sqs, &MvSqsProcessor::aboutToUngroupItems, this, &MvCloudCoordinator::ungroupItems)
+        << connect(sqs, &MvSqsProcessor::aboutToAddPage, this, &MvCloudCoordinator::addPage)
+        << connect(sqs, &MvSqsProcessor::aboutToInsertPage, this, &MvCloudCoordinator::insertPages)
+        << connect(sqs, &MvSqsProcessor::aboutToCopyPage, this, &MvCloudCoordinator::copyPage)
+        << connect(sqs, &MvSqsProcessor::aboutToMovePage, this, &MvCloudCoordinator::movePage)
+        << connect(sqs, &MvSqsProcessor::aboutToUpdatePage, this, &MvCloudCoordinator::updatePage)
+        << connect(sqs, &MvSqsProcessor::aboutToClearPage, this, &MvCloudCoordinator::clearPage)
+        << connect(sqs, &MvSqsProcessor::aboutToDeletePage, this, &MvCloudCoordinator::deletePage);
+}
+
+void MvCloudCoordinator::scheduleProcessAction()
+{
+    if (m_suspendCount > 0 || !m_sqs || !m_sqs->isActive())
+        return;
+    // One waiting task at most: it runs one action and posts the next, so that the event loop
+    // turns between two room actions.
+    m_dispatchQueue->postUnique(this, ProcessActionTask, [this] { processAction(); });
+}
+
+void MvCloudCoordinator::processAction()
+{
+    if (m_suspendCount > 0 || !m_sqs || !m_sqs->isActive())
+        return;
+    const QPointer<MvCloudCoordinator> self(this);
+    const bool more = m_sqs->runOneAction();
+    if (self && more)
+        scheduleProcessAction();
+}
+
+void MvCloudCoordinator::addItems(MvPageModel *page, const QList<int> &types, const QList<QVariantMap> &props)
+{
+    if (!page || types.isEmpty())
+        return;
+    MvModule *module = page->module();
+    if (!module) {
+        qWarning().noquote() << "[FAIL] addItems on a page without module:" << page->objectName();
+        return;
+    }
+    const qsizetype count = qMin(types.size(), props.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        // A message delivered twice must not make two items of one name: every later look-up
+        // by name would find only one of them.
+        const QString name = props.at(i).value(QStringLiteral("objectName")).toString();
+        if (!name.isEmpty() && page->findByName(name)) {
+            qInfo().noquote() << "[SKIP] addItems:" << name << "is on page" << page->objectName() << "already";
+            continue;
+        }
+        MvItemModel *item = module->createItemModel(MvModuleItem::Type(types.at(i)), page, props.at(i));
+        if (!item) {
+            qWarning().noquote() << "[FAIL] addItems: can't create" << name << "of type" << types.at(i);
+            continue;
+        }
+        page->items()->append(item);
+    }
+    if (m_canvas)
+        m_canvas->refreshPage(page);
+    applyPendingMarks();
+}
+
+void MvCloudCoordinator::updateItems(const QList<MvItemModel *> &items, const QList<QVariantMap> &props)
+{
+    const qsizetype count = qMin(items.size(), props.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        MvItemModel *item = items.at(i);
+        // The message carries the content in its new size: a resize must not stretch it again.
+        const bool stretchable = item->isContentStretchable();
+        item->setIsContentStretchable(false);
+        const QVariantMap &map = props.at(i);
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            QQmlProperty::write(item, it.key(), it.value());
+        item->setIsContentStretchable(stretchable);
+    }
+}
+
+void MvCloudCoordinator::deleteItems(const QList<MvItemModel *> &items)
+{
+    MvPageModel *page = items.isEmpty() ? nullptr : items.first()->page();
+    if (!page)
+        return;
+    for (MvItemModel *item : items) {
+        if (item->page() == page)
+            page->items()->removeOne(item);
+    }
+    if (m_canvas)
+        m_canvas->refreshPage(page);
+}
+
+void MvCloudCoordinator::clearItems(MvPageModel *page, bool all)
+{
+    if (!page)
+        return;
+    Q_EMIT aboutToDiscardPage(page);
+    QList<MvItemModel *> removed;
+    for (MvItemModel *item : page->items()->model()) {
+        // Locked items, infinite clones and items still uploading are not the room's to clear.
+        if (all || (!item->isInfiniteClone() && !item->isLocked() && item->isContentValid()))
+            removed.append(item);
+    }
+    if (removed.size() == page->items()->count()) {
+        page->items()->clear();
+    } else {
+        for (MvItemModel *item : std::as_const(removed))
+            page->items()->removeOne(item);
+    }
+    page->resetTransform();
+    page->resetBoundingRect();
+    if (m_canvas)
+        m_canvas->refreshPage(page);
+}
+
+void MvCloudCoordinator::groupItems(const QList<MvItemModel *> &items, const QString &groupName)
+{
+    if (MvPageModel *page = items.isEmpty() ? nullptr : items.first()->page())
+        page->createGroup(items, groupName);
+}
+
+void MvCloudCoordinator::ungroupItems(const QList<MvItemModel *> &items, const QList<qreal> &zOrder)
+{
+    MvPageModel *page = items.isEmpty() ? nullptr : items.first()->page();
+    if (!page)
+        return;
+    if (zOrder.isEmpty())
+        page->removeGroup(items);
+    else
+        page->removeGroup(items, zOrder);
+}
+
+void MvCloudCoordinator::addPage(int at, const QVariantMap &props)
+{
+    if (!m_scene)
+        return;
+    const QPointer<MvPageModel> shown = m_canvas ? m_canvas->pageModel() : nullptr;
+    MvPageModel *page = m_scene->insertPage(at, props);
+    // Until its file is here the page keeps the cloud URL it was given.
+    if (page && isCloudUrl(props.value(BackgroundImage)))
+        fetchBackground(page, props.value(BackgroundImage).toUrl());
+    displayPage(shown);
+}
+
+void MvCloudCoordinator::insertPages(const QString &fromPageId, const QString &toPageId, const QString &snapshotPath)
+{
+    Q_UNUSED(toPageId)
+    if (!m_manager || !m_sqs)
+        return;
+    const QPointer<MvCloudCoordinator> self(this);
+    m_manager->getCloudFile(QUrl(snapshotPath), [self, fromPageId](const QUrl &localUrl) {
+        if (!self || !self->m_manager || !self->m_sqs || localUrl.isEmpty() || !localUrl.isValid()
+            || self->m_manager->isConnectionAborted())
+            return;
+        self->m_sqs->parseSnapshot(localUrl, fromPageId, {});
+    });
+}
+
+void MvCloudCoordinator::copyPage(int from, int to, const QVariantMap &props)
+{
+    if (!m_scene)
+        return;
+    const QPointer<MvPageModel> shown = m_canvas ? m_canvas->pageModel() : nullptr;
+    m_scene->copyPage(from, to, props);
+    displayPage(shown);
+}
+
+void MvCloudCoordinator::movePage(int from, int to)
+{
+    if (!m_scene)
+        return;
+    const QPointer<MvPageModel> shown = m_canvas ? m_canvas->pageModel() : nullptr;
+    m_scene->movePage(from, to);
+    displayPage(shown);
+}
+
+void MvCloudCoordinator::updatePage(MvPageModel *page, const QVariantMap &props)
+{
+    if (!page)
+        return;
+    if (!props.contains(BackgroundImage))
+        page->setBackgroundImage(QUrl());
+    for (auto it = props.cbegin(); it != props.cend(); ++it) {
+        // The old image stays until the file of the new one is here.
+        if (it.key() == BackgroundImage && isCloudUrl(it.value()))
+            fetchBackground(page, it.value().toUrl());
+        else
+            QQmlProperty::write(page, it.key(), it.value());
+    }
+}
+
+void MvCloudCoordinator::clearPage(MvPageModel *page, const QVariantMap &props)
+{
+    if (!page)
+        return;
+    Q_EMIT aboutToDiscardPage(page);
+    clearItems(page, true);
+    updatePage(page, props);
+}
+
+void MvCloudCoordinator::deletePage(int at)
+{
+    if (!m_scene || at < 0 || at >= m_scene->pageCount())
+        return;
+    const int shownIndex = m_canvas ? m_canvas->pageIndex() : -1;
+    QPointer<MvPageModel> shown = m_canvas ? m_canvas->pageModel() : nullptr;
+    MvPageModel *page = m_scene->page(at);
+    Q_EMIT aboutToDiscardPage(page);
+    const QString name = page->objectName();
+    m_scene->deletePage(at);
+    if (m_scene->pageCount() == 0) {
+        // A board always has a page: the last one comes back empty, under its name.
+        QVariantMap props{{QStringLiteral("objectName"), name}};
+        if (m_canvas)
+            props.insert(QStringLiteral("backgroundColor"), m_canvas->defaultBackgroundColor());
+        shown = m_scene->insertPage(-1, props);
+    } else if (at == shownIndex) {
+        shown = m_scene->page(at);
+        if (!shown)
+            shown = m_scene->page(at - 1);
+    }
+    displayPage(shown);
+}
+
+void MvCloudCoordinator::displayPage(MvPageModel *page)
+{
+    if (m_canvas)
+        m_canvas->refresh();
+    if (page)
+        Q_EMIT aboutToDisplayPage(page);
+}
+
+void MvCloudCoordinator::fetchBackground(MvPageModel *page, const QUrl &cloudUrl)
+{
+    // Only the page's latest background counts.
+    m_backgroundFetches.removeIf([page](const BackgroundFetch &fetch) { return fetch.page == page; });
+    m_backgroundFetches.append({page, cloudUrl});
+    postBackgroundFetches();
+}
+
+void MvCloudCoordinator::postBackgroundFetches()
+{
+    if (m_backgroundFetches.isEmpty() || m_suspendCount > 0)
+        return;
+    m_dispatchQueue->postUnique(this, FetchBackgroundsTask, [this] {
+        const QList<BackgroundFetch> fetches = std::exchange(m_backgroundFetches, {});
+        for (const BackgroundFetch &fetch : fetches) {
+            if (!fetch.page || !m_manager)
+                continue;
+            // A file that cannot be fetched leaves the page without background image.
+            m_manager->getCloudFile(fetch.cloudUrl, [page = fetch.page](const QUrl &localUrl) {
+                if (page)
+                    page->setBackgroundImage(localUrl);
+            });
+        }
+    });
+}
+
+void MvCloudCoordinator::activateProcessor()
+{
+    m_isJoined = true;
+    updateState();
+}
+
+void MvCloudCoordinator::downloadSnapshot(std::function<void(bool ok)> done)
+{
+    if (!m_manager || !m_sqs) {
+        done(false);
+        return;
+    }
+    // A new join: room events wait for its scene.
+    m_isJoined = false;
+    updateState();
+    const QPointer<MvCloudCoordinator> self(this);
+    // Whether the join can go on: the room client is still there and still connected.
+    const auto live = [self] {
+        return self && self->m_manager && self->m_sqs && !self->m_manager->isConnectionAborted();
+    };
+    m_manager->downloadSnapshot([self, live, done](const QUrl &snapshotUrl) {
+        if (!live() || snapshotUrl.isEmpty() || !snapshotUrl.isValid()) {
+            done(false);
+            return;
+        }
+        self->m_sqs->parseSnapshot(snapshotUrl, QString(), [self, live, done](bool parsed) {
+            if (!parsed || !live()) {
+                done(false);
+                return;
+            }
+            const QString after = self->m_sqs->lastSequenceNumber();
+            self->m_manager->downloadSnapshotDelta(after, [self, live, done](bool ok, const QJsonArray &entries) {
+                if (!ok || !live()) {
+                    done(false);
+                    return;
+                }
+                // The delta goes on the processor's queue before it becomes active: the live
+                // messages held meanwhile are then weighed against the delta's numbers, so one
+                // that is in both is applied once, and after the snapshot.
+                self->m_sqs->applyDelta(entries, [self, done](bool) {
+                    if (self && self->m_isUsingUserMark)
+                        self->refreshUserMarks();
+                    done(true);
+                });
+                self->activateProcessor();
+            });
+        });
+    });
 }
 
 // ---- user marks ----

@@ -15,6 +15,9 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
+
+#include <functional>  // for the join's completion
 
 class MvCanvasView;
 class MvCloudManager;
@@ -40,6 +43,12 @@ Q_MOC_INCLUDE("MvUserMark.h")
 // Outside a room (mode ModeLocal, or no room client) it behaves exactly as the canvas's default
 // coordinator: nothing is published and every acquisition is granted at once. In a room only an
 // active coordinator (host or member with the editing right) publishes and asks for items.
+//
+// It also applies the room's events to the canvas's scene: the room event processor queues one
+// action per event and the coordinator runs them one per turn of the event loop, while the
+// processor is active and the coordinator is not suspended. These changes open no transaction
+// and call no hook: they are neither published again nor undone locally, yet they step the
+// revisions of the items and pages they touch like any other change.
 //
 // Main thread only.
 class MvCloudCoordinator : public MvSceneCoordinator
@@ -98,7 +107,8 @@ public:
     Q_INVOKABLE QString clientName(const QString &owner) const;
     // Whether room events wait to be applied; false without room client.
     Q_INVOKABLE bool isBusy() const;
-    // Nested: room events are applied only once every suspend() is matched by a resume().
+    // Nested: room events are applied only once every suspend() is matched by a resume(). A
+    // suspension also holds back the fetches of pages' cloud backgrounds that have not started.
     Q_INVOKABLE void suspend();
     Q_INVOKABLE void resume();
     // The marks on the page, in ascending order of member id.
@@ -131,7 +141,11 @@ public:
     Q_INVOKABLE void leaveRoom() { leaveRoom(QJSValue()); }
     Q_INVOKABLE void uploadSnapshot(const QUrl &fileUrl, bool pagesOnly, const QJSValue &callback);
     Q_INVOKABLE void uploadSnapshot(const QUrl &fileUrl, bool pagesOnly) { uploadSnapshot(fileUrl, pagesOnly, QJSValue()); }
+    // Loads the room's scene for a joining member: the room's snapshot, then the messages that
+    // followed it; the room's events are applied from then on. callback(ok) once both are
+    // queued, before they are applied (isBusy() tells when they are).
     Q_INVOKABLE void downloadSnapshot(const QJSValue &callback);
+    void downloadSnapshot(std::function<void(bool ok)> done);
     Q_INVOKABLE void requestStorageUrls(const QUrl &url, const QString &contentType, const QJSValue &callback);
     Q_INVOKABLE void uploadFile(const QUrl &url, const QString &mimeType, const QJSValue &callback);
     Q_INVOKABLE void uploadFile(const QUrl &url, const QString &mimeType) { uploadFile(url, mimeType, QJSValue()); }
@@ -166,6 +180,12 @@ Q_SIGNALS:
     void isUsingUserMarkChanged();
 
 private:
+    struct BackgroundFetch
+    {
+        QPointer<MvPageModel> page;
+        QUrl cloudUrl;
+    };
+
     void updateScene();
     void updateState();
     void setActive(bool active);
@@ -183,6 +203,32 @@ private:
     MvPageModel *pageOfItems(const QList<MvItemModel *> &items, MvPageModel *fromPage, const char *event) const;
     void publishItems(QLatin1StringView event, const QList<MvItemModel *> &items, MvPageModel *fromPage);
     void publishGroups(QLatin1StringView event, const GroupMap &groups);
+
+    // ---- room events ----
+    void connectProcessor();
+    // Posts "processAction" when room events may be applied now.
+    void scheduleProcessAction();
+    void processAction();
+    void addItems(MvPageModel *page, const QList<int> &types, const QList<QVariantMap> &props);
+    void updateItems(const QList<MvItemModel *> &items, const QList<QVariantMap> &props);
+    void deleteItems(const QList<MvItemModel *> &items);
+    void clearItems(MvPageModel *page, bool all);
+    void groupItems(const QList<MvItemModel *> &items, const QString &groupName);
+    void ungroupItems(const QList<MvItemModel *> &items, const QList<qreal> &zOrder);
+    void addPage(int at, const QVariantMap &props);
+    void insertPages(const QString &fromPageId, const QString &toPageId, const QString &snapshotPath);
+    void copyPage(int from, int to, const QVariantMap &props);
+    void movePage(int from, int to);
+    void updatePage(MvPageModel *page, const QVariantMap &props);
+    void clearPage(MvPageModel *page, const QVariantMap &props);
+    void deletePage(int at);
+    // Rebuilds the page views and asks QML to show the page.
+    void displayPage(MvPageModel *page);
+    // The page's background becomes the local copy of the cloud file once it is fetched.
+    void fetchBackground(MvPageModel *page, const QUrl &cloudUrl);
+    void postBackgroundFetches();
+    // The processor applies events from now on (the join handed the room's scene over).
+    void activateProcessor();
 
     MvPageModel *findScenePage(const QString &pageId) const;
     void setUserMark(const QString &memberId, MvPageModel *page, const QList<MvItemModel *> &items);
@@ -202,6 +248,10 @@ private:
     QMap<QString, MvUserMark *> m_userMarks;
     bool m_isUsingUserMark = false;
     QMap<QString, QJsonObject> m_pendingMarks;
+    // Background fetches not started yet; kept over a suspension.
+    QList<BackgroundFetch> m_backgroundFetches;
+    // A joining member's processor runs once the join handed the room's scene over.
+    bool m_isJoined = false;
 
     QMetaObject::Connection m_sceneConnection;
     QList<QMetaObject::Connection> m_managerConnections;
