@@ -104,6 +104,7 @@ void MvCloudCoordinator::setManager(MvCloudManager *manager)
     for (const QMetaObject::Connection &connection : std::as_const(m_managerConnections))
         disconnect(connection);
     m_managerConnections.clear();
+    m_isJoined = false;
     m_manager = manager;
     m_sqs = manager ? manager->sqs() : nullptr;
     if (m_manager) {

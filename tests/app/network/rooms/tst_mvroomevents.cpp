@@ -107,6 +107,33 @@ private:
     quint64 m_sequenceNumber = 100;
 };
 
+// A host and a member in a room of the room server, storage and AWS stand-ins, the member's
+// room client bound to the boards' coordinator in place of the one of the boards. The boards'
+// messages (their room's id and token) still reach the member's processor directly.
+struct StoredRoom
+{
+    bool start(RoomBoards &boards)
+    {
+        if (!stack.start() || !storage.listen())
+            return false;
+        stack.fixture.server.setStorage(&storage);
+        host = stack.makeManager(20.0);
+        member = stack.makeManager(20.0);
+        if (!stack.openRoom(*host) || !stack.joinRoom(*member, host->roomId(), QStringLiteral("Ann")))
+            return false;
+        boards.coordinator.setManager(member.get());
+        member->sqs()->setRoom(RoomId, RoomToken, MemberId);
+        member->sqs()->setHostId(HostId);
+        member->setMode(MvCloudManager::ModeClient);
+        return member->sqs()->isActive();
+    }
+
+    RoomStack stack;
+    StorageStandIn storage;
+    std::unique_ptr<MvCloudManager> host;
+    std::unique_ptr<MvCloudManager> member;
+};
+
 // The number of items on the page before and after each turn of the event loop, until `count`
 // (or a limit).
 QList<qsizetype> countsPerTurn(const MvPageModel *page, qsizetype count)
@@ -358,6 +385,10 @@ private Q_SLOTS:
             b.host.page()->setBackgroundColor(Qt::green);
             return MvRoomMessage::page(Keys::UpdatePage, b.sender(), b.host.page(), false);
         }) << BoardCheck([](RoomBoards &b) { QCOMPARE(b.member.page()->backgroundColor(), QColor(Qt::green)); });
+        QTest::newRow("updatePage without background image") << RoomEdit([](RoomBoards &b) {
+            b.member.page()->setBackgroundImage(QUrl(QStringLiteral("qrc:/image/background/FullHD/bg_grid.png")));
+            return MvRoomMessage::page(Keys::UpdatePage, b.sender(), b.host.page(), false);
+        }) << BoardCheck([](RoomBoards &b) { QVERIFY(b.member.page()->backgroundImage().isEmpty()); });
     }
 
     void roomEditsStepRevisions()
@@ -428,25 +459,16 @@ private Q_SLOTS:
     // it waiting, and resume() sends it; without the file the page has no background image.
     void cloudBackgroundsOutliveASuspension()
     {
-        RoomStack stack;
-        QVERIFY(stack.start());
-        StorageStandIn storage;
-        QVERIFY(storage.listen());
-        stack.fixture.server.setStorage(&storage);
-        auto host = stack.makeManager(20.0);
-        QVERIFY(stack.openRoom(*host));
-        auto member = stack.makeManager(20.0);
-        QVERIFY(stack.joinRoom(*member, host->roomId(), QStringLiteral("Ann")));
-
+        RoomBoards boards(2);
+        StoredRoom room;
+        QVERIFY(room.start(boards));
         const QByteArray png = QByteArrayLiteral("\x89PNG\r\n\x1a\nnot much of a picture");
         const QString md5 = QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Md5).toHex());
-        const QString path = QStringLiteral("test/rooms/%1/%2_%3_imagepng").arg(host->roomId()).arg(png.size()).arg(md5);
-        storage.putFile(path, png);
+        const QString path =
+            QStringLiteral("test/rooms/%1/%2_%3_imagepng").arg(room.host->roomId()).arg(png.size()).arg(md5);
+        room.storage.putFile(path, png);
+        MvCloudManager *member = room.member.get();
 
-        RoomBoards boards(2);
-        boards.coordinator.setManager(member.get());
-        member->sqs()->setRoom(RoomId, RoomToken, MemberId);
-        member->setMode(MvCloudManager::ModeClient);
         MvPageModel *updated = boards.member.page(1);
         const QUrl oldImage(QStringLiteral("file:///old/background.png"));
         updated->setBackgroundImage(oldImage);
@@ -484,10 +506,43 @@ private Q_SLOTS:
         QCOMPARE(fetched.readAll(), png);
 
         // A file the storage does not have leaves no background image.
-        const QUrl missing(QStringLiteral("cloud:test/rooms/%1/9_%2_imagepng").arg(host->roomId(), QString(32, u'0')));
+        const QUrl missing(
+            QStringLiteral("cloud:test/rooms/%1/9_%2_imagepng").arg(room.host->roomId(), QString(32, u'0')));
         boards.host.page(1)->setBackgroundImage(missing);
         boards.deliver(MvRoomMessage::page(Keys::UpdatePage, boards.sender(), boards.host.page(1), false, resolver));
         QTRY_VERIFY_WITH_TIMEOUT(updated->backgroundImage().isEmpty(), 10000);
+    }
+
+    // Pages the host imports reach the member from their own snapshot: they are inserted after
+    // the page before them, with their items.
+    void importedPagesFromTheirSnapshot()
+    {
+        RoomBoards boards(1);
+        StoredRoom room;
+        QVERIFY(room.start(boards));
+        MvPageModel *imported = boards.host.scene->insertPage(1);
+        boards.hostItem(MvModuleItem::TypeRect, QStringLiteral("imported-item"), {0, 0, 8, 8}, 1);
+        MvCloudSnapshot snapshot;
+        snapshot.setManager(room.host.get());
+        snapshot.setScene(boards.host.scene);
+        QSignalSpy written(&snapshot, &MvCloudSnapshot::updated);
+        snapshot.startForPages({imported}, true);
+        QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, 10000);
+        CompletionProbe uploaded;
+        room.host->uploadSnapshot(written.first().first().toUrl(), true,
+                                  [&uploaded](bool ok) { uploaded.completion()(ok, 0); });
+        QVERIFY(uploaded.wait());
+        QVERIFY(uploaded.ok);
+        QSignalSpy displays(&boards.coordinator, &MvCloudCoordinator::aboutToDisplayPage);
+
+        boards.deliver(MvRoomMessage::insertPages(boards.sender(), imported, imported, room.host->lastSnapshotPath()));
+        MvSceneModel *scene = boards.member.scene;
+        QTRY_COMPARE_WITH_TIMEOUT(scene->pageCount(), 2, 10000);
+        QTRY_VERIFY(!boards.coordinator.isBusy() && scene->page(1)->items()->count() == 1);
+        QCOMPARE(scene->page(0)->objectName(), boards.host.page(0)->objectName());
+        QCOMPARE(scene->page(1)->objectName(), imported->objectName());
+        QCOMPARE(boards.memberNames(1), QStringList{QStringLiteral("imported-item")});
+        QVERIFY(!displays.isEmpty());
     }
 
     // A member joins while the host edits: a live edit that arrives during the join (held by
