@@ -1,0 +1,67 @@
+#pragma once
+
+#include "LoopbackHttpServer.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// Google's sign-in and Classroom on loopback for tests, on a LoopbackHttpServer:
+// - "/o/oauth2/auth" (authorize) redirects at once to the request's loopback redirect_uri with a
+//   fresh code and the request's state (or a foreign one, see answerWithForeignState);
+// - "/token" exchanges a code once for tokens, after checking the client id, the client secret,
+//   the redirect address and the PKCE verifier against the S256 challenge of the authorization;
+// - "/oauth2/v1/userinfo", "/v1/courses", "/v1/courses/<id>/teachers" and ".../students" answer
+//   requests that carry an issued access token, else 401 with Google's error object.
+// Every code and token it issued or received is listed, so that tests can look for them in logs,
+// settings files and keyrings.
+class GoogleStandIn : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const QString ClientId;
+    static const QString ClientSecret;
+
+    explicit GoogleStandIn(QObject *parent = nullptr);
+
+    bool listen();
+    LoopbackHttpServer &server();
+    QUrl authorizeUrl() const;
+    QUrl tokenUrl() const;
+    QUrl apiUrl() const;  // user info and Classroom on the same host
+
+    // The courses: "c1" named "Error analysis" (the word "error" in its texts) with two teachers
+    // and two students, "c2" named "Geometry" with neither.
+    static QJsonArray courses();
+
+    void answerWithForeignState(bool foreign);
+
+    // Codes, verifiers and tokens issued or received so far.
+    QStringList secretsSeen() const;
+    QString lastAccessToken() const;
+    int tokenExchanges() const;  // the successful ones
+
+private:
+    struct Grant
+    {
+        QString challenge;
+        QString redirectUri;
+    };
+
+    LoopbackHttpServer::Response authorize(const LoopbackHttpServer::Request &request);
+    LoopbackHttpServer::Response token(const LoopbackHttpServer::Request &request);
+    LoopbackHttpServer::Response authorised(const LoopbackHttpServer::Request &request,
+                                            const QJsonObject &answer) const;
+    void addCourse(const QJsonObject &course, const QJsonArray &teachers, const QJsonArray &students);
+
+    LoopbackHttpServer m_server;
+    QHash<QString, Grant> m_grants;  // by code, until exchanged
+    QStringList m_accessTokens;
+    QStringList m_secretsSeen;
+    bool m_foreignState = false;
+    int m_tokenExchanges = 0;
+    int m_issued = 0;
+};
