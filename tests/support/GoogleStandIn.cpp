@@ -113,6 +113,11 @@ int GoogleStandIn::tokenExchanges() const
     return m_tokenExchanges;
 }
 
+int GoogleStandIn::refreshes() const
+{
+    return m_refreshes;
+}
+
 void GoogleStandIn::addCourse(const QJsonObject &course, const QJsonArray &teachers,
                               const QJsonArray &students)
 {
@@ -163,11 +168,15 @@ Response GoogleStandIn::token(const LoopbackHttpServer::Request &request)
     const QString verifier = values.value(QStringLiteral("code_verifier"));
     if (!verifier.isEmpty())
         m_secretsSeen << verifier;
-    if (request.method != "POST" || values.value(QStringLiteral("grant_type")) != QLatin1String("authorization_code"))
+    const QString grantType = values.value(QStringLiteral("grant_type"));
+    if (request.method != "POST"
+        || (grantType != QLatin1String("authorization_code") && grantType != QLatin1String("refresh_token")))
         return errorAnswer(400, QStringLiteral("unsupported_grant_type"));
     if (values.value(QStringLiteral("client_id")) != ClientId
         || values.value(QStringLiteral("client_secret")) != ClientSecret)
         return errorAnswer(401, QStringLiteral("invalid_client"));
+    if (grantType == QLatin1String("refresh_token"))
+        return refresh(values);
     if (!m_grants.contains(code))
         return errorAnswer(400, QStringLiteral("invalid_grant"));
     const Grant grant = m_grants.take(code);
@@ -180,10 +189,25 @@ Response GoogleStandIn::token(const LoopbackHttpServer::Request &request)
     const QString accessToken = randomText("ya29.");
     const QString refreshToken = randomText("1//");
     m_accessTokens << accessToken;
+    m_refreshTokens << refreshToken;
     m_secretsSeen << accessToken << refreshToken;
     ++m_tokenExchanges;
     return Response::json({{QStringLiteral("access_token"), accessToken},
                            {QStringLiteral("refresh_token"), refreshToken},
+                           {QStringLiteral("expires_in"), 3599},
+                           {QStringLiteral("token_type"), QStringLiteral("Bearer")}});
+}
+
+// Google answers a refresh with a new access token only; the refresh token stays.
+Response GoogleStandIn::refresh(const QHash<QString, QString> &form)
+{
+    if (!m_refreshTokens.contains(form.value(QStringLiteral("refresh_token"))))
+        return errorAnswer(400, QStringLiteral("invalid_grant"));
+    const QString accessToken = randomText("ya29.");
+    m_accessTokens << accessToken;
+    m_secretsSeen << accessToken;
+    ++m_refreshes;
+    return Response::json({{QStringLiteral("access_token"), accessToken},
                            {QStringLiteral("expires_in"), 3599},
                            {QStringLiteral("token_type"), QStringLiteral("Bearer")}});
 }

@@ -12,7 +12,8 @@
 // - "/o/oauth2/auth" (authorize) redirects at once to the request's loopback redirect_uri with a
 //   fresh code and the request's state (or a foreign one, see answerWithForeignState);
 // - "/token" exchanges a code once for tokens, after checking the client id, the client secret,
-//   the redirect address and the PKCE verifier against the S256 challenge of the authorization;
+//   the redirect address and the PKCE verifier against the S256 challenge of the authorization,
+//   and renews an access token for a refresh token it issued;
 // - "/oauth2/v1/userinfo", "/v1/courses", "/v1/courses/<id>/teachers" and ".../students" answer
 //   requests that carry an issued access token, else 401 with Google's error object.
 // Every code and token it issued or received is listed, so that tests can look for them in logs,
@@ -43,6 +44,7 @@ public:
     QStringList secretsSeen() const;
     QString lastAccessToken() const;
     int tokenExchanges() const;  // the successful ones
+    int refreshes() const;       // the successful ones
 
 private:
     struct Grant
@@ -53,6 +55,7 @@ private:
 
     LoopbackHttpServer::Response authorize(const LoopbackHttpServer::Request &request);
     LoopbackHttpServer::Response token(const LoopbackHttpServer::Request &request);
+    LoopbackHttpServer::Response refresh(const QHash<QString, QString> &form);
     LoopbackHttpServer::Response authorised(const LoopbackHttpServer::Request &request,
                                             const QJsonObject &answer) const;
     void addCourse(const QJsonObject &course, const QJsonArray &teachers, const QJsonArray &students);
@@ -60,8 +63,10 @@ private:
     LoopbackHttpServer m_server;
     QHash<QString, Grant> m_grants;  // by code, until exchanged
     QStringList m_accessTokens;
+    QStringList m_refreshTokens;
     QStringList m_secretsSeen;
     bool m_foreignState = false;
     int m_tokenExchanges = 0;
+    int m_refreshes = 0;
     int m_issued = 0;
 };

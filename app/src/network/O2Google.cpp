@@ -3,16 +3,23 @@
 #include "O0TokenStore.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QOAuth2AuthorizationCodeFlow>
 #include <QOAuthHttpServerReplyHandler>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QtDebug>
 
 namespace {
+
+// A token this close to its end is renewed before use, so that it does not run out on the way.
+constexpr int RefreshMarginSecs = 60;
 
 QByteArray base64Url(const QByteArray &bytes)
 {
@@ -120,6 +127,62 @@ quint16 O2Google::replyPort() const
     return m_replyServer && m_replyServer->isListening() ? m_replyServer->port() : 0;
 }
 
+bool O2Google::needsRefresh() const
+{
+    if (!m_store || !m_linked)
+        return false;
+    const O0TokenStore::Tokens tokens = m_store->tokens();
+    return !tokens.refreshToken.isEmpty() && tokens.expiresAt.isValid()
+           && tokens.expiresAt.addSecs(-RefreshMarginSecs) <= QDateTime::currentDateTimeUtc();
+}
+
+void O2Google::refresh()
+{
+    if (m_refreshReply)
+        return;
+    const QString refreshToken = m_store ? m_store->tokens().refreshToken : QString();
+    if (refreshToken.isEmpty() || !m_tokenUrl.isValid()) {
+        // Reported on the next turn, like an answer, so that callers hold their request ids first.
+        QMetaObject::invokeMethod(this, [this] { Q_EMIT refreshFinished(false); }, Qt::QueuedConnection);
+        return;
+    }
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
+    form.addQueryItem(QStringLiteral("refresh_token"), QString::fromLatin1(QUrl::toPercentEncoding(refreshToken)));
+    form.addQueryItem(QStringLiteral("client_id"), QString::fromLatin1(QUrl::toPercentEncoding(m_clientId)));
+    if (!m_clientSecret.isEmpty())
+        form.addQueryItem(QStringLiteral("client_secret"),
+                          QString::fromLatin1(QUrl::toPercentEncoding(m_clientSecret)));
+    QNetworkRequest request(m_tokenUrl);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    m_refreshReply = m_network->post(request, form.toString(QUrl::FullyEncoded).toLatin1());
+    QNetworkReply *reply = m_refreshReply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onRefreshReply(reply); });
+}
+
+void O2Google::onRefreshReply(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    m_refreshReply = nullptr;
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    const QString accessToken = answer.value(QStringLiteral("access_token")).toString();
+    if (reply->error() != QNetworkReply::NoError || accessToken.isEmpty() || !m_store || !m_linked) {
+        qWarning().noquote() << "[FAIL] Google sign-in: the access token could not be renewed";
+        Q_EMIT refreshFinished(false);
+        return;
+    }
+    O0TokenStore::Tokens tokens = m_store->tokens();
+    tokens.accessToken = accessToken;
+    // Google sends a new refresh token only now and then; the old one stays valid otherwise.
+    const QString refreshToken = answer.value(QStringLiteral("refresh_token")).toString();
+    if (!refreshToken.isEmpty())
+        tokens.refreshToken = refreshToken;
+    const int lifetime = answer.value(QStringLiteral("expires_in")).toInt(-1);
+    tokens.expiresAt = lifetime > 0 ? QDateTime::currentDateTimeUtc().addSecs(lifetime) : QDateTime();
+    m_store->save(tokens);
+    Q_EMIT refreshFinished(true);
+}
+
 void O2Google::link()
 {
     if (m_linked) {
@@ -143,6 +206,8 @@ void O2Google::link()
 void O2Google::unlink()
 {
     endFlow();
+    if (m_refreshReply)
+        m_refreshReply->abort();
     if (m_store)
         m_store->clear();
 }

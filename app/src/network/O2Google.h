@@ -45,6 +45,11 @@ public:
     QString token() const;
     // The port the reply server listens on while a sign-in waits for its redirect, else 0.
     quint16 replyPort() const;
+    // Whether the access token has run out (or is about to) and a refresh token can renew it.
+    bool needsRefresh() const;
+    // Renews the access token with the refresh token; refreshFinished(ok) follows. Calls made
+    // while a refresh runs join it.
+    void refresh();
 
 public Q_SLOTS:
     // Opens the sign-in page (openBrowser) and waits for the redirect; when already linked,
@@ -59,6 +64,7 @@ Q_SIGNALS:
     void linkingSucceeded();
     void openBrowser(const QUrl &url);
     void closeBrowser();
+    void refreshFinished(bool ok);
 
 private:
     bool startReplyServer();
@@ -67,6 +73,7 @@ private:
     void onGranted();
     void onNetworkReplyFinished(QNetworkReply *reply);
     void checkTokenExchange();
+    void onRefreshReply(QNetworkReply *reply);
     void fail(const QString &why);
     void endFlow();
 
@@ -84,4 +91,5 @@ private:
     QPointer<QOAuth2AuthorizationCodeFlow> m_flow;
     QPointer<QOAuthHttpServerReplyHandler> m_replyServer;
     QByteArray m_codeVerifier;
+    QPointer<QNetworkReply> m_refreshReply;
 };

@@ -4,6 +4,7 @@
 #include "MvGoogleManager.h"
 #include "XEnvironment.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
@@ -224,6 +225,52 @@ private Q_SLOTS:
         QCOMPARE(openedPages().size(), 1);
         QCOMPARE(m_google->tokenExchanges(), 1);
         QTRY_COMPARE(storedAccessToken(), m_google->lastAccessToken());
+    }
+
+    // A stored sign-in whose access token has run out is renewed with its refresh token before
+    // a request goes out; a refresh token the server does not know ends the request as failed.
+    void expiredTokenIsRenewedBeforeARequest_data()
+    {
+        QTest::addColumn<bool>("knownRefreshToken");
+        QTest::newRow("renewed") << true;
+        QTest::newRow("refresh refused") << false;
+    }
+
+    void expiredTokenIsRenewedBeforeARequest()
+    {
+        QFETCH(bool, knownRefreshToken);
+        makeManager();
+        signIn();
+        QTRY_COMPARE(storedAccessToken(), m_google->lastAccessToken());
+        QJsonObject stored = QJsonDocument::fromJson(m_keyring.entries.value(TokensName).toUtf8()).object();
+        stored.insert(QStringLiteral("expires_at"), QDateTime::currentSecsSinceEpoch() - 10);
+        if (!knownRefreshToken)
+            stored.insert(QStringLiteral("refresh_token"), QStringLiteral("1//unknown"));
+        const QString expiredToken = stored.value(QStringLiteral("access_token")).toString();
+        m_keyring.entries.insert(TokensName, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+
+        // The next run of the program, with the stored sign-in.
+        m_manager.reset();
+        m_manager = std::make_unique<MvGoogleManager>();
+        m_manager->setLocalPort(0);
+        m_manager->initialize();
+        QTRY_VERIFY(m_manager->isLinked());
+        QSignalSpy classInfo(m_manager.get(), &MvGoogleManager::getClassInfoSucceeded);
+        m_manager->getClassInfo();
+        if (knownRefreshToken) {
+            QVERIFY(classInfo.wait(10000));
+            QCOMPARE(m_google->refreshes(), 1);
+            QTRY_COMPARE(storedAccessToken(), m_google->lastAccessToken());
+            QVERIFY(storedAccessToken() != expiredToken);
+        } else {
+            QTRY_COMPARE(m_log->count(QStringLiteral("[Fail] Reply error: AuthenticationRequiredError")), 1);
+            QCOMPARE(m_log->count(QStringLiteral("[FAIL] Google sign-in: the access token could not be renewed")), 1);
+            QCOMPARE(classInfo.size(), 0);
+            QVERIFY(m_google->server().requests(QStringLiteral("/v1/courses")).isEmpty());
+        }
+        const QString logText = m_log->lines().join(QLatin1Char('\n'));
+        for (const QString &secret : m_google->secretsSeen())
+            QVERIFY2(!logText.contains(secret), "a code or token reached the log");
     }
 
     void requestBeforeSignInSendsNothing_data()
