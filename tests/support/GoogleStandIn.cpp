@@ -93,9 +93,19 @@ QJsonArray GoogleStandIn::courses()
                         {QStringLiteral("name"), QStringLiteral("Geometry")}}};
 }
 
-void GoogleStandIn::answerWithForeignState(bool foreign)
+void GoogleStandIn::setRedirect(Redirect redirect)
 {
-    m_foreignState = foreign;
+    m_redirect = redirect;
+}
+
+void GoogleStandIn::setTokenLifetime(int seconds)
+{
+    m_tokenLifetime = seconds;
+}
+
+void GoogleStandIn::refuseRefreshes(bool refuse)
+{
+    m_refuseRefreshes = refuse;
 }
 
 QStringList GoogleStandIn::secretsSeen() const
@@ -144,14 +154,19 @@ Response GoogleStandIn::authorize(const LoopbackHttpServer::Request &request)
         || redirect.host() != QLatin1String("127.0.0.1"))
         return errorAnswer(400, QStringLiteral("invalid_request"));
 
-    const QString code = randomText("code-");
-    m_secretsSeen << code;
-    m_grants.insert(code, {request.queryValue(QStringLiteral("code_challenge")), redirect.toString()});
     QUrl target(redirect);
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("state"), m_foreignState ? randomText("state-")
-                                                               : request.queryValue(QStringLiteral("state")));
-    query.addQueryItem(QStringLiteral("code"), code);
+    query.addQueryItem(QStringLiteral("state"), m_redirect == Redirect::ForeignState
+                                                    ? randomText("state-")
+                                                    : request.queryValue(QStringLiteral("state")));
+    if (m_redirect == Redirect::Denied) {
+        query.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));
+    } else {
+        const QString code = randomText("code-");
+        m_secretsSeen << code;
+        m_grants.insert(code, {request.queryValue(QStringLiteral("code_challenge")), redirect.toString()});
+        query.addQueryItem(QStringLiteral("code"), code);
+    }
     target.setQuery(query);
     Response response = Response::text(QByteArray(), 302, "text/plain");
     response.headers.append({"Location", target.toEncoded()});
@@ -194,21 +209,21 @@ Response GoogleStandIn::token(const LoopbackHttpServer::Request &request)
     ++m_tokenExchanges;
     return Response::json({{QStringLiteral("access_token"), accessToken},
                            {QStringLiteral("refresh_token"), refreshToken},
-                           {QStringLiteral("expires_in"), 3599},
+                           {QStringLiteral("expires_in"), m_tokenLifetime},
                            {QStringLiteral("token_type"), QStringLiteral("Bearer")}});
 }
 
 // Google answers a refresh with a new access token only; the refresh token stays.
 Response GoogleStandIn::refresh(const QHash<QString, QString> &form)
 {
-    if (!m_refreshTokens.contains(form.value(QStringLiteral("refresh_token"))))
+    if (m_refuseRefreshes || !m_refreshTokens.contains(form.value(QStringLiteral("refresh_token"))))
         return errorAnswer(400, QStringLiteral("invalid_grant"));
     const QString accessToken = randomText("ya29.");
     m_accessTokens << accessToken;
     m_secretsSeen << accessToken;
     ++m_refreshes;
     return Response::json({{QStringLiteral("access_token"), accessToken},
-                           {QStringLiteral("expires_in"), 3599},
+                           {QStringLiteral("expires_in"), m_tokenLifetime},
                            {QStringLiteral("token_type"), QStringLiteral("Bearer")}});
 }
 

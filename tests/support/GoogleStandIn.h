@@ -10,7 +10,7 @@
 
 // Google's sign-in and Classroom on loopback for tests, on a LoopbackHttpServer:
 // - "/o/oauth2/auth" (authorize) redirects at once to the request's loopback redirect_uri with a
-//   fresh code and the request's state (or a foreign one, see answerWithForeignState);
+//   fresh code and the request's state (or as setRedirect chooses);
 // - "/token" exchanges a code once for tokens, after checking the client id, the client secret,
 //   the redirect address and the PKCE verifier against the S256 challenge of the authorization,
 //   and renews an access token for a refresh token it issued;
@@ -38,7 +38,16 @@ public:
     // and two students, "c2" named "Geometry" with neither.
     static QJsonArray courses();
 
-    void answerWithForeignState(bool foreign);
+    enum class Redirect {
+        Code,          // a code with the request's state
+        ForeignState,  // a code with a state the program did not send
+        Denied,        // "error=access_denied", as when the user declines
+    };
+    void setRedirect(Redirect redirect);
+    // The lifetime the token answers give (3599 s unless set).
+    void setTokenLifetime(int seconds);
+    // Refuses every refresh with "invalid_grant", as for a revoked sign-in.
+    void refuseRefreshes(bool refuse);
 
     // Codes, verifiers and tokens issued or received so far.
     QStringList secretsSeen() const;
@@ -65,7 +74,9 @@ private:
     QStringList m_accessTokens;
     QStringList m_refreshTokens;
     QStringList m_secretsSeen;
-    bool m_foreignState = false;
+    Redirect m_redirect = Redirect::Code;
+    int m_tokenLifetime = 3599;
+    bool m_refuseRefreshes = false;
     int m_tokenExchanges = 0;
     int m_refreshes = 0;
     int m_issued = 0;

@@ -22,17 +22,6 @@ QString encode(const O0TokenStore::Tokens &tokens)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-O0TokenStore::Tokens decode(const QString &text)
-{
-    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
-    O0TokenStore::Tokens tokens;
-    tokens.accessToken = object.value(AccessTokenKey).toString();
-    tokens.refreshToken = object.value(RefreshTokenKey).toString();
-    if (object.contains(ExpiresAtKey))
-        tokens.expiresAt = QDateTime::fromSecsSinceEpoch(object.value(ExpiresAtKey).toInteger());
-    return tokens;
-}
-
 } // namespace
 
 O0TokenStore::O0TokenStore(MvSecretStore *secrets, QObject *parent)
@@ -61,31 +50,8 @@ O0TokenStore::Tokens O0TokenStore::tokens() const
     return m_tokens;
 }
 
-void O0TokenStore::load()
-{
-    if (!m_secrets) {
-        reportUnavailable();
-        return;
-    }
-    m_secrets->read(secretName(), [self = QPointer<O0TokenStore>(this)](bool ok, bool found,
-                                                                        const QString &value) {
-        if (!self)
-            return;
-        if (!ok) {
-            self->reportUnavailable();
-            return;
-        }
-        if (!found || self->m_changedLocally)
-            return;
-        self->m_tokens = decode(value);
-        if (!self->m_tokens.isEmpty())
-            Q_EMIT self->tokensChanged();
-    });
-}
-
 void O0TokenStore::save(const Tokens &tokens)
 {
-    m_changedLocally = true;
     m_tokens = tokens;
     Q_EMIT tokensChanged();
     write();
@@ -93,7 +59,6 @@ void O0TokenStore::save(const Tokens &tokens)
 
 void O0TokenStore::clear()
 {
-    m_changedLocally = true;
     const bool had = !m_tokens.isEmpty();
     m_tokens = {};
     if (had)

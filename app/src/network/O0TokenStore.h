@@ -7,9 +7,11 @@
 
 class MvSecretStore;
 
-// The tokens of one OAuth sign-in, kept in the system's secret store as one JSON text under
-// "<group>/tokens", never in the settings and never logged. Without a secret store they live in
-// memory for this run only (one "[SKIP]" log says so).
+// The tokens of one OAuth sign-in: held in memory and written to the system's secret store as
+// one JSON text under "<group>/tokens", never to the settings and never logged. Without a secret
+// store they live in memory for this run only (one "[SKIP]" log says so). Nothing is read back
+// at start: every sign-in begins by discarding the stored tokens (clear()), so a read would only
+// reach into the keyring, and perhaps ask the user to unlock it, each time a room client is made.
 class O0TokenStore : public QObject
 {
     Q_OBJECT
@@ -32,8 +34,6 @@ public:
     QString secretName() const;
 
     Tokens tokens() const;
-    // Reads the stored tokens; tokensChanged() follows when they differ from the ones held.
-    void load();
     void save(const Tokens &tokens);
     void clear();
 
@@ -47,7 +47,5 @@ private:
     QPointer<MvSecretStore> m_secrets;
     QString m_group;
     Tokens m_tokens;
-    // Set once tokens were saved or cleared: a late answer of a read must not bring back older ones.
-    bool m_changedLocally = false;
     bool m_reportedUnavailable = false;
 };

@@ -109,7 +109,6 @@ void O2Google::setStore(O0TokenStore *store)
         m_linked = linked;
         Q_EMIT linkedChanged();
     });
-    m_store->load();
 }
 
 bool O2Google::linked() const
@@ -266,9 +265,9 @@ void O2Google::onCallback(const QVariantMap &values)
 {
     if (!m_flow)
         return;
-    const QString error = callbackValue(values, QStringLiteral("error"));
-    if (!error.isEmpty()) {
-        fail(QStringLiteral("the account refused the sign-in (%1)").arg(error));
+    // The answer's own texts are not logged: anything on this computer can send them.
+    if (!callbackValue(values, QStringLiteral("error")).isEmpty()) {
+        fail(QStringLiteral("the sign-in was refused or cancelled in the browser"));
         return;
     }
     if (callbackValue(values, QStringLiteral("state")) != m_flow->state()) {

@@ -38,7 +38,7 @@ public:
     void setGrantFlow(int flow);
     void setAuthorizeUrl(const QUrl &url);
     void setTokenUrl(const QUrl &url);
-    // Takes the store over as a child and reads what it holds.
+    // Takes the store over as a child; the sign-in's tokens go there.
     void setStore(O0TokenStore *store);
 
     bool linked() const;

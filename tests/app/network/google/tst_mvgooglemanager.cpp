@@ -4,7 +4,6 @@
 #include "MvGoogleManager.h"
 #include "XEnvironment.h"
 
-#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
@@ -33,6 +32,7 @@ enum class Call { UserInfo, ClassInfo, Teachers, Students };
 } // namespace
 
 Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(GoogleStandIn::Redirect)
 
 // The Google manager as the room client drives it: the sign-in opens the page with the
 // recording browser (tests/support/browser/xdg-open first on PATH), which follows the stand-in's
@@ -215,58 +215,53 @@ private Q_SLOTS:
             QVERIFY2(!logText.contains(secret), "a code or token reached the log");
     }
 
-    // Every start forgets the stored sign-in and asks the browser again.
+    // Every start forgets the stored sign-in (also one an earlier run left in the keyring) and
+    // asks the browser again.
     void startWithAStoredTokenStillOpensThePage()
     {
-        m_keyring.entries.insert(TokensName, QStringLiteral(R"({"access_token":"stored-token","refresh_token":"r"})"));
-        makeManager();
-        QTRY_VERIFY(m_manager->isLinked());
-        signIn();
-        QCOMPARE(openedPages().size(), 1);
-        QCOMPARE(m_google->tokenExchanges(), 1);
-        QTRY_COMPARE(storedAccessToken(), m_google->lastAccessToken());
-    }
-
-    // A stored sign-in whose access token has run out is renewed with its refresh token before
-    // a request goes out; a refresh token the server does not know ends the request as failed.
-    void expiredTokenIsRenewedBeforeARequest_data()
-    {
-        QTest::addColumn<bool>("knownRefreshToken");
-        QTest::newRow("renewed") << true;
-        QTest::newRow("refresh refused") << false;
-    }
-
-    void expiredTokenIsRenewedBeforeARequest()
-    {
-        QFETCH(bool, knownRefreshToken);
+        m_keyring.entries.insert(TokensName, QStringLiteral(R"({"access_token":"earlier-run","refresh_token":"r"})"));
         makeManager();
         signIn();
         QTRY_COMPARE(storedAccessToken(), m_google->lastAccessToken());
-        QJsonObject stored = QJsonDocument::fromJson(m_keyring.entries.value(TokensName).toUtf8()).object();
-        stored.insert(QStringLiteral("expires_at"), QDateTime::currentSecsSinceEpoch() - 10);
-        if (!knownRefreshToken)
-            stored.insert(QStringLiteral("refresh_token"), QStringLiteral("1//unknown"));
-        const QString expiredToken = stored.value(QStringLiteral("access_token")).toString();
-        m_keyring.entries.insert(TokensName, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+        const QString first = storedAccessToken();
 
-        // The next run of the program, with the stored sign-in.
-        m_manager.reset();
-        m_manager = std::make_unique<MvGoogleManager>();
-        m_manager->setLocalPort(0);
-        m_manager->initialize();
-        QTRY_VERIFY(m_manager->isLinked());
-        QSignalSpy classInfo(m_manager.get(), &MvGoogleManager::getClassInfoSucceeded);
-        m_manager->getClassInfo();
-        if (knownRefreshToken) {
-            QVERIFY(classInfo.wait(10000));
+        signIn();
+        QCOMPARE(openedPages().size(), 2);
+        QCOMPARE(m_google->tokenExchanges(), 2);
+        QTRY_COMPARE(storedAccessToken(), m_google->lastAccessToken());
+        QVERIFY(storedAccessToken() != first);
+    }
+
+    // An access token about to run out is renewed with the refresh token before a request goes
+    // out; a refused renewal ends the request as failed without sending it.
+    void shortLivedTokenIsRenewedBeforeARequest_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("renewed") << false;
+        QTest::newRow("renewal refused") << true;
+    }
+
+    void shortLivedTokenIsRenewedBeforeARequest()
+    {
+        QFETCH(bool, refused);
+        makeManager();
+        m_google->setTokenLifetime(30);
+        m_google->refuseRefreshes(refused);
+        QSignalSpy userInfo(m_manager.get(), &MvGoogleManager::getUserInfoSucceeded);
+        m_manager->start();  // the user info request follows the sign-in at once
+        if (!refused) {
+            QVERIFY(userInfo.wait(20000));
+            QCOMPARE(m_google->tokenExchanges(), 1);
             QCOMPARE(m_google->refreshes(), 1);
+            const auto sent = m_google->server().requests(QStringLiteral("/oauth2/v1/userinfo"));
+            QCOMPARE(sent.size(), 1);
+            QCOMPARE(sent.first().headers.value("authorization"), "Bearer " + m_google->lastAccessToken().toLatin1());
             QTRY_COMPARE(storedAccessToken(), m_google->lastAccessToken());
-            QVERIFY(storedAccessToken() != expiredToken);
         } else {
             QTRY_COMPARE(m_log->count(QStringLiteral("[Fail] Reply error: AuthenticationRequiredError")), 1);
             QCOMPARE(m_log->count(QStringLiteral("[FAIL] Google sign-in: the access token could not be renewed")), 1);
-            QCOMPARE(classInfo.size(), 0);
-            QVERIFY(m_google->server().requests(QStringLiteral("/v1/courses")).isEmpty());
+            QCOMPARE(userInfo.size(), 0);
+            QVERIFY(m_google->server().requests(QStringLiteral("/oauth2/v1/userinfo")).isEmpty());
         }
         const QString logText = m_log->lines().join(QLatin1Char('\n'));
         for (const QString &secret : m_google->secretsSeen())
@@ -358,15 +353,28 @@ private Q_SLOTS:
         QVERIFY(classInfo.wait(10000));
     }
 
-    // A redirect whose state is not the one sent is refused before any code exchange.
-    void foreignStateIsRefused()
+    void refusedRedirectEndsTheSignIn_data()
     {
+        QTest::addColumn<GoogleStandIn::Redirect>("redirect");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("foreign state") << GoogleStandIn::Redirect::ForeignState
+                                       << QStringLiteral("[FAIL] Google sign-in: an answer whose state is not ours was refused");
+        QTest::newRow("denied by the user") << GoogleStandIn::Redirect::Denied
+                                            << QStringLiteral("[FAIL] Google sign-in: the sign-in was refused or cancelled in the browser");
+    }
+
+    // A redirect whose state is not the one sent, or that carries an error, ends the sign-in
+    // before any code exchange.
+    void refusedRedirectEndsTheSignIn()
+    {
+        QFETCH(GoogleStandIn::Redirect, redirect);
+        QFETCH(QString, text);
         makeManager();
-        m_google->answerWithForeignState(true);
+        m_google->setRedirect(redirect);
         QSignalSpy failed(m_manager.get(), &MvGoogleManager::linkingFailed);
         m_manager->start();
         QVERIFY(failed.wait(20000));
-        QCOMPARE(m_log->count(QStringLiteral("[FAIL] Google sign-in: an answer whose state is not ours was refused")), 1);
+        QCOMPARE(m_log->count(text), 1);
         QVERIFY(m_google->server().requests(QStringLiteral("/token")).isEmpty());
         QVERIFY(!m_manager->isLinked());
         QCOMPARE(m_manager->replyPort(), quint16(0));
