@@ -47,6 +47,8 @@ PACKAGES=(
   qml6-module-qt-labs-platform qml6-module-qtquick-dialogs
   qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtwebchannel
   qtkeychain-qt6-dev dbus-x11 dbus-daemon
+  # Google sign-in: OAuth 2.0 with a loopback reply server
+  qt6-networkauth-dev
   # media items: Qt Multimedia with the GStreamer elements it plays through, a sound server
   # for tests, ffmpeg for making test clips
   qt6-multimedia-dev qml6-module-qtmultimedia

@@ -1,22 +1,67 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import Mirvale
 
-// The Google sign-in view while sign-in is not part of the program: it never opens, and a
-// sign-in asked for ends as failed.
-Item {
+// Shown while the Google sign-in page is open in the user's browser: Google refuses sign-ins in
+// embedded web views, so the page never opens here, and this card only says where to continue.
+// It closes when the sign-in ends (close(), on the room client's aboutToCloseWebview) or with
+// Cancel, which reports cancelled() so that the sign-in can be ended.
+Popup {
     id: _googleLoginView
 
-    readonly property bool opened: false
+    readonly property real unit: MVLStyle.uiScaleFactor
+    // The sign-in page open in the browser; only shown as being there, never loaded here.
+    property url url
+    readonly property alias cancelButton: _cancel
 
-    visible: false
+    signal cancelled()
 
-    // callback(ok) learns at once that nobody signed in.
-    function open(callback) {
-        console.info("[SKIP] MVLGoogleLoginView.open: not built yet")
-        if (typeof callback === "function")
-            callback(false)
-        return false
+    anchors.centerIn: parent
+    width: 520 * unit
+    height: 220 * unit
+    modal: true
+    padding: 32 * unit
+    closePolicy: Popup.NoAutoClose
+    font.family: "sans-serif"
+
+    background: Rectangle {
+        radius: 16 * _googleLoginView.unit
+        color: "white"
     }
 
-    function close() {
+    // Shows the card for the sign-in page at url, which the browser has open.
+    function open(url) {
+        _googleLoginView.url = url === undefined ? "" : url
+        visible = true
+        return true
+    }
+
+    Column {
+        anchors.fill: parent
+        spacing: 24 * _googleLoginView.unit
+
+        Text {
+            id: _message
+            objectName: "message"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            font.pixelSize: 24 * _googleLoginView.unit
+            color: "#333333"
+            text: qsTr("continue in your browser")
+        }
+
+        Button {
+            id: _cancel
+            objectName: "cancel"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: qsTr("Cancel")
+            font.pixelSize: 20 * _googleLoginView.unit
+            onClicked: {
+                _googleLoginView.close()
+                _googleLoginView.cancelled()
+            }
+        }
     }
 }

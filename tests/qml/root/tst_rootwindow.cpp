@@ -1,3 +1,4 @@
+#include "MemoryKeyring.h"
 #include "MvContext.h"
 #include "MvDataCollection.h"
 #include "MvSecretStore.h"
@@ -31,36 +32,6 @@ void recordMessage(QtMsgType type, const QMessageLogContext &context, const QStr
     if (previousHandler)
         previousHandler(type, context, text);
 }
-
-// A keyring for the runs that need one (the test machine runs no secret service): names to
-// texts in memory, answering on the next turn of the event loop like the real one. `reachable`
-// false makes it fail like a keyring that does not answer.
-class MemoryKeyring : public MvSecretStore
-{
-public:
-    QHash<QString, QString> entries;
-    bool reachable = true;
-
-    void read(const QString &name, ReadDone done) override
-    {
-        QTimer::singleShot(0, this, [this, name, done] {
-            done(reachable, reachable && entries.contains(name), entries.value(name));
-        });
-    }
-
-    void write(const QString &name, const QString &value, Done done) override
-    {
-        QTimer::singleShot(0, this, [this, name, value, done] {
-            if (reachable) {
-                if (value.isEmpty())
-                    entries.remove(name);
-                else
-                    entries.insert(name, value);
-            }
-            done(reachable);
-        });
-    }
-};
 
 const QString StreamKey = QStringLiteral("abcd-efgh-ijkl-mnop");
 

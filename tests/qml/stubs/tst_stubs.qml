@@ -199,8 +199,6 @@ TestCase {
               call: (o, cb) => o.openBrowser(), answers: [] },
             { tag: "widgets openSpinnerWheel", component: _widgets, name: "MVLWidgetsView.openSpinnerWheel",
               call: (o, cb) => o.openSpinnerWheel(), answers: [] },
-            { tag: "google sign-in", component: _googleLogin, name: "MVLGoogleLoginView.open",
-              call: (o, cb) => o.open(cb), answers: [[false]] },
             { tag: "member question", component: _memberList, name: "MVLMemberListView.checkAction",
               call: (o, cb) => o.checkAction("Really?", cb), answers: [] },
             { tag: "web page", component: _webView, name: "MVLWebView.goTo",
