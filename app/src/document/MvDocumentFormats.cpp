@@ -11,6 +11,7 @@
 #include "MvModule.h"
 #include "MvMvlReader.h"
 #include "MvMvlWriter.h"
+#include "MvNotebookReader.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ void registerBuiltInFormats(Makers &makers)
                           [](QObject *parent) -> MvDocumentReader * { return new MvMvlReader(parent); });
     makers.writers.insert(MvDocumentFormats::FormatMvl,
                           [](QObject *parent) -> MvDocumentWriter * { return new MvMvlWriter(parent); });
+    makers.readers.insert(MvDocumentFormats::FormatNotebook,
+                          [](QObject *parent) -> MvDocumentReader * { return new MvNotebookReader(parent); });
     makers.readers.insert(MvDocumentFormats::FormatFlipchart,
                           [](QObject *parent) -> MvDocumentReader * { return new MvFlipchartReader(parent); });
 }

@@ -176,8 +176,6 @@ void MvIwbReader::onStart()
     if (!openDocument(&path) || shouldStop())
         return;
     m_documentSize = QFileInfo(path).size();
-    // Taken once per read: the property may change on the main thread meanwhile.
-    m_textFontFamily = defaultFontFamily();
     xmlReader = new XXmlReader(path, QString());
     if (!xmlReader->hasError())
         readDocument();
@@ -250,6 +248,9 @@ void MvIwbReader::onReset()
     m_collectedPoints.clear();
     // Only this class's own point reading may run on worker threads.
     m_parallelPoints = metaObject() == &MvIwbReader::staticMetaObject;
+    // Taken once per read, for every reader of this family: the property may change on the
+    // main thread meanwhile.
+    m_textFontFamily = defaultFontFamily();
     delete xmlReader;
     xmlReader = nullptr;
     m_mediaIndex.reset();
@@ -625,6 +626,41 @@ void MvIwbReader::dropItemPool()
 MvPageModel *MvIwbReader::pageOf(MvItemModel *item) const
 {
     return m_itemPages.value(item);
+}
+
+QList<MvItemModel *> MvIwbReader::pendingItemsFrom(qsizetype from) const
+{
+    QList<MvItemModel *> items;
+    for (qsizetype i = qMax<qsizetype>(0, from); i < m_pendingItems.size(); ++i)
+        items.append(m_pendingItems.at(i).item);
+    return items;
+}
+
+void MvIwbReader::holdBackItem(MvItemModel *item)
+{
+    m_pendingItems.removeIf([item](const PendingItem &pending) { return pending.item == item; });
+    m_itemPages.remove(item);
+}
+
+void MvIwbReader::putBackItem(MvPageModel *page, MvItemModel *item)
+{
+    m_pendingItems.append({page, item});
+    m_itemPages.insert(item, page);
+}
+
+bool MvIwbReader::addPendingGroup(const QList<MvItemModel *> &members)
+{
+    // Groups are made once the items have joined their pages.
+    for (MvItemModel *member : members) {
+        if (m_groupedItems.contains(member) || !member->groupName().isEmpty())
+            return false;
+    }
+    if (members.isEmpty() || !pageOf(members.first()))
+        return true;
+    m_pendingGroups.append(members);
+    for (MvItemModel *member : members)
+        m_groupedItems.insert(member);
+    return true;
 }
 
 void MvIwbReader::joinPendingItems()
@@ -1501,17 +1537,9 @@ bool MvIwbReader::readGroupRecord()
             addWarning(QStringLiteral("grouped items must be in the same page"));
             return true;
         }
-        if (m_groupedItems.contains(member) || !member->groupName().isEmpty()) {
-            addWarning(QStringLiteral("item can't be in multiple groups"));
-            return true;
-        }
     }
-    // Groups are made once the items have joined their pages.
-    if (page) {
-        m_pendingGroups.append(members);
-        for (MvItemModel *member : std::as_const(members))
-            m_groupedItems.insert(member);
-    }
+    if (!addPendingGroup(members))
+        addWarning(QStringLiteral("item can't be in multiple groups"));
     return true;
 }
 

@@ -204,6 +204,18 @@ protected:
     // The page an item of this read belongs to. Items join their pages only when the read
     // has succeeded, so until then MvItemModel::page() is null.
     MvPageModel *pageOf(MvItemModel *item) const;
+    // How many items of this read wait to join their pages, and those from index `from` on,
+    // in document order.
+    qsizetype pendingItemCount() const { return m_pendingItems.size(); }
+    QList<MvItemModel *> pendingItemsFrom(qsizetype from) const;
+    // Takes a waiting item back: it joins no page, and goes with the read's unused items
+    // unless putBackItem() hands it to a page again.
+    void holdBackItem(MvItemModel *item);
+    // Puts a held-back item on top of the items of `page` read so far.
+    void putBackItem(MvPageModel *page, MvItemModel *item);
+    // Makes the members one group once they have joined their page; false, and no group, when
+    // one of them is a member of another group already.
+    bool addPendingGroup(const QList<MvItemModel *> &members);
     // Whether the current element's "requiredExtension" is absent, empty or in `ids`.
     bool acceptsRequiredExtension(const QSet<QString> &ids) const;
     // The current element's attributes followed by the inherited ones, innermost first.

@@ -11,10 +11,13 @@
 
 #include "FlipchartFixture.h"
 #include "ModelFixture.h"
+#include "NotebookFixture.h"
 #include "MvDocumentFormats.h"
 #include "MvDocumentReader.h"
 #include "MvDocumentWriter.h"
 #include "MvItemModelList.h"
+#include "MvPageModel.h"
+#include "MvPageModelList.h"
 #include "MvSceneLoader.h"
 #include "XCommandStack.h"
 #include "XTransaction.h"
@@ -327,8 +330,6 @@ private Q_SLOTS:
                                              << "file type is not supported: %1";
         QTest::newRow("load Content.xml") << "load" << true << "C/Content.xml" << ""
                                           << "file type is not supported: %1";
-        QTest::newRow("load notebook") << "load" << true << "a.notebook" << ""
-                                       << "file type is not supported: %1";
         QTest::newRow("save flipchart") << "save" << true << "" << "%dir/a.flipchart"
                                         << "file type is not supported: %1";
         QTest::newRow("save without module") << "save" << false << "" << "%dir/a.iwb"
@@ -469,6 +470,43 @@ private Q_SLOTS:
         }
         QCOMPARE(loader->scene()->description(), QStringLiteral("lesson"));
         QCOMPARE(loader->scene()->pageCount(), 2);
+        QCOMPARE(loader->scene()->sourceUrl(), QUrl::fromLocalFile(path));
+    }
+
+    // Notebook files open through the program's own reader as well; a zip that is no notebook
+    // fails with the reason instead of giving an empty document.
+    void opensNotebookFiles_data()
+    {
+        QTest::addColumn<bool>("withManifest");
+        QTest::newRow("whole") << true;
+        QTest::newRow("without manifest") << false;
+    }
+
+    void opensNotebookFiles()
+    {
+        QFETCH(bool, withManifest);
+        auto loader = newLoader();
+        QVERIFY(loader);
+        QVERIFY(loader->canRead(QStringLiteral("lesson.NoteBook")));
+        const QString path = m_files.filePath(withManifest ? "lesson.notebook" : "other.notebook");
+        QList<NotebookFixture::File> files{
+            {QStringLiteral("page1.svg"), NotebookFixture::page(QStringLiteral("<rect fill=\"#ffffff\"/>"))},
+            {QStringLiteral("page2.svg"), NotebookFixture::page(QString())}};
+        if (withManifest) {
+            files.append({QStringLiteral("imsmanifest.xml"),
+                          NotebookFixture::manifest({QStringLiteral("page1.svg"), QStringLiteral("page2.svg")})});
+        }
+        QVERIFY(NotebookFixture::write(path, files));
+        call(loader.get(), "loadUrl", QUrl::fromLocalFile(path));
+        QVERIFY(waitForOutcomes(loader.get(), 1));
+        const Outcome got = outcomes(loader.get()).first();
+        QCOMPARE(got.ok, withManifest);
+        if (!withManifest) {
+            QCOMPARE(got.errors, QStringList("not a manifest file"));
+            return;
+        }
+        QCOMPARE(loader->scene()->pageCount(), 2);
+        QCOMPARE(loader->scene()->pages()->at(0)->backgroundColor(), QColor(Qt::white));
         QCOMPARE(loader->scene()->sourceUrl(), QUrl::fromLocalFile(path));
     }
 

@@ -1,5 +1,7 @@
 #include "AppWindow.h"
 #include "MvDocumentFormats.h"
+#include "MvModule.h"
+#include "MvNotebookReader.h"
 #include "QmlWarnings.h"
 #include "SmallDisk.h"
 
@@ -1103,8 +1105,8 @@ void FileFlows::fiftyPagesShowRisingProgress()
     QVERIFY2(firstHalf && secondHalf, ("the window drew the bar only at " + shown).constData());
 }
 
-// The open dialog offers only the formats the program reads; a format whose reader joins the
-// program joins the dialog without more ado.
+// The open dialog offers only the formats the program reads; a format whose reader leaves the
+// program leaves the dialog without more ado.
 void FileFlows::openDialogOffersReadableFormats_data()
 {
     QTest::addColumn<bool>("notebookReader");
@@ -1112,22 +1114,23 @@ void FileFlows::openDialogOffersReadableFormats_data()
     const QString mirvale = QStringLiteral("Mirvale files (*.iwb *.mirvale content.xml main.xml)");
     const QString flipchart = QStringLiteral("Flipchart files (*.flipchart)");
     QTest::newRow("the program's readers")
-        << false << QStringList{QStringLiteral("All supported files (*.iwb *.mirvale *.flipchart)"), mirvale,
-                                flipchart};
-    QTest::newRow("with a notebook reader")
         << true << QStringList{QStringLiteral("All supported files (*.iwb *.mirvale *.notebook *.flipchart)"),
                                mirvale, QStringLiteral("SMART Notebook files (*.notebook)"), flipchart};
+    QTest::newRow("without the notebook reader")
+        << false << QStringList{QStringLiteral("All supported files (*.iwb *.mirvale *.flipchart)"), mirvale,
+                                flipchart};
 }
 
 void FileFlows::openDialogOffersReadableFormats()
 {
     QFETCH(bool, notebookReader);
     QFETCH(QStringList, filters);
-    if (notebookReader) {
+    if (!notebookReader)
+        MvDocumentFormats::setReaderMaker(MvDocumentFormats::FormatNotebook, {});
+    auto restore = qScopeGuard([] {
         MvDocumentFormats::setReaderMaker(MvDocumentFormats::FormatNotebook,
-                                          [](QObject *) -> MvDocumentReader * { return nullptr; });
-    }
-    auto forget = qScopeGuard([] { MvDocumentFormats::setReaderMaker(MvDocumentFormats::FormatNotebook, {}); });
+                                          [](QObject *parent) -> MvDocumentReader * { return new MvNotebookReader(parent); });
+    });
     eval(QStringLiteral("toolBar.menuBar.openFiles()"));
     QFileDialog *dialog = nullptr;
     QTRY_VERIFY((dialog = visibleFileDialog()) != nullptr);
