@@ -160,8 +160,10 @@ TestCase {
         verify(!!importFlows.cancelPop && !importFlows.cancelPop.opened)
 
         const widgets = make(_widgets)
-        // Not part of the program yet: the controls that lead to the widgets stay hidden.
-        verify(widgets.isAvailable === false)
+        // Widgets not part of the program yet: the controls that lead to them stay hidden.
+        for (const name of ["draw", "cameraView", "screenRecorder", "browser", "aiFunction",
+                            "transparentCanvas", "countdownView"])
+            verify(widgets[name].isAvailable === false, name)
         verify(!widgets.browser.isLargeView && !widgets.triSplit.isLargeView)
         verify(!widgets.screenRecorder.isRecording)
         compare(messageLog.take(), [])
