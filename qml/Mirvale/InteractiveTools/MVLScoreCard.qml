@@ -22,15 +22,16 @@ Item {
         visible: _card.crowned
         anchors.horizontalCenter: parent.horizontalCenter
         y: 0
-        width: 36 * _card.unit
+        width: 40 * _card.unit
         height: width
         pictureName: "widget/crown"
+        look: "select"
     }
 
     Rectangle {
         id: _face
 
-        y: 36 * _card.unit
+        y: 40 * _card.unit
         width: parent.width
         height: parent.height - y
         radius: 16 * _card.unit
