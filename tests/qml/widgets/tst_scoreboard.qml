@@ -23,6 +23,12 @@ Item {
         name: "ScoreBoard"
         when: windowShown
 
+        // What the setting holds: the JSON text the widget keeps, or the list the test wrote.
+        function storedLists() {
+            const text = MVLContext.setting("scoreBoard", "")
+            return text === "" ? MVLContext.setting("scoreBoard", []) : JSON.parse(text)
+        }
+
         function init() {
             MVLContext.setSetting("scoreBoard", [])
         }
@@ -152,7 +158,7 @@ Item {
             name.text = "Bea"
             name.textEdited()
             name.focus = false
-            compare(MVLContext.setting("scoreBoard", []).map(l => l.list),
+            compare(storedLists().map(l => l.list),
                     [["Ann", "Bea", "Cid"], ten])
         }
 
@@ -190,16 +196,16 @@ Item {
                 verify(!finished)
                 compare(warnings, ["The list name is already taken. Please change a name."])
                 compare(board.title, "List editing")
-                compare(MVLContext.setting("scoreBoard", []).length, 1)
+                compare(storedLists().length, 1)
                 verify(board.finishListEditor("Class 2", board.listNames))
-                compare(MVLContext.setting("scoreBoard", []).map(l => l.name), ["Class", "Class 2"])
+                compare(storedLists().map(l => l.name), ["Class", "Class 2"])
                 return
             }
             verify(finished)
             compare(warnings, [])
             compare(board.currentGroupNumber, data.names.length)
             compare(board.title, data.name)
-            compare(MVLContext.setting("scoreBoard", []).map(l => [l.name, l.list]),
+            compare(storedLists().map(l => [l.name, l.list]),
                     [["Class", ["Ann", "Ben"]], [data.name, data.names]])
         }
 
@@ -214,7 +220,7 @@ Item {
             board.deleteEditedList()
             compare(board.currentListIndex, 1)
             verify(board.isChooseList)
-            compare(MVLContext.setting("scoreBoard", []).map(l => l.name), ["One"])
+            compare(storedLists().map(l => l.name), ["One"])
         }
 
         // Closing resets the board; the lists stay.

@@ -35,6 +35,12 @@ Item {
         name: "SpinnerWheel"
         when: windowShown
 
+        // What the setting holds: the JSON text the widget keeps, or the list the test wrote.
+        function storedTemplates() {
+            const text = MVLContext.setting("spinnerWheel", "")
+            return text === "" ? MVLContext.setting("spinnerWheel", []) : JSON.parse(text)
+        }
+
         function init() {
             MVLContext.setSetting("spinnerWheel", [])
         }
@@ -206,7 +212,7 @@ Item {
             editor.save()
             compare(spinner.templateData[3].name, data.name)
             compare(spinner.currentTemplateIndex, 3)
-            compare(MVLContext.setting("spinnerWheel", []).map(t => t.slices), [data.slices])
+            compare(storedTemplates().map(t => t.slices), [data.slices])
         }
 
         // Exporting writes one slice per line, and the file reads back as the same slices.
@@ -247,7 +253,7 @@ Item {
             spinner.openEditor("Group")
             spinner.deleteTemplate()
             compare(spinner.currentTemplateIndex, 2)
-            compare(MVLContext.setting("spinnerWheel", []).map(t => t.name), ["Mine"])
+            compare(storedTemplates().map(t => t.name), ["Mine"])
             const next = makeSpinner()
             compare(next.templateData.map(t => t.name), ["Group", "English", "Chance and Destiny", "Mine", ""])
             compare(next.templateData[3].slices, ["z", "x", "y"])
