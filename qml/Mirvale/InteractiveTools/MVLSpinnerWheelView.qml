@@ -247,10 +247,12 @@ MVLToolDialog {
             active: !_spinner.isLargeView && !_spinner.isEditView
             sourceComponent: pill
         }
-        PivraLottieEffect {
+        // Over the whole card, made only while an effect plays.
+        Loader {
             anchors.fill: parent
             anchors.topMargin: -_spinner.titleBarHeight
-            visible: _spinner.isLargeView && _spinner.playingEffect > 0
+            active: _spinner.isLargeView && _spinner.playingEffect > 0
+            sourceComponent: PivraLottieEffect {}
         }
     }
 

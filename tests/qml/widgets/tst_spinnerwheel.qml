@@ -173,6 +173,31 @@ Item {
                     [MVLSpinnerWheelView.Status.Initial, 0, "", false])
         }
 
+        // A template with an effect shows it over the card once the result stands: our own
+        // Lottie files load (the still picture that stands in for a broken one stays hidden).
+        function test_effectShowsWithTheResult_data() {
+            return [
+                { tag: "celebrate", sound: 1, opacity: 1 },
+                { tag: "bad luck", sound: 2, opacity: 0.4 },
+            ]
+        }
+
+        function test_effectShowsWithTheResult(data) {
+            MVLContext.setSetting("spinnerWheel", [{ name: "Fx", slices: ["a", "b"], sound: data.sound, color: 0 }])
+            const spinner = makeSpinner()
+            spinner.open()
+            verify(spinner.selectTemplate(3))
+            spinner.spin()
+            tryCompare(spinner, "status", MVLSpinnerWheelView.Status.Finish)
+            const effect = findChild(spinner, "spinnerEffect")
+            verify(effect !== null && effect.visible)
+            compare(effect.opacity, data.opacity)
+            tryVerify(() => effect.status === 2, 5000, "the effect loads")
+            verify(!effect.isShowingStill)
+            spinner.backToInitial()
+            tryVerify(() => findChild(spinner, "spinnerEffect") === null)
+        }
+
         // The English template as built in: five slices, the cold colours.
         function test_builtInTemplates() {
             const spinner = makeSpinner()
