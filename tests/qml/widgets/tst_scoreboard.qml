@@ -162,6 +162,30 @@ Item {
                     [["Ann", "Bea", "Cid"], ten])
         }
 
+        // The card's edit button opens the editor of the list in use; Cancel goes back to the
+        // board, Finish keeps the renamed teams in place with their scores.
+        function test_editButtonEditsTheListInUse() {
+            MVLContext.setSetting("scoreBoard", [{ name: "Class", list: ["Ann", "Ben"], tag: "" }])
+            const board = makeBoard()
+            board.open()
+            verify(board.useList(1))
+            board.setScore(1, 5)
+            verify(board.editEnabled)
+            waitForRendering(board)
+            mouseClick(findChild(board, "toolDialogEditButton"))
+            compare([board.isListPage, board.isChooseList, board.isFromLargeView, board.isLargeView],
+                    [true, false, true, true])
+            compare(board.title, "List editing")
+            board.cancelListEditor()
+            verify(!board.isListPage)
+            compare(board.title, "Class")
+            waitForRendering(board)
+            mouseClick(findChild(board, "toolDialogEditButton"))
+            verify(board.finishListEditor("Class", ["Ann", "Bo", "Cy"]))
+            compare([board.currentGroupNumber, board.names.slice(0, 3), board.scores[1]], [3, ["Ann", "Bo", "Cy"], 5])
+            compare(storedLists().map(l => l.list), [["Ann", "Bo", "Cy"]])
+        }
+
         // A CSV file becomes a list after Finish: named after the file, its first eight lines (one
         // line gives two names, the second empty), each cut to 30; a name already taken is refused
         // with a warning until the list is renamed.

@@ -198,6 +198,33 @@ Item {
             tryVerify(() => findChild(spinner, "spinnerEffect") === null)
         }
 
+        // Back to large view during a spin: the new wheel plays the rest of the spin from where
+        // the time left puts it, linearly; after the spin it stands at the result.
+        function test_resumeAfterMinimising() {
+            let clock = 100000
+            const spinner = makeSpinner({ rotationTime: 3000, delayTime: 1000, now: () => clock,
+                                          random: () => 0.5 })
+            spinner.open()
+            spinner.spin()
+            spinner.switchToSmallView()
+            tryVerify(() => findChild(spinner, "spinnerWheel") === null)
+            clock += 1000
+            spinner.switchToLargeView()
+            tryVerify(() => findChild(spinner, "spinnerWheel") !== null)
+            const wheel = findChild(spinner, "spinnerWheel")
+            verify(wheel.angle >= 1980 - 0.8 * 2000 && wheel.angle < 1980 - 0.8 * 2000 + 300,
+                   "resumed at " + wheel.angle)
+            tryCompare(wheel, "angle", 1980, 4000)
+
+            // A spin whose time is over shows the wheel at rest.
+            spinner.switchToSmallView()
+            tryVerify(() => findChild(spinner, "spinnerWheel") === null)
+            clock += 5000
+            spinner.switchToLargeView()
+            tryVerify(() => findChild(spinner, "spinnerWheel") !== null)
+            compare(findChild(spinner, "spinnerWheel").angle, 1980)
+        }
+
         // The English template as built in: five slices, the cold colours.
         function test_builtInTemplates() {
             const spinner = makeSpinner()
