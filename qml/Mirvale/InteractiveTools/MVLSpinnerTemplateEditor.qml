@@ -231,6 +231,7 @@ Item {
 
             MVLIconImage {
                 id: _handle
+                objectName: "spinnerSliceHandle_" + index
                 width: 32 * _editor.unit
                 height: width
                 anchors.verticalCenter: parent.verticalCenter
@@ -262,6 +263,7 @@ Item {
             }
             XAbstractButton {
                 id: _delete
+                objectName: "spinnerSliceDelete_" + index
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 width: 40 * _editor.unit

@@ -311,6 +311,38 @@ Item {
             compare(next.templateData[3].slices, ["z", "x", "y"])
         }
 
+        // In the editor: a slice dragged by its handle onto another row moves there; slices stay
+        // between 2 and 10 (the delete buttons and "Add Content" say so, the counter turns red).
+        function test_editorSlices() {
+            const spinner = makeSpinner()
+            spinner.open()
+            spinner.openEditor("")
+            const editor = spinner.contentItem.editor
+            editor.slices = ["a", "b", "c"]
+            waitForRendering(editor)
+            const list = findChild(editor, "spinnerSliceList")
+            tryVerify(() => findChild(list, "spinnerSlice_2") !== null)
+            const handle = findChild(list, "spinnerSliceHandle_2")
+            const target = findChild(list, "spinnerSliceHandle_0")
+            const to = target.mapToItem(handle, target.width / 2, target.height / 2)
+            mousePress(handle, handle.width / 2, handle.height / 2)
+            mouseMove(handle, to.x, to.y)
+            mouseRelease(handle, to.x, to.y)
+            compare(editor.slices, ["c", "a", "b"])
+
+            editor.slices = ["a", "b"]
+            waitForRendering(editor)
+            verify(!findChild(list, "spinnerSliceDelete_0").enabled)
+            verify(findChild(editor, "spinnerAddContent").enabled)
+            for (let i = 0; i < 12; ++i)
+                editor.addSlice()
+            compare(editor.slices.length, 10)
+            verify(!findChild(editor, "spinnerAddContent").enabled)
+            verify(Qt.colorEqual(findChild(editor, "spinnerSliceCounter").color, "#e74646"))
+            compare(findChild(editor, "spinnerSliceCounter").text, "10 / 10")
+            tryVerify(() => findChild(list, "spinnerSliceDelete_0") !== null && findChild(list, "spinnerSliceDelete_0").enabled)
+        }
+
         // The add entry is enabled while the list has at most ten entries with it: the seventh
         // user template is the last.
         function test_addEntryLimit() {
