@@ -68,7 +68,7 @@ Item {
     function chooseEffect(kind) {
         sound = kind
         if (kind > 0)
-            spinner.playEffect(kind, true)
+            spinner.playEffect(kind)
     }
 
     function startFolder(location) {

@@ -1,7 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
-import QtQuick.Layouts
-import Qt.labs.platform as Platform
 import Mirvale
 import Mirvale.Controls
 import Mirvale.Multimedia
@@ -155,11 +152,12 @@ MVLToolDialog {
         status = MVLSpinnerWheelView.Status.Finish
         const sound = currentTemplate.sound
         if (sound > 0)
-            playEffect(sound, false)
+            playEffect(sound)
     }
 
-    // Plays sound and effect `kind` once; `preview`: over the editor's wheel, once.
-    function playEffect(kind, preview) {
+    // Plays sound `kind` once and shows its effect (looping over the result, once over the
+    // editor's preview).
+    function playEffect(kind) {
         // The player (and its audio output) is made on the first sound only.
         if (!_sound)
             _sound = _soundComponent.createObject(_spinner)
