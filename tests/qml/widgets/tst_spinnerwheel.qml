@@ -225,6 +225,21 @@ Item {
             compare(findChild(spinner, "spinnerWheel").angle, 1980)
         }
 
+        // The pill: empty on grey while the wheel turns, then the result on its slice's colour.
+        function test_pill() {
+            const spinner = makeSpinner({ rotationTime: 300, delayTime: 50, random: () => 0.5 })
+            spinner.open()
+            spinner.spin()
+            spinner.switchToSmallView()
+            tryVerify(() => findChild(spinner, "spinnerPillResult") !== null)
+            const field = findChild(spinner, "spinnerPillResult")
+            verify(Qt.colorEqual(field.color, Qt.rgba(0x0e / 255, 0x18 / 255, 0x3a / 255, 0.2)))
+            compare(field.children[0].text, "")
+            tryCompare(spinner, "status", MVLSpinnerWheelView.Status.Finish)
+            verify(Qt.colorEqual(field.color, Rules.fillColor(0, 3)))
+            compare(field.children[0].text, "Group4")
+        }
+
         // The English template as built in: five slices, the cold colours.
         function test_builtInTemplates() {
             const spinner = makeSpinner()
