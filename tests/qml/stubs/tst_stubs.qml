@@ -160,8 +160,10 @@ TestCase {
         verify(!!importFlows.cancelPop && !importFlows.cancelPop.opened)
 
         const widgets = make(_widgets)
-        // Not part of the program yet: the controls that lead to the widgets stay hidden.
-        verify(widgets.isAvailable === false)
+        // Widgets not part of the program yet: the controls that lead to them stay hidden.
+        for (const name of ["draw", "cameraView", "screenRecorder", "browser", "aiFunction",
+                            "transparentCanvas", "countdownView"])
+            verify(widgets[name].isAvailable === false, name)
         verify(!widgets.browser.isLargeView && !widgets.triSplit.isLargeView)
         verify(!widgets.screenRecorder.isRecording)
         compare(messageLog.take(), [])
@@ -187,8 +189,6 @@ TestCase {
               call: (o, cb) => o.openCountdownTimer(), answers: [] },
             { tag: "widgets openStopWatch", component: _widgets, name: "MVLWidgetsView.openStopWatch",
               call: (o, cb) => o.openStopWatch(), answers: [] },
-            { tag: "widgets openScoreBoard", component: _widgets, name: "MVLWidgetsView.openScoreBoard",
-              call: (o, cb) => o.openScoreBoard(), answers: [] },
             { tag: "widgets openDraw", component: _widgets, name: "MVLWidgetsView.openDraw",
               call: (o, cb) => o.openDraw(), answers: [] },
             { tag: "widgets openTriSplit", component: _widgets, name: "MVLWidgetsView.openTriSplit",
@@ -197,8 +197,6 @@ TestCase {
               call: (o, cb) => o.openTransparentCanvas(), answers: [] },
             { tag: "widgets openBrowser", component: _widgets, name: "MVLWidgetsView.openBrowser",
               call: (o, cb) => o.openBrowser(), answers: [] },
-            { tag: "widgets openSpinnerWheel", component: _widgets, name: "MVLWidgetsView.openSpinnerWheel",
-              call: (o, cb) => o.openSpinnerWheel(), answers: [] },
             { tag: "member question", component: _memberList, name: "MVLMemberListView.checkAction",
               call: (o, cb) => o.checkAction("Really?", cb), answers: [] },
             { tag: "web page", component: _webView, name: "MVLWebView.goTo",

@@ -1,0 +1,9 @@
+import QtQuick
+
+// The team post card while it is not part of the program: the widgets view keeps its place
+// and hides the controls that lead to it.
+MVLToolDialog {
+    title: qsTr("Team Post")
+    isAvailable: false
+    isLargeView: false
+}
