@@ -51,7 +51,7 @@ private Q_SLOTS:
     void modeTable();
     void ocrResult();
     void stripReorderIsOneMove();
-    void unbuiltSpotlightGivesTheBoardBack();
+    void spotlightClosesAndGivesTheBoardBack();
     void pageNavigatorsHideTogether();
 
 private:
@@ -788,17 +788,52 @@ void EditorHub::stripReorderIsOneMove()
     QMetaObject::invokeMethod(strip, "close");
 }
 
-// The spotlight is not part of the program yet: one activated anyway closes at once, so the
-// board pans and zooms and the shortcuts work again, and the remembered look is kept.
-void EditorHub::unbuiltSpotlightGivesTheBoardBack()
+// The spotlight holds the board's navigation and shortcuts while it is shown; its close button
+// gives them back, and the editor keeps its look for the next opening, which is centred again.
+void EditorHub::spotlightClosesAndGivesTheBoardBack()
 {
-    QCOMPARE(eval(QStringLiteral("editor.spotlight.isAvailable")).toBool(), false);
-    eval(QStringLiteral("editor.spotlight.lastOpacity = 0.5; editor.spotlight.lastShape = 1"));
+    QCOMPARE(eval(QStringLiteral("editor.spotlight.isAvailable")).toBool(), true);
+    eval(QStringLiteral("editor.spotlight.lastOpacity = 0.5; editor.spotlight.lastShape = 1;"
+                        "editor.spotlight.lastFixedRatio = false;"
+                        "editor.spotlight.lastWidth = 300; editor.spotlight.lastHeight = 200"));
     eval(QStringLiteral("editor.spotlight.active = true"));
+    auto *spotlight = eval(QStringLiteral("editor.spotlight.item")).value<QQuickItem *>();
+    QVERIFY(spotlight);
+    QVERIFY(!m_canvas->isNavigationEnabled());
+    QCOMPARE(spotlight->property("blur").toDouble(), 0.5);
+    QCOMPARE(spotlight->property("contourType").toInt(), 1);
+    QCOMPARE(spotlight->property("widthValue").toDouble(), 300.0);
+    const QRectF board(QPointF(0, 0), m_editor->size());
+    auto windowOnBoard = [&] {
+        return spotlight->mapRectToItem(m_editor, spotlight->property("windowRect").toRectF());
+    };
+    QCOMPARE(windowOnBoard().center(), board.center());
+
+    // Moved away, then closed through its own button.
+    QMetaObject::invokeMethod(spotlight, "centreAt", Q_ARG(QVariant, QVariant::fromValue(
+        spotlight->mapFromItem(m_editor, QPointF(120, 120)))));
+    QCOMPARE(windowOnBoard().center(), QPointF(120, 120));
+    auto *sideBar = spotlight->property("sideBar").value<QQuickItem *>();
+    auto *closeButton = sideBar->findChild<QQuickItem *>(QStringLiteral("spotlightCloseButton"));
+    QVERIFY(closeButton);
+    const QPointF closeAt = closeButton->mapToScene(QPointF(closeButton->width() / 2,
+                                                            closeButton->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, closeAt.toPoint());
     QTRY_VERIFY(!eval(QStringLiteral("editor.spotlight.active")).toBool());
     QVERIFY(m_canvas->isNavigationEnabled());
     QCOMPARE(eval(QStringLiteral("editor.spotlight.lastOpacity")).toDouble(), 0.5);
     QCOMPARE(eval(QStringLiteral("editor.spotlight.lastShape")).toInt(), 1);
+    QCOMPARE(eval(QStringLiteral("editor.spotlight.lastFixedRatio")).toBool(), false);
+    QCOMPARE(eval(QStringLiteral("editor.spotlight.lastHeight")).toInt(), 200);
+
+    // Reopened: the same look, centred again.
+    eval(QStringLiteral("editor.spotlight.active = true"));
+    spotlight = eval(QStringLiteral("editor.spotlight.item")).value<QQuickItem *>();
+    QVERIFY(spotlight);
+    QCOMPARE(windowOnBoard().center(), board.center());
+    QCOMPARE(spotlight->property("heightValue").toDouble(), 200.0);
+    QMetaObject::invokeMethod(spotlight, "close");
+    QTRY_VERIFY(!eval(QStringLiteral("editor.spotlight.active")).toBool());
 
     // The undo shortcut undoes again.
     m_window->requestActivate();

@@ -273,17 +273,17 @@ void ToolPops::clearAllOk()
 }
 
 // The toolbox shows a tool only where it works: the stationery always, the scientific calculator
-// when one is installed (here it is), the math input panel, the classroom widgets and the
-// spotlight not while they are not part of the program.
+// when one is installed (here it is) and the spotlight; the math input panel and the classroom
+// widgets not while they are not part of the program.
 void ToolPops::toolboxHidesToolsThatDoNotWorkHere_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("shown");
     for (const char *name : {"rulerButton", "protractorButton", "compassButton", "setSquareButton",
-                             "calculatorButton", "scientificCalculatorButton"})
+                             "calculatorButton", "scientificCalculatorButton", "spotlightButton"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
     for (const char *name : {"mathInputButton", "timerButton", "stopwatchButton", "scoreboardButton",
-                             "drawButton", "teamPostButton", "transparentCanvasButton", "spotlightButton",
+                             "drawButton", "teamPostButton", "transparentCanvasButton",
                              "browserButton", "spinnerButton"})
         QTest::newRow(name) << QString::fromLatin1(name) << false;
 }
