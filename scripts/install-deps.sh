@@ -57,6 +57,8 @@ PACKAGES=(
   qml6-module-qt3d-logic qml6-module-qt3d-animation
   # read-aloud of texts: the QML text-to-speech module with a self-contained voice
   qml6-module-qttexttospeech qt6-speech-flite-plugin
+  # the spinner wheel's slice and result texts
+  fonts-roboto
   # MQTT over WebSocket: the broker the tests and benchmark talk to (started by services.sh with
   # a test CA made by openssl), its command-line clients, and the MQTT library of the test-side
   # shadow service

@@ -9,10 +9,9 @@ import "MVLClockRules.js" as Rules
 // ticking sound and animation in the last ten seconds and an alarm at the end. The time left is
 // read from a deadline on a monotonic clock at every tick, so late ticks never make it run slow,
 // and it ends at exactly 0.
-MVLWidgetCard {
+MVLToolDialog {
     id: _timer
 
-    readonly property real unit: MVLStyle.uiScaleFactor
 
     property bool isSetting: true
     // The set time, kept while the application runs.
@@ -110,17 +109,14 @@ MVLWidgetCard {
     function _enterState() {
         switch (clockState) {
         case "finalCountdown":
-            _alarm.stop()
-            _ticking.play()
+            _loopSound("qrc:/audio/tool/countdown_02_sfx.wav")
             break
         case "timeOut":
-            _ticking.stop()
-            _alarm.play()
+            _loopSound("qrc:/audio/tool/countdown_03_sfx.wav")
             switchToLargeView()
             break
         default:
-            _ticking.stop()
-            _alarm.stop()
+            _loopSound("")
         }
     }
 
@@ -132,18 +128,30 @@ MVLWidgetCard {
         onTriggered: _timer.tick()
     }
 
-    Audio {
-        id: _ticking
+    // The player (and its audio output) is made on the first sound only.
+    property QtObject _sound: null
 
-        source: "qrc:/audio/tool/countdown_02_sfx.wav"
-        loops: -1
+    Component {
+        id: _soundComponent
+
+        Audio {
+            loops: -1
+        }
     }
 
-    Audio {
-        id: _alarm
-
-        source: "qrc:/audio/tool/countdown_03_sfx.wav"
-        loops: -1
+    // Plays `source` in a loop; an empty source stops the sound.
+    function _loopSound(source) {
+        if (!_sound) {
+            if (source === "")
+                return
+            _sound = _soundComponent.createObject(_timer)
+        }
+        if (_sound.source.toString() === source && _sound.playbackState === 1)
+            return
+        _sound.stop()
+        _sound.source = source
+        if (source !== "")
+            _sound.play()
     }
 
     content: Item {

@@ -4,7 +4,7 @@ import "MVLClockRules.js" as Rules
 
 // The stopwatch card: measures up to 59:59.999 on a monotonic clock (a change of the wall clock
 // never makes it jump) and keeps split times with the longest and the shortest lap marked.
-MVLWidgetCard {
+MVLToolDialog {
     id: _watch
 
     enum Order {
@@ -13,7 +13,6 @@ MVLWidgetCard {
         Last
     }
 
-    readonly property real unit: MVLStyle.uiScaleFactor
     readonly property int timeLimit: Rules.stopwatchLimit
 
     property bool started: false

@@ -4,10 +4,9 @@ import Mirvale.Controls
 
 // The "Team Post" card: chooses two or three teams and starts the split whiteboard. While the
 // split view is open and minimised, this card's pill stands for it.
-MVLWidgetCard {
+MVLToolDialog {
     id: _chooser
 
-    readonly property real unit: MVLStyle.uiScaleFactor
     // The editor whose split whiteboard this starts.
     property Item editor: Mirvale.editor
     readonly property var splitLoader: editor ? editor.splittedWhiteboard : null
@@ -18,6 +17,49 @@ MVLWidgetCard {
     largeSize: Qt.size(648 * unit, 577 * unit)
     smallSize: Qt.size(166 * unit, 94 * unit)
     maxSmallSize: smallSize
+
+    readonly property bool isSplitActive: !!splitLoader && splitLoader.active
+    readonly property bool isPortrait: screenHeight > screenWidth
+
+    // While the split view is open this card is its pill: going small shows the pill, coming
+    // back large hides it and shows the split view again.
+    onIsLargeViewChanged: {
+        if (!isSplitActive)
+            return
+        if (isLargeView) {
+            visible = false
+            if (splitLoader.item)
+                splitLoader.item.visible = true
+        } else {
+            if (parent && typeof parent.autoSetSmallLayoutRect === "function")
+                parent.autoSetSmallLayoutRect(_chooser)
+            visible = true
+        }
+    }
+    onIsPortraitChanged: {
+        if (isPortrait && visible && isLargeView && !isSplitActive)
+            close()
+    }
+
+    // Opening while the split view is open brings the split view back instead of the chooser.
+    function open() {
+        if (!isSplitActive) {
+            isEditView = false
+            isLargeView = true
+            if (isDialogAtCenter)
+                largeViewPos = Qt.point((screenWidth - largeSize.width) / 2,
+                                        (screenHeight - largeSize.height) / 2)
+            visible = true
+            return
+        }
+        if (isLargeView) {
+            visible = false
+            if (splitLoader.item)
+                splitLoader.item.visible = true
+        } else {
+            switchToLargeView()
+        }
+    }
 
     function chooseTeams(count) {
         if (splitLoader)

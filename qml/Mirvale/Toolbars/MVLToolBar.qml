@@ -479,7 +479,8 @@ Item {
         const change = Logic.cameraChange(editor.availableCameras, cameras, !!cameraView && cameraView.visible)
         if (change.close && cameraView && typeof cameraView.close === "function")
             cameraView.close()
-        if (change.openDeviceId !== "" && !!interactiveViews && interactiveViews.isAvailable === true) {
+        if (change.openDeviceId !== "" && !!interactiveViews && !!interactiveViews.cameraView
+            && interactiveViews.cameraView.isAvailable === true) {
             const deviceId = change.openDeviceId
             _dialogs.openCameraQuestion(function() {
                 closeAllPop()

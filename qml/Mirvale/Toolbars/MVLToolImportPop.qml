@@ -26,7 +26,8 @@ MVLAnimatedItem {
                                               && editor.availableCameras !== undefined
                                               && editor.availableCameras.length > 0
                                               && !!editor.interactiveViews
-                                              && editor.interactiveViews.isAvailable === true
+                                              && !!editor.interactiveViews.cameraView
+                                              && editor.interactiveViews.cameraView.isAvailable === true
     // A room member adds no documents or whiteboard files of their own.
     readonly property bool isRoomClient: Mirvale.cloud !== null && Mirvale.cloud.mode === 2  // ModeClient
     // The link input pop the two link buttons open (the editor's, unless one is given).

@@ -5,8 +5,8 @@ import "MVLToolPopRules.js" as Rules
 
 // The toolbox pop: the stationery tools and the classroom widgets. Tools that need a desktop
 // service (the scientific calculator, the math input panel) show only while that service
-// reports that it works here; the classroom widgets and the spotlight only while they are
-// part of the program (their `isAvailable`).
+// reports that it works here; each classroom widget and the spotlight only while it is part of
+// the program (its `isAvailable`).
 MVLAnimatedItem {
     id: _pop
 
@@ -36,6 +36,14 @@ MVLAnimatedItem {
            + (Math.min(columns, visibleButtonCount) + 1) * 12 * unit
     height: Rules.gridRows(visibleButtonCount, columns) * 72 * unit
             + (Rules.gridRows(visibleButtonCount, columns) + 1) * 12 * unit
+
+    // True when the widgets view holds `name` and that widget works here.
+    function hasWidget(name) {
+        if (!hasWidgets)
+            return false
+        const widget = interactiveViews[name]
+        return !!widget && widget.isAvailable === true
+    }
 
     // Runs a tool's action and lets the owner close the pop; `closeFirst` closes it before.
     function run(action, closeFirst) {
@@ -105,35 +113,35 @@ MVLAnimatedItem {
         }
         ToolButton {
             objectName: "timerButton"
-            shown: _pop.hasWidgets
+            shown: _pop.hasWidget("countdownTimer")
             iconName: "sand_timer"
             tipText: qsTr("Timer")
             onClicked: _pop.run(() => _pop.interactiveViews.openCountdownTimer())
         }
         ToolButton {
             objectName: "stopwatchButton"
-            shown: _pop.hasWidgets
+            shown: _pop.hasWidget("stopWatch")
             iconName: "stopwatch"
             tipText: qsTr("Stopwatch")
             onClicked: _pop.run(() => _pop.interactiveViews.openStopWatch())
         }
         ToolButton {
             objectName: "scoreboardButton"
-            shown: _pop.hasWidgets
+            shown: _pop.hasWidget("scoreboard")
             iconName: "scoreboard"
             tipText: qsTr("Scoreboard")
             onClicked: _pop.run(() => _pop.interactiveViews.openScoreBoard())
         }
         ToolButton {
             objectName: "drawButton"
-            shown: _pop.hasWidgets
+            shown: _pop.hasWidget("draw")
             iconName: "draw"
             tipText: qsTr("Random number generator (Draw)")
             onClicked: _pop.run(() => _pop.interactiveViews.openDraw())
         }
         ToolButton {
             objectName: "teamPostButton"
-            shown: _pop.hasWidgets
+            shown: _pop.hasWidget("triSplit")
             iconName: "3board"
             tipText: qsTr("Team post")
             enabled: _pop.isLandscape
@@ -141,7 +149,7 @@ MVLAnimatedItem {
         }
         ToolButton {
             objectName: "transparentCanvasButton"
-            shown: _pop.hasWidgets
+            shown: _pop.hasWidget("transparentCanvas")
             iconName: "transparent_canvas"
             tipText: qsTr("Transparent canvas")
             onClicked: _pop.run(() => _pop.interactiveViews.openTransparentCanvas())
@@ -157,12 +165,12 @@ MVLAnimatedItem {
             objectName: "browserButton"
             iconName: "icon_browser"
             tipText: qsTr("Browser")
-            shown: _pop.hasWidgets && _pop.usingWebView
+            shown: _pop.hasWidget("browser") && _pop.usingWebView
             onClicked: _pop.run(() => _pop.interactiveViews.openBrowser())
         }
         ToolButton {
             objectName: "spinnerButton"
-            shown: _pop.hasWidgets
+            shown: _pop.hasWidget("spinnerWheel")
             iconName: "spinner"
             tipText: qsTr("Spinner wheel")
             onClicked: _pop.run(() => _pop.interactiveViews.openSpinnerWheel())

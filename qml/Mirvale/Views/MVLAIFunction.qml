@@ -12,7 +12,8 @@ Item {
     readonly property url imageUrl: itemModel && itemModel.url !== undefined ? itemModel.url : ""
     readonly property var selection: Mirvale.canvas ? Mirvale.canvas.selection : null
     readonly property var widgets: Mirvale.editor ? Mirvale.editor.interactiveViews : null
-    readonly property bool hasImageTools: !!widgets && widgets.isAvailable === true
+    readonly property bool hasImageTools: !!widgets && !!widgets.aiFunction
+                                         && widgets.aiFunction.isAvailable === true
     readonly property bool isOnlySelected: {
         if (!itemModel || !selection || selection.count !== 1)
             return false

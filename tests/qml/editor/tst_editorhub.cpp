@@ -237,7 +237,7 @@ void EditorHub::camerasFoundOnOpeningAreNoPlug()
     QCOMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.opened")).toBool(), false);
 
     // Plugged in later.
-    QCOMPARE(eval(QStringLiteral("editor.interactiveViews.isAvailable")).toBool(), false);
+    QCOMPARE(eval(QStringLiteral("editor.interactiveViews.cameraView.isAvailable")).toBool(), false);
     eval(QStringLiteral("MVLMultimedia.availableCameras = [%1, %2]").arg(a, b));
     QCOMPARE(eval(ids).toString(), QStringLiteral("cam-a,cam-b"));
     QTest::qWait(50);

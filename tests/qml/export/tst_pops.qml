@@ -49,7 +49,7 @@ Item {
     }
 
     // An editor that lists cameras, with classroom widgets that show a camera unless told
-    // they are not built.
+    // the camera view is not built.
     Component {
         id: _editorComponent
 
@@ -59,7 +59,10 @@ Item {
             property var availableCameras: []
             property bool widgetsBuilt: true
             readonly property QtObject interactiveViews: QtObject {
-                readonly property bool isAvailable: _editorStandIn.widgetsBuilt
+                readonly property bool isAvailable: true
+                readonly property QtObject cameraView: QtObject {
+                    readonly property bool isAvailable: _editorStandIn.widgetsBuilt
+                }
             }
         }
     }

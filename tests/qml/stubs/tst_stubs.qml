@@ -160,9 +160,11 @@ TestCase {
         verify(!!importFlows.cancelPop && !importFlows.cancelPop.opened)
 
         const widgets = make(_widgets)
-        // Not part of the program yet: the controls that lead to the widgets stay hidden.
-        verify(widgets.isAvailable === false)
-        verify(!widgets.browser.isLargeView && !widgets.triSplit.isLargeView)
+        // Widgets not part of the program yet: the controls that lead to them stay hidden.
+        for (const name of ["draw", "cameraView", "screenRecorder", "browser", "aiFunction",
+                            "transparentCanvas", "countdownView"])
+            verify(widgets[name].isAvailable === false, name)
+        verify(!widgets.browser.isLargeView)
         verify(!widgets.screenRecorder.isRecording)
         compare(messageLog.take(), [])
     }
@@ -183,22 +185,12 @@ TestCase {
               call: (o, cb) => o.getMetaInfo("https://example.invalid", cb), answers: [[false, {}]] },
             { tag: "widgets AI", component: _widgets, name: "MVLWidgetsView.openAIFunction",
               call: (o, cb) => o.openAIFunction(url, Qt.size(16, 16)), answers: [] },
-            { tag: "widgets openCountdownTimer", component: _widgets, name: "MVLWidgetsView.openCountdownTimer",
-              call: (o, cb) => o.openCountdownTimer(), answers: [] },
-            { tag: "widgets openStopWatch", component: _widgets, name: "MVLWidgetsView.openStopWatch",
-              call: (o, cb) => o.openStopWatch(), answers: [] },
-            { tag: "widgets openScoreBoard", component: _widgets, name: "MVLWidgetsView.openScoreBoard",
-              call: (o, cb) => o.openScoreBoard(), answers: [] },
             { tag: "widgets openDraw", component: _widgets, name: "MVLWidgetsView.openDraw",
               call: (o, cb) => o.openDraw(), answers: [] },
-            { tag: "widgets openTriSplit", component: _widgets, name: "MVLWidgetsView.openTriSplit",
-              call: (o, cb) => o.openTriSplit(), answers: [] },
             { tag: "widgets openTransparentCanvas", component: _widgets, name: "MVLWidgetsView.openTransparentCanvas",
               call: (o, cb) => o.openTransparentCanvas(), answers: [] },
             { tag: "widgets openBrowser", component: _widgets, name: "MVLWidgetsView.openBrowser",
               call: (o, cb) => o.openBrowser(), answers: [] },
-            { tag: "widgets openSpinnerWheel", component: _widgets, name: "MVLWidgetsView.openSpinnerWheel",
-              call: (o, cb) => o.openSpinnerWheel(), answers: [] },
             { tag: "google sign-in", component: _googleLogin, name: "MVLGoogleLoginView.open",
               call: (o, cb) => o.open(cb), answers: [[false]] },
             { tag: "member question", component: _memberList, name: "MVLMemberListView.checkAction",

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void clearAllOk();
     void toolboxHidesToolsThatDoNotWorkHere_data();
     void toolboxHidesToolsThatDoNotWorkHere();
+    void toolboxOpensWidgets_data();
+    void toolboxOpensWidgets();
     void shownButtonsFitTheirPop_data();
     void shownButtonsFitTheirPop();
 
@@ -272,19 +274,20 @@ void ToolPops::clearAllOk()
     QCOMPARE(itemCount(), 2);
 }
 
-// The toolbox shows a tool only where it works: the stationery always, the scientific calculator
-// when one is installed (here it is) and the spotlight; the math input panel and the classroom
-// widgets not while they are not part of the program.
+// The toolbox shows a tool only where it works: the stationery, the lesson clocks, the score
+// board, the spinner wheel, the team post and the spotlight always, the scientific calculator when
+// one is installed (here it is); the math input panel and the other classroom widgets not while
+// they are not part of the program.
 void ToolPops::toolboxHidesToolsThatDoNotWorkHere_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("shown");
     for (const char *name : {"rulerButton", "protractorButton", "compassButton", "setSquareButton",
-                             "calculatorButton", "scientificCalculatorButton", "spotlightButton"})
+                             "calculatorButton", "scientificCalculatorButton", "scoreboardButton",
+                             "spinnerButton", "timerButton", "stopwatchButton", "teamPostButton",
+                             "spotlightButton"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
-    for (const char *name : {"mathInputButton", "timerButton", "stopwatchButton", "scoreboardButton",
-                             "drawButton", "teamPostButton", "transparentCanvasButton",
-                             "browserButton", "spinnerButton"})
+    for (const char *name : {"mathInputButton", "drawButton", "transparentCanvasButton", "browserButton"})
         QTest::newRow(name) << QString::fromLatin1(name) << false;
 }
 
@@ -299,6 +302,30 @@ void ToolPops::toolboxHidesToolsThatDoNotWorkHere()
     click(QStringLiteral("rulerButton"));
     QTRY_VERIFY(!eval(QStringLiteral("toolsPop.visible")).toBool());
     QCOMPARE(QmlWarnings::instance().take(), QStringList());
+}
+
+// The classroom widgets that are part of the program open from the toolbox as large cards.
+void ToolPops::toolboxOpensWidgets_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("widget");
+    QTest::newRow("score board") << QStringLiteral("scoreboardButton") << QStringLiteral("scoreboard");
+    QTest::newRow("spinner wheel") << QStringLiteral("spinnerButton") << QStringLiteral("spinnerWheel");
+}
+
+void ToolPops::toolboxOpensWidgets()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, widget);
+    const QString tool = QStringLiteral("editor.interactiveViews.") + widget;
+    QTRY_VERIFY(eval(QStringLiteral("!!toolsPop")).toBool());
+    eval(QStringLiteral("editor.toolbar.toggleToolPop(toolsPop)"));
+    QTRY_VERIFY(itemNamed(button)->isVisible());
+    click(button);
+    QTRY_VERIFY(eval(tool + QStringLiteral(".visible && ") + tool + QStringLiteral(".isLargeView")).toBool());
+    QTRY_VERIFY(!eval(QStringLiteral("toolsPop.visible")).toBool());
+    eval(QStringLiteral("editor.interactiveViews.closeAllTools()"));
+    QVERIFY(!eval(tool + QStringLiteral(".visible")).toBool());
 }
 
 // A pop is as large as the buttons it shows: each lies inside it, none is left out.

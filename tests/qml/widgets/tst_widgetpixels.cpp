@@ -113,7 +113,7 @@ void WidgetPixels::initTestCase()
     QVERIFY(m_home.isValid());
     installTestAppContext(m_home.path());
     m_window = std::make_unique<PixelWindow>();
-    const QUrl here = QUrl::fromLocalFile(QStringLiteral(WIDGETS_REFERENCE_DIR "/spotlight.qml"));
+    const QUrl here = QUrl::fromLocalFile(QStringLiteral(WIDGETS_REFERENCE_DIR "/../spotlight.qml"));
     QVERIFY2(m_window->load(spotlightScene, here), qPrintable(m_window->errorString()));
     QVERIFY(m_window->show(QSize(1920, 1080)));
 }
@@ -154,7 +154,7 @@ void WidgetPixels::spotlightAtEightyPercent()
 void WidgetPixels::splitPicturesHoldEachTeamsInk()
 {
     PixelWindow window;
-    const QUrl here = QUrl::fromLocalFile(QStringLiteral(WIDGETS_REFERENCE_DIR "/split.qml"));
+    const QUrl here = QUrl::fromLocalFile(QStringLiteral(WIDGETS_REFERENCE_DIR "/../split.qml"));
     QVERIFY2(window.load(splitScene, here), qPrintable(window.errorString()));
     QVERIFY(window.show(QSize(1920, 1080)));
     auto *split = qvariant_cast<QQuickItem *>(window.root()->property("split"));
