@@ -52,6 +52,7 @@ private Q_SLOTS:
     void ocrResult();
     void stripReorderIsOneMove();
     void spotlightClosesAndGivesTheBoardBack();
+    void teamPostPillStandsForTheSplitWhiteboard();
     void pageNavigatorsHideTogether();
 
 private:
@@ -842,6 +843,47 @@ void EditorHub::spotlightClosesAndGivesTheBoardBack()
     QCOMPARE(m_canvas->pageModel()->items()->count(), 1);
     QTest::keyClick(m_window, Qt::Key_Z, Qt::ControlModifier);
     QTRY_COMPARE(m_canvas->pageModel()->items()->count(), 0);
+}
+
+// The team post card starts a split whiteboard of three teams; minimised, the card's pill stands
+// for it, and a tap on the pill brings the same three panes back with their ink. Leaving the
+// split view gives the board its navigation back.
+void EditorHub::teamPostPillStandsForTheSplitWhiteboard()
+{
+    eval(QStringLiteral("editor.interactiveViews.openTriSplit()"));
+    QVERIFY(eval(QStringLiteral("editor.interactiveViews.triSplit.visible")).toBool());
+    eval(QStringLiteral("editor.interactiveViews.triSplit.chooseTeams(3);"
+                        "editor.interactiveViews.triSplit.start()"));
+    QVERIFY(eval(QStringLiteral("editor.splittedWhiteboard.active")).toBool());
+    QVERIFY(!eval(QStringLiteral("editor.interactiveViews.triSplit.visible")).toBool());
+    QTRY_COMPARE(eval(QStringLiteral("editor.splittedWhiteboard.item.panes.length")).toInt(), 3);
+    QTRY_VERIFY(eval(QStringLiteral("editor.splittedWhiteboard.item.panes.every(p => !!p.canvas.pageModel)")).toBool());
+    eval(QStringLiteral("editor.splittedWhiteboard.item.panes.forEach(p =>"
+                        " p.canvas.insertRect(Qt.rect(20, 20, 80, 60)))"));
+
+    eval(QStringLiteral("editor.splittedWhiteboard.item.minimize()"));
+    QVERIFY(!eval(QStringLiteral("editor.splittedWhiteboard.item.visible")).toBool());
+    QVERIFY(eval(QStringLiteral("editor.interactiveViews.triSplit.visible")).toBool());
+    QVERIFY(!eval(QStringLiteral("editor.interactiveViews.triSplit.isLargeView")).toBool());
+
+    // The pill's tap, and the toolbox's button, both bring the split view back.
+    eval(QStringLiteral("editor.interactiveViews.triSplit.switchToLargeView()"));
+    QVERIFY(eval(QStringLiteral("editor.splittedWhiteboard.item.visible")).toBool());
+    QVERIFY(!eval(QStringLiteral("editor.interactiveViews.triSplit.visible")).toBool());
+    eval(QStringLiteral("editor.splittedWhiteboard.item.minimize(); editor.interactiveViews.openTriSplit()"));
+    QVERIFY(eval(QStringLiteral("editor.splittedWhiteboard.item.visible")).toBool());
+    QVERIFY(!eval(QStringLiteral("editor.interactiveViews.triSplit.visible")).toBool());
+    QCOMPARE(eval(QStringLiteral("editor.splittedWhiteboard.item.panes.map(p =>"
+                                 " p.canvas.pageModel.items.count)")).toList().size(), 3);
+    QVERIFY(eval(QStringLiteral("editor.splittedWhiteboard.item.panes.every(p =>"
+                                " p.canvas.pageModel.items.count === 1)")).toBool());
+
+    // Leaving with unsaved ink asks first; without saving, the split view ends.
+    eval(QStringLiteral("editor.splittedWhiteboard.item.askToExit()"));
+    QVERIFY(eval(QStringLiteral("editor.splittedWhiteboard.active")).toBool());
+    eval(QStringLiteral("editor.splittedWhiteboard.item.finish()"));
+    QTRY_VERIFY(!eval(QStringLiteral("editor.splittedWhiteboard.active")).toBool());
+    QVERIFY(m_canvas->isNavigationEnabled());
 }
 
 // Starting a video closes the page navigator and the thumbnail strip through the editor; the
