@@ -38,10 +38,19 @@ Rectangle {
     // The running QR share: { files, links, pending, folder }; null when none runs.
     property var qrShare: null
 
+    // The teams' boards need a landscape screen: in portrait the notice asks to rotate it.
+    readonly property bool needsRotation: visible && height > width
+
     signal minimized()
     signal finished()
 
     color: "#ffffff"
+
+    onNeedsRotationChanged: MVLInfoView.visible = needsRotation
+    Component.onDestruction: {
+        if (needsRotation)
+            MVLInfoView.visible = false
+    }
 
     // Pointer input never reaches the board under the view.
     MouseArea {

@@ -210,6 +210,22 @@ TestCase {
         verify(!split.isDirty)
     }
 
+    // In portrait the notice asks to rotate the screen; back in landscape, or minimised, it goes.
+    function test_portraitAsksToRotate() {
+        openSplit(2)
+        verify(!MVLInfoView.visible)
+        split.width = 700
+        split.height = 1000
+        verify(MVLInfoView.visible)
+        split.minimize()
+        verify(!MVLInfoView.visible)
+        split.visible = true
+        verify(MVLInfoView.visible)
+        split.width = _test.width
+        split.height = _test.height
+        verify(!MVLInfoView.visible)
+    }
+
     function test_clearWithNothingDrawnAsksNothing() {
         openSplit(2)
         tap(findChild(split, "splitClearButton"))
