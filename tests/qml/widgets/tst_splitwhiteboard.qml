@@ -226,6 +226,33 @@ TestCase {
         verify(!MVLInfoView.visible)
     }
 
+    Component {
+        id: _chooserHost
+        Item {
+            readonly property alias chooser: _chooser
+            width: 1200
+            height: 800
+            MVLTriSplitWidgetView {
+                id: _chooser
+                editor: null
+            }
+        }
+    }
+
+    // The team post card, large, closes when the screen turns to portrait.
+    function test_chooserClosesInPortrait() {
+        const host = createTemporaryObject(_chooserHost, _test)
+        const chooser = host.chooser
+        let closed = 0
+        chooser.closed.connect(() => ++closed)
+        chooser.open()
+        verify(chooser.visible && chooser.isLargeView)
+        host.width = 800
+        host.height = 1200
+        verify(!chooser.visible)
+        compare(closed, 1)
+    }
+
     function test_clearWithNothingDrawnAsksNothing() {
         openSplit(2)
         tap(findChild(split, "splitClearButton"))
