@@ -1,9 +1,11 @@
 import QtQuick
 import Mirvale
+import "MVLNumberRing.js" as Ring
 
-// A number picker shaped as a ring: the numbers minima..maxima follow each other round (after
-// maxima comes minima), five are visible and the middle one is the value. The upper arrow selects
-// the next number, the lower one the previous; dragging or flicking the ring selects too.
+// A wheel-style number picker: the numbers from `minima` to `maxima` form a closed ring, five in
+// sight, the chosen one in the middle. The upper arrow chooses the next number, the lower arrow the
+// previous one; dragging or flicking the ring chooses too. With `keepScrolling` the ring turns on
+// its own, one pass through all numbers every `scrollDuration` milliseconds.
 Item {
     id: _selector
 
@@ -13,164 +15,139 @@ Item {
         LargeArrow
     }
 
+    readonly property int value: Ring.wrapped(_ring.currentIndex + minima, minima, maxima)
     property int minima: 0
     property int maxima: 9
     property int defaultValue: minima
-    readonly property int value: _ring.currentIndex + minima
-    // Numbers are shown with leading zeros to this many digits.
     property int displayDigits: 2
-    property real fontSize: 48 * MVLStyle.uiScaleFactor
+    property real fontSize: 48 * unit
     property int arrowType: MVLNumberSelector.ArrowType.SmallArrow
-    // Numbers other than the selected one are smaller and faint.
     property bool numberFaded: true
-    property alias interactive: _ring.interactive
-    // An endless even scroll through all numbers, one pass per scrollDuration.
+    property bool interactive: true
     property bool keepScrolling: false
     property int scrollDuration: 1000
     property alias movementDirection: _ring.movementDirection
-    property color textColor: "#595959"
 
-    readonly property int _count: Math.max(1, maxima - minima + 1)
-    readonly property real _arrowHeight: arrowType === MVLNumberSelector.ArrowType.NoArrow ? 0
-                                         : (arrowType === MVLNumberSelector.ArrowType.LargeArrow
-                                            ? 40 : 24) * MVLStyle.uiScaleFactor
+    readonly property real unit: MVLStyle.uiScaleFactor
+    readonly property real arrowSize: arrowType === MVLNumberSelector.ArrowType.LargeArrow ? 48 * unit
+                                      : arrowType === MVLNumberSelector.ArrowType.SmallArrow ? 32 * unit : 0
+    readonly property int count: Math.max(1, maxima - minima + 1)
 
-    implicitWidth: fontSize * 2
-    implicitHeight: fontSize * 5
+    implicitWidth: Math.max(fontSize * (displayDigits + 1), arrowSize)
+    implicitHeight: fontSize * 5 * 1.2 + 2 * arrowSize
 
     function reset() {
         jumpTo(defaultValue)
     }
 
     function jumpTo(number) {
-        _ring.positionViewAtIndex(Math.max(minima, Math.min(maxima, number)) - minima,
-                                  PathView.Center)
-        _ring.currentIndex = Math.max(minima, Math.min(maxima, number)) - minima
+        _scroll.stop()
+        _ring.currentIndex = Ring.wrapped(number, minima, maxima) - minima
     }
 
-    function numberText(number) {
-        let text = "" + number
-        while (text.length < displayDigits)
-            text = "0" + text
-        return text
+    function next() {
+        _ring.incrementCurrentIndex()
     }
 
+    function previous() {
+        _ring.decrementCurrentIndex()
+    }
+
+    onKeepScrollingChanged: {
+        if (keepScrolling) {
+            _scroll.from = _ring.offset
+            _scroll.to = _ring.offset - count
+            _scroll.restart()
+        } else {
+            _scroll.stop()
+            // Settle on the number in the middle.
+            _ring.currentIndex = Ring.wrapped(Math.round(count - _ring.offset), 0, count - 1)
+        }
+    }
     Component.onCompleted: reset()
 
-    Arrow {
-        id: _up
-
-        objectName: "nextArrow"
+    Item {
+        id: _upper
+        objectName: "numberUp"
+        visible: _selector.arrowSize > 0
+        anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
-        width: _selector.width
-        height: _selector._arrowHeight
-        lineColor: _selector.textColor
-        clickable: _ring.interactive
-        pointsUp: true
-        onClicked: _ring.incrementCurrentIndex()
+        width: _selector.arrowSize
+        height: _selector.arrowSize
+        MVLIconImage {
+            anchors.fill: parent
+            pictureName: "widget/arrow_up"
+            look: _upArea.pressed ? "select" : "normal"
+        }
+        MouseArea {
+            id: _upArea
+            anchors.fill: parent
+            enabled: _selector.interactive
+            onClicked: _selector.next()
+        }
     }
 
     PathView {
         id: _ring
 
-        anchors.top: _up.bottom
-        anchors.bottom: _down.top
+        objectName: "numberRing"
+        anchors.top: _upper.visible ? _upper.bottom : parent.top
+        anchors.bottom: _lower.visible ? _lower.top : parent.bottom
         width: parent.width
         clip: true
-        model: _selector._count
-        pathItemCount: Math.min(5, _selector._count)
+        interactive: _selector.interactive && !_selector.keepScrolling
+        model: _selector.count
+        pathItemCount: 5
         preferredHighlightBegin: 0.5
         preferredHighlightEnd: 0.5
         highlightRangeMode: PathView.StrictlyEnforceRange
         snapMode: PathView.SnapOneItem
         highlightMoveDuration: 150
-        // The path runs upwards: the next number waits above the selected one, next to the arrow
-        // that brings it in.
         path: Path {
             startX: _ring.width / 2
-            startY: _ring.height + _ring.height / 10
-            PathLine {
-                x: _ring.width / 2
-                y: -_ring.height / 10
-            }
+            startY: -_ring.height / 10
+            PathLine { x: _ring.width / 2; y: _ring.height * 1.1 }
         }
+
         delegate: Text {
-            required property int index
-            readonly property bool isCurrent: PathView.isCurrentItem
-
+            readonly property bool chosen: PathView.isCurrentItem
+            objectName: "number_" + (index + _selector.minima)
             width: _ring.width
-            height: _ring.height / 5
             horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            text: _selector.numberText(index + _selector.minima)
-            color: _selector.textColor
-            font.pixelSize: _selector.fontSize * (!isCurrent && _selector.numberFaded ? 0.8 : 1)
-            opacity: !isCurrent && _selector.numberFaded ? 0.4 : 1
+            text: Ring.padded(index + _selector.minima, _selector.displayDigits)
+            font.pixelSize: _selector.fontSize * (_selector.numberFaded && !chosen ? 0.8 : 1)
+            font.bold: chosen
+            opacity: _selector.numberFaded && !chosen ? 0.4 : 1
+            color: "#333333"
         }
 
-        NumberAnimation on offset {
-            running: _selector.keepScrolling
-            from: 0
-            to: _selector._count
+        NumberAnimation {
+            id: _scroll
+            target: _ring
+            property: "offset"
             duration: _selector.scrollDuration
             loops: Animation.Infinite
         }
     }
 
-    Arrow {
-        id: _down
-
-        objectName: "previousArrow"
+    Item {
+        id: _lower
+        objectName: "numberDown"
+        visible: _selector.arrowSize > 0
+        anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        width: _selector.width
-        height: _selector._arrowHeight
-        lineColor: _selector.textColor
-        clickable: _ring.interactive
-        pointsUp: false
-        onClicked: _ring.decrementCurrentIndex()
-    }
-
-    // An inline component does not see this file's ids: its colour and state come in.
-    component Arrow: Item {
-        id: _arrow
-
-        property bool pointsUp: true
-        property color lineColor
-        property bool clickable: true
-        signal clicked()
-
-        visible: height > 0
-
-        Canvas {
-            anchors.centerIn: parent
-            width: parent.height * 1.6
-            height: parent.height * 0.6
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.strokeStyle = _arrow.lineColor
-                ctx.lineWidth = Math.max(2, height / 5)
-                ctx.lineCap = "round"
-                ctx.lineJoin = "round"
-                const inset = ctx.lineWidth
-                ctx.beginPath()
-                if (_arrow.pointsUp) {
-                    ctx.moveTo(inset, height - inset)
-                    ctx.lineTo(width / 2, inset)
-                    ctx.lineTo(width - inset, height - inset)
-                } else {
-                    ctx.moveTo(inset, inset)
-                    ctx.lineTo(width / 2, height - inset)
-                    ctx.lineTo(width - inset, inset)
-                }
-                ctx.stroke()
-            }
-        }
-
-        MouseArea {
+        width: _selector.arrowSize
+        height: _selector.arrowSize
+        MVLIconImage {
             anchors.fill: parent
-            enabled: _arrow.clickable
-            onClicked: _arrow.clicked()
+            pictureName: "widget/arrow_down"
+            look: _downArea.pressed ? "select" : "normal"
+        }
+        MouseArea {
+            id: _downArea
+            anchors.fill: parent
+            enabled: _selector.interactive
+            onClicked: _selector.previous()
         }
     }
 }

@@ -4,6 +4,7 @@ import Qt.labs.platform as Platform
 import Mirvale
 import Mirvale.Controls
 import "MVLScoreRules.js" as Rules
+import "MVLWidgetRules.js" as WidgetRules
 
 // The score board: points for 2 to 8 teams, each a card with an editable name and a two-digit
 // score that a tap or swipe raises or lowers, the leaders crowned. Team names can come from lists
@@ -96,13 +97,13 @@ MVLToolDialog {
 
     function loadLists() {
         listData = [{ name: "", list: [], tag: "Local" }]
-            .concat(Rules.listsFromStored(MVLContext.setting("scoreBoard", [])),
+            .concat(Rules.listsFromStored(WidgetRules.storedList(MVLContext.setting("scoreBoard"))),
                     [{ name: "", list: [], tag: "CSV" }])
     }
 
     function storeLists() {
-        MVLContext.setSetting("scoreBoard", listData.filter(l => l.tag === "")
-                                                    .map(l => ({ name: l.name, list: l.list, tag: "" })))
+        MVLContext.setSetting("scoreBoard", WidgetRules.listToStore(
+                                  listData.filter(l => l.tag === "").map(l => ({ name: l.name, list: l.list, tag: "" }))))
     }
 
     function openChooser() {

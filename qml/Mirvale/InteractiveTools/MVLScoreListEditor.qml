@@ -45,6 +45,10 @@ Item {
         TextField {
             objectName: "scoreListName"
             width: parent.width
+            height: 48 * _editor.unit
+            topPadding: 0
+            bottomPadding: 0
+            verticalAlignment: TextInput.AlignVCenter
             placeholderText: qsTr("List name")
             maximumLength: Rules.maxNameLength
             text: _editor.name
@@ -95,6 +99,10 @@ Item {
                     anchors.right: _delete.left
                     anchors.rightMargin: 8 * _editor.unit
                     anchors.verticalCenter: parent.verticalCenter
+                    height: 44 * _editor.unit
+                    topPadding: 0
+                    bottomPadding: 0
+                    verticalAlignment: TextInput.AlignVCenter
                     placeholderText: qsTr("Team name")
                     maximumLength: Rules.maxNameLength
                     text: _editor.teamNames[index] === undefined ? "" : _editor.teamNames[index]
@@ -109,6 +117,7 @@ Item {
                     height: width
                     enabled: _editor.teamNames.length > Rules.minTeams
                     opacity: enabled ? 1 : 0.4
+                    padding: 6 * _editor.unit
                     background: Item {}
                     contentItem: MVLIconImage { pictureName: "widget/delete" }
                     onClicked: _editor.removeTeam(index)

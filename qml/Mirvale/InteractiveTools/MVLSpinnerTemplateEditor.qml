@@ -88,6 +88,27 @@ Item {
         slices = template.slices.slice()
     }
 
+    // A choice of a row (effect, colour set), chosen or not.
+    component Choice: XAbstractButton {
+        id: _choice
+
+        property bool chosen
+
+        height: 40 * _editor.unit
+        leftPadding: 16 * _editor.unit
+        rightPadding: 16 * _editor.unit
+        background: Rectangle {
+            radius: height / 2
+            color: _choice.chosen ? "#4a6ee4" : "#f2f2f2"
+        }
+        contentItem: Text {
+            text: _choice.text
+            font.pixelSize: 18 * _editor.unit
+            verticalAlignment: Text.AlignVCenter
+            color: _choice.chosen ? "white" : "#333333"
+        }
+    }
+
     MVLSpinnerWheel {
         id: _preview
 
@@ -117,6 +138,10 @@ Item {
         TextField {
             objectName: "spinnerTemplateName"
             Layout.fillWidth: true
+            Layout.preferredHeight: 48 * _editor.unit
+            topPadding: 0
+            bottomPadding: 0
+            verticalAlignment: TextInput.AlignVCenter
             placeholderText: qsTr("Name")
             text: _editor.name
             font.pixelSize: 22 * _editor.unit
@@ -138,27 +163,29 @@ Item {
             }
         }
         Label { text: qsTr("Effect"); font.pixelSize: 22 * _editor.unit }
-        Row {
+        Flow {
+            Layout.fillWidth: true
             spacing: 8 * _editor.unit
             Repeater {
                 model: _editor.effectNames
-                RadioButton {
+                Choice {
                     objectName: "spinnerEffect_" + index
                     text: modelData
-                    checked: _editor.sound === index
+                    chosen: _editor.sound === index
                     onClicked: _editor.chooseEffect(index)
                 }
             }
         }
         Label { text: qsTr("Color"); font.pixelSize: 22 * _editor.unit }
-        Row {
+        Flow {
+            Layout.fillWidth: true
             spacing: 8 * _editor.unit
             Repeater {
                 model: _editor.colorNames
-                RadioButton {
+                Choice {
                     objectName: "spinnerColor_" + index
                     text: modelData
-                    checked: _editor.colorSet === index
+                    chosen: _editor.colorSet === index
                     onClicked: _editor.colorSet = index
                 }
             }
@@ -168,8 +195,7 @@ Item {
     Label {
         id: _contentLabel
         x: 32 * _editor.unit
-        anchors.top: _preview.bottom
-        anchors.topMargin: 16 * _editor.unit
+        y: Math.max(_preview.y + _preview.height, _fields.y + _fields.height) + 16 * _editor.unit
         text: qsTr("Content")
         font.pixelSize: 22 * _editor.unit
     }
@@ -205,6 +231,7 @@ Item {
 
             MVLIconImage {
                 id: _handle
+                objectName: "spinnerSliceHandle_" + index
                 width: 32 * _editor.unit
                 height: width
                 anchors.verticalCenter: parent.verticalCenter
@@ -224,6 +251,10 @@ Item {
                 anchors.right: _delete.left
                 anchors.rightMargin: 8 * _editor.unit
                 anchors.verticalCenter: parent.verticalCenter
+                height: 44 * _editor.unit
+                topPadding: 0
+                bottomPadding: 0
+                verticalAlignment: TextInput.AlignVCenter
                 placeholderText: qsTr("Content")
                 maximumLength: Rules.maxSliceLength
                 text: _editor.slices[index] === undefined ? "" : _editor.slices[index]
@@ -232,12 +263,14 @@ Item {
             }
             XAbstractButton {
                 id: _delete
+                objectName: "spinnerSliceDelete_" + index
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 width: 40 * _editor.unit
                 height: width
                 enabled: _editor.slices.length > Rules.minSlices
                 opacity: enabled ? 1 : 0.4
+                padding: 6 * _editor.unit
                 background: Item {}
                 contentItem: MVLIconImage { pictureName: "widget/delete" }
                 onClicked: _editor.removeSlice(index)

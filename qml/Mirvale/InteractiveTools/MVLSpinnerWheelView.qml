@@ -7,6 +7,7 @@ import Mirvale.Controls
 import Mirvale.Multimedia
 import PivraLottie 2.0
 import "MVLSpinnerRules.js" as Rules
+import "MVLWidgetRules.js" as WidgetRules
 
 // The spinner wheel: picks one entry of a template at random with a spinning wheel, an optional
 // sound and effect, and shows the result large. Templates: three built in, the user's own (kept in
@@ -78,12 +79,12 @@ MVLToolDialog {
     }
 
     function loadTemplates() {
-        const stored = Rules.templatesFromStored(MVLContext.setting("spinnerWheel", []))
+        const stored = Rules.templatesFromStored(WidgetRules.storedList(MVLContext.setting("spinnerWheel")))
         templateData = builtInTemplates.concat(stored, [{ name: "", slices: [], sound: 0, color: 0 }])
     }
 
     function storeTemplates() {
-        MVLContext.setSetting("spinnerWheel", userTemplates())
+        MVLContext.setSetting("spinnerWheel", WidgetRules.listToStore(userTemplates()))
     }
 
     // Chooses template `index`; the add entry at the end cannot be chosen.
@@ -246,10 +247,12 @@ MVLToolDialog {
             active: !_spinner.isLargeView && !_spinner.isEditView
             sourceComponent: pill
         }
-        PivraLottieEffect {
+        // Over the whole card, made only while an effect plays.
+        Loader {
             anchors.fill: parent
             anchors.topMargin: -_spinner.titleBarHeight
-            visible: _spinner.isLargeView && _spinner.playingEffect > 0
+            active: _spinner.isLargeView && _spinner.playingEffect > 0
+            sourceComponent: PivraLottieEffect {}
         }
     }
 

@@ -197,6 +197,7 @@ Item {
 
         width: 48 * _dialog.unit
         height: 48 * _dialog.unit
+        padding: 10 * _dialog.unit
         hoverEnabled: true
 
         background: Rectangle {

@@ -61,3 +61,28 @@ function clampedMove(pos, dx, dy, size, bounds) {
         y: Math.min(maxY, Math.max(bounds.y, pos.y + dy))
     }
 }
+
+// The widgets' lists are kept in the user settings as JSON text: the settings file cannot read
+// back every stored list of maps (one whose texts hold a comma comes back unreadable), while
+// JSON text always reads back. `value` is what the setting gives: the JSON text (as the one entry
+// of a list, the setting's default type), or a list written by other means.
+function storedList(value) {
+    if (typeof value === "string")
+        value = [value]
+    if (!Array.isArray(value))
+        return []
+    if (value.length === 1 && typeof value[0] === "string") {
+        try {
+            const parsed = JSON.parse(value[0])
+            return Array.isArray(parsed) ? parsed : []
+        } catch (error) {
+            console.warn("[FAIL] unreadable widget list in the settings:", error)
+            return []
+        }
+    }
+    return value
+}
+
+function listToStore(list) {
+    return JSON.stringify(list)
+}

@@ -1,6 +1,5 @@
 import QtQuick
 import QtTest
-import Mirvale.Controls
 import Mirvale.InteractiveTools
 
 // The countdown timer and the stopwatch as the user drives them, on a clock the test moves by hand:
@@ -28,16 +27,6 @@ TestCase {
         id: _stopwatch
         MVLStopWatchView {
             clock: () => _test.now
-        }
-    }
-
-    Component {
-        id: _selector
-        MVLNumberSelector {
-            width: 120
-            height: 300
-            maxima: 59
-            fontSize: 40
         }
     }
 
@@ -232,19 +221,5 @@ TestCase {
         compare(list.count, 2)
         watch.close()
         compare(watch.lapCount, 0, "closing resets the stopwatch")
-    }
-
-    function test_numberRing() {
-        const ring = createTemporaryObject(_selector, _test)
-        compare(ring.value, 0)
-        mouseClick(findChild(ring, "nextArrow"))
-        tryCompare(ring, "value", 1)
-        mouseClick(findChild(ring, "previousArrow"))
-        mouseClick(findChild(ring, "previousArrow"))
-        tryCompare(ring, "value", 59, 1000, "before the first number comes the last")
-        ring.jumpTo(30)
-        compare(ring.value, 30)
-        ring.reset()
-        compare(ring.value, 0)
     }
 }

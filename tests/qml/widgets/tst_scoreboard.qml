@@ -23,6 +23,12 @@ Item {
         name: "ScoreBoard"
         when: windowShown
 
+        // What the setting holds: the JSON text the widget keeps, or the list the test wrote.
+        function storedLists() {
+            const text = MVLContext.setting("scoreBoard", "")
+            return text === "" ? MVLContext.setting("scoreBoard", []) : JSON.parse(text)
+        }
+
         function init() {
             MVLContext.setSetting("scoreBoard", [])
         }
@@ -152,8 +158,32 @@ Item {
             name.text = "Bea"
             name.textEdited()
             name.focus = false
-            compare(MVLContext.setting("scoreBoard", []).map(l => l.list),
+            compare(storedLists().map(l => l.list),
                     [["Ann", "Bea", "Cid"], ten])
+        }
+
+        // The card's edit button opens the editor of the list in use; Cancel goes back to the
+        // board, Finish keeps the renamed teams in place with their scores.
+        function test_editButtonEditsTheListInUse() {
+            MVLContext.setSetting("scoreBoard", [{ name: "Class", list: ["Ann", "Ben"], tag: "" }])
+            const board = makeBoard()
+            board.open()
+            verify(board.useList(1))
+            board.setScore(1, 5)
+            verify(board.editEnabled)
+            waitForRendering(board)
+            mouseClick(findChild(board, "toolDialogEditButton"))
+            compare([board.isListPage, board.isChooseList, board.isFromLargeView, board.isLargeView],
+                    [true, false, true, true])
+            compare(board.title, "List editing")
+            board.cancelListEditor()
+            verify(!board.isListPage)
+            compare(board.title, "Class")
+            waitForRendering(board)
+            mouseClick(findChild(board, "toolDialogEditButton"))
+            verify(board.finishListEditor("Class", ["Ann", "Bo", "Cy"]))
+            compare([board.currentGroupNumber, board.names.slice(0, 3), board.scores[1]], [3, ["Ann", "Bo", "Cy"], 5])
+            compare(storedLists().map(l => l.list), [["Ann", "Bo", "Cy"]])
         }
 
         // A CSV file becomes a list after Finish: named after the file, its first eight lines (one
@@ -190,16 +220,16 @@ Item {
                 verify(!finished)
                 compare(warnings, ["The list name is already taken. Please change a name."])
                 compare(board.title, "List editing")
-                compare(MVLContext.setting("scoreBoard", []).length, 1)
+                compare(storedLists().length, 1)
                 verify(board.finishListEditor("Class 2", board.listNames))
-                compare(MVLContext.setting("scoreBoard", []).map(l => l.name), ["Class", "Class 2"])
+                compare(storedLists().map(l => l.name), ["Class", "Class 2"])
                 return
             }
             verify(finished)
             compare(warnings, [])
             compare(board.currentGroupNumber, data.names.length)
             compare(board.title, data.name)
-            compare(MVLContext.setting("scoreBoard", []).map(l => [l.name, l.list]),
+            compare(storedLists().map(l => [l.name, l.list]),
                     [["Class", ["Ann", "Ben"]], [data.name, data.names]])
         }
 
@@ -214,7 +244,7 @@ Item {
             board.deleteEditedList()
             compare(board.currentListIndex, 1)
             verify(board.isChooseList)
-            compare(MVLContext.setting("scoreBoard", []).map(l => l.name), ["One"])
+            compare(storedLists().map(l => l.name), ["One"])
         }
 
         // Closing resets the board; the lists stay.

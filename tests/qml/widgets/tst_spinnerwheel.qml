@@ -35,6 +35,12 @@ Item {
         name: "SpinnerWheel"
         when: windowShown
 
+        // What the setting holds: the JSON text the widget keeps, or the list the test wrote.
+        function storedTemplates() {
+            const text = MVLContext.setting("spinnerWheel", "")
+            return text === "" ? MVLContext.setting("spinnerWheel", []) : JSON.parse(text)
+        }
+
         function init() {
             MVLContext.setSetting("spinnerWheel", [])
         }
@@ -167,6 +173,58 @@ Item {
                     [MVLSpinnerWheelView.Status.Initial, 0, "", false])
         }
 
+        // A template with an effect shows it over the card once the result stands: our own
+        // Lottie files load (the still picture that stands in for a broken one stays hidden).
+        function test_effectShowsWithTheResult_data() {
+            return [
+                { tag: "celebrate", sound: 1, opacity: 1 },
+                { tag: "bad luck", sound: 2, opacity: 0.4 },
+            ]
+        }
+
+        function test_effectShowsWithTheResult(data) {
+            MVLContext.setSetting("spinnerWheel", [{ name: "Fx", slices: ["a", "b"], sound: data.sound, color: 0 }])
+            const spinner = makeSpinner()
+            spinner.open()
+            verify(spinner.selectTemplate(3))
+            spinner.spin()
+            tryCompare(spinner, "status", MVLSpinnerWheelView.Status.Finish)
+            const effect = findChild(spinner, "spinnerEffect")
+            verify(effect !== null && effect.visible)
+            compare(effect.opacity, data.opacity)
+            tryVerify(() => effect.status === 2, 5000, "the effect loads")
+            verify(!effect.isShowingStill)
+            spinner.backToInitial()
+            tryVerify(() => findChild(spinner, "spinnerEffect") === null)
+        }
+
+        // Back to large view during a spin: the new wheel plays the rest of the spin from where
+        // the time left puts it, linearly; after the spin it stands at the result.
+        function test_resumeAfterMinimising() {
+            let clock = 100000
+            const spinner = makeSpinner({ rotationTime: 3000, delayTime: 1000, now: () => clock,
+                                          random: () => 0.5 })
+            spinner.open()
+            spinner.spin()
+            spinner.switchToSmallView()
+            tryVerify(() => findChild(spinner, "spinnerWheel") === null)
+            clock += 1000
+            spinner.switchToLargeView()
+            tryVerify(() => findChild(spinner, "spinnerWheel") !== null)
+            const wheel = findChild(spinner, "spinnerWheel")
+            verify(wheel.angle >= 1980 - 0.8 * 2000 && wheel.angle < 1980 - 0.8 * 2000 + 300,
+                   "resumed at " + wheel.angle)
+            tryCompare(wheel, "angle", 1980, 4000)
+
+            // A spin whose time is over shows the wheel at rest.
+            spinner.switchToSmallView()
+            tryVerify(() => findChild(spinner, "spinnerWheel") === null)
+            clock += 5000
+            spinner.switchToLargeView()
+            tryVerify(() => findChild(spinner, "spinnerWheel") !== null)
+            compare(findChild(spinner, "spinnerWheel").angle, 1980)
+        }
+
         // The English template as built in: five slices, the cold colours.
         function test_builtInTemplates() {
             const spinner = makeSpinner()
@@ -206,7 +264,7 @@ Item {
             editor.save()
             compare(spinner.templateData[3].name, data.name)
             compare(spinner.currentTemplateIndex, 3)
-            compare(MVLContext.setting("spinnerWheel", []).map(t => t.slices), [data.slices])
+            compare(storedTemplates().map(t => t.slices), [data.slices])
         }
 
         // Exporting writes one slice per line, and the file reads back as the same slices.
@@ -247,10 +305,42 @@ Item {
             spinner.openEditor("Group")
             spinner.deleteTemplate()
             compare(spinner.currentTemplateIndex, 2)
-            compare(MVLContext.setting("spinnerWheel", []).map(t => t.name), ["Mine"])
+            compare(storedTemplates().map(t => t.name), ["Mine"])
             const next = makeSpinner()
             compare(next.templateData.map(t => t.name), ["Group", "English", "Chance and Destiny", "Mine", ""])
             compare(next.templateData[3].slices, ["z", "x", "y"])
+        }
+
+        // In the editor: a slice dragged by its handle onto another row moves there; slices stay
+        // between 2 and 10 (the delete buttons and "Add Content" say so, the counter turns red).
+        function test_editorSlices() {
+            const spinner = makeSpinner()
+            spinner.open()
+            spinner.openEditor("")
+            const editor = spinner.contentItem.editor
+            editor.slices = ["a", "b", "c"]
+            waitForRendering(editor)
+            const list = findChild(editor, "spinnerSliceList")
+            tryVerify(() => findChild(list, "spinnerSlice_2") !== null)
+            const handle = findChild(list, "spinnerSliceHandle_2")
+            const target = findChild(list, "spinnerSliceHandle_0")
+            const to = target.mapToItem(handle, target.width / 2, target.height / 2)
+            mousePress(handle, handle.width / 2, handle.height / 2)
+            mouseMove(handle, to.x, to.y)
+            mouseRelease(handle, to.x, to.y)
+            compare(editor.slices, ["c", "a", "b"])
+
+            editor.slices = ["a", "b"]
+            waitForRendering(editor)
+            verify(!findChild(list, "spinnerSliceDelete_0").enabled)
+            verify(findChild(editor, "spinnerAddContent").enabled)
+            for (let i = 0; i < 12; ++i)
+                editor.addSlice()
+            compare(editor.slices.length, 10)
+            verify(!findChild(editor, "spinnerAddContent").enabled)
+            verify(Qt.colorEqual(findChild(editor, "spinnerSliceCounter").color, "#e74646"))
+            compare(findChild(editor, "spinnerSliceCounter").text, "10 / 10")
+            tryVerify(() => findChild(list, "spinnerSliceDelete_0") !== null && findChild(list, "spinnerSliceDelete_0").enabled)
         }
 
         // The add entry is enabled while the list has at most ten entries with it: the seventh

@@ -104,6 +104,16 @@ Item {
             }
         }
 
+        // Upright screens keep the top of the right edge free for the toolbar: pills start lower.
+        function test_portraitPillsStartLower() {
+            const view = makeView()
+            view.width = 1080
+            view.height = 1920
+            view.activateTool(view.scoreboard, false)
+            view.scoreboard.switchToSmallView()
+            compare(view.scoreboard.smallViewPos, Qt.point(1080 - 16 * unit - 230, (16 + 96) * unit))
+        }
+
         // After lifting a large card in any order of events, every pill still lies above it.
         function test_pillsStayAboveLiftedLargeCards_data() {
             return [
