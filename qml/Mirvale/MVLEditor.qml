@@ -1350,10 +1350,14 @@ Item {
     Loader {
         id: _splittedWhiteboard
 
+        // Two or three teams, as the team post card chose.
+        property int splittedNumber: 2
+
         active: false
         anchors.fill: parent
         sourceComponent: MVLSplittedWhiteboard {
-            splittedNumber: 2
+            splittedNumber: _splittedWhiteboard.splittedNumber
+            editor: _editor
             onFinished: _splitDeactivate.restart()
             onMinimized: _widgetView.triSplit.switchToSmallView()
         }
@@ -1366,13 +1370,12 @@ Item {
     }
 
     // ---- 19. spotlight ----
-    // While the spotlight view is a stand-in (`isAvailable` false) its button is hidden, and a
-    // spotlight activated anyway closes at once: it must never hold the board's navigation and
-    // shortcuts with nothing on screen to give them back.
+    // Twice the board's size plus the window's margin on each side, centred on the board, so that
+    // the window may reach past the board's edges; the board itself is the window's range.
     Loader {
         id: _spotlight
 
-        readonly property bool isAvailable: false
+        readonly property bool isAvailable: true
 
         property real lastOpacity: 0.8
         property bool lastFixedRatio: true
@@ -1380,14 +1383,15 @@ Item {
         property real lastHeight: 400 * _editor.unit
         property bool lastIsRevealer: false
         property int lastShape: 0  // the spotlight's circle
-        readonly property real margin: item ? item.contourMargin : 0
+        readonly property real margin: 10 * _editor.unit
 
         active: false
-        width: _editor.width * 2 + margin
-        height: _editor.height * 2 + margin
+        width: _editor.width * 2 + 2 * margin
+        height: _editor.height * 2 + 2 * margin
         x: (_editor.width - width) / 2
         y: (_editor.height - height) / 2
         sourceComponent: MVLSpotlightView {
+            editor: _editor
             onAboutToClose: (opacity, fixedRatio, widthValue, heightValue, isRevealer, shapeType) => {
                 _spotlight.lastOpacity = opacity
                 _spotlight.lastFixedRatio = fixedRatio
@@ -1400,10 +1404,8 @@ Item {
             }
         }
         onLoaded: {
-            item.resetValue(Qt.rect(0, 0, _editor.width, _editor.height), lastOpacity,
+            item.resetValue(Qt.rect(-x, -y, _editor.width, _editor.height), lastOpacity,
                             lastFixedRatio, lastWidth, lastHeight, lastIsRevealer, lastShape)
-            if (!isAvailable)
-                item.close()
         }
     }
 

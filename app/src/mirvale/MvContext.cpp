@@ -20,6 +20,7 @@
 #include "XQmlCallback.h"
 #include "XS.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
 #include <QJSEngine>
@@ -249,6 +250,11 @@ void MvContext::onQmlFeatures(QStringList &selectors)
 }
 
 // ---- image helpers ----
+
+double MvContext::monotonicTime() const
+{
+    return double(QDeadlineTimer::current().deadline());
+}
 
 bool MvContext::isLightColor(const QColor &color) const
 {

@@ -99,6 +99,9 @@ public:
     Q_INVOKABLE bool urlIsLocalFile(const QString &path) const;
     Q_INVOKABLE QStringList urlFolderEntryList(const QUrl &folder, const QStringList &filter = {}) const;
     Q_INVOKABLE bool urlFolderDelete(const QUrl &folder) const;
+    // Milliseconds on the system's monotonic clock: for clocks on screen that must neither drift
+    // behind late timer ticks nor jump when the wall clock is set.
+    Q_INVOKABLE double monotonicTime() const;
 
     QDir tempDir() const override;
     void onQmlFeatures(QStringList &selectors) override;

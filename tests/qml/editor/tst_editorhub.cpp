@@ -51,7 +51,8 @@ private Q_SLOTS:
     void modeTable();
     void ocrResult();
     void stripReorderIsOneMove();
-    void unbuiltSpotlightGivesTheBoardBack();
+    void spotlightClosesAndGivesTheBoardBack();
+    void teamPostPillStandsForTheSplitWhiteboard();
     void pageNavigatorsHideTogether();
 
 private:
@@ -788,17 +789,52 @@ void EditorHub::stripReorderIsOneMove()
     QMetaObject::invokeMethod(strip, "close");
 }
 
-// The spotlight is not part of the program yet: one activated anyway closes at once, so the
-// board pans and zooms and the shortcuts work again, and the remembered look is kept.
-void EditorHub::unbuiltSpotlightGivesTheBoardBack()
+// The spotlight holds the board's navigation and shortcuts while it is shown; its close button
+// gives them back, and the editor keeps its look for the next opening, which is centred again.
+void EditorHub::spotlightClosesAndGivesTheBoardBack()
 {
-    QCOMPARE(eval(QStringLiteral("editor.spotlight.isAvailable")).toBool(), false);
-    eval(QStringLiteral("editor.spotlight.lastOpacity = 0.5; editor.spotlight.lastShape = 1"));
+    QCOMPARE(eval(QStringLiteral("editor.spotlight.isAvailable")).toBool(), true);
+    eval(QStringLiteral("editor.spotlight.lastOpacity = 0.5; editor.spotlight.lastShape = 1;"
+                        "editor.spotlight.lastFixedRatio = false;"
+                        "editor.spotlight.lastWidth = 300; editor.spotlight.lastHeight = 200"));
     eval(QStringLiteral("editor.spotlight.active = true"));
+    auto *spotlight = eval(QStringLiteral("editor.spotlight.item")).value<QQuickItem *>();
+    QVERIFY(spotlight);
+    QVERIFY(!m_canvas->isNavigationEnabled());
+    QCOMPARE(spotlight->property("blur").toDouble(), 0.5);
+    QCOMPARE(spotlight->property("contourType").toInt(), 1);
+    QCOMPARE(spotlight->property("widthValue").toDouble(), 300.0);
+    const QRectF board(QPointF(0, 0), m_editor->size());
+    auto windowOnBoard = [&] {
+        return spotlight->mapRectToItem(m_editor, spotlight->property("windowRect").toRectF());
+    };
+    QCOMPARE(windowOnBoard().center(), board.center());
+
+    // Moved away, then closed through its own button.
+    QMetaObject::invokeMethod(spotlight, "centreAt", Q_ARG(QVariant, QVariant::fromValue(
+        spotlight->mapFromItem(m_editor, QPointF(120, 120)))));
+    QCOMPARE(windowOnBoard().center(), QPointF(120, 120));
+    auto *sideBar = spotlight->property("sideBar").value<QQuickItem *>();
+    auto *closeButton = sideBar->findChild<QQuickItem *>(QStringLiteral("spotlightCloseButton"));
+    QVERIFY(closeButton);
+    const QPointF closeAt = closeButton->mapToScene(QPointF(closeButton->width() / 2,
+                                                            closeButton->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, closeAt.toPoint());
     QTRY_VERIFY(!eval(QStringLiteral("editor.spotlight.active")).toBool());
     QVERIFY(m_canvas->isNavigationEnabled());
     QCOMPARE(eval(QStringLiteral("editor.spotlight.lastOpacity")).toDouble(), 0.5);
     QCOMPARE(eval(QStringLiteral("editor.spotlight.lastShape")).toInt(), 1);
+    QCOMPARE(eval(QStringLiteral("editor.spotlight.lastFixedRatio")).toBool(), false);
+    QCOMPARE(eval(QStringLiteral("editor.spotlight.lastHeight")).toInt(), 200);
+
+    // Reopened: the same look, centred again.
+    eval(QStringLiteral("editor.spotlight.active = true"));
+    spotlight = eval(QStringLiteral("editor.spotlight.item")).value<QQuickItem *>();
+    QVERIFY(spotlight);
+    QCOMPARE(windowOnBoard().center(), board.center());
+    QCOMPARE(spotlight->property("heightValue").toDouble(), 200.0);
+    QMetaObject::invokeMethod(spotlight, "close");
+    QTRY_VERIFY(!eval(QStringLiteral("editor.spotlight.active")).toBool());
 
     // The undo shortcut undoes again.
     m_window->requestActivate();
@@ -807,6 +843,47 @@ void EditorHub::unbuiltSpotlightGivesTheBoardBack()
     QCOMPARE(m_canvas->pageModel()->items()->count(), 1);
     QTest::keyClick(m_window, Qt::Key_Z, Qt::ControlModifier);
     QTRY_COMPARE(m_canvas->pageModel()->items()->count(), 0);
+}
+
+// The team post card starts a split whiteboard of three teams; minimised, the card's pill stands
+// for it, and a tap on the pill brings the same three panes back with their ink. Leaving the
+// split view gives the board its navigation back.
+void EditorHub::teamPostPillStandsForTheSplitWhiteboard()
+{
+    eval(QStringLiteral("editor.interactiveViews.openTriSplit()"));
+    QVERIFY(eval(QStringLiteral("editor.interactiveViews.triSplit.visible")).toBool());
+    eval(QStringLiteral("editor.interactiveViews.triSplit.chooseTeams(3);"
+                        "editor.interactiveViews.triSplit.start()"));
+    QVERIFY(eval(QStringLiteral("editor.splittedWhiteboard.active")).toBool());
+    QVERIFY(!eval(QStringLiteral("editor.interactiveViews.triSplit.visible")).toBool());
+    QTRY_COMPARE(eval(QStringLiteral("editor.splittedWhiteboard.item.panes.length")).toInt(), 3);
+    QTRY_VERIFY(eval(QStringLiteral("editor.splittedWhiteboard.item.panes.every(p => !!p.canvas.pageModel)")).toBool());
+    eval(QStringLiteral("editor.splittedWhiteboard.item.panes.forEach(p =>"
+                        " p.canvas.insertRect(Qt.rect(20, 20, 80, 60)))"));
+
+    eval(QStringLiteral("editor.splittedWhiteboard.item.minimize()"));
+    QVERIFY(!eval(QStringLiteral("editor.splittedWhiteboard.item.visible")).toBool());
+    QVERIFY(eval(QStringLiteral("editor.interactiveViews.triSplit.visible")).toBool());
+    QVERIFY(!eval(QStringLiteral("editor.interactiveViews.triSplit.isLargeView")).toBool());
+
+    // The pill's tap, and the toolbox's button, both bring the split view back.
+    eval(QStringLiteral("editor.interactiveViews.triSplit.switchToLargeView()"));
+    QVERIFY(eval(QStringLiteral("editor.splittedWhiteboard.item.visible")).toBool());
+    QVERIFY(!eval(QStringLiteral("editor.interactiveViews.triSplit.visible")).toBool());
+    eval(QStringLiteral("editor.splittedWhiteboard.item.minimize(); editor.interactiveViews.openTriSplit()"));
+    QVERIFY(eval(QStringLiteral("editor.splittedWhiteboard.item.visible")).toBool());
+    QVERIFY(!eval(QStringLiteral("editor.interactiveViews.triSplit.visible")).toBool());
+    QCOMPARE(eval(QStringLiteral("editor.splittedWhiteboard.item.panes.map(p =>"
+                                 " p.canvas.pageModel.items.count)")).toList().size(), 3);
+    QVERIFY(eval(QStringLiteral("editor.splittedWhiteboard.item.panes.every(p =>"
+                                " p.canvas.pageModel.items.count === 1)")).toBool());
+
+    // Leaving with unsaved ink asks first; without saving, the split view ends.
+    eval(QStringLiteral("editor.splittedWhiteboard.item.askToExit()"));
+    QVERIFY(eval(QStringLiteral("editor.splittedWhiteboard.active")).toBool());
+    eval(QStringLiteral("editor.splittedWhiteboard.item.finish()"));
+    QTRY_VERIFY(!eval(QStringLiteral("editor.splittedWhiteboard.active")).toBool());
+    QVERIFY(m_canvas->isNavigationEnabled());
 }
 
 // Starting a video closes the page navigator and the thumbnail strip through the editor; the

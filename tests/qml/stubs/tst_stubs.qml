@@ -164,7 +164,7 @@ TestCase {
         for (const name of ["draw", "cameraView", "screenRecorder", "browser", "aiFunction",
                             "transparentCanvas", "countdownView"])
             verify(widgets[name].isAvailable === false, name)
-        verify(!widgets.browser.isLargeView && !widgets.triSplit.isLargeView)
+        verify(!widgets.browser.isLargeView)
         verify(!widgets.screenRecorder.isRecording)
         compare(messageLog.take(), [])
     }
@@ -185,14 +185,8 @@ TestCase {
               call: (o, cb) => o.getMetaInfo("https://example.invalid", cb), answers: [[false, {}]] },
             { tag: "widgets AI", component: _widgets, name: "MVLWidgetsView.openAIFunction",
               call: (o, cb) => o.openAIFunction(url, Qt.size(16, 16)), answers: [] },
-            { tag: "widgets openCountdownTimer", component: _widgets, name: "MVLWidgetsView.openCountdownTimer",
-              call: (o, cb) => o.openCountdownTimer(), answers: [] },
-            { tag: "widgets openStopWatch", component: _widgets, name: "MVLWidgetsView.openStopWatch",
-              call: (o, cb) => o.openStopWatch(), answers: [] },
             { tag: "widgets openDraw", component: _widgets, name: "MVLWidgetsView.openDraw",
               call: (o, cb) => o.openDraw(), answers: [] },
-            { tag: "widgets openTriSplit", component: _widgets, name: "MVLWidgetsView.openTriSplit",
-              call: (o, cb) => o.openTriSplit(), answers: [] },
             { tag: "widgets openTransparentCanvas", component: _widgets, name: "MVLWidgetsView.openTransparentCanvas",
               call: (o, cb) => o.openTransparentCanvas(), answers: [] },
             { tag: "widgets openBrowser", component: _widgets, name: "MVLWidgetsView.openBrowser",

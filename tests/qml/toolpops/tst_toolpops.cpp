@@ -274,19 +274,20 @@ void ToolPops::clearAllOk()
     QCOMPARE(itemCount(), 2);
 }
 
-// The toolbox shows a tool only where it works: the stationery, the score board and the spinner
-// wheel always, the scientific calculator when one is installed (here it is), the math input
-// panel, the other classroom widgets and the spotlight not while they are not part of the program.
+// The toolbox shows a tool only where it works: the stationery, the lesson clocks, the score
+// board, the spinner wheel, the team post and the spotlight always, the scientific calculator when
+// one is installed (here it is); the math input panel and the other classroom widgets not while
+// they are not part of the program.
 void ToolPops::toolboxHidesToolsThatDoNotWorkHere_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("shown");
     for (const char *name : {"rulerButton", "protractorButton", "compassButton", "setSquareButton",
                              "calculatorButton", "scientificCalculatorButton", "scoreboardButton",
-                             "spinnerButton"})
+                             "spinnerButton", "timerButton", "stopwatchButton", "teamPostButton",
+                             "spotlightButton"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
-    for (const char *name : {"mathInputButton", "timerButton", "stopwatchButton", "drawButton",
-                             "teamPostButton", "transparentCanvasButton", "spotlightButton", "browserButton"})
+    for (const char *name : {"mathInputButton", "drawButton", "transparentCanvasButton", "browserButton"})
         QTest::newRow(name) << QString::fromLatin1(name) << false;
 }
 

@@ -1,12 +1,17 @@
+#include "ImportFlowsProbe.h"
 #include "TestAppContext.h"
+#include "XEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtQuickTest>
+
+#include <memory>
 
 // Files of the test's own for the widgets to read and write, handed to QML as "testFiles".
 class TestFiles : public QObject
@@ -47,6 +52,9 @@ private:
     QString m_folder;
 };
 
+// The classroom widgets in a home folder and settings of the test's own: files through
+// "testFiles"; the sharing service on a loopback server and zbarimg to read QR codes back
+// through "probe", as in the share flows.
 class WidgetsSetup : public QObject
 {
     Q_OBJECT
@@ -54,8 +62,12 @@ class WidgetsSetup : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
+        QStandardPaths::setTestModeEnabled(true);
         installQuickTestContext(m_home);
         QDir().mkpath(m_home.filePath(QStringLiteral("files")));
+        XEnvironment::loadVars(QStringLiteral(WIDGETS_ENV_FILE));
+        m_probe = std::make_unique<ImportFlowsProbe>();
+        XEnvironment::setVar(QStringLiteral("apprequest.short.url"), m_probe->url(QStringLiteral("/short")));
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -64,11 +76,18 @@ public Q_SLOTS:
         m_files = new TestFiles(m_home.filePath(QStringLiteral("files")));
         m_files->setParent(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("testFiles"), m_files);
+        engine->rootContext()->setContextProperty(QStringLiteral("probe"), m_probe.get());
+    }
+
+    void cleanupTestCase()
+    {
+        m_probe.reset();
     }
 
 private:
     QTemporaryDir m_home;
     TestFiles *m_files = nullptr;
+    std::unique_ptr<ImportFlowsProbe> m_probe;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(widgets, WidgetsSetup)
