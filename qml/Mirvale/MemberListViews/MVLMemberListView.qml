@@ -80,7 +80,6 @@ Rectangle {
         _question.contentText = message
         _question.callback = typeof callback === "function" ? callback : null
         _question.open()
-        return true
     }
 
     function memberIds() {
