@@ -47,6 +47,8 @@ MVLCloudCoordinator {
     // The room id (without its prefix) and the name of the last successful join.
     property string lastJoinRoomId: ""
     property string lastJoinName: ""
+    // The join under way until the member is in the room: { roomId, name }.
+    property var _pendingJoin: null
     // How long a join waits for the room's queued actions before it looks again.
     property int busyRetryInterval: 500
 
@@ -252,8 +254,7 @@ MVLCloudCoordinator {
             if (ok) {
                 openDataSyncView(handleBecomeLocal)
                 mode = MVLCloud.ModeBecomeClient
-                lastJoinRoomId = enteredId
-                lastJoinName = name
+                _pendingJoin = { roomId: enteredId, name: name }
                 loadServerInfo(function(loaded) {
                     if (!loaded)
                         handleBecomeClientFailed()
@@ -302,6 +303,11 @@ MVLCloudCoordinator {
             return
         finishEditing()
         mode = MVLCloud.ModeClient
+        if (_pendingJoin) {
+            lastJoinRoomId = _pendingJoin.roomId
+            lastJoinName = _pendingJoin.name
+            _pendingJoin = null
+        }
         for (const page of scenePages()) {
             page.resetMaxVisibleRect()
             page.resetVisibleRect()

@@ -1083,8 +1083,11 @@ Item {
         id: _roomIdDialog
 
         objectName: "roomIdQRCodeDialog"
-        roomId: _toolBar.cloud ? _toolBar.cloud.roomId : ""
-        url: String(MVLContext.envChoice("mirvale.server.room.url", "server.location") ?? "") + roomId
+        // Read when it opens: the room client forgets a room it leaves without telling.
+        onAboutToShow: {
+            roomId = _toolBar.cloud ? _toolBar.cloud.roomId : ""
+            url = String(MVLContext.envChoice("mirvale.server.room.url", "server.location") ?? "") + roomId
+        }
     }
 
     // The room id dialog shows when the room asks and closes once the room is lost.

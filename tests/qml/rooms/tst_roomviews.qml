@@ -31,6 +31,15 @@ Item {
         anchors.fill: parent
     }
 
+    // A host of its own on the same room server, opening the rooms members join.
+    MVLCloudCoordinator {
+        id: _host
+        manager: MVLCloudManager {
+            roomType: "C"
+            nickname: "Host"
+        }
+    }
+
     TestCase {
         name: "RoomViews"
         when: windowShown
@@ -65,8 +74,19 @@ Item {
             _cloud.mode = MVLCloud.ModeLocal
         }
 
+        // Clicks the item once it shows, is enabled and has stopped moving (the toolbar's bars
+        // lay out again when buttons come and go).
         function click(item) {
             tryVerify(() => item.visible && item.enabled, 2000, item.objectName + " cannot be clicked")
+            let last = ""
+            tryVerify(() => {
+                const at = item.mapToItem(null, 0, 0)
+                const now = at.x + "," + at.y + "," + item.width + "," + item.height
+                const still = now === last
+                last = now
+                wait(50)
+                return still
+            }, 3000, item.objectName + " keeps moving")
             mouseClick(item)
         }
 
@@ -132,6 +152,55 @@ Item {
                 tryVerify(() => toolBar.warningDialog.visible)
                 compare(toolBar.warningDialog.text, data.message)
             }
+        }
+
+        // A room the server knows is joined with its code; without the cloud transport behind
+        // the server the member cannot sign in, so the join is undone and said to have failed.
+        function test_joinOpenRoom() {
+            let opened = null
+            _host.loadRoomHostInfo((ok, code) => opened = ok)
+            tryVerify(() => opened !== null, 10000, "the host's room did not open")
+            verify(opened)
+            const roomId = _host.manager.roomId
+            verify(roomId.startsWith("C"), roomId)
+            const pop = openJoinPop()
+            typeInto(pop.roomIdField, roomId.substring(1))
+            typeInto(pop.nameField, "Robin")
+            click(pop.joinButton)
+            tryVerify(() => _cloud.mode === MVLCloud.ModeBecomeClient, 10000, "the join was refused")
+            compare(_cloud.roomId, roomId)
+            compare(_cloud.nickname, "Robin")
+            verify(_cloud.dataSyncDialog.visible)
+            compare(_cloud.dataSyncDialog.contentText, "Please wait, synchronizing data...")
+            tryVerify(() => !pop.visible, 3000, "the pop stayed open")
+            tryVerify(() => _cloud.mode === MVLCloud.ModeLocal, 20000, "the failed join was not undone")
+            tryVerify(() => toolBar.warningDialog.visible)
+            compare(toolBar.warningDialog.text, "Join cloud whiteboard fail. Plesase try again.")
+            verify(!_cloud.dataSyncDialog.visible)
+            tryVerify(() => roomServer.callCount("room/leave") === 1, 10000, "the room was not left")
+            // Only a join that got into the room is offered again.
+            compare(_cloud.lastJoinRoomId, "")
+            compare(_cloud.roomId, "")
+        }
+
+        // "Invite member" opens a room as its host and sends the pages up; without storage
+        // behind the server the room's snapshot cannot go up, so the room is closed again and
+        // the host told.
+        function test_inviteWithoutStorage() {
+            const addMember = findChild(toolBar, "addMemberButton")
+            click(addMember)
+            tryVerify(() => toolBar.cloudPop.isOpen && toolBar.cloudPop.scale === 1)
+            wait(1000)
+            click(findChild(toolBar.cloudPop, "inviteMemberButton"))
+            tryVerify(() => roomServer.callCount("room/right/host") === 1, 10000, "no room was asked for")
+            compare(roomServer.lastOptions("room/right/host").member_name, "Host")
+            tryVerify(() => _cloud.mode === MVLCloud.ModeBecomeHost, 10000, "the room was refused")
+            tryVerify(() => _cloud.mode === MVLCloud.ModeLocal, 20000, "the failed room stayed open")
+            tryVerify(() => toolBar.warningDialog.visible)
+            compare(toolBar.warningDialog.text, "Failed to open Cloud Whiteboard. Please try again.")
+            tryVerify(() => roomServer.callCount("room/release") === 1, 10000, "the room was not closed")
+            tryVerify(() => !_cloud.dataSyncDialog.visible)
+            verify(!_cloud.snapshot.running)
         }
 
         // "Join" waits for a room id and a name that is not only blanks.
@@ -231,9 +300,13 @@ Item {
             tryVerify(() => !addMember.visible && memberList.visible && !share.visible)
             _cloud.mode = MVLCloud.ModeHost
             tryVerify(() => addMember.visible && memberList.visible && share.visible)
+            // The dialog shows the room's id as it is when it opens (the room client forgets
+            // a room without telling).
+            _cloud.roomId = "C777"
             click(addMember)
             tryVerify(() => toolBar.roomIdQRCodeDialog.opened)
-            compare(toolBar.roomIdQRCodeDialog.roomId, _cloud.roomId)
+            compare(findChild(toolBar.roomIdQRCodeDialog.contentItem, "roomIdText").text, "C777")
+            verify(toolBar.roomIdQRCodeDialog.url.endsWith("C777"), toolBar.roomIdQRCodeDialog.url)
         }
     }
 }
