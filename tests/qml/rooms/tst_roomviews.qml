@@ -289,6 +289,53 @@ Item {
             _cloud.messageDialog.close()
         }
 
+        // What the room's end says: the idle time-out in the message dialog, a deleted room to a
+        // member in the toolbar's dialog.
+        function test_roomEndMessages() {
+            _cloud.mode = MVLCloud.ModeClient
+            _cloud.manager.roomDeleted()
+            tryVerify(() => toolBar.warningDialog.visible)
+            compare(toolBar.warningDialog.text,
+                    "The Cloud Whiteboard has ended. You can keep on editing contents on the whiteboard.")
+            toolBar.warningDialog.close()
+            _cloud.manager.idleTimeout()
+            tryVerify(() => _cloud.messageDialog.opened)
+            compare(_cloud.messageDialog.titleText, "Connection timeout")
+            compare(_cloud.messageDialog.contentText, "You've been logged out due to inactivity.")
+            _cloud.messageDialog.close()
+        }
+
+        // The participants panel opens at its place each time, wherever it was dragged.
+        function test_memberListOpensAtItsPlace() {
+            _cloud.mode = MVLCloud.ModeClient
+            const panel = _editor.memberListView
+            click(findChild(toolBar, "memberListButton"))
+            tryVerify(() => panel.visible)
+            const home = Qt.point(panel.x, panel.y)
+            compare(home.x, 16 * MVLStyle.uiScaleFactor)
+            panel.x += 300
+            panel.y -= 200
+            click(findChild(toolBar, "memberListButton"))
+            tryVerify(() => !panel.visible)
+            click(findChild(toolBar, "memberListButton"))
+            tryVerify(() => panel.visible)
+            compare(Qt.point(panel.x, panel.y), home)
+        }
+
+        // The host's badge opens the room id dialog on a tap, not after a drag.
+        function test_hostBadge() {
+            _cloud.mode = MVLCloud.ModeHost
+            const badge = _editor.hostRoomIdView
+            tryVerify(() => badge.visible)
+            const dialog = toolBar.roomIdQRCodeDialog
+            mouseDrag(badge, badge.width / 2, badge.height / 2, 40, 30)
+            wait(100)
+            verify(!dialog.visible, "a drag opened the dialog")
+            verify(badge.x > 16 * MVLStyle.uiScaleFactor)
+            mouseClick(badge)
+            tryVerify(() => dialog.opened)
+        }
+
         // In a room the invite button opens the room id dialog for the host and is gone for a
         // member, whose toolbar shows the member list instead.
         function test_roomButtonsFollowMode() {
