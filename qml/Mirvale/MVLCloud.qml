@@ -41,8 +41,11 @@ MVLCloudCoordinator {
     property alias sharedPageId: _manager.sharedPageId
     property alias isReconnecting: _manager.isReconnecting
 
-    // Rooms and the file-sharing uploads are part of the program.
+    // Rooms are part of the program.
     readonly property bool isAvailable: true
+    // Sharing pages by QR code through the file-sharing service is not offered yet; its menu
+    // entry stays hidden while this is false.
+    readonly property bool isFileSharingAvailable: false
     property bool isUsingScreenFollow: false
     // The room id (without its prefix) and the name of the last successful join.
     property string lastJoinRoomId: ""
