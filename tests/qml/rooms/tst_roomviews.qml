@@ -31,6 +31,11 @@ Item {
         anchors.fill: parent
     }
 
+    Component {
+        id: _pageComponent
+        MVLPageModel {}
+    }
+
     // A host of its own on the same room server, opening the rooms members join.
     MVLCloudCoordinator {
         id: _host
@@ -287,6 +292,21 @@ Item {
             _cloud.manager[data.signal]()
             tryVerify(() => !dialog.visible, 2000, "the dialog stayed open")
             _cloud.messageDialog.close()
+        }
+
+        // Pages a host imports take a fresh name when the scene has one of theirs already; a
+        // page with a name of its own keeps it.
+        function test_importedPageNames() {
+            _cloud.mode = MVLCloud.ModeHost
+            const used = _editor.canvas.pageModel.objectName
+            const twin = _pageComponent.createObject(root, { objectName: used })
+            const fresh = _pageComponent.createObject(root, { objectName: "page-of-its-own" })
+            toolBar.importFlows.prepareForRoom([twin, fresh])
+            verify(twin.objectName !== "" && twin.objectName !== used, twin.objectName)
+            compare(_editor.canvas.sceneModel.findPage(twin.objectName), null)
+            compare(fresh.objectName, "page-of-its-own")
+            twin.destroy()
+            fresh.destroy()
         }
 
         // What the room's end says: the idle time-out in the message dialog, a deleted room to a
