@@ -15,8 +15,8 @@ Item {
     property real endY: 0
     readonly property bool opened: visible
     property bool usingMail: MVLContext.envDeviceChoice("importing.office", false)
-    // Sharing by QR code uploads the pages through the cloud.
-    readonly property bool usingQRCode: !!Mirvale.cloud && Mirvale.cloud.isAvailable === true
+    // Sharing by QR code uploads the pages through the cloud's file-sharing service.
+    readonly property bool usingQRCode: !!Mirvale.cloud && Mirvale.cloud.isFileSharingAvailable === true
 
     // One of "image", "pdf", "iwb", "mirvale", "qrcode" or "mail".
     signal aboutToExport(string type)

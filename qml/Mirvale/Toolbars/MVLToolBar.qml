@@ -30,12 +30,14 @@ Item {
     readonly property bool exportEnabled: _menu.exportEnabled
 
     // Pops made by the room and recording views, handed in when they exist; their buttons show
-    // only then.
-    property Item cloudPop: null
-    property Item joinRoomPop: null
+    // only then. The room's pops and its QR code dialog are the toolbar's own while rooms are
+    // part of the program.
+    readonly property bool roomsAvailable: !!cloud && cloud.isAvailable === true
+    property Item cloudPop: roomsAvailable ? _cloudPop : null
+    property Item joinRoomPop: roomsAvailable ? _joinRoomPop : null
     property Item recordPop: null
     property Item joinLiveStreamPop: null
-    property Item roomIdQRCodeDialog: null
+    property QtObject roomIdQRCodeDialog: roomsAvailable ? _roomIdDialog : null
 
     readonly property bool usingSmartOffice: _isTrue(MVLContext.envDeviceChoice("using.smartoffice", false))
     readonly property bool usingScreenRecorder: _isTrue(MVLContext.envDeviceChoice("using.screen.recorder", false))
@@ -628,6 +630,7 @@ Item {
             }
 
             MVLToolBarButton {
+                id: _addMemberButton
                 objectName: "addMemberButton"
                 iconName: "invite"
                 tipText: qsTr("Add member")
@@ -1060,6 +1063,51 @@ Item {
 
         QtObject {
             property var placement
+        }
+    }
+
+    // ---- room pops and the room id QR code dialog ----
+    MVLCloudPop {
+        id: _cloudPop
+        objectName: "cloudPop"
+        joinRoomPop: _joinRoomPop
+        Component.onCompleted: _toolBar._placeLazyPop(_cloudPop, _leftBar, _addMemberButton, {})
+    }
+
+    MVLJoinRoomPop {
+        id: _joinRoomPop
+        objectName: "joinRoomPop"
+        Component.onCompleted: _toolBar._placeLazyPop(_joinRoomPop, _leftBar, _addMemberButton, {})
+    }
+
+    MVLQRCodeRoomIdDialog {
+        id: _roomIdDialog
+
+        objectName: "roomIdQRCodeDialog"
+        // Read when it opens: the room client forgets a room it leaves without telling.
+        onAboutToShow: {
+            roomId = _toolBar.cloud ? _toolBar.cloud.roomId : ""
+            url = String(MVLContext.envChoice("mirvale.server.room.url", "server.location") ?? "") + roomId
+        }
+    }
+
+    // The room id dialog shows when the room asks and closes once the room is lost.
+    Connections {
+        target: _toolBar.cloud
+        ignoreUnknownSignals: true
+
+        function onRoomIdDialogRequested() {
+            _roomIdDialog.open()
+        }
+        function onConnectionStateChanged() {
+            if (_toolBar.cloud.connectionState !== MVLCloudManager.StateConnected)
+                _roomIdDialog.close()
+        }
+        function onIdleTimeout() {
+            _roomIdDialog.close()
+        }
+        function onRoomDeleted() {
+            _roomIdDialog.close()
         }
     }
 

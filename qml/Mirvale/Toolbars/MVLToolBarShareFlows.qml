@@ -570,6 +570,9 @@ Item {
                 if (coordinator)
                     coordinator.notifyImportPages(canvas.pageModel, run.selectionsClone[0],
                                                   run.selectionsClone[run.selectionsClone.length - 1])
+                // The snapshot of the imported pages is taken: the room's snapshots cover the
+                // whole scene again.
+                cloud.snapshot.startForScene()
             }
             run.insert = false
             if (resetSceneSourceUrl && canvas && canvas.sceneModel)

@@ -8,6 +8,7 @@ Item {
     property int mode: 3  // ModeBecomeHost
     // A cloud that uploads: sharing by QR code is offered with it.
     property bool isAvailable: true
+    property bool isFileSharingAvailable: true
     property bool isConnectionAborted: false
     // Whether uploads succeed.
     property bool uploadsSucceed: true

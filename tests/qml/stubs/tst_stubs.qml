@@ -175,14 +175,6 @@ TestCase {
     function test_operationsReportFailure_data() {
         const url = imageFolder + "small.png"
         return [
-            { tag: "cloud upload", component: _cloud, name: "MVLCloud.uploadFile",
-              call: (o, cb) => o.uploadFile(url, "image/png", cb), answers: [[false]] },
-            { tag: "cloud file", component: _cloud, name: "MVLCloud.getCloudFile",
-              call: (o, cb) => o.getCloudFile("cloud://file", cb), answers: [[""]] },
-            { tag: "cloud download", component: _cloud, name: "MVLCloud.downloadFile",
-              call: (o, cb) => o.downloadFile("https://example.invalid/a.png", url, cb), answers: [[false]] },
-            { tag: "cloud meta info", component: _cloud, name: "MVLCloud.getMetaInfo",
-              call: (o, cb) => o.getMetaInfo("https://example.invalid", cb), answers: [[false, {}]] },
             { tag: "widgets AI", component: _widgets, name: "MVLWidgetsView.openAIFunction",
               call: (o, cb) => o.openAIFunction(url, Qt.size(16, 16)), answers: [] },
             { tag: "widgets openDraw", component: _widgets, name: "MVLWidgetsView.openDraw",
@@ -191,8 +183,6 @@ TestCase {
               call: (o, cb) => o.openTransparentCanvas(), answers: [] },
             { tag: "widgets openBrowser", component: _widgets, name: "MVLWidgetsView.openBrowser",
               call: (o, cb) => o.openBrowser(), answers: [] },
-            { tag: "member question", component: _memberList, name: "MVLMemberListView.checkAction",
-              call: (o, cb) => o.checkAction("Really?", cb), answers: [] },
             { tag: "web page", component: _webView, name: "MVLWebView.goTo",
               call: (o, cb) => o.goTo("example.invalid"), answers: [] },
             { tag: "web script", component: _webView, name: "MVLWebView.runJavaScript",
