@@ -270,8 +270,11 @@ void PeerConsole::waitForWindow()
         }
         connect(m_steps.get(), SIGNAL(finished(bool,QString)), this, SLOT(onStepsFinished(bool,QString)));
     }
-    bool ok = false;
-    if (eval(QStringLiteral("!!editor && !!cloud && !!canvas && canvas.pageModel !== null"), &ok) != QLatin1String("true"))
+    // Ready once the editor shows a page in the exposed window and the splash, which is modal
+    // and so keeps input from the window, is gone.
+    if (!m_window->isExposed() || QGuiApplication::modalWindow())
+        return;
+    if (eval(QStringLiteral("!!editor && !!cloud && !!canvas && canvas.pageModel !== null")) != QLatin1String("true"))
         return;
     m_windowPoll.stop();
     if (!setUpRoomClient()) {
@@ -281,11 +284,31 @@ void PeerConsole::waitForWindow()
     QQmlExpression canvas(qmlContext(m_steps.get()), m_steps->property("editor").value<QObject *>(),
                           QStringLiteral("canvas"));
     m_canvas = canvas.evaluate().value<MvCanvasView *>();
+    firstStroke();
+    // The current page changes with its index, and with the scene (a reset, a room's board).
     connect(m_canvas, &MvCanvasView::pageIndexChanged, this, &PeerConsole::followPage);
+    connect(m_canvas, &MvCanvasView::pageModelChanged, this, &PeerConsole::followPage);
+    connect(m_canvas, &MvCanvasView::sceneModelChanged, this, &PeerConsole::followPage);
     followPage();
     m_ready = true;
     print(QStringLiteral("event ready"));
     runNext();
+}
+
+void PeerConsole::firstStroke()
+{
+    // The window's first pen gesture makes no stroke (later ones do). It is spent here, before
+    // ready, on a stroke in a corner; then the board starts afresh, with nothing to undo.
+    const QString mode = eval(QStringLiteral("mode"));
+    eval(QStringLiteral("mode = MVLStyle.penMode"));
+    const QPoint from(m_window->width() / 10, m_window->height() / 10);
+    QTest::mouseMove(m_window.data(), from);
+    QTest::mousePress(m_window.data(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 5; ++step)
+        QTest::mouseMove(m_window.data(), from + QPoint(10 * step, 4 * step));
+    QTest::mouseRelease(m_window.data(), Qt::LeftButton, Qt::NoModifier, from + QPoint(50, 20));
+    QTest::qWait(200);
+    eval(QStringLiteral("finishEditing(false); resetScene(); commandStack.clear(); mode = ") + mode);
 }
 
 bool PeerConsole::setUpRoomClient()
@@ -345,9 +368,10 @@ void PeerConsole::readInput()
     char chunk[4096];
     const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
     if (count <= 0) {
-        // The driver went away: end as the program ends.
+        // The driver went away: the program ends after the commands it left.
         m_input->setEnabled(false);
-        QCoreApplication::quit();
+        m_pending << QStringLiteral("quit");
+        runNext();
         return;
     }
     m_buffer.append(chunk, count);
@@ -451,6 +475,9 @@ void PeerConsole::stroke(const QStringList &words)
     m_inStroke = true;
     m_strokeItem.clear();
     m_strokeItemNs = 0;
+    // The pointer comes to the first point before it presses, as a real one does: a press out of
+    // nowhere is not taken for the start of a stroke.
+    QTest::mouseMove(m_window.data(), points.constFirst());
     QTest::mousePress(m_window.data(), Qt::LeftButton, Qt::NoModifier, points.constFirst());
     for (qsizetype i = 1; i < points.size(); ++i)
         QTest::mouseMove(m_window.data(), points.at(i));

@@ -67,6 +67,7 @@ private Q_SLOTS:
 private:
     void waitForWindow();
     bool setUpRoomClient();
+    void firstStroke();
     void readInput();
     void runNext();
     void run(const QString &line);

@@ -216,6 +216,14 @@ private Q_SLOTS:
         PEER_VERIFY(m_host->start(PeerRoomServices::peerProgram(), m_services->envFile(),
                                   m_services->peerEnvironment()),
                     m_host.get());
+        // Before the room: a stroke and Ctrl+Z stay on this board, nothing is published.
+        PEER_VERIFY(m_host->command(QStringLiteral("eval mode = MVLStyle.penMode")), m_host.get());
+        const QString local = draw(*m_host, wave(300));
+        QVERIFY(!local.isEmpty());
+        PEER_VERIFY(m_host->command(QStringLiteral("key Ctrl+Z")), m_host.get());
+        PEER_VERIFY(m_host->waitForEvent(QStringLiteral("removed ") + local), m_host.get());
+        QVERIFY(m_services->stack().aws->requestLog(QStringLiteral("Publish")).isEmpty());
+
         PEER_VERIFY(m_host->command(QStringLiteral("host"), &m_roomId, 60000), m_host.get());
         QVERIFY(m_roomId.startsWith(QLatin1Char('C')));
         QCOMPARE(m_services->stack().fixture.server.hostOf(m_roomId).isEmpty(), false);
@@ -286,7 +294,13 @@ private Q_SLOTS:
         compareWindows(hostWave, QStringLiteral("host-stroke"), &sideBySide);
         QVERIFY(sideBySide.save(m_output.filePath(QStringLiteral("peers-side-by-side.png"))));
 
+        // In a room the undo shortcut is off (a shared board's history is not the keyboard's to
+        // rewind): Ctrl+Z leaves the stroke. The editor's undo still publishes the opposite edit.
         QString answer;
+        PEER_VERIFY(m_host->command(QStringLiteral("key Ctrl+Z")), m_host.get());
+        QTest::qWait(1000);
+        PEER_VERIFY(m_host->command(QStringLiteral("items"), &answer), m_host.get());
+        QCOMPARE(answer, QStringLiteral("1 ") + hostStroke);
         PEER_VERIFY(m_host->command(QStringLiteral("eval undo()")), m_host.get());
         PEER_VERIFY(m_member->waitForEvent(QStringLiteral("removed ") + hostStroke), m_member.get(), m_host.get());
 
