@@ -6,13 +6,14 @@
 // draws 200 strokes, 300 ms apart, with synthetic pointer events; each is timed from its commit
 // on the host (the stroke joins the host's page) to its apply on the member (it joins the
 // member's page). Every time is CLOCK_MONOTONIC, which the processes share; the peers print
-// theirs. Where the time goes:
-//   compose  commit -> the end of the release's handling on the host (the room message is made
-//            and handed to the room client there)
-//   publish  -> the AWS stand-in handled the FIFO publish (and woke the member's waiting poll)
+// theirs. Where the time goes, in steps that follow each other:
+//   compose  commit -> the publish request reaches the AWS stand-in (the host's part: the room
+//            message made and queued, then signed and sent from the room client's queue)
+//   publish  -> the stand-in handled it: numbered and delivered to the members' queues, which
+//            wakes a waiting poll
 //   transit  -> the member's transport received the message
 //   apply    -> the stroke joined the member's page
-//
+
 // Baseline in the same run: 200 lines written to `mosquitto_pub -l`, 300 ms apart, each carrying
 // its send time, read back from `mosquitto_sub` on the same broker.
 //
@@ -56,7 +57,7 @@ struct Stroke
 {
     QString name;
     qint64 commit = 0;
-    qint64 handed = 0;
+    qint64 sent = 0;
     qint64 published = 0;
     qint64 received = 0;
     qint64 applied = 0;
@@ -114,7 +115,9 @@ struct Room
     PeerRoomServices services;
     PeerProcess host{QStringLiteral("host")};
     PeerProcess member{QStringLiteral("member")};
-    QHash<QString, qint64> published;  // element id -> when the stand-in handled its FIFO publish
+    // Element id -> when its FIFO publish reached the stand-in, and when it was handled.
+    QHash<QString, qint64> sent;
+    QHash<QString, qint64> published;
 
     bool open()
     {
@@ -125,8 +128,10 @@ struct Room
                              if (request.action != QLatin1String("Publish") || request.target != RoomStack::FifoTopic)
                                  return;
                              const qint64 now = monotonicNs();
-                             for (const QString &id : elementIds(request.fields.value(QStringLiteral("Message"))))
+                             for (const QString &id : elementIds(request.fields.value(QStringLiteral("Message")))) {
+                                 sent.insert(id, request.arrivedNs);
                                  published.insert(id, now);
+                             }
                          });
         QString roomId;
         QString memberId;
@@ -155,7 +160,7 @@ bool drawStrokes(Room &room, int count, int intervalMs, std::vector<Stroke> &str
         if (words.size() != 3)
             return fail(QStringLiteral("unexpected stroke answer: ") + answer);
         if (index >= 0)
-            strokes.push_back({words.at(0), words.at(1).toLongLong(), words.at(2).toLongLong()});
+            strokes.push_back({words.at(0), words.at(1).toLongLong()});
         QTest::qWait(intervalMs);
     }
     return true;
@@ -181,6 +186,7 @@ bool collect(Room &room, std::vector<Stroke> &strokes)
     };
     const bool all = QTest::qWaitFor(take, 30000);
     for (Stroke &stroke : strokes) {
+        stroke.sent = room.sent.value(stroke.name);
         stroke.published = room.published.value(stroke.name);
         stroke.received = received.value(stroke.name);
         stroke.applied = applied.value(stroke.name);
@@ -300,11 +306,11 @@ int main(int argc, char *argv[])
         if (!stroke.applied)
             continue;
         total.push_back(ms(stroke.applied - stroke.commit));
-        if (!stroke.published || !stroke.received)
+        if (!stroke.sent || !stroke.published || !stroke.received)
             continue;
         ++complete;
-        compose.push_back(ms(stroke.handed - stroke.commit));
-        publish.push_back(ms(stroke.published - stroke.handed));
+        compose.push_back(ms(stroke.sent - stroke.commit));
+        publish.push_back(ms(stroke.published - stroke.sent));
         transit.push_back(ms(stroke.received - stroke.published));
         apply.push_back(ms(stroke.applied - stroke.received));
     }
