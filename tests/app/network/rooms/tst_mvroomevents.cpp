@@ -14,9 +14,11 @@
 #include "MvRoomMessageKeys.h"
 #include "MvSqsProcessor.h"
 #include "MvTestFamily.h"
+#include "MvUserMark.h"
 #include "RoomTestFixture.h"
 #include "StorageStandIn.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlProperty>
 #include <QtTest>
@@ -361,6 +363,33 @@ private Q_SLOTS:
         QCOMPARE(boards.memberNames(), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
     }
 
+    // A member's mark that names items the board has not received yet is shown once they
+    // arrive.
+    void markBeforeItsItems()
+    {
+        RoomBoards boards;
+        boards.coordinator.setUsingUserMark(true);
+        MvPageModel *page = boards.member.page();
+        boards.deliver({{Keys::Event, Keys::MarkUserStatus},
+                        {Keys::RoomId, RoomId},
+                        {Keys::Owner, QStringLiteral("m5")},
+                        {Keys::Token, RoomToken},
+                        {Keys::PageId, page->objectName()},
+                        {Keys::Status, 1},
+                        {Keys::ElementIds, QJsonArray{QStringLiteral("late")}}});
+        QVERIFY(boards.read());
+        QTRY_VERIFY(!boards.coordinator.isBusy());
+        QVERIFY(boards.coordinator.userMarksForPage(page).isEmpty());
+
+        QVERIFY(boards.apply(MvRoomMessage::items(
+            Keys::AddItems, boards.sender(),
+            {boards.hostItem(MvModuleItem::TypeRect, QStringLiteral("late"), {0, 0, 8, 8})})));
+        const QList<MvUserMark *> marks = boards.coordinator.userMarksForPage(page);
+        QCOMPARE(marks.size(), 1);
+        QCOMPARE(marks.first()->memberId(), QStringLiteral("m5"));
+        QCOMPARE(marks.first()->items(), QList<MvItemModel *>{page->findByName(QStringLiteral("late"))});
+    }
+
     // Each edit family from the room reaches the board and steps the revisions the host's
     // incremental snapshot compares.
     void roomEditsStepRevisions_data()
@@ -581,6 +610,7 @@ private Q_SLOTS:
         MvCloudCoordinator coordinator;
         coordinator.setCanvas(memberBoard.canvas);
         coordinator.setManager(member.get());
+        coordinator.setUsingUserMark(true);
         ReceivedBodies received(*member);
         QVERIFY(stack.joinRoom(*member, host->roomId(), QStringLiteral("Ann")));
         QCOMPARE(member->mode(), MvCloudManager::ModeBecomeClient);
@@ -603,8 +633,13 @@ private Q_SLOTS:
             answered = true;
             joined = ok;
         });
+        const QString tokens = QStringLiteral("whiteboard/element/token");
+        const qsizetype tokenCalls = stack.fixture.server.calls(tokens).size();
         QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
         QVERIFY(joined);
+        // The marks of the room are loaded with it.
+        QVERIFY(stack.fixture.server.waitForCalls(tokens, int(tokenCalls) + 1));
+        QCOMPARE(stack.fixture.server.calls(tokens).constLast().method, QStringLiteral("GET"));
         QVERIFY(member->sqs()->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(!coordinator.isBusy(), 10000);
         // A state change after the join does not stop the room's events.
