@@ -85,6 +85,7 @@ struct AwsStandIn::HttpRequest
     QList<QPair<QByteArray, QByteArray>> headers;
     QHash<QByteArray, QByteArray> lower;
     QByteArray body;
+    qint64 arrivedNs = 0;
 };
 
 struct AwsStandIn::Answer
@@ -458,6 +459,7 @@ void AwsStandIn::onNewConnection()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_arrivals.remove(socket);
             m_busy.remove(socket);
             socket->deleteLater();
         });
@@ -469,6 +471,9 @@ void AwsStandIn::onNewConnection()
 void AwsStandIn::onReadyRead(QTcpSocket *socket)
 {
     QByteArray &buffer = m_buffers[socket];
+    // A request starts with the first bytes read into an empty buffer.
+    if (buffer.isEmpty())
+        m_arrivals.insert(socket, QDeadlineTimer::current().deadlineNSecs());
     buffer.append(socket->readAll());
     if (m_busy.contains(socket))
         return;  // one request at a time per connection
@@ -503,7 +508,10 @@ void AwsStandIn::onReadyRead(QTcpSocket *socket)
     if (buffer.size() < headerEnd + 4 + contentLength)
         return;
     request.body = buffer.mid(headerEnd + 4, contentLength);
+    request.arrivedNs = m_arrivals.value(socket);
     buffer.remove(0, headerEnd + 4 + contentLength);
+    if (!buffer.isEmpty())
+        m_arrivals.insert(socket, QDeadlineTimer::current().deadlineNSecs());
     m_busy.insert(socket);
     handle(socket, request);
 }
@@ -551,6 +559,7 @@ AwsStandIn::Answer AwsStandIn::errorAnswer(const QString &service, int status,
 void AwsStandIn::handle(QTcpSocket *socket, const HttpRequest &request)
 {
     LoggedRequest logged;
+    logged.arrivedNs = request.arrivedNs;
     logged.headers = request.lower;
     logged.body = request.body;
     const QByteArray target = request.lower.value("x-amz-target");

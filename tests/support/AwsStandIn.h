@@ -86,6 +86,9 @@ public:
         QByteArray body;
         int status = 0;
         QString errorCode;
+        // When its first bytes arrived: CLOCK_MONOTONIC in nanoseconds on Linux (the clock of
+        // QDeadlineTimer), which every process of the machine shares.
+        qint64 arrivedNs = 0;
     };
 
     enum class SequenceMode {
@@ -210,6 +213,7 @@ private:
     int m_connections = 0;
     int m_handshakes = 0;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QTcpSocket *, qint64> m_arrivals;
     QSet<QTcpSocket *> m_busy;
 
     QString m_poolId;
