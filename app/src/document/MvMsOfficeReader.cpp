@@ -590,7 +590,7 @@ bool MvMsOfficeReader::waitForChild(const std::function<bool(int)> &waitStep, co
         }
         if (clock.elapsed() > limit) {
             kill();
-            *reason = QStringLiteral("took longer than %1 s").arg(limit / 1000);
+            *reason = QStringLiteral("took longer than %1 s").arg(limit / 1000.0);
             return false;
         }
     }

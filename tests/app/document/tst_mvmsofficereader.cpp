@@ -23,6 +23,7 @@
 #include "MvTestFamily.h"
 #include "MvTextModel.h"
 #include "PptxFixture.h"
+#include "XEnvironment.h"
 #include "XS.h"
 
 Q_IMPORT_QML_PLUGIN(Mirvale_ModelsPlugin)
@@ -635,6 +636,44 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return ConverterFixture::livingMembersOf(groups).isEmpty(); }, 10000));
         QCOMPARE(outcome.spy->completed.count(), 0);
         QCOMPARE(outcome.spy->failed.count(), 0);
+    }
+
+    void timeLimitEndsTheSuite_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("completes");
+        QTest::addColumn<QString>("message");
+        // The slides' pictures are given up; the items stay.
+        QTest::newRow("pptx") << "deck.pptx" << true << "slide pictures not made: took longer than";
+        // Nothing to read without the converted copy.
+        QTest::newRow("ppt") << "deck.ppt" << false << "can't open save as powerpoint file: took longer than";
+    }
+
+    // The environment's time limit ends a suite that takes longer, with everything it started.
+    void timeLimitEndsTheSuite()
+    {
+        if (!hasSuite())
+            QSKIP("[SKIP] soffice is not installed: its time limit is not tested");
+        QFETCH(QString, name);
+        QFETCH(bool, completes);
+        QFETCH(QString, message);
+        const QString path = newPath(name);
+        P::Package package;
+        package.slides.append({P::textBox(2, QRectF(10, 10, 100, 40), P::textBody(P::paragraph("kept")))});
+        QVERIFY(P::write(path, package));
+        XEnvironment::setVar(QStringLiteral("importing.time-limit"), QVariant(0.2));
+        const auto resetLimit = qScopeGuard([] { XEnvironment::setVar(QStringLiteral("importing.time-limit"), QVariant()); });
+        const PptxOutcome outcome = read(path);
+        QCOMPARE(outcome.completed(), completes);
+        const QString said = (outcome.spy->warnings() + outcome.spy->errors()).join(QLatin1Char('\n'));
+        QVERIFY2(said.contains(message), qPrintable(said));
+        if (completes) {
+            QCOMPARE(outcome.described(), QStringList{"text 10,10 100x40 align=1 'kept'"});
+            QVERIFY(!backgroundOf(outcome, 0));
+        } else {
+            QCOMPARE(outcome.failureCodes(), QList<int>{MvMsOfficeReader::ErrorOpenSource});
+        }
+        QVERIFY(QTest::qWaitFor([] { return ConverterFixture::processesMentioning(QStringLiteral("-pptx-")).isEmpty(); }, 10000));
     }
 
 private:
