@@ -174,6 +174,11 @@ void MvMsOfficeReader::onStart()
         fail(ErrorOpenSource, QStringLiteral("can't open powerpoint file: %1").arg(source.errorString()));
         return;
     }
+    // A document without pages would open as an empty board with no word of why.
+    if (source.slideCount() == 0) {
+        fail(ErrorOpenSource, QStringLiteral("can't open powerpoint file: no slide could be read"));
+        return;
+    }
     readPresentation(source);
     m_jobFolder.clear();
 }

@@ -104,7 +104,7 @@ public:
     // Bounds of what one package may make us read.
     static constexpr qint64 MaxPartSize = qint64(64) << 20;
     static constexpr int MaxDepth = 256;
-    static constexpr qint64 MaxElements = 4000000;
+    static constexpr qint64 MaxElements = 1000000;
     static constexpr int MaxSlides = 5000;
 
     // Reads the package unpacked in `folder`; false with errorString() when it is no

@@ -460,6 +460,14 @@ private Q_SLOTS:
         }
         QTest::newRow("a zip without presentation") << "deck.pptx" << noPresentation << int(MvMsOfficeReader::ErrorOpenSource)
                                                     << "can't open powerpoint file";
+        {
+            const QString path = newPath(QStringLiteral("noslides.pptx"));
+            P::write(path, P::Package());
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            QTest::newRow("a presentation without slides") << "deck.pptx" << file.readAll() << int(MvMsOfficeReader::ErrorOpenSource)
+                                                           << "no slide could be read";
+        }
         QTest::newRow("ppt without the office suite") << "deck.ppt" << QByteArray("anything") << int(MvMsOfficeReader::ErrorNotSupported)
                                                       << "can't read ppt files without soffice";
     }
