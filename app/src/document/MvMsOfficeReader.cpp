@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -429,48 +430,50 @@ void MvMsOfficeReader::render(const MvPresentationSource &source, const MvPresen
     }
     reportProgress(1, 3);
 
-    // The slides: page i is slide i, hidden ones included.
-    const QString dpi = QString::number(RenderDpi);
-    const QString prefix = QDir(m_jobFolder).filePath(QStringLiteral("slide"));
-    if (!runTool(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-png"), QStringLiteral("-r"), dpi, QStringLiteral("-f"), QStringLiteral("1"),
-                  QStringLiteral("-l"), QString::number(source.slideCount()), pdf, prefix},
+    // Every page in one run: page i is slide i, hidden ones included, then the shapes' pages.
+    const QString prefix = QDir(m_jobFolder).filePath(QStringLiteral("page"));
+    QStringList files;
+    if (!runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(RenderDpi), pdf, prefix},
                  &reason)) {
-        if (!shouldStop())
-            addWarning(QStringLiteral("slide pictures not made: %1").arg(reason));
+        if (shouldStop())
+            return;
+        addWarning(QStringLiteral("slide pictures not made: %1").arg(reason));
     } else {
-        QStringList files = QDir(m_jobFolder).entryList({QStringLiteral("slide-*.png")}, QDir::Files);
+        files = QDir(m_jobFolder).entryList({QStringLiteral("page-*.png")}, QDir::Files);
         QCollator collator;
         collator.setNumericMode(true);
         std::sort(files.begin(), files.end(), collator);
-        const QSizeF viewport = source.slideSize();
-        for (qsizetype i = 0; i < pages.size() && i < files.size(); ++i) {
-            const QString target = QDir(data).filePath(pages.at(i).name + QStringLiteral(".png"));
-            QFile::remove(target);
-            if (!QFile::copy(QDir(m_jobFolder).filePath(files.at(i)), target))
-                continue;
-            const QUrl url = QUrl::fromLocalFile(target);
-            // Beneath every item of the page.
-            createItemModels(pages.at(i).page, {MvModuleItem::TypeImage}, [&](qsizetype, MvItemModel *item) {
-                if (auto *image = qobject_cast<MvImageModel *>(item)) {
-                    image->setUrl(url);
-                    image->setSize(viewport, true);
-                    image->setPosition(QPointF(0, 0));
-                    image->setZ(-1);
-                }
-            });
-        }
+        for (QString &file : files)
+            file = QDir(m_jobFolder).filePath(file);
+    }
+    const QSizeF viewport = source.slideSize();
+    for (qsizetype i = 0; i < pages.size() && i < files.size(); ++i) {
+        const QString target = QDir(data).filePath(pages.at(i).name + QStringLiteral(".png"));
+        QFile::remove(target);
+        if (!QFile::rename(files.at(i), target) && !QFile::copy(files.at(i), target))
+            continue;
+        const QUrl url = QUrl::fromLocalFile(target);
+        // Beneath every item of the page.
+        createItemModels(pages.at(i).page, {MvModuleItem::TypeImage}, [&](qsizetype, MvItemModel *item) {
+            if (auto *image = qobject_cast<MvImageModel *>(item)) {
+                image->setUrl(url);
+                image->setSize(viewport, true);
+                image->setPosition(QPointF(0, 0));
+                image->setZ(-1);
+            }
+        });
     }
     reportProgress(2, 3);
 
-    // The shapes only a renderer draws, each from its own two pages, the rest left clear.
+    // The shapes only a renderer draws, each cut from its own two pages, the rest left clear.
     QList<Rendered> missing;
     for (const Rendered &shape : rendered) {
         if (shouldStop())
             return;
-        if (!renderShape(pdf, shape, &reason))
+        if (shape.pdfPage >= files.size() || !renderShape(files.at(shape.pdfPage - 1), files.at(shape.pdfPage), shape))
             missing.append(shape);
     }
+    reason = QStringLiteral("not drawn");
     if (!missing.isEmpty()) {
         if (!shouldStop())
             addWarning(QStringLiteral("shape pictures not made: %1").arg(reason));
@@ -479,31 +482,22 @@ void MvMsOfficeReader::render(const MvPresentationSource &source, const MvPresen
     reportProgress(3, 3);
 }
 
-bool MvMsOfficeReader::renderShape(const QString &pdf, const Rendered &shape, QString *reason)
+bool MvMsOfficeReader::renderShape(const QString &onBlack, const QString &onWhite, const Rendered &shape)
 {
     const double scale = RenderDpi / 72.0;
     const QRect box = QRectF(shape.box.x() * scale, shape.box.y() * scale, shape.box.width() * scale,
                              shape.box.height() * scale)
                           .toAlignedRect();
-    QImage pictures[2];
-    for (int i = 0; i < 2; ++i) {
-        const QString base = QDir(m_jobFolder).filePath(QStringLiteral("shape%1").arg(i));
-        if (!runTool(QStringLiteral("pdftoppm"),
-                     {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"), QString::number(RenderDpi),
-                      QStringLiteral("-f"), QString::number(shape.pdfPage + i), QStringLiteral("-l"),
-                      QString::number(shape.pdfPage + i), QStringLiteral("-x"), QString::number(box.x()), QStringLiteral("-y"),
-                      QString::number(box.y()), QStringLiteral("-W"), QString::number(std::max(1, box.width())),
-                      QStringLiteral("-H"), QString::number(std::max(1, box.height())), pdf, base},
-                     reason))
-            return false;
-        pictures[i] = QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
-    }
-    const QImage picture = MvMsOfficeReader::matte(pictures[0], pictures[1]);
-    if (picture.isNull() || !picture.save(shape.file, "PNG")) {
-        *reason = QStringLiteral("shape picture not written");
-        return false;
-    }
-    return true;
+    // What lies off the page is clear: each background continues around its page.
+    const auto cut = [&box](const QString &page, Qt::GlobalColor around) {
+        QImage part(box.size(), QImage::Format_RGB32);
+        part.fill(around);
+        QPainter painter(&part);
+        painter.drawImage(QPoint(0, 0), QImage(page), box);
+        return part;
+    };
+    const QImage picture = matte(cut(onBlack, Qt::black), cut(onWhite, Qt::white));
+    return !picture.isNull() && picture.save(shape.file, "PNG");
 }
 
 QImage MvMsOfficeReader::matte(const QImage &onBlack, const QImage &onWhite)

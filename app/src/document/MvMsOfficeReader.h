@@ -80,7 +80,8 @@ private:
     bool pictureFile(const MvPresentationSource::Shape &shape, const QString &path);
     void render(const MvPresentationSource &source, const MvPresentationCopy &copy, const QList<SlidePage> &pages,
                 const QList<Rendered> &rendered);
-    bool renderShape(const QString &pdf, const Rendered &shape, QString *reason);
+    // Cuts the shape out of its pictures on black and on white into its file.
+    bool renderShape(const QString &onBlack, const QString &onWhite, const Rendered &shape);
     void dropItems(const QList<Rendered> &rendered);
     // Runs the suite on `sourcePath` into `format` inside the job folder; the output's path, or
     // empty with the reason in *reason.
