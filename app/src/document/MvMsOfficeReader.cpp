@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QMap>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -113,6 +114,8 @@ struct MvMsOfficeReader::ItemPlan
     int renderPage = 0;
     QRectF renderBox;
     QString renderFile;
+    // Where the shape's outermost group starts in its slide, -1 outside groups.
+    qsizetype group = -1;
 };
 
 // A shape picture the renderer draws, and the item that shows it.
@@ -275,6 +278,8 @@ void MvMsOfficeReader::readShapes(int slide, SlidePage &page, const MvPresentati
         } else if (shape.type == MvPresentationSource::TypeAutoShape) {
             own = shapeItem(shape, &plan);
         }
+        const qsizetype group = shape.groups.isEmpty() ? -1 : shape.groups.first().begin;
+        plan.group = group;
         if (own) {
             if (plan.type == MvModuleItem::TypeNone) {
                 // A picture: its PNG holds the shape unrotated; the item turns it.
@@ -302,6 +307,7 @@ void MvMsOfficeReader::readShapes(int slide, SlidePage &page, const MvPresentati
             continue;
         ItemPlan textPlan;
         textPlan.type = MvModuleItem::TypeText;
+        textPlan.group = group;
         const QString content = paragraphText(shape.paragraphs);
         const MvTextModel::Alignment alignment =
             textAlignment(shape.paragraphs.isEmpty() ? 1 : shape.paragraphs.first().alignment);
@@ -328,6 +334,7 @@ void MvMsOfficeReader::readShapes(int slide, SlidePage &page, const MvPresentati
         if (item && plans.at(index).fill(item))
             made[index] = item;
     });
+    QMap<qsizetype, QList<MvItemModel *>> groups;
     for (qsizetype i = 0; i < plans.size(); ++i) {
         if (!made.at(i)) {
             if (!shouldStop())
@@ -336,6 +343,13 @@ void MvMsOfficeReader::readShapes(int slide, SlidePage &page, const MvPresentati
         }
         if (plans.at(i).renderPage > 0)
             rendered.append({page.page, made.at(i), plans.at(i).renderPage, plans.at(i).renderBox, plans.at(i).renderFile});
+        if (plans.at(i).group >= 0)
+            groups[plans.at(i).group].append(made.at(i));
+    }
+    // The items of a slide's group, nested groups included, stay together as one group.
+    for (const QList<MvItemModel *> &members : std::as_const(groups)) {
+        if (members.size() >= 2)
+            runOnMainQueue([&] { page.page->createGroup(members); });
     }
 }
 

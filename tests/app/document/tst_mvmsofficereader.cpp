@@ -357,6 +357,29 @@ private Q_SLOTS:
         }
     }
 
+    // The items a group's shapes make, nested groups included, are one group; shapes beside it
+    // stay alone.
+    void groupsStayTogether()
+    {
+        const QByteArray filled = solid("000000") + line("0", "000000");
+        P::Package package;
+        package.slides.append(
+            {P::group(9, QRectF(100, 100, 200, 100), QRectF(0, 0, 400, 200),
+                      P::shape(2, "rect", QRectF(0, 0, 200, 200), filled, P::textBody(P::paragraph("in")))
+                          + P::group(10, QRectF(200, 0, 200, 200), QRectF(0, 0, 200, 200),
+                                     P::shape(3, "ellipse", QRectF(0, 0, 100, 100), filled)))
+             + P::shape(4, "rect", QRectF(400, 400, 50, 50), filled)});
+        const PptxOutcome outcome = readWithoutSuite(package);
+        QVERIFY(outcome.completed());
+        const QList<MvItemModel *> items = outcome.stacked();
+        QCOMPARE(items.size(), 4);
+        const QString group = items.at(0)->groupName();
+        QVERIFY(!group.isEmpty());
+        QCOMPARE(items.at(1)->groupName(), group); // the rectangle's text
+        QCOMPARE(items.at(2)->groupName(), group); // the oval of the inner group
+        QCOMPARE(items.at(3)->groupName(), QString());
+    }
+
     // Slides come in the order of the presentation's list, hidden ones too, with their
     // background colours; the scene takes the slide size.
     void slidesInShowOrder()
