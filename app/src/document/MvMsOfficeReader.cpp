@@ -11,8 +11,11 @@
 #include <QMap>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "KelboPolygon.h"
 #include "MvConvertError.h"
@@ -447,8 +450,19 @@ void MvMsOfficeReader::render(const MvPresentationSource &source, const MvPresen
     // Every page in one run: page i is slide i, hidden ones included, then the shapes' pages.
     const QString prefix = QDir(m_jobFolder).filePath(QStringLiteral("page"));
     QStringList files;
-    if (!runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(RenderDpi), pdf, prefix},
-                 &reason)) {
+    // The pages go to a few runs side by side: drawing them is most of poppler's time.
+    const int pageCount = source.slideCount() + int(rendered.size()) * 2;
+    const int runCount = qBound(1, QThread::idealThreadCount(), MaxRasterRuns);
+    QList<QStringList> runs;
+    for (int run = 0; run < runCount; ++run) {
+        const int first = pageCount * run / runCount + 1;
+        const int last = pageCount * (run + 1) / runCount;
+        if (first > last)
+            continue;
+        runs.append({QStringLiteral("-png"), QStringLiteral("-r"), QString::number(RenderDpi), QStringLiteral("-f"),
+                     QString::number(first), QStringLiteral("-l"), QString::number(last), pdf, prefix});
+    }
+    if (!runTool(QStringLiteral("pdftoppm"), runs, &reason)) {
         if (shouldStop())
             return;
         addWarning(QStringLiteral("slide pictures not made: %1").arg(reason));
@@ -571,20 +585,36 @@ QString MvMsOfficeReader::runOffice(const QString &sourcePath, const QString &fo
     return output;
 }
 
-bool MvMsOfficeReader::runTool(const QString &program, const QStringList &arguments, QString *reason)
+bool MvMsOfficeReader::runTool(const QString &program, const QList<QStringList> &runs, QString *reason)
 {
-    MvToolProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    if (!process.startTool(program, arguments)) {
-        *reason = QStringLiteral("%1 is not installed").arg(program);
-        return false;
+    std::vector<std::unique_ptr<MvToolProcess>> processes;
+    for (const QStringList &arguments : runs) {
+        auto process = std::make_unique<MvToolProcess>();
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        if (!process->startTool(program, arguments)) {
+            *reason = QStringLiteral("%1 is not installed").arg(program);
+            return false;
+        }
+        processes.push_back(std::move(process));
     }
-    const auto ended = [&](int ms) { return process.state() == QProcess::NotRunning || process.waitForFinished(ms); };
-    if (!waitForChild(ended, [&] { process.stopGroup(); }, reason))
+    const auto ended = [&](int ms) {
+        for (const auto &process : processes) {
+            if (process->state() != QProcess::NotRunning && !process->waitForFinished(ms))
+                return false;
+        }
+        return true;
+    };
+    const auto kill = [&] {
+        for (const auto &process : processes)
+            process->stopGroup();
+    };
+    if (!waitForChild(ended, kill, reason))
         return false;
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        *reason = QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(process.readAll()).trimmed());
-        return false;
+    for (const auto &process : processes) {
+        if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0) {
+            *reason = QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(process->readAll()).trimmed());
+            return false;
+        }
     }
     return true;
 }

@@ -51,6 +51,8 @@ public:
     static constexpr double RenderDpi = 144;
     // Shares of the read's progress after unpacking: the slides, then the rendering.
     static constexpr double SlidesShare = 0.4;
+    // The most rasteriser runs drawing the pages side by side.
+    static constexpr int MaxRasterRuns = 4;
 
     explicit MvMsOfficeReader(QObject *parent = nullptr);
     ~MvMsOfficeReader() override;
@@ -86,8 +88,9 @@ private:
     // Runs the suite on `sourcePath` into `format` inside the job folder; the output's path, or
     // empty with the reason in *reason.
     QString runOffice(const QString &sourcePath, const QString &format, QString *reason);
-    // Runs a poppler tool to its end; false with the reason.
-    bool runTool(const QString &program, const QStringList &arguments, QString *reason);
+    // Runs a poppler tool once per argument list, side by side, to their ends; false with the
+    // reason when one fails.
+    bool runTool(const QString &program, const QList<QStringList> &runs, QString *reason);
     // Waits for a child to end while watching for a stop and the time limit; `kill` ends it.
     bool waitForChild(const std::function<bool(int)> &waitStep, const std::function<void()> &kill,
                       QString *reason);

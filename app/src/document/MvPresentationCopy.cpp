@@ -23,9 +23,9 @@ const QString DrawingNs = QStringLiteral("http://schemas.openxmlformats.org/draw
 QString readText(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MvPresentationSource::MaxPartSize)
         return {};
-    return QString::fromUtf8(file.read(MvPresentationSource::MaxPartSize));
+    return QString::fromUtf8(file.readAll());
 }
 
 // The root element's start tag of a slide part: its span and the prefix of its name.

@@ -383,7 +383,7 @@ std::shared_ptr<MvPresentationSource::Part> MvPresentationSource::loadPart(const
     }
     auto part = std::make_shared<Part>();
     part->path = name;
-    part->text = QString::fromUtf8(file.read(MaxPartSize));
+    part->text = QString::fromUtf8(file.readAll()); // its size is checked above
     QString error;
     if (!parseXml(part->text, &part->root, &error)) {
         warn(QStringLiteral("presentation part %1 is no XML: %2").arg(name, error));
