@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,8 @@
 #include "MvTextModel.h"
 #include "MvToolProcess.h"
 #include "XS.h"
+
+#include <sys/types.h>
 
 namespace {
 
@@ -576,7 +579,13 @@ QString MvMsOfficeReader::runOffice(const QString &sourcePath, const QString &fo
         *reason = QStringLiteral("%1 is not installed").arg(MvOfficeBackend::programName());
         return {};
     }
-    if (!waitForChild([&](int ms) { return office.waitForFinished(ms); }, [&] { office.stop(); }, reason))
+    const qint64 group = office.groupId();
+    const bool ended = waitForChild([&](int ms) { return office.waitForFinished(ms); }, [&] { office.stop(); }, reason);
+    // The suite's helpers may outlive the process that started them; none may stay behind,
+    // working in a job folder that is about to go.
+    if (group > 0)
+        ::kill(-pid_t(group), SIGKILL);
+    if (!ended)
         return {};
     if (error != MvConvertError::ErrorOK || output.isEmpty()) {
         *reason = QStringLiteral("%1 converted nothing (error %2)").arg(MvOfficeBackend::programName()).arg(error);

@@ -664,7 +664,8 @@ private Q_SLOTS:
         QSet<qint64> groups;
         for (const ConverterFixture::ProcessInfo &process : suite)
             groups.insert(process.group);
-        QVERIFY(QTest::qWaitFor([&] { return ConverterFixture::livingMembersOf(groups).isEmpty(); }, 10000));
+        QVERIFY2(QTest::qWaitFor([&] { return ConverterFixture::livingMembersOf(groups).isEmpty(); }, 10000),
+                 qPrintable(ConverterFixture::describeProcesses(ConverterFixture::livingMembersOf(groups))));
         QCOMPARE(outcome.spy->completed.count(), 0);
         QCOMPARE(outcome.spy->failed.count(), 0);
     }
