@@ -9,6 +9,7 @@
 #include "MvIwbReader.h"
 #include "MvIwbWriter.h"
 #include "MvModule.h"
+#include "MvMsOfficeReader.h"
 #include "MvMvlReader.h"
 #include "MvMvlWriter.h"
 #include "MvNotebookReader.h"
@@ -22,8 +23,8 @@ struct Makers
     QHash<int, MvDocumentFormats::WriterMaker> writers;
 };
 
-// The readers and writers built into the program. The foreign readers still missing (notebook,
-// PowerPoint) register here once they exist; until then their files are reported as unsupported.
+// The readers and writers built into the program. The foreign readers still missing (notebook)
+// register here once they exist; until then their files are reported as unsupported.
 void registerBuiltInFormats(Makers &makers)
 {
     makers.readers.insert(MvDocumentFormats::FormatIwb,
@@ -38,6 +39,8 @@ void registerBuiltInFormats(Makers &makers)
                           [](QObject *parent) -> MvDocumentReader * { return new MvNotebookReader(parent); });
     makers.readers.insert(MvDocumentFormats::FormatFlipchart,
                           [](QObject *parent) -> MvDocumentReader * { return new MvFlipchartReader(parent); });
+    makers.readers.insert(MvDocumentFormats::FormatMsOffice,
+                          [](QObject *parent) -> MvDocumentReader * { return new MvMsOfficeReader(parent); });
 }
 
 Makers &makers()

@@ -40,7 +40,7 @@ bool MvOfficeBackend::isAvailable()
     return !MvToolProcess::findTool(programName()).isEmpty();
 }
 
-QStringList MvOfficeBackend::arguments(const QString &sourcePath, const QString &jobFolder)
+QStringList MvOfficeBackend::arguments(const QString &sourcePath, const QString &jobFolder, const QString &format)
 {
     const QString profile = QUrl::fromLocalFile(QDir(jobFolder).filePath(QStringLiteral("profile"))).toString();
     return {QStringLiteral("--headless"),
@@ -51,7 +51,7 @@ QStringList MvOfficeBackend::arguments(const QString &sourcePath, const QString 
             QStringLiteral("--nologo"),
             QStringLiteral("-env:UserInstallation=") + profile,
             QStringLiteral("--convert-to"),
-            QStringLiteral("pdf"),
+            format,
             QStringLiteral("--outdir"),
             outputFolder(jobFolder),
             QFileInfo(sourcePath).absoluteFilePath()};
@@ -87,11 +87,13 @@ QString MvOfficeBackend::outputFolder(const QString &jobFolder)
     return QDir(jobFolder).filePath(QStringLiteral("out"));
 }
 
-bool MvOfficeBackend::start(const QString &sourcePath, const QString &jobFolder)
+bool MvOfficeBackend::start(const QString &sourcePath, const QString &jobFolder, const QString &format)
 {
     m_process.stopGroup();
     m_sourcePath = sourcePath;
     m_jobFolder = jobFolder;
+    // "pdf:filter_name" names the filter too; the file takes the part before the colon.
+    m_format = format.section(QLatin1Char(':'), 0, 0);
     m_errorOutput.clear();
     if (!QDir().mkpath(outputFolder(jobFolder)) || !writeProfile(jobFolder)) {
         qWarning() << "[FAIL] can't make the conversion folder:" << outputFolder(jobFolder);
@@ -104,7 +106,7 @@ bool MvOfficeBackend::start(const QString &sourcePath, const QString &jobFolder)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), temporary);
     m_process.setProcessEnvironment(environment);
-    const QStringList args = arguments(sourcePath, jobFolder);
+    const QStringList args = arguments(sourcePath, jobFolder, format);
     qInfo() << "[PDF]" << programName() << "args:" << args;
     return m_process.startTool(programName(), args);
 }
@@ -112,6 +114,11 @@ bool MvOfficeBackend::start(const QString &sourcePath, const QString &jobFolder)
 void MvOfficeBackend::stop()
 {
     m_process.stopGroup();
+}
+
+bool MvOfficeBackend::waitForFinished(int milliseconds)
+{
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(milliseconds);
 }
 
 bool MvOfficeBackend::isRunning() const
@@ -137,9 +144,9 @@ void MvOfficeBackend::onFinished(int exitCode, QProcess::ExitStatus status)
         return;
     }
     // The suite names its output after the source up to the last dot; whatever it wrote, the
-    // job folder is private, so the one PDF in it is this run's.
+    // job folder is private, so the one output in it is this run's.
     const QFileInfoList pdfs = QDir(outputFolder(m_jobFolder))
-                                   .entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+                                   .entryInfoList({QStringLiteral("*.") + m_format}, QDir::Files, QDir::Name);
     for (const QFileInfo &pdf : pdfs) {
         if (pdf.size() > 0) {
             finish(MvConvertError::ErrorOK, pdf.absoluteFilePath());
@@ -147,7 +154,7 @@ void MvOfficeBackend::onFinished(int exitCode, QProcess::ExitStatus status)
         }
     }
     const QString output = QString::fromLocal8Bit(m_errorOutput).trimmed();
-    qWarning() << "[FAIL] the office suite wrote no pdf from:" << m_sourcePath << "exit code:" << exitCode
+    qWarning() << "[FAIL] the office suite wrote no" << m_format << "from:" << m_sourcePath << "exit code:" << exitCode
                << "output:" << output;
     // "Error: source file could not be loaded" is how the suite says it cannot read the file.
     const bool unreadable = output.contains(QLatin1String("could not be loaded"), Qt::CaseInsensitive);

@@ -23,24 +23,30 @@ public:
 
     static QString programName();
     static bool isAvailable();
-    // The suite's command line for one conversion (without the program).
-    static QStringList arguments(const QString &sourcePath, const QString &jobFolder);
+    // The suite's command line for one conversion (without the program) into `format`, a
+    // suffix the suite writes ("pdf", "pptx", ...).
+    static QStringList arguments(const QString &sourcePath, const QString &jobFolder,
+                                 const QString &format = QStringLiteral("pdf"));
     // The settings of a job's profile (the suite's registrymodifications.xcu).
     static QByteArray profileSettings();
-    // The folder of a job where the PDF appears.
+    // The folder of a job where the output appears.
     static QString outputFolder(const QString &jobFolder);
 
     // Starts converting `sourcePath` (absolute) inside `jobFolder`. Returns false, with no
     // signal, when the suite is not installed.
-    bool start(const QString &sourcePath, const QString &jobFolder);
+    bool start(const QString &sourcePath, const QString &jobFolder, const QString &format = QStringLiteral("pdf"));
     void stop();
     bool isRunning() const;
+    // For callers on a thread without an event loop: waits up to `milliseconds` for the run to
+    // end, delivering finished() from inside; true once it ended.
+    bool waitForFinished(int milliseconds);
 
     void setTimeLimit(int milliseconds);
     qint64 groupId() const;
 
 signals:
-    // error is an MvConvertError::Code; pdfPath is set only with ErrorOK.
+    // error is an MvConvertError::Code; pdfPath (the output, whatever its format) is set only
+    // with ErrorOK.
     void finished(int error, const QString &pdfPath);
 
 private:
@@ -52,5 +58,6 @@ private:
     MvToolProcess m_process;
     QString m_sourcePath;
     QString m_jobFolder;
+    QString m_format;
     QByteArray m_errorOutput;
 };

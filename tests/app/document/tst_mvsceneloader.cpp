@@ -19,6 +19,7 @@
 #include "MvPageModel.h"
 #include "MvPageModelList.h"
 #include "MvSceneLoader.h"
+#include "PptxFixture.h"
 #include "XCommandStack.h"
 #include "XTransaction.h"
 
@@ -507,6 +508,49 @@ private Q_SLOTS:
         }
         QCOMPARE(loader->scene()->pageCount(), 2);
         QCOMPARE(loader->scene()->pages()->at(0)->backgroundColor(), QColor(Qt::white));
+        QCOMPARE(loader->scene()->sourceUrl(), QUrl::fromLocalFile(path));
+    }
+
+    // PowerPoint files open through the program's own reader. With the office suite out of
+    // reach (a PATH without it), a ".pptx" opens with its items and the warning, and a ".ppt"
+    // fails with the reason, never as an empty document.
+    void opensPowerPointFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("pptx") << "talk.pptx" << true << "slide pictures need soffice";
+        QTest::newRow("ppt") << "talk.ppt" << false << "can't read ppt files without soffice";
+    }
+
+    void opensPowerPointFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+        auto loader = newLoader();
+        QVERIFY(loader);
+        QVERIFY(loader->canRead(QStringLiteral("talk.PPTX")) && loader->canRead(QStringLiteral("talk.ppt")));
+        PptxFixture::Package package;
+        package.slides = {{PptxFixture::textBox(2, QRectF(10, 10, 100, 40), PptxFixture::textBody(PptxFixture::paragraph("one")))},
+                          {PptxFixture::shape(2, "rect", QRectF(10, 10, 100, 40))}};
+        const QString path = m_files.filePath(name);
+        QVERIFY(PptxFixture::write(path, package));
+        QTemporaryDir noSuite;
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", noSuite.path().toUtf8());
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", oldPath); });
+        call(loader.get(), "loadUrl", QUrl::fromLocalFile(path));
+        QVERIFY(waitForOutcomes(loader.get(), 1));
+        const Outcome got = outcomes(loader.get()).first();
+        QCOMPARE(got.ok, ok);
+        QVERIFY2((got.warnings + got.errors).join(QLatin1Char('\n')).contains(message),
+                 qPrintable((got.warnings + got.errors).join(QLatin1Char('\n'))));
+        if (!ok)
+            return;
+        QCOMPARE(loader->scene()->pageCount(), 2);
+        QCOMPARE(loader->scene()->page(0)->items()->count(), 1);
+        QCOMPARE(loader->scene()->page(1)->items()->count(), 1);
         QCOMPARE(loader->scene()->sourceUrl(), QUrl::fromLocalFile(path));
     }
 

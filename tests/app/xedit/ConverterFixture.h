@@ -90,6 +90,30 @@ inline bool runTool(const QString &program, const QStringList &arguments, int ti
            && process.exitCode() == 0;
 }
 
+// A flat ODF presentation (".fodp") of the given draw:page elements, with `styles` as its
+// automatic styles (graphic, paragraph and list styles the pages name).
+inline QByteArray flatPresentation(const QByteArray &pages, const QByteArray &styles = {})
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+    xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+    xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0"
+    xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+    xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+    xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+    xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+    xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+    xmlns:xlink="http://www.w3.org/1999/xlink"
+    office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
+)" + (styles.isEmpty() ? QByteArray() : "  <office:automatic-styles>\n" + styles + "  </office:automatic-styles>\n")
+           + R"(  <office:body>
+    <office:presentation>
+)" + pages + R"(    </office:presentation>
+  </office:body>
+</office:document>
+)";
+}
+
 inline bool writeLetterPdf(const QString &path, int pages = 1)
 {
     return writePdf(path, QPageSize(QPageSize::Letter), pages);

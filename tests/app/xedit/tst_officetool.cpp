@@ -46,19 +46,7 @@ QByteArray threeSlidePresentation()
                   "<draw:text-box><text:p>Slide " + QByteArray::number(i) + "</text:p></draw:text-box>"
                   "</draw:frame></draw:page>\n";
     }
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
-    xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
-    xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0"
-    xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
-    xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
-    office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
-  <office:body>
-    <office:presentation>
-)" + slides + R"(    </office:presentation>
-  </office:body>
-</office:document>
-)";
+    return flatPresentation(slides);
 }
 
 // A flat ODF workbook of the given sheets: each an empty sheet, or one with a few rows of text.
