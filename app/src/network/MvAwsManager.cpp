@@ -73,12 +73,7 @@ MvAwsManager::MvAwsManager(QObject *parent)
 MvAwsManager::~MvAwsManager()
 {
     m_jobs.removeAll();
-    {
-        // Waits for a completion that is running on the network thread; later ones find no
-        // manager.
-        QMutexLocker locker(&m_life->mutex);
-        m_life->manager = nullptr;
-    }
+    detachCompletions();
     if (QAwsIoTClient *client = takeIotClient()) {
         client->disconnectFromHost();
         delete client;
@@ -93,6 +88,13 @@ MvAwsManager::~MvAwsManager()
     }
     if (apiInitialized)
         MvAwsHttp::shutdownApi();
+}
+
+void MvAwsManager::detachCompletions()
+{
+    // Waits for a completion that is running on the network thread; later ones find no manager.
+    QMutexLocker locker(&m_life->mutex);
+    m_life->manager = nullptr;
 }
 
 // ---- server info, layer, configuration ----

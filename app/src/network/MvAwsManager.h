@@ -63,6 +63,11 @@ public:
     explicit MvAwsManager(QObject *parent = nullptr);
     ~MvAwsManager() override;
 
+    // From now on the completions of outstanding calls are dropped; one that is running on the
+    // network thread is waited for. The owner calls this first when it goes away, so that no
+    // answer reaches it while it is half destroyed.
+    void detachCompletions();
+
     // The room server's AWS settings ("info": IdentityPoolId, Logins, Region; "token": IdToken).
     void setServerInfo(const QJsonObject &serverInfo);
     // A token refresh replaces only the "token" member.

@@ -111,6 +111,9 @@ MvCloudManager::MvCloudManager(QObject *parent)
 
 MvCloudManager::~MvCloudManager()
 {
+    // A poll's answer arrives on the network thread and posts its processing here: it is cut
+    // off first (waiting for one under way), so nothing is posted after the jobs are removed.
+    m_aws->detachCompletions();
     m_main->remove(this, AcquireJob);
     for (const QString &job : {InitJob, AuthJob, SendJob, PollJob, RestartJob, ReceiveJob, ProcessJob})
         m_cloud->remove(this, job);
