@@ -1,4 +1,5 @@
 import QtQuick
+import Mirvale.Controls
 import Mirvale
 
 // The host's room id badge: a QR code sign, the caption "Room ID" and the room's id. It can be
@@ -44,11 +45,11 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 12 * _hostRoomIdView._unit
 
-        Text {
+        MVLIconImage {
             anchors.verticalCenter: parent.verticalCenter
-            text: "\u25A6"
-            font.pixelSize: 36 * _hostRoomIdView._unit
-            color: "#333333"
+            width: 36 * _hostRoomIdView._unit
+            height: width
+            pictureName: "room/qrcode"
         }
 
         Rectangle {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mirvale
+import Mirvale.Controls
 import "MVLMemberRules.js" as Rules
 
 // One member of the participants panel: avatar, name, badges and, for the host, the member's
@@ -158,11 +159,12 @@ Item {
             radius: 6 * _info._unit
             color: _info.model && _info.model.isEditable ? "#4a6ee4" : "#d9d9d9"
 
-            Text {
+            MVLIconImage {
                 anchors.centerIn: parent
-                text: "\u270E"
-                color: "white"
-                font.pixelSize: 16 * _info._unit
+                width: 18 * _info._unit
+                height: width
+                pictureName: "room/editable"
+                look: "light"
             }
 
             TapHandler {
@@ -175,12 +177,12 @@ Item {
         }
 
         // The host's menu on another member's row.
-        Text {
+        MVLIconImage {
             objectName: "memberMenuButton"
             visible: _info.isHostMode && !!_info.model && !_info.model.isSelf
-            text: "\u22EF"
-            font.pixelSize: 22 * _info._unit
-            color: "#595959"
+            width: 24 * _info._unit
+            height: width
+            pictureName: "room/more"
             TapHandler { onTapped: _menu.popup() }
         }
     }

@@ -229,7 +229,8 @@ Rectangle {
 
             XRoundToolButton {
                 objectName: "refreshButton"
-                text: "\u21BB"
+                image: "qrc:/image/room/refresh_normal.svg"
+                imageSize: Qt.size(20 * _memberListView._unit, 20 * _memberListView._unit)
                 enabled: _memberListView.isConnected && !_memberListView.isRefreshing
                 rotation: _memberListView.isRefreshing ? 180 : 0
                 onClicked: _memberListView.refresh()
@@ -239,7 +240,8 @@ Rectangle {
                 objectName: "userMarkSwitch"
                 readonly property bool isOn: !!_memberListView.cloud && _memberListView.cloud.isUsingUserMark === true
                 visible: _memberListView.isHostMode
-                text: isOn ? "\u25C9" : "\u25CB"
+                image: isOn ? "qrc:/image/room/mark_on_normal.svg" : "qrc:/image/room/mark_off_normal.svg"
+                imageSize: Qt.size(20 * _memberListView._unit, 20 * _memberListView._unit)
                 ToolTip.visible: hovered
                 ToolTip.text: isOn ? qsTr("Disable users' cursors") : qsTr("Enable users' cursors")
                 onClicked: _memberListView.cloud.publishUserMark(!isOn)
@@ -247,7 +249,8 @@ Rectangle {
 
             XRoundToolButton {
                 objectName: "closeMemberListButton"
-                text: "\u2715"
+                image: "qrc:/image/room/close_normal.svg"
+                imageSize: Qt.size(20 * _memberListView._unit, 20 * _memberListView._unit)
                 onClicked: _memberListView.visible = false
             }
         }
@@ -330,7 +333,8 @@ Rectangle {
             readonly property bool isRaised: !!_memberListView.model && _memberListView.model.isHandRaised
             visible: !_memberListView.isHostMode
             enabled: !!_memberListView.model && _memberListView.model.canRaiseHand
-            text: "\u270B"
+            image: "qrc:/image/room/hand_normal.svg"
+            imageSize: Qt.size(20 * _memberListView._unit, 20 * _memberListView._unit)
             checked: isRaised
             ToolTip.visible: hovered
             ToolTip.text: isRaised ? qsTr("Hand Raised") : qsTr("Raise hand")

@@ -99,13 +99,15 @@ MVLAnimatedItem {
                 color: "#333333"
             }
 
-            Text {
+            MVLIconImage {
                 id: _clearId
                 anchors.right: parent.right
                 anchors.rightMargin: 8 * _pop._unit
                 anchors.verticalCenter: parent.verticalCenter
                 visible: _roomId.activeFocus && _roomId.text !== ""
-                text: "\u2715"
+                width: 18 * _pop._unit
+                height: width
+                pictureName: "room/close"
                 TapHandler { onTapped: _roomId.clear() }
             }
         }
@@ -135,13 +137,15 @@ MVLAnimatedItem {
             rightPadding: _clearName.visible ? _clearName.width + 8 * _pop._unit : 8 * _pop._unit
             onTextChanged: _nameHint.visible = false
 
-            Text {
+            MVLIconImage {
                 id: _clearName
                 anchors.right: parent.right
                 anchors.rightMargin: 8 * _pop._unit
                 anchors.verticalCenter: parent.verticalCenter
                 visible: _name.activeFocus && _name.text !== ""
-                text: "\u2715"
+                width: 18 * _pop._unit
+                height: width
+                pictureName: "room/close"
                 TapHandler { onTapped: _name.clear() }
             }
         }
