@@ -1113,12 +1113,13 @@ void FileFlows::openDialogOffersReadableFormats_data()
     QTest::addColumn<QStringList>("filters");
     const QString mirvale = QStringLiteral("Mirvale files (*.iwb *.mirvale content.xml main.xml)");
     const QString flipchart = QStringLiteral("Flipchart files (*.flipchart)");
+    const QString powerPoint = QStringLiteral("Power point files (*.ppt *.pptx)");
     QTest::newRow("the program's readers")
         << true << QStringList{QStringLiteral("All supported files (*.iwb *.mirvale *.notebook *.flipchart)"),
-                               mirvale, QStringLiteral("SMART Notebook files (*.notebook)"), flipchart};
+                               mirvale, QStringLiteral("SMART Notebook files (*.notebook)"), flipchart, powerPoint};
     QTest::newRow("without the notebook reader")
         << false << QStringList{QStringLiteral("All supported files (*.iwb *.mirvale *.flipchart)"), mirvale,
-                                flipchart};
+                                flipchart, powerPoint};
 }
 
 void FileFlows::openDialogOffersReadableFormats()
