@@ -95,6 +95,13 @@ QtObject {
         cloud.isActiveChanged.connect(onActive)
     }
 
+    // A new room shows its QR code dialog over the board; a host closes it before drawing.
+    function closeRoomIdDialog() {
+        const dialog = editor.toolBar ? editor.toolBar.roomIdQRCodeDialog : null
+        if (dialog && dialog.visible)
+            dialog.close()
+    }
+
     // Host: host info, the board uploaded as the room's snapshot, server info, connected.
     function host() {
         cloud.roomType = "C"
@@ -113,7 +120,10 @@ QtObject {
                         return fail("snapshot upload failed")
                     authenticate(() => whenConnected(() => {
                         cloud.mode = MVLCloud.ModeHost
-                        whenActive(() => finished(true, cloud.roomId))
+                        whenActive(() => {
+                            closeRoomIdDialog()
+                            finished(true, cloud.roomId)
+                        })
                     }))
                 })
             }
@@ -156,6 +166,8 @@ QtObject {
         cloud.mode = MVLCloud.ModeClient
         editor.mode = MVLStyle.selectMode
         editor.commandStack.clear()
+        // The room views' own join ran beside these steps and keeps its wait dialog up.
+        cloud.closeDataSyncView()
         finished(true, cloud.memberId)
     }
 
