@@ -176,25 +176,6 @@ QtObject {
         interval: 500
         onTriggered: _steps.becomeClient()
     }
-
-    // What the room views do with the coordinator's page signals.
-    property Connections reactions: Connections {
-        target: Mirvale.cloud
-
-        function onAboutToDisplayPage(page) {
-            const index = Mirvale.canvas.indexOfPage(page)
-            if (index >= 0)
-                Mirvale.canvas.pageIndex = index
-        }
-
-        function onAboutToResetScene(props) {
-            editor.finishEditing(false)
-            editor.resetScene()
-            editor.mode = MVLStyle.selectMode
-            Mirvale.canvas.updatePage(Mirvale.canvas.pageModel, props)
-            editor.commandStack.clear()
-        }
-    }
 }
 )QML";
 
