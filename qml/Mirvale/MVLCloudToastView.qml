@@ -122,7 +122,8 @@ Item {
             Image {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: _toast.style === _toast._textImage
-                source: "qrc:/image/cloud/icon_loading-white_xsmall.svg"
+                // Held only while shown, as the toast outlives its window.
+                source: visible && _toast.visible ? "qrc:/image/cloud/icon_loading-white_xsmall.svg" : ""
                 width: 24 * _toast._unit
                 height: width
                 RotationAnimation on rotation {

@@ -42,7 +42,9 @@ Item {
             width: 460 * _info.unit
             height: 460 * _info.unit
             sourceSize: Qt.size(width, height)
-            source: "qrc:/image/rotate_device.svg"
+            // Held only while shown: the view lives as long as the engine, longer than the
+            // window whose textures its picture would keep.
+            source: _info.visible ? "qrc:/image/rotate_device.svg" : ""
         }
         Text {
             anchors.top: _image.bottom

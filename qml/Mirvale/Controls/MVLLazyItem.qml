@@ -172,16 +172,20 @@ QtObject {
         }
     }
 
-    // An item still being made when its maker goes has no one to hold it: it goes too.
+    // An item still being made when its maker goes has no one to hold it: it goes too. It is
+    // finished at once rather than left to idle time, which may never come again: an engine
+    // destroyed with the making unfinished leaks the half-made item.
     Component.onDestruction: {
         _stopWaiting()
+        _finisher.stop()
         const incubator = _incubator
-        if (incubator) {
-            incubator.onStatusChanged = function(status) {
-                if (status === Component.Ready)
-                    incubator.object.destroy()
-            }
-        }
+        _incubator = null
+        if (!incubator)
+            return
+        incubator.onStatusChanged = function(status) {}
+        incubator.forceCompletion()
+        if (incubator.status === Component.Ready && incubator.object)
+            incubator.object.destroy()
     }
 
     function _take(incubator, component) {

@@ -45,6 +45,21 @@ Item {
         }
     }
 
+    // A part big enough that making it in idle time takes several frames.
+    Component {
+        id: _bigLazy
+
+        MVLLazyItem {
+            component: Column {
+                property int madeAtFrame: _root.framesShown
+                Repeater {
+                    model: 3000
+                    Rectangle { width: 2; height: 2 }
+                }
+            }
+        }
+    }
+
     // Holds no window: a lazy part under it has no frame to wait for.
     Item {
         id: _detached
@@ -189,6 +204,21 @@ Item {
             tryVerify(() => lazy.item !== null, 5000)
             compare(lazy.item.parent, _detached)
             lazy.item.destroy()
+        }
+
+        // A part still being made when its lazy item goes is finished and dropped at once, not
+        // left to idle time that may never come (an engine going first would leak it).
+        function test_goneWhileMaking() {
+            const before = madeParts()
+            const lazy = _bigLazy.createObject(_root, { parentItem: _root })
+            lazy.prepare()
+            tryVerify(() => lazy._incubator !== null || lazy.item !== null, 5000)
+            if (lazy.item !== null)
+                skip("the part was made within one idle slice")
+            lazy.destroy()
+            wait(0)
+            wait(0)
+            compare(madeParts(), before)
         }
 
         // A lazy part that goes before its window's frame leaves nothing behind.
