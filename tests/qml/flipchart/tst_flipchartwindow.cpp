@@ -1,5 +1,5 @@
-#include "AppWindow.h"
 #include "FlipchartFixture.h"
+#include "ImportWindowTest.h"
 #include "MvCanvasView.h"
 #include "MvImageModel.h"
 #include "MvItemModel.h"
@@ -12,8 +12,6 @@
 #include "MvSceneModel.h"
 #include "MvTextModel.h"
 #include "MvVideoModel.h"
-#include "QmlWarnings.h"
-#include "ReferencePicture.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -22,54 +20,33 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 // A flipchart file written by the test opened through the program's scene loader in its real
 // window on a virtual X server: the page's models are the file's ink, line, shape, image, text,
 // video and group, and the page looks as reviewed.
-class FlipchartWindow : public QObject
+class FlipchartWindow : public ImportWindowTest
 {
     Q_OBJECT
 
+public:
+    FlipchartWindow()
+        : ImportWindowTest(QStringLiteral(FLIPCHART_REFERENCE_DIR), QStringLiteral(FLIPCHART_OUTPUT_DIR))
+    {
+    }
+
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
     void opensALessonFile();
 
 private:
-    QVariant eval(const QString &script) const { return m_app->eval(script); }
     // A one-second clip of one colour made by ffmpeg; empty when ffmpeg cannot make it.
     QByteArray makeClip() const;
     QByteArray lesson(const QByteArray &clip) const;
-
-    QTemporaryDir m_home;
-    QTemporaryDir m_files;
-    std::unique_ptr<AppWindow> m_app;
-    MvCanvasView *m_canvas = nullptr;
-    ReferencePicture m_references{QStringLiteral(FLIPCHART_REFERENCE_DIR), QStringLiteral(FLIPCHART_OUTPUT_DIR)};
 };
-
-void FlipchartWindow::initTestCase()
-{
-    QVERIFY(m_home.isValid() && m_files.isValid());
-    QmlWarnings::instance().install();
-    m_app = std::make_unique<AppWindow>(m_home.path());
-    QVERIFY2(m_app->open(QSize(1920, 1080)), qPrintable(m_app->errorString()));
-    m_canvas = eval(QStringLiteral("canvas")).value<MvCanvasView *>();
-    QVERIFY(m_canvas);
-}
-
-void FlipchartWindow::cleanupTestCase()
-{
-    m_app.reset();
-}
 
 QByteArray FlipchartWindow::makeClip() const
 {
-    const QString path = m_files.filePath(QStringLiteral("clip.mp4"));
+    const QString path = filePath(QStringLiteral("clip.mp4"));
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
@@ -158,22 +135,18 @@ void FlipchartWindow::opensALessonFile()
     const QByteArray clip = makeClip();
     if (clip.isEmpty())
         QSKIP("[SKIP] ffmpeg could not make the video clip");
-    const QString path = m_files.filePath(QStringLiteral("lesson.flipchart"));
+    const QString path = filePath(QStringLiteral("lesson.flipchart"));
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(lesson(clip));
     }
-    const QUrl url = QUrl::fromLocalFile(path);
-    eval(QStringLiteral("toolBar.loadScene('%1', function(ok) {})").arg(url.toString()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_canvas->pageModel() && m_canvas->pageModel()->scene()
-                                 && m_canvas->pageModel()->scene()->sourceUrl() == url,
-                             30000);
-    MvSceneModel *scene = m_canvas->pageModel()->scene();
+    MvSceneModel *scene = openThroughLoader(path);
+    QVERIFY2(scene, "the lesson does not show");
     QCOMPARE(scene->description(), QStringLiteral("lesson"));
     QCOMPARE(scene->pageCount(), 1);
 
-    MvItemModelList *items = m_canvas->pageModel()->items();
+    MvItemModelList *items = canvas()->pageModel()->items();
     QCOMPARE(items->count(), 7);
     // Stacked as in the file: layer 0, orders 1 to 6.
     QList<int> types;
@@ -207,12 +180,12 @@ void FlipchartWindow::opensALessonFile()
     // The frames settle once the pictures are decoded. Whether the video's picture shows its
     // first frame yet is the media backend's timing: that area is left out, its controls stay.
     QTest::qWait(1500);
-    QImage picture = m_app->grab();
-    QQuickItem *videoView = m_canvas->findItemView(video);
+    QImage picture = app().grab();
+    QQuickItem *videoView = canvas()->findItemView(video);
     QVERIFY(videoView);
     QPainter(&picture).fillRect(videoView->mapRectToScene(QRectF(QPointF(0, 0), video->size())), Qt::magenta);
-    const double share = m_references.differingShare(picture, QStringLiteral("lesson-page1"), 24, 0.01);
-    QVERIFY2(share <= 0.01, qPrintable(QStringLiteral("%1 of the pixels differ").arg(share)));
+    QString why;
+    QVERIFY2(looksAsReviewed(picture, QStringLiteral("lesson-page1"), &why), qPrintable(why));
 }
 
 QTEST_MAIN(FlipchartWindow)

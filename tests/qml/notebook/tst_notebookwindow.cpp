@@ -1,4 +1,4 @@
-#include "AppWindow.h"
+#include "ImportWindowTest.h"
 #include "MvCanvasView.h"
 #include "MvImageModel.h"
 #include "MvItemModel.h"
@@ -8,66 +8,37 @@
 #include "MvSceneModel.h"
 #include "MvTextModel.h"
 #include "NotebookFixture.h"
-#include "QmlWarnings.h"
-#include "ReferencePicture.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 // A notebook file written by the test opened through the program's scene loader in its real
 // window on a virtual X server: the lesson's pages and items arrive, and the first page looks
 // as reviewed.
-class NotebookWindow : public QObject
+class NotebookWindow : public ImportWindowTest
 {
     Q_OBJECT
 
+public:
+    NotebookWindow()
+        : ImportWindowTest(QStringLiteral(NOTEBOOK_REFERENCE_DIR), QStringLiteral(NOTEBOOK_OUTPUT_DIR))
+    {
+    }
+
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
     void opensALessonFile();
-
-private:
-    QVariant eval(const QString &script) const { return m_app->eval(script); }
-
-    QTemporaryDir m_home;
-    QTemporaryDir m_files;
-    std::unique_ptr<AppWindow> m_app;
-    MvCanvasView *m_canvas = nullptr;
-    ReferencePicture m_references{QStringLiteral(NOTEBOOK_REFERENCE_DIR), QStringLiteral(NOTEBOOK_OUTPUT_DIR)};
 };
-
-void NotebookWindow::initTestCase()
-{
-    QVERIFY(m_home.isValid() && m_files.isValid());
-    QmlWarnings::instance().install();
-    m_app = std::make_unique<AppWindow>(m_home.path());
-    QVERIFY2(m_app->open(QSize(1920, 1080)), qPrintable(m_app->errorString()));
-    m_canvas = eval(QStringLiteral("canvas")).value<MvCanvasView *>();
-    QVERIFY(m_canvas);
-}
-
-void NotebookWindow::cleanupTestCase()
-{
-    m_app.reset();
-}
 
 void NotebookWindow::opensALessonFile()
 {
-    const QString path = m_files.filePath(QStringLiteral("lesson.notebook"));
+    const QString path = filePath(QStringLiteral("lesson.notebook"));
     QVERIFY(NotebookFixture::writeLesson(path));
-    const QUrl url = QUrl::fromLocalFile(path);
-    eval(QStringLiteral("toolBar.loadScene('%1', function(ok) {})").arg(url.toString()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_canvas->pageModel() && m_canvas->pageModel()->scene()
-                                 && m_canvas->pageModel()->scene()->sourceUrl() == url,
-                             30000);
-    MvSceneModel *scene = m_canvas->pageModel()->scene();
+    MvSceneModel *scene = openThroughLoader(path);
+    QVERIFY2(scene, "the lesson does not show");
     QCOMPARE(scene->pageCount(), 3);
-    QCOMPARE(m_canvas->pageIndex(), 0);
+    QCOMPARE(canvas()->pageIndex(), 0);
 
     // The first page's items, bottom to top: the paper texture, then the file's order.
-    const QList<MvItemModel *> stacked = m_canvas->pageModel()->items()->zOrder();
+    const QList<MvItemModel *> stacked = canvas()->pageModel()->items()->zOrder();
     QList<int> types;
     for (MvItemModel *item : stacked)
         types.append(item->type());
@@ -82,10 +53,10 @@ void NotebookWindow::opensALessonFile()
     QCOMPARE(stacked.at(9)->groupName(), stacked.at(8)->groupName());
 
     // The frames settle once the pictures are decoded.
-    QTest::mouseMove(m_app->window(), QPoint(m_app->window()->width() / 2, m_app->window()->height() / 3));
+    QTest::mouseMove(app().window(), QPoint(app().window()->width() / 2, app().window()->height() / 3));
     QTest::qWait(1500);
-    const double share = m_references.differingShare(m_app->grab(), QStringLiteral("lesson-page1"), 24, 0.01);
-    QVERIFY2(share <= 0.01, qPrintable(QStringLiteral("%1 of the pixels differ").arg(share)));
+    QString why;
+    QVERIFY2(looksAsReviewed(app().grab(), QStringLiteral("lesson-page1"), &why), qPrintable(why));
 }
 
 QTEST_MAIN(NotebookWindow)
