@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import Qt.labs.platform as Platform
 import Mirvale
 import Mirvale.Controls
+import Mirvale.Toolbars
 import Mirvale.Views
 import "MVLSplitRules.js" as Rules
 
@@ -35,6 +36,9 @@ Rectangle {
     readonly property alias qrOverlay: _qrOverlay
     readonly property alias messageDialog: _message
     readonly property alias clearDialog: _clearDialog
+    readonly property alias exitDialog: _exitDialog
+    readonly property alias saveDialog: _saveDialog
+    readonly property alias backgroundPop: _backgroundPop
     // The running QR share: { files, links, pending, folder }; null when none runs.
     property var qrShare: null
 
@@ -60,6 +64,7 @@ Rectangle {
 
     function closeAllPops() {
         _exportPop.visible = false
+        _backgroundPop.hide()
         for (const pane of panes)
             pane.toolbar.closePops()
         if (questionPane)
@@ -258,11 +263,6 @@ Rectangle {
         MVLDataCollection.fire(MVLDataCollection.B_TOOLBOX, MVLDataCollection.TEAMPOST_DELETE)
     }
 
-    function setBackgroundColor(color) {
-        for (const pane of panes)
-            pane.setBackgroundColor(color)
-    }
-
     function minimize() {
         closeAllPops()
         visible = false
@@ -398,11 +398,12 @@ Rectangle {
             enabled: !_split.editor || _split.editor.isUserControlled !== false
             pictureName: "button/split/background"
             tipText: qsTr("Change background")
-            selected: _backgroundPop.visible
+            selected: _backgroundPop.isOpen
             onClicked: {
-                const show = !_backgroundPop.visible
+                const show = !_backgroundPop.isOpen
                 _split.closeAllPops()
-                _backgroundPop.visible = show
+                if (show)
+                    _backgroundPop.open()
             }
         }
         SideButton {
@@ -469,28 +470,19 @@ Rectangle {
         }
     }
 
-    PopPanel {
+    // The fixed colours and the user's own, which the main board's background pop shares; a
+    // choice colours every pane.
+    MVLSplittedBgColorPop {
         id: _backgroundPop
 
         objectName: "splitBackgroundPop"
-        y: Math.max(0, _sidebar.y + _sidebar.height / 2 - height / 2)
-
-        Repeater {
-            model: ["#d9d9d9", "#f2f2f2", "#faf5eb", "#373737", "#2d3c37"]
-            delegate: MVLButton {
-                required property string modelData
-                objectName: "splitBackground_" + modelData.substring(1)
-                width: 48 * _split.unit
-                height: width
-                radius: width / 2
-                color: modelData
-                border.color: "#33000000"
-                onClicked: {
-                    _backgroundPop.visible = false
-                    _split.setBackgroundColor(modelData)
-                }
-            }
-        }
+        z: 2
+        canvasList: _panes
+        splittedNumber: _split.splittedNumber
+        startX: 104 * _split.unit
+        endX: startX
+        endY: Math.max(0, _sidebar.y + _sidebar.height / 2 - height / 2)
+        startY: endY
     }
 
     // ---- question page ----

@@ -44,6 +44,12 @@ Item {
         _canvas.updateBackgroundColor(color)
     }
 
+    // The background pop's way to colour a pane: the pane keeps the colour for its new pages
+    // and the question page.
+    function updateBackgroundColor(color) {
+        setBackgroundColor(color)
+    }
+
     // Every item of the pane, locked ones included.
     function deleteEverything() {
         _canvas.deleteAllItems(true)

@@ -9,7 +9,8 @@ MVLAnimatedItem {
     id: _pop
 
     readonly property real _unit: MVLStyle.uiScaleFactor
-    // The split whiteboard's repeater of panes; a pane is a canvas or holds one as `canvas`.
+    // The split whiteboard's repeater of panes; a pane is a canvas, colours itself through an
+    // updateBackgroundColor() of its own, or holds a canvas as `canvas`.
     property Item canvasList: null
     // The panes in use: the repeater's count unless the split whiteboard says otherwise.
     property int splittedNumber: canvasList ? canvasList.count : 0
@@ -28,9 +29,10 @@ MVLAnimatedItem {
         const panes = canvasList ? Math.min(splittedNumber, canvasList.count) : 0
         for (let i = 0; i < panes; ++i) {
             const pane = canvasList.itemAt(i)
-            const canvas = pane && pane.canvas ? pane.canvas : pane
-            if (canvas && typeof canvas.updateBackgroundColor === "function")
-                canvas.updateBackgroundColor(color)
+            const target = pane && typeof pane.updateBackgroundColor !== "function" && pane.canvas
+                    ? pane.canvas : pane
+            if (target && typeof target.updateBackgroundColor === "function")
+                target.updateBackgroundColor(color)
         }
         hide()
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Mirvale
 import Mirvale.InteractiveTools
+import Mirvale.Models
 import Mirvale.Views
 import "../importflows"
 import "qrc:/qml/Mirvale/InteractiveTools/MVLSplitRules.js" as Rules
@@ -55,6 +56,34 @@ TestCase {
         }
     }
 
+    // The main board that "Share to Whiteboard" inserts into: a real canvas on a scene of its
+    // own, and the editor's mode.
+    Component {
+        id: _boardComponent
+        Item {
+            property int mode: MVLStyle.penMode
+            readonly property alias canvas: _boardCanvas
+
+            width: 800
+            height: 450
+
+            MVLSceneLoader {
+                id: _boardLoader
+                module: _registry
+                viewport: Qt.size(1920, 1080)
+                onNewCompleted: (scene) => scene.insertPage(0)
+                Component.onCompleted: reset()
+            }
+
+            MVLCanvasView {
+                id: _boardCanvas
+                anchors.fill: parent
+                module: _registry
+                sceneModel: _boardLoader.scene
+            }
+        }
+    }
+
     property var split: null
 
     function init() {
@@ -69,8 +98,8 @@ TestCase {
             MVLBusyView.close()
     }
 
-    function openSplit(teams) {
-        split = createTemporaryObject(_splitComponent, _test, { splittedNumber: teams })
+    function openSplit(teams, board) {
+        split = createTemporaryObject(_splitComponent, _test, { splittedNumber: teams, editor: board || null })
         verify(split)
         tryVerify(() => split.panes.length === teams)
         for (const pane of split.panes)
@@ -304,6 +333,168 @@ TestCase {
         tryVerify(() => split.messageDialog.opened)
         compare(split.messageDialog.contentText, split.imageFailedText)
         compare(split.exportImageList.length, 0)
+    }
+
+    // The button of `dialog` that shows `title`.
+    function dialogButton(dialog, title) {
+        const walk = (item) => {
+            if (!item)
+                return null
+            if (item.text === title && item.role !== undefined && item.visible)
+                return item
+            const children = item.children || []
+            for (let i = 0; i < children.length; ++i) {
+                const found = walk(children[i])
+                if (found)
+                    return found
+            }
+            return null
+        }
+        return walk(dialog.contentItem)
+    }
+
+    function drawOnEveryPane() {
+        for (const pane of split.panes)
+            drawOn(pane)
+        for (const pane of split.panes)
+            tryCompare(pane.canvas.pageModel.items, "count", 1)
+    }
+
+    // The background pop is the board's own with the user's colours: a stored colour colours
+    // every team's pane and the question page after it; a colour added there is stored.
+    function test_backgroundPopOffersTheUsersColours() {
+        MVLContext.setSetting("customBgColorList", ["#123456"])
+        openSplit(3)
+        const pop = split.backgroundPop
+        tap(findChild(split, "splitBackgroundButton"))
+        tryCompare(pop, "scale", 1)
+        verify(pop.isOpen)
+        compare(pop.splittedNumber, 3)
+        compare(pop.model.count, 2, "the stored colour and the add entry")
+        tap(findChild(pop, "customColor_0"))
+        tryVerify(() => !pop.visible)
+        for (const pane of split.panes) {
+            verify(Qt.colorEqual(pane.canvas.pageModel.backgroundColor, "#123456"), pane.objectName)
+            verify(Qt.colorEqual(pane.backgroundColor, "#123456"), pane.objectName)
+        }
+        tap(findChild(split, "splitQuestionButton"))
+        tryVerify(() => split.questionPane !== null && split.questionPane.canvas.pageModel !== null)
+        verify(Qt.colorEqual(split.questionPane.canvas.pageModel.backgroundColor, "#123456"))
+        split.cancelQuestion()
+
+        tap(findChild(split, "splitBackgroundButton"))
+        tryCompare(pop, "scale", 1)
+        tap(findChild(pop, "addColor"))
+        tryVerify(() => pop.swatches.customColorPop.visible)
+        pop.swatches.customColorPop.customColorChanged("Add", "#654321")
+        compare(MVLContext.setting("customBgColorList", []).map(c => String(c)), ["#123456", "#654321"])
+        compare(pop.model.count, 3)
+        // Another sidebar button closes the pop with its colour pop.
+        tap(findChild(split, "splitExportButton"))
+        tryVerify(() => !pop.visible)
+        verify(!pop.swatches.customColorPop.visible)
+        MVLContext.setSetting("customBgColorList", [])
+    }
+
+    // "Share to Whiteboard": the teams' pictures side by side, 16 apart, as one picture on the
+    // main board; the view hides as minimised, the board is in select mode and the pictures of
+    // the teams are gone from the temporary folder.
+    function test_shareToWhiteboard() {
+        const board = createTemporaryObject(_boardComponent, _test)
+        tryVerify(() => board.canvas.pageModel !== null)
+        openSplit(3, board)
+        let minimized = 0
+        split.minimized.connect(() => ++minimized)
+        drawOnEveryPane()
+        const before = probe.entries(MVLContext.tempFolder)
+        tap(findChild(split, "splitExportButton"))
+        tap(findChild(split, "shareToWhiteboardButton"))
+        tryCompare(board.canvas.pageModel.items, "count", 1, 15000)
+        tryCompare(split, "visible", false)
+        compare(minimized, 1)
+        compare(board.mode, MVLStyle.selectMode)
+        tryVerify(() => !MVLBusyView.visible, 5000, "the busy bar closes")
+        verify(!split.isDirty)
+
+        const inserted = board.canvas.pageModel.items.get(0)
+        const name = String(inserted.url).split("/").pop()
+        verify(/^triSplit\d{8}_\d{6}\.png$/.test(name), name)
+        const picture = createTemporaryObject(_pictureComponent, _test, { source: inserted.url })
+        tryCompare(picture, "status", Image.Ready)
+        compare(picture.implicitWidth, Math.round(3 * split.paneWidth + 2 * split.paneGap))
+        compare(picture.implicitHeight, split.height)
+        const added = probe.entries(MVLContext.tempFolder).filter(entry => before.indexOf(entry) < 0)
+        compare(added.filter(entry => entry.startsWith("split")), [], "the teams' pictures are deleted")
+    }
+
+    Component {
+        id: _pictureComponent
+        Image {
+            cache: false
+        }
+    }
+
+    // Leaving with changes asks first: "Save" proposes a folder in the last used one and ends
+    // the view only once every team's picture is written there; "Don't Save" ends it at once;
+    // "Cancel" keeps it.
+    function test_exitDialog_data() {
+        return [
+            { tag: "Save", button: "Save", finished: true, saved: true },
+            { tag: "Don't Save", button: "Don't Save", finished: true, saved: false },
+            { tag: "Cancel", button: "Cancel", finished: false, saved: false }
+        ]
+    }
+
+    function test_exitDialog(data) {
+        const folder = probe.folder("exit-" + data.tag.replace(/\W/g, ""))
+        const lastFolder = Mirvale.lastFolder
+        Mirvale.lastFolder = folder
+        try {
+            leaveWithChanges(data, folder)
+        } finally {
+            Mirvale.lastFolder = lastFolder
+        }
+    }
+
+    function leaveWithChanges(data, folder) {
+        openSplit(2)
+        drawOnEveryPane()
+        let finished = 0
+        let writtenAtFinish = null
+        split.finished.connect(() => {
+            ++finished
+            writtenAtFinish = probe.entries(folder)
+        })
+        tap(findChild(split, "splitExitButton"))
+        tryVerify(() => split.exitDialog.opened)
+        compare(split.exitDialog.contentText, "Do you want to save all contents?")
+        tap(dialogButton(split.exitDialog, data.button))
+        tryVerify(() => !split.exitDialog.visible)
+        if (data.button === "Save") {
+            const proposed = String(split.saveDialog.currentFile)
+            compare(proposed.substring(0, proposed.lastIndexOf("/") + 1), String(folder).replace(/\/?$/, "/"))
+            verify(/\/Mirvale_Splitted_Whiteboard_\d{8}_\d{6}$/.test(proposed), proposed)
+            compare(split.saveDialog.title, "Save Image File:")
+            compare(finished, 0, "nothing ends before the pictures are written")
+            // The platform's dialog (there is none offscreen) answers with the proposed name, as
+            // when the person takes it.
+            split.saveDialog.file = split.saveDialog.currentFile
+            split.saveDialog.accepted()
+            tryVerify(() => finished === 1, 10000, "the view ends once the pictures are written")
+            verify(!split.isDirty)
+        }
+        wait(50)
+        compare(finished, data.finished ? 1 : 0)
+        const written = probe.entries(folder)
+        if (data.saved) {
+            compare(written.length, 1, "one folder of pictures")
+            const pictures = probe.entries(MVLContext.urlFolderResolved(folder, written[0]))
+            compare(pictures.sort(), ["001.png", "002.png"])
+            compare(writtenAtFinish, written)
+            compare(String(Mirvale.lastFolder).replace(/\/?$/, "/"), String(folder).replace(/\/?$/, "/"))
+        } else {
+            compare(written, [])
+        }
     }
 
     function link(n) {
