@@ -1,8 +1,12 @@
 // Lesson widgets in real frames on an X server: the spotlight at 80 % (dark outside the round
 // window at the opacity, the board inside untouched, the whole frame as a reviewed picture), and
-// the split whiteboard's pictures, one per team, each holding that team's ink only.
+// the split whiteboard's pictures, one per team, each holding that team's ink only, and the one
+// picture of all teams that it shares to the main board.
 
 #include "MvCanvasView.h"
+#include "MvImageModel.h"
+#include "MvItemModelList.h"
+#include "MvPageModel.h"
 #include "PixelWindow.h"
 #include "ReferencePicture.h"
 #include "TestAppContext.h"
@@ -77,6 +81,59 @@ Item {
 }
 )";
 
+// Three team panes beside a main board (a canvas on a scene of its own) that "Share to
+// Whiteboard" inserts into.
+const QByteArray shareScene = R"(
+import QtQuick
+import Mirvale
+import Mirvale.Models
+import Mirvale.InteractiveTools
+import Mirvale.Views
+
+Item {
+    width: 1920
+    height: 1080
+    property alias split: splitLoader.item
+    property alias board: board
+
+    MirvaleModule { id: registry }
+
+    Item {
+        id: board
+        property int mode: MVLStyle.penMode
+        readonly property alias canvas: boardCanvas
+        anchors.fill: parent
+
+        MVLSceneLoader {
+            id: boardLoader
+            module: registry
+            viewport: Qt.size(1920, 1080)
+            onNewCompleted: (scene) => scene.insertPage(0)
+        }
+
+        MVLCanvasView {
+            id: boardCanvas
+            anchors.fill: parent
+            module: registry
+            sceneModel: boardLoader.scene
+        }
+    }
+
+    Loader {
+        id: splitLoader
+        active: false
+        anchors.fill: parent
+        sourceComponent: MVLSplittedWhiteboard { splittedNumber: 3; editor: board }
+    }
+
+    Component.onCompleted: {
+        Mirvale.module = registry
+        boardLoader.reset()
+        splitLoader.active = true
+    }
+}
+)";
+
 // How many pixels of `image` are within `tolerance` of `colour` in every channel.
 int pixelsNear(const QImage &image, const QColor &colour, int tolerance = 24)
 {
@@ -101,8 +158,11 @@ private Q_SLOTS:
     void cleanupTestCase();
     void spotlightAtEightyPercent();
     void splitPicturesHoldEachTeamsInk();
+    void sharedPictureHoldsTheTeamsSideBySide();
 
 private:
+    // Draws a stroke 12 wide in `inks[k]` on team k's pane of `split`.
+    static bool drawTeamInks(QQuickItem *split, const QList<QColor> &inks);
     QTemporaryDir m_home;
     std::unique_ptr<PixelWindow> m_window;
     ReferencePicture m_references{QStringLiteral(WIDGETS_REFERENCE_DIR), QStringLiteral(WIDGETS_OUTPUT_DIR)};
@@ -161,20 +221,7 @@ void WidgetPixels::splitPicturesHoldEachTeamsInk()
     QVERIFY(split);
     QTRY_COMPARE(split->property("panes").toList().size(), 3);
     const QList<QColor> inks{QColor("#fd2e3a"), QColor("#00d9ff"), QColor("#85d91e")};
-    const QVariantList panes = split->property("panes").toList();
-    for (int team = 0; team < 3; ++team) {
-        auto *pane = qvariant_cast<QQuickItem *>(panes[team]);
-        auto *canvas = qvariant_cast<MvCanvasView *>(pane->property("canvas"));
-        QVERIFY(canvas);
-        QTRY_VERIFY(canvas->property("pageModel").value<QObject *>());
-        const double x = pane->width() / 4;
-        const double y = pane->height() / 3;
-        QVERIFY(canvas->insertPolyline(QVariant::fromValue(QPolygonF{{x, y}, {x + 100, y + 40}, {x + 200, y + 80}}),
-                                       {{QStringLiteral("lineWidth"), 12},
-                                        {QStringLiteral("lineColor"), inks[team]}}));
-        auto *page = canvas->property("pageModel").value<QObject *>();
-        QTRY_COMPARE(page->property("items").value<QObject *>()->property("count").toInt(), 1);
-    }
+    QVERIFY(drawTeamInks(split, inks));
 
     const QString folder = m_home.filePath(QStringLiteral("Teams"));
     QMetaObject::invokeMethod(split, "startExport",
@@ -190,6 +237,75 @@ void WidgetPixels::splitPicturesHoldEachTeamsInk()
         for (int other = 0; other < 3; ++other) {
             if (other != team)
                 QCOMPARE(pixelsNear(picture, inks[other]), 0);
+        }
+    }
+    window.close();
+}
+
+bool WidgetPixels::drawTeamInks(QQuickItem *split, const QList<QColor> &inks)
+{
+    const QVariantList panes = split->property("panes").toList();
+    for (int team = 0; team < inks.size(); ++team) {
+        auto *pane = qvariant_cast<QQuickItem *>(panes.value(team));
+        auto *canvas = pane ? qvariant_cast<MvCanvasView *>(pane->property("canvas")) : nullptr;
+        if (!canvas || !QTest::qWaitFor([&] { return canvas->property("pageModel").value<QObject *>() != nullptr; }))
+            return false;
+        const double x = pane->width() / 4;
+        const double y = pane->height() / 3;
+        if (!canvas->insertPolyline(QVariant::fromValue(QPolygonF{{x, y}, {x + 100, y + 40}, {x + 200, y + 80}}),
+                                    {{QStringLiteral("lineWidth"), 12}, {QStringLiteral("lineColor"), inks[team]}}))
+            return false;
+        auto *page = canvas->property("pageModel").value<QObject *>();
+        if (!QTest::qWaitFor([&] { return page->property("items").value<QObject *>()->property("count").toInt() == 1; }))
+            return false;
+    }
+    return true;
+}
+
+// "Share to Whiteboard" puts one picture on the board: the three teams' pictures in order, each
+// at its pane's size, 16 apart on white; each team's ink lies in its own column only.
+void WidgetPixels::sharedPictureHoldsTheTeamsSideBySide()
+{
+    PixelWindow window;
+    const QUrl here = QUrl::fromLocalFile(QStringLiteral(WIDGETS_REFERENCE_DIR "/../share.qml"));
+    QVERIFY2(window.load(shareScene, here), qPrintable(window.errorString()));
+    QVERIFY(window.show(QSize(1920, 1080)));
+    auto *split = qvariant_cast<QQuickItem *>(window.root()->property("split"));
+    QVERIFY(split);
+    QTRY_COMPARE(split->property("panes").toList().size(), 3);
+    const QList<QColor> inks{QColor("#fd2e3a"), QColor("#00d9ff"), QColor("#85d91e")};
+    QVERIFY(drawTeamInks(split, inks));
+
+    auto *board = qvariant_cast<QQuickItem *>(window.root()->property("board"));
+    auto *boardCanvas = qvariant_cast<MvCanvasView *>(board->property("canvas"));
+    QVERIFY(boardCanvas);
+    QTRY_VERIFY(boardCanvas->property("pageModel").value<QObject *>());
+    QMetaObject::invokeMethod(split, "shareToWhiteboard");
+    auto *boardItems = boardCanvas->property("pageModel").value<QObject *>()->property("items").value<QObject *>();
+    QTRY_COMPARE_WITH_TIMEOUT(boardItems->property("count").toInt(), 1, 15000);
+    QTRY_VERIFY(!split->isVisible());
+
+    auto *inserted = qobject_cast<MvImageModel *>(boardCanvas->pageModel()->items()->zOrder().value(0));
+    QVERIFY(inserted);
+    const QImage picture(inserted->url().toLocalFile());
+    QVERIFY(!picture.isNull());
+    const double pane = split->property("paneWidth").toReal();
+    const double gap = split->property("paneGap").toReal();
+    QCOMPARE(picture.size(), QSize(qRound(3 * pane + 2 * gap), 1080));
+    // A column's edges may blend with the next: each is looked at two pixels in.
+    const auto column = [&](double left, double width) {
+        return picture.copy(qCeil(left) + 2, 0, int(width) - 4, picture.height());
+    };
+    for (int team = 0; team < 3; ++team) {
+        const QImage teamColumn = column(team * (pane + gap), pane);
+        QVERIFY2(pixelsNear(teamColumn, inks[team]) > 500, qPrintable(QStringLiteral("team %1").arg(team + 1)));
+        for (int other = 0; other < 3; ++other) {
+            if (other != team)
+                QCOMPARE(pixelsNear(teamColumn, inks[other]), 0);
+        }
+        if (team > 0) {
+            const QImage between = column(team * (pane + gap) - gap, gap);
+            QCOMPARE(pixelsNear(between, Qt::white, 2), between.width() * between.height());
         }
     }
     window.close();
