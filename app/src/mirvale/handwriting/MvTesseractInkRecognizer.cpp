@@ -51,6 +51,12 @@ MvTesseractInkRecognizer::MvTesseractInkRecognizer(const QString &dataFolder, co
 {
 }
 
+MvTesseractInkRecognizer::~MvTesseractInkRecognizer()
+{
+    if (m_api)
+        m_api->End();
+}
+
 QString MvTesseractInkRecognizer::name() const
 {
     return QLocale::languageToString(languageOf(m_code)) + QStringLiteral(" (printed handwriting)");
@@ -97,19 +103,30 @@ QImage MvTesseractInkRecognizer::render(const QList<Stroke> &strokes)
     return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
+bool MvTesseractInkRecognizer::open()
+{
+    if (m_api)
+        return true;
+    if (m_failed)
+        return false;
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
+    if (api->Init(QFile::encodeName(m_dataFolder).constData(), m_code.toLatin1().constData()) != 0) {
+        qWarning() << "[FAIL] handwriting: tesseract cannot load the language" << m_code << "from" << m_dataFolder;
+        m_failed = true;
+        return false;
+    }
+    api->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    m_api = std::move(api);
+    return true;
+}
+
 QString MvTesseractInkRecognizer::recognize(const QList<Stroke> &strokes)
 {
     const QImage image = render(strokes);
-    if (image.isNull())
+    if (image.isNull() || !open())
         return {};
-    tesseract::TessBaseAPI api;
-    if (api.Init(QFile::encodeName(m_dataFolder).constData(), m_code.toLatin1().constData()) != 0) {
-        qWarning() << "[FAIL] handwriting: tesseract cannot load the language" << m_code << "from" << m_dataFolder;
-        return {};
-    }
-    api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-    api.SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
-    const std::unique_ptr<char[]> text(api.GetUTF8Text());
-    api.End();
+    m_api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
+    const std::unique_ptr<char[]> text(m_api->GetUTF8Text());
+    m_api->Clear();
     return text ? QString::fromUtf8(text.get()).trimmed() : QString();
 }

@@ -7,6 +7,10 @@
 
 #include "MvInkRecognizer.h"
 
+namespace tesseract {
+class TessBaseAPI;
+}
+
 // Handwriting in a Latin script read as print: the strokes are drawn at their width, black on
 // white, and the picture is read by tesseract in one language. Separate letters written like
 // print are read; joined-up (cursive) writing is not.
@@ -20,6 +24,7 @@ public:
     static std::vector<std::unique_ptr<MvInkRecognizer>> installed(const QString &folder = defaultDataFolder());
 
     MvTesseractInkRecognizer(const QString &dataFolder, const QString &code);
+    ~MvTesseractInkRecognizer() override;
 
     // "English (printed handwriting)".
     QString name() const override;
@@ -31,6 +36,11 @@ public:
     static QImage render(const QList<Stroke> &strokes);
 
 private:
+    bool open();
+
     QString m_dataFolder;
     QString m_code;
+    // Loaded on first use and kept: loading a language takes longer than reading a few words.
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    bool m_failed = false;
 };
