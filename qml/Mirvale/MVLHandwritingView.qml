@@ -14,7 +14,7 @@ Popup {
     property var tool: Mirvale.editor && Mirvale.editor.toolsView ? Mirvale.editor.toolsView.handwriting : null
     // The settings dialog shows this page's row only where a recogniser is installed.
     readonly property bool isAvailable: !!tool && tool.isAvailable === true
-    // The recognisers' names, read once when the page is made.
+    // The recognisers' names, read once when the page is made (or given its tool).
     property var recognizers: []
     readonly property alias languageCombo: _combo
     readonly property alias addLanguageNote: _note
@@ -29,6 +29,7 @@ Popup {
             tool.recognizerIndex = index
     }
 
+    onToolChanged: recognizers = tool ? tool.availableRecognizers : []
     Component.onCompleted: recognizers = tool ? tool.availableRecognizers : []
 
     modal: true
