@@ -75,6 +75,8 @@ PACKAGES=(
   poppler-data fonts-noto-cjk qpdf python3-reportlab
   # the layering check of the test command (tests/layering)
   python3
+  # handwriting to text: Chinese and Japanese characters through zinnia and the tegaki models
+  libzinnia-dev tegaki-zinnia-japanese tegaki-zinnia-simplified-chinese
 )
 
 # The line icon set of the buttons comes from the npm registry (below). A machine that already

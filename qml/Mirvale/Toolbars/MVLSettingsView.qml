@@ -12,7 +12,7 @@ Popup {
     id: _settings
 
     // The tools' settings views, opened from their rows.
-    readonly property Item handwritingSettings: _handwriting
+    readonly property alias handwritingSettings: _handwriting
     readonly property Item ocrSettings: _ocr
     readonly property Item textToSpeechSettings: _textToSpeech
     readonly property Item liveStreamSettings: _liveStream
@@ -65,7 +65,7 @@ Popup {
         case 4: return usingFloatingTool && usingMinimizeBox && floatingToolAvailable
         case 5: return !isRoomClient
         case 7: return isWindows && screenRecorderAvailable
-        case 8: return isWindows && handwritingAvailable
+        case 8: return handwritingAvailable
         case 9: return isWindows && ocrAvailable
         case 10: return usingScreenRecorder && liveStreamAvailable
         case 11: return textToSpeechAvailable
@@ -122,6 +122,18 @@ Popup {
             return
         screenRecorder.audioInput = device
         MVLDataCollection.fire(MVLDataCollection.A_SETTINGS, MVLDataCollection.SET_AUDIOINPUT, device)
+    }
+
+    // The dialog with the page "Handwriting Recognition" open over it (a long press on the
+    // handwriting button); the dialog alone where that page is not offered.
+    function openHandwritingSettings() {
+        open()
+        if (shown(8))
+            activate(8)
+    }
+
+    function openHandwriting() {
+        openHandwritingSettings()
     }
 
     function openCopyright() {

@@ -23,6 +23,12 @@ Item {
         StationeryScene {}
     }
 
+    Component {
+        id: _handwritingViewComponent
+
+        MVLHandwritingView {}
+    }
+
     TestCase {
         id: _test
 
@@ -374,26 +380,102 @@ Item {
             verify(Math.abs(height - (bottom - top)) <= slack, "height " + height + " for " + (bottom - top))
         }
 
-        // Recognising handwriting with no text to show keeps the strokes and tells the user.
+        // Recognising handwriting with no text to show keeps the strokes and tells the user: here
+        // the stored recogniser is no longer installed, so nothing is read.
         function test_emptyRecognitionKeepsStrokes() {
             const canvas = _scene.canvas
             const count = _scene.itemCount
+            const chosen = tools.handwriting.recognizerIndex
+            tools.handwriting.recognizerIndex = -1
             mouseDrag(canvas, 300, 800, 150, 40)
             compare(_scene.itemCount, count + 1)
             canvas.trySelectItems([lastItem()])
             tools.recognizeHandwriting()
             tryVerify(() => _scene.editor.calls.indexOf("openMediaWarning") >= 0)
+            tools.handwriting.recognizerIndex = chosen
             compare(_scene.editor.calls.indexOf("insertText"), -1)
             compare(_scene.itemCount, count + 1)
-            verify(messageLog.take().some(m => m.text.indexOf("[SKIP] MVLHandwriting.recognize") === 0))
+        }
+
+        // Two pen strokes written as 十 (across, then down) become one text item of that
+        // character in the pen's colour, in place of the strokes.
+        function test_strokesBecomeText() {
+            const canvas = _scene.canvas
+            const recognizer = tools.handwriting.availableRecognizers.indexOf("Japanese (handwriting)")
+            verify(recognizer >= 0, "the Japanese model is installed")
+            const chosen = tools.handwriting.recognizerIndex
+            tools.handwriting.recognizerIndex = recognizer
+            const count = _scene.itemCount
+            mouseDrag(canvas, 400, 500, 160, 0)
+            const across = lastItem()
+            mouseDrag(canvas, 480, 420, 0, 160)
+            const down = lastItem()
+            compare(_scene.itemCount, count + 2)
+            canvas.trySelectItems([across, down])
+            tools.recognizeHandwriting()
+            tryVerify(() => _scene.editor.calls.indexOf("insertText") >= 0)
+            tools.handwriting.recognizerIndex = chosen
+            compare(_scene.itemCount, count + 1)
+            const text = lastItem()
+            compare(text.text, "十")
+            verify(Qt.colorEqual(text.textColor, across.lineColor))
+        }
+
+        // The settings page lists the installed recognisers; a choice is stored and is the one
+        // the next recognition uses. "Add a language" names the packages.
+        function test_settingsPageChoosesRecognizer() {
+            const handwriting = tools.handwriting
+            const previous = Mirvale.handwritingRecognizer
+            const chosen = handwriting.recognizerIndex
+            const view = createTemporaryObject(_handwritingViewComponent, _root, { tool: handwriting })
+            verify(view.isAvailable)
+            compare(view.recognizers, handwriting.availableRecognizers)
+            view.open()
+            tryVerify(() => view.opened)
+            const chinese = view.recognizers.indexOf("Simplified Chinese (handwriting)")
+            verify(chinese >= 0)
+            view.languageCombo.activated(chinese)
+            compare(Mirvale.handwritingRecognizer, "Simplified Chinese (handwriting)")
+            compare(MVLContext.setting("handwritingRecognizer", ""), "Simplified Chinese (handwriting)")
+            compare(handwriting.recognizerIndex, chinese)
+            compare(view.languageCombo.currentIndex, chinese)
+
+            const note = view.addLanguageNote
+            verify(!note.visible)
+            mouseClick(findChild(view.contentItem, "addLanguageRow"))
+            verify(note.visible)
+            verify(note.text.indexOf("tesseract-ocr-") >= 0 && note.text.indexOf("tegaki-zinnia-") >= 0)
+            mouseClick(findChild(view.contentItem, "closeButton"))
+            tryVerify(() => !view.visible)
+
+            Mirvale.handwritingRecognizer = previous
+            handwriting.recognizerIndex = chosen
+        }
+
+        // The recognised text's size: the size nearest the strokes' shorter side (the smaller on
+        // a tie), then the next smaller one.
+        function test_fontSizeFor_data() {
+            return [
+                { tag: "40", side: 40, size: 24 },
+                { tag: "5", side: 5, size: 10 },
+                { tag: "21 between 18 and 24", side: 21, size: 14 },
+                { tag: "12", side: 12, size: 10 },
+                { tag: "1000", side: 1000, size: 144 }
+            ]
+        }
+
+        function test_fontSizeFor(data) {
+            compare(tools.fontSizeFor(Qt.rect(10, 20, data.side + 300, data.side)), data.size)
+            compare(tools.fontSizeFor(Qt.rect(10, 20, data.side, data.side + 300)), data.size)
         }
 
         // Without a math input panel nothing opens, and the request is still counted.
         function test_mathInputUnavailable() {
+            verify(!tools.mathInputControl.isAvailable)
             tools.openMathIpnutControl()
             verify(!tools.mathInputControl.isOpened)
             compare(_scene.analytics.events, [[MVLDataCollection.B_TOOLBOX, MVLDataCollection.MATH_PANEL]])
-            verify(messageLog.take().some(m => m.text.indexOf("[SKIP] MVLMathInputControl.show") === 0))
+            verify(messageLog.take().some(m => m.text.indexOf("[SKIP] math input panel: no formula recogniser on this platform") >= 0))
         }
     }
 }

@@ -277,7 +277,8 @@ Table menuTable()
                                            "Mirvale.drawAuxiliaryLine = true")},
         {"Settings: watermark", shown({menu, settings, "row_6"}, "js:toolBar.menuBar.settings.watermarkView.visible")},
         {"Settings: audio input", hidden({menu, settings, "row_7"})},
-        {"Settings: handwriting", hidden({menu, settings, "row_8"})},
+        {"Settings: handwriting", shown({menu, settings, "row_8"},
+                                        "js:toolBar.menuBar.settings.handwritingSettings.visible")},
         {"Settings: OCR", hidden({menu, settings, "row_9"})},
         {"Settings: stream settings", shown({menu, settings, "row_10"}, "change")},
         {"Settings: text to speech", shown({menu, settings, "row_11"}, "change")},
@@ -307,7 +308,7 @@ struct ItemKind
 QList<ItemKind> itemKinds(const QString &imageUrl)
 {
     return {
-        {"stroke", "stroke", {"!handwritingButton"}},
+        {"stroke", "stroke", {"handwritingButton"}},
         {"shape", "insertShape('polygon', 4, { fillColor: '#ffffff', lineColor: '#000000', lineWidth: 6 })",
          {"fillColorButton", "lineColorButton", "lineWeightButton"}},
         {"line", "insertLine({ lineColor: '#000000', lineWidth: 6 })",

@@ -1,0 +1,3 @@
+#include "MvInkRecognizer.h"
+
+MvInkRecognizer::~MvInkRecognizer() = default;
