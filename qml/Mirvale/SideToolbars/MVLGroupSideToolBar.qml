@@ -67,7 +67,7 @@ MVLSideBarFrame {
     MVLSideToolButton {
         objectName: "handwritingButton"
         iconName: "diagram"
-        tipText: qsTr("Handwriting to text")
+        tipText: qsTr("Handwriting to textore")
         visible: _bar.canRecognize
         onClicked: _bar.toolsView.recognizeHandwriting()
         onPressAndHold: {
