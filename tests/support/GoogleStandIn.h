@@ -33,6 +33,9 @@ public:
     QUrl authorizeUrl() const;
     QUrl tokenUrl() const;
     QUrl apiUrl() const;  // user info and Classroom on the same host
+    // Loads the options a deployment gives with --env, pointed at this stand-in (written to
+    // "google.env" in folder), for the Google managers made afterwards. False when it could not.
+    bool loadEnvironment(const QString &folder, const QString &clientSecret = ClientSecret) const;
 
     // The courses: "c1" named "Error analysis" (the word "error" in its texts) with two teachers
     // and two students, "c2" named "Geometry" with neither.
