@@ -286,6 +286,14 @@ Item {
             return toolBar.joinRoomPop
         }
 
+        // "Join" with the room's code (the id without its "C") and a name, as the user does.
+        function joinWithViews(roomId) {
+            const pop = openJoinPop()
+            typeInto(pop.roomIdField, roomId.substring(1))
+            typeInto(pop.nameField, "Robin")
+            click(pop.joinButton)
+        }
+
         function typeInto(field, text) {
             field.forceActiveFocus()
             field.selectAll()
@@ -321,10 +329,7 @@ Item {
             _cloud.modeChanged.connect(modeSeen)
 
             const deltas = roomServices.callCount("whiteboard/delta")
-            const pop = openJoinPop()
-            typeInto(pop.roomIdField, _host.manager.roomId.substring(1))
-            typeInto(pop.nameField, "Robin")
-            click(pop.joinButton)
+            joinWithViews(_host.manager.roomId)
             tryVerify(() => signedIn, 20000, "the views did not sign in to the room")
             verify(_cloud.isSuspended)
             // Edits made once the room's backlog was fetched come in live, not with the backlog.
@@ -351,6 +356,23 @@ Item {
             verify(!entered.busy, "the member was in while room actions were still queued")
             compare(entered.colour, Qt.color(colours[colours.length - 1]).toString())
             verify(!_cloud.dataSyncDialog.visible)
+        }
+
+        // The host ends its room: the room's deletion reaches the member, who is told and keeps
+        // the room's content to go on editing alone.
+        function test_deletedRoomEndsForTheMember() {
+            leaveViewsRoom()
+            const hostPage = hostRoomOfItsOwn()
+            joinWithViews(_host.manager.roomId)
+            tryCompare(_cloud, "mode", MVLCloud.ModeClient, 30000)
+            verify(_editor.canvas.sceneModel.findPage(hostPage.objectName), "the room's page is not on the board")
+
+            _host.closeRoom()
+            tryVerify(() => toolBar.warningDialog.visible, 15000, "the member was not told")
+            compare(toolBar.warningDialog.text,
+                    "The Cloud Whiteboard has ended. You can keep on editing contents on the whiteboard.")
+            tryCompare(_cloud, "mode", MVLCloud.ModeLocal, 5000)
+            verify(_editor.canvas.sceneModel.findPage(hostPage.objectName), "the room's content was dropped")
         }
     }
 }
