@@ -57,8 +57,24 @@ public:
         }
     }
 
-    Q_INVOKABLE void stopBroker() { m_broker.stop(); }
-    Q_INVOKABLE bool startBroker() { return m_broker.start(); }
+    Q_INVOKABLE void stopBroker()
+    {
+        m_broker.stop();
+        m_brokerStopped = true;
+    }
+
+    Q_INVOKABLE bool startBroker()
+    {
+        m_brokerStopped = !m_broker.start();
+        return !m_brokerStopped;
+    }
+
+    // Starts the broker again when a test stopped it and did not get to start it.
+    Q_INVOKABLE void restoreBroker()
+    {
+        if (m_brokerStopped)
+            startBroker();
+    }
 
     // Messages waiting in the member's queue, or taken but not yet deleted by its client.
     Q_INVOKABLE int queueSize(QObject *roomClient) const
@@ -79,6 +95,7 @@ private:
     StorageStandIn m_storage;
     RoomStack m_stack;
     bool m_available = false;
+    bool m_brokerStopped = false;
 };
 
 class RoomBrokerSetup : public QObject

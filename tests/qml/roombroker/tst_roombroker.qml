@@ -128,6 +128,8 @@ Item {
             // A test that stopped half-way leaves no wait or message over the window.
             _cloud.closeDataSyncView()
             MVLCloudToastView.close()
+            _cloud.autoConnectFailDialog.close()
+            roomServices.restoreBroker()
             if (toolBar.roomIdQRCodeDialog)
                 toolBar.roomIdQRCodeDialog.close()
             toolBar.warningDialog.close()
