@@ -12,6 +12,10 @@
 
 const QString GoogleStandIn::ClientId = QStringLiteral("mirvale-test.apps.example");
 const QString GoogleStandIn::ClientSecret = QStringLiteral("Xk3RtPq9ZmW2vLb7NcY4sHd8");
+const QString GoogleStandIn::Scopes = QStringLiteral(
+    "profile email https://www.googleapis.com/auth/userinfo.profile "
+    "https://www.googleapis.com/auth/classroom.courses "
+    "https://www.googleapis.com/auth/classroom.rosters.readonly");
 
 namespace {
 
@@ -96,7 +100,7 @@ bool GoogleStandIn::loadEnvironment(const QString &folder, const QString &client
         {QStringLiteral("google.oauth.client.secret"), clientSecret},
         {QStringLiteral("google.oauth.authorize.url"), authorizeUrl().toString()},
         {QStringLiteral("google.oauth.token.url"), tokenUrl().toString()},
-        {QStringLiteral("google.oauth.scopes"), QStringLiteral("profile email")},
+        {QStringLiteral("google.oauth.scopes"), Scopes},
         {QStringLiteral("google.api.url"), base},
         {QStringLiteral("google.classroom.url"), base + QLatin1Char('/')},
     };

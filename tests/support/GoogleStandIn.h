@@ -25,6 +25,8 @@ class GoogleStandIn : public QObject
 public:
     static const QString ClientId;
     static const QString ClientSecret;
+    // The scopes the program asks for: profile, user info, courses and rosters.
+    static const QString Scopes;
 
     explicit GoogleStandIn(QObject *parent = nullptr);
 
