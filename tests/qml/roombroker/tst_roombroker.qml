@@ -123,11 +123,12 @@ Item {
 
         function cleanup() {
             root.onViewsSignedIn = null
-            while (_cloud.isSuspended)
-                _cloud.resume()
-            // A test that stopped half-way leaves no wait or message over the window.
+            // A test that stopped half-way leaves no wait or message over the window, and the
+            // room's events flowing.
             _cloud.closeDataSyncView()
             MVLCloudToastView.close()
+            while (_cloud.isSuspended)
+                _cloud.resume()
             _cloud.autoConnectFailDialog.close()
             roomServices.restoreBroker()
             if (toolBar.roomIdQRCodeDialog)
