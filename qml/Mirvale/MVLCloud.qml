@@ -61,6 +61,8 @@ MVLCloudCoordinator {
     readonly property alias dataSyncFailDialog: _dataSyncFail
     readonly property alias autoConnectFailDialog: _autoConnectFail
     readonly property alias messageDialog: _message
+    // The card that says to go on with the Google sign-in in the browser (the editor's).
+    readonly property var googleLoginView: editor ? editor.googleLoginView : null
 
     signal authFinished(bool succeeded)
     signal snapshotFinished(bool succeeded)
@@ -549,6 +551,23 @@ MVLCloudCoordinator {
                 _autoConnectFail.open()
         }
         onScreenFollowChanged: obj => _cloud.applyScreenFollow(obj)
+        // The Google sign-in page opens in the user's browser; the card says so until the
+        // sign-in ends, fails or is cancelled.
+        onAboutToOpenUrl: url => {
+            if (_cloud.googleLoginView)
+                _cloud.googleLoginView.open(url)
+        }
+        onAboutToCloseWebview: {
+            if (_cloud.googleLoginView)
+                _cloud.googleLoginView.close()
+        }
+    }
+
+    Connections {
+        target: _cloud.googleLoginView
+        function onCancelled() {
+            _cloud.cancelGoogleSignIn()
+        }
     }
 
     MVLCloudSnapshot {

@@ -68,6 +68,7 @@ Item {
     readonly property alias navigatorView: _navigatorView
     readonly property alias memberListView: _memberListView
     readonly property alias hostRoomIdView: _hostRoomIdView
+    readonly property alias googleLoginView: _googleLoginView
     readonly property alias splittedWhiteboard: _splittedWhiteboard
     readonly property alias browser: _browser
     readonly property alias transfer: _transfer

@@ -1,6 +1,10 @@
 #include "GoogleStandIn.h"
 
+#include "XEnvironment.h"
+
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
@@ -8,6 +12,10 @@
 
 const QString GoogleStandIn::ClientId = QStringLiteral("mirvale-test.apps.example");
 const QString GoogleStandIn::ClientSecret = QStringLiteral("Xk3RtPq9ZmW2vLb7NcY4sHd8");
+const QString GoogleStandIn::Scopes = QStringLiteral(
+    "profile email https://www.googleapis.com/auth/userinfo.profile "
+    "https://www.googleapis.com/auth/classroom.courses "
+    "https://www.googleapis.com/auth/classroom.rosters.readonly");
 
 namespace {
 
@@ -82,6 +90,31 @@ QUrl GoogleStandIn::tokenUrl() const
 QUrl GoogleStandIn::apiUrl() const
 {
     return m_server.url(QString());
+}
+
+bool GoogleStandIn::loadEnvironment(const QString &folder, const QString &clientSecret) const
+{
+    const QString base = apiUrl().toString(QUrl::StripTrailingSlash);
+    const QList<QPair<QString, QString>> options{
+        {QStringLiteral("google.oauth.client.id"), ClientId},
+        {QStringLiteral("google.oauth.client.secret"), clientSecret},
+        {QStringLiteral("google.oauth.authorize.url"), authorizeUrl().toString()},
+        {QStringLiteral("google.oauth.token.url"), tokenUrl().toString()},
+        {QStringLiteral("google.oauth.scopes"), Scopes},
+        {QStringLiteral("google.api.url"), base},
+        {QStringLiteral("google.classroom.url"), base + QLatin1Char('/')},
+    };
+    QString xml = QStringLiteral("<environment>\n");
+    for (const auto &[key, value] : options)
+        xml += QStringLiteral("<option key=\"%1\">%2</option>\n").arg(key, value.toHtmlEscaped());
+    xml += QStringLiteral("</environment>\n");
+    const QString path = QDir(folder).filePath(QStringLiteral("google.env"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(xml.toUtf8());
+    file.close();
+    return XEnvironment::loadVars(path);
 }
 
 QJsonArray GoogleStandIn::courses()

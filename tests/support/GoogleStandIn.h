@@ -25,6 +25,8 @@ class GoogleStandIn : public QObject
 public:
     static const QString ClientId;
     static const QString ClientSecret;
+    // The scopes the program asks for: profile, user info, courses and rosters.
+    static const QString Scopes;
 
     explicit GoogleStandIn(QObject *parent = nullptr);
 
@@ -33,6 +35,9 @@ public:
     QUrl authorizeUrl() const;
     QUrl tokenUrl() const;
     QUrl apiUrl() const;  // user info and Classroom on the same host
+    // Loads the options a deployment gives with --env, pointed at this stand-in (written to
+    // "google.env" in folder), for the Google managers made afterwards. False when it could not.
+    bool loadEnvironment(const QString &folder, const QString &clientSecret = ClientSecret) const;
 
     // The courses: "c1" named "Error analysis" (the word "error" in its texts) with two teachers
     // and two students, "c2" named "Geometry" with neither.

@@ -511,6 +511,12 @@ void MvCloudCoordinator::linkGoogleAccount()
         m_manager->linkGoogleAccount();
 }
 
+void MvCloudCoordinator::cancelGoogleSignIn()
+{
+    if (m_manager)
+        m_manager->cancelGoogleSignIn();
+}
+
 void MvCloudCoordinator::publishEditable(const QStringList &members, bool isEditable)
 {
     if (m_manager)

@@ -116,6 +116,7 @@ public:
     // Drops every mark and loads them again from the room server.
     Q_INVOKABLE void refreshUserMarks();
     Q_INVOKABLE void linkGoogleAccount();
+    Q_INVOKABLE void cancelGoogleSignIn();
     Q_INVOKABLE void publishEditable(const QStringList &members, bool isEditable);
     Q_INVOKABLE void publishScreenFollow(MvPageModel *page, const QRectF &viewport);
     Q_INVOKABLE void publishUserMark(bool isUse);

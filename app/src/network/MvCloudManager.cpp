@@ -150,6 +150,8 @@ void MvCloudManager::initGoogle()
     m_google->initialize();
     connect(m_google, &MvGoogleManager::aboutToOpenUrl, this, &MvCloudManager::aboutToOpenUrl);
     connect(m_google, &MvGoogleManager::aboutToCloseWebview, this, &MvCloudManager::aboutToCloseWebview);
+    // A failed sign-in ends the browser's part too: the card that says to continue there goes.
+    connect(m_google, &MvGoogleManager::linkingFailed, this, &MvCloudManager::aboutToCloseWebview);
     connect(m_google, &MvGoogleManager::getUserInfoSucceeded, this, &MvCloudManager::onGoogleUserInfo);
     connect(m_google, &MvGoogleManager::getClassInfoSucceeded, this, &MvCloudManager::onGoogleClassInfo);
     connect(m_google, &MvGoogleManager::getMemberListSucceeded, this, &MvCloudManager::onGoogleMemberList);
@@ -301,6 +303,11 @@ int MvCloudManager::pendingOutgoingMessages() const
 MvAwsManager *MvCloudManager::aws() const
 {
     return m_aws;
+}
+
+MvGoogleManager *MvCloudManager::google() const
+{
+    return m_google;
 }
 
 void MvCloudManager::setTimeScaleForTesting(double scale)
@@ -490,6 +497,11 @@ void MvCloudManager::abortConnection()
 void MvCloudManager::linkGoogleAccount()
 {
     m_google->start();
+}
+
+void MvCloudManager::cancelGoogleSignIn()
+{
+    m_google->cancel();
 }
 
 void MvCloudManager::onAuthFinished(bool ok)

@@ -138,6 +138,8 @@ public:
     void reconnectToRoom();
     void abortConnection();
     void linkGoogleAccount();
+    // Ends a Google sign-in still waiting for the browser (the sign-in card's Cancel).
+    void cancelGoogleSignIn();
     void startMessaging();
     void subscribeRoom();
     void refreshToken();
@@ -221,6 +223,7 @@ public:
     QString snsTopic() const;
     int pendingOutgoingMessages() const;
     MvAwsManager *aws() const;
+    MvGoogleManager *google() const;
 
     // Test code only: every timer and delay of the manager runs this many times faster.
     void setTimeScaleForTesting(double scale);

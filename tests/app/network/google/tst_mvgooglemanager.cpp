@@ -2,7 +2,6 @@
 #include "LogCapture.h"
 #include "MemoryKeyring.h"
 #include "MvGoogleManager.h"
-#include "XEnvironment.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -21,10 +20,6 @@
 
 namespace {
 
-const QString Scopes = QStringLiteral(
-    "profile email https://www.googleapis.com/auth/userinfo.profile "
-    "https://www.googleapis.com/auth/classroom.courses "
-    "https://www.googleapis.com/auth/classroom.rosters.readonly");
 const QString TokensName = QStringLiteral("google/tokens");
 
 enum class Call { UserInfo, ClassInfo, Teachers, Students };
@@ -63,27 +58,7 @@ private:
     // The options a deployment gives with --env, pointed at the stand-in.
     void loadEnvironment(const QString &clientSecret)
     {
-        const QUrl api = m_google->apiUrl();
-        const QString base = api.toString(QUrl::StripTrailingSlash);
-        const QList<QPair<QString, QString>> options{
-            {QStringLiteral("google.oauth.client.id"), GoogleStandIn::ClientId},
-            {QStringLiteral("google.oauth.client.secret"), clientSecret},
-            {QStringLiteral("google.oauth.authorize.url"), m_google->authorizeUrl().toString()},
-            {QStringLiteral("google.oauth.token.url"), m_google->tokenUrl().toString()},
-            {QStringLiteral("google.oauth.scopes"), Scopes},
-            {QStringLiteral("google.api.url"), base},
-            {QStringLiteral("google.classroom.url"), base + QLatin1Char('/')},
-        };
-        QString xml = QStringLiteral("<environment>\n");
-        for (const auto &[key, value] : options)
-            xml += QStringLiteral("<option key=\"%1\">%2</option>\n").arg(key, value.toHtmlEscaped());
-        xml += QStringLiteral("</environment>\n");
-        const QString path = m_dir.filePath(QStringLiteral("google.env"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(xml.toUtf8());
-        file.close();
-        QVERIFY(XEnvironment::loadVars(path));
+        QVERIFY(m_google->loadEnvironment(m_dir.path(), clientSecret));
     }
 
     void makeManager(const QString &clientSecret = GoogleStandIn::ClientSecret)
@@ -166,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(query.queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
         QCOMPARE(query.queryItemValue(QStringLiteral("code_challenge")).size(), 43);
         QVERIFY(!query.queryItemValue(QStringLiteral("state")).isEmpty());
-        QCOMPARE(query.queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded), Scopes);
+        QCOMPARE(query.queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded), GoogleStandIn::Scopes);
         const QUrl redirect(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
         QCOMPARE(redirect.host(), QStringLiteral("127.0.0.1"));
 
