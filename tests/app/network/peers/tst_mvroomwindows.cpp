@@ -76,6 +76,14 @@ int inkPixels(const QImage &image, const QRect &region)
     return ink;
 }
 
+QRect boundsOf(const QList<QPoint> &points, int margin)
+{
+    QRect bounds(points.constFirst(), QSize(1, 1));
+    for (const QPoint &point : points)
+        bounds |= QRect(point, QSize(1, 1));
+    return bounds.adjusted(-margin, -margin, margin, margin);
+}
+
 // A wave across the lower part of the board, away from the inserted picture at the centre.
 QList<QPoint> wave()
 {
@@ -353,10 +361,7 @@ private Q_SLOTS:
         takePictures(QStringLiteral("picture-and-stroke"), &hostPicture, &memberPicture);
         const QImage host(hostPicture);
         QVERIFY2(pixelsOf(host, PictureColour) > 5000, qPrintable(QStringLiteral("no picture on the host's board: ") + hostPicture));
-        QRect bounds(stroke.constFirst(), QSize(1, 1));
-        for (const QPoint &point : stroke)
-            bounds |= QRect(point, QSize(1, 1));
-        QVERIFY2(inkPixels(host, bounds.adjusted(-20, -20, 20, 20)) > 300,
+        QVERIFY2(inkPixels(host, boundsOf(stroke, 20)) > 300,
                  qPrintable(QStringLiteral("no stroke on the host's board: ") + hostPicture));
     }
 
@@ -374,6 +379,16 @@ private Q_SLOTS:
         QVERIFY(waitTrue(*m_host, QStringLiteral("Mirvale.cloud.mode === MVLCloud.ModeLocal")));
         QCOMPARE(evaluate(*m_member, QStringLiteral("canvas.pageModel.items.count")), items);
         takePictures(QStringLiteral("room-ended"));
+
+        // Confirmed, the member's board shows what the room left on it: the picture and the stroke.
+        QVERIFY(clickOn(*m_member, QStringLiteral("Confirm")));
+        QVERIFY(waitTrue(*m_member, QStringLiteral("!toolBar.dialogs.shown || !toolBar.dialogs.shown.visible")));
+        QTest::qWait(1000);
+        QString memberPicture;
+        takePictures(QStringLiteral("board-kept"), nullptr, &memberPicture);
+        const QImage member(memberPicture);
+        QVERIFY2(pixelsOf(member, PictureColour) > 5000, qPrintable(QStringLiteral("the picture left the member's board: ") + memberPicture));
+        QVERIFY2(inkPixels(member, boundsOf(wave(), 20)) > 300, qPrintable(QStringLiteral("the stroke left the member's board: ") + memberPicture));
     }
 };
 
