@@ -120,8 +120,12 @@ bool PeerDisplay::key(const QString &name)
 QStringList PeerDisplay::windowsNamed(const QString &title)
 {
     QString output;
-    // A search that finds nothing ends with status 1: no window is no failure here.
-    if (!xdotool({QStringLiteral("search"), QStringLiteral("--name"), title}, &output))
+    // A search that finds nothing ends with status 1: no window is no failure here, and leaves
+    // the last error as it was.
+    const QString error = m_error;
+    if (!xdotool({QStringLiteral("search"), QStringLiteral("--name"), title}, &output)) {
+        m_error = error;
         return {};
+    }
     return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

@@ -6,14 +6,12 @@
 // pictures and read state; they take no step. Every step leaves pictures of both windows in
 // the output folder.
 
-#include "AwsStandIn.h"
 #include "PeerDisplay.h"
 #include "PeerProcess.h"
 #include "PeerRoomServices.h"
 
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
