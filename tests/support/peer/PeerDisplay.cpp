@@ -4,6 +4,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 // The pause between two keys typed: the program sees them as separate presses.
@@ -26,6 +29,8 @@ bool PeerDisplay::start(int width, int height)
 {
     // The server picks a free display number itself and writes it on the descriptor named by
     // -displayfd, here its standard output; no listening on TCP, no access control file.
+    // A test that dies leaves no server behind: the server is told to end with it.
+    m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_server.start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                     QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
