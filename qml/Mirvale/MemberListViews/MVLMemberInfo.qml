@@ -137,9 +137,13 @@ Item {
                 font.pixelSize: 14 * _info._unit
             }
 
-            TapHandler {
+            // Mouse areas, not tap handlers, on the row's buttons: a tap handler only watches the
+            // press, and the board under the panel took it for a stroke of its own (a dot drawn,
+            // the panel closed) instead of the click.
+            MouseArea {
+                anchors.fill: parent
                 enabled: _hand.clickable
-                onTapped: _info.listView.lowerHand(_info.model)
+                onClicked: _info.listView.lowerHand(_info.model)
             }
             HoverHandler { id: _handHover }
             ToolTip.visible: _handHover.hovered
@@ -167,9 +171,10 @@ Item {
                 look: "light"
             }
 
-            TapHandler {
+            MouseArea {
+                anchors.fill: parent
                 enabled: _info.isHostMode
-                onTapped: _info.listView.toggleEditable(_info.model)
+                onClicked: _info.listView.toggleEditable(_info.model)
             }
             HoverHandler { id: _editHover }
             ToolTip.visible: _editHover.hovered
@@ -183,7 +188,10 @@ Item {
             width: 24 * _info._unit
             height: width
             pictureName: "room/more"
-            TapHandler { onTapped: _menu.popup() }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: _menu.popup()
+            }
         }
     }
 

@@ -22,6 +22,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTest>
@@ -36,11 +37,12 @@
 
 namespace {
 
-// The room steps as the room views take them, through the program's own Mirvale.cloud, and the
-// views' reactions to the coordinator's page signals (the room views are not built yet).
+// The room steps through the room views' own flows, for the driving side that works the room
+// without the pointer: each answers once the room is where the step leads.
 const char *const StepsQml = R"QML(
 import QtQuick
 import Mirvale
+import Mirvale.Models
 
 QtObject {
     id: _steps
@@ -50,131 +52,58 @@ QtObject {
 
     signal finished(bool ok, string answer)
 
-    function fail(what) { finished(false, what) }
+    // The step waited for: until its condition holds, then its answer; or its deadline.
+    property var _waiting: null
 
-    // Server info, then the transport's authentication.
-    function authenticate(next) {
-        const onAuth = succeeded => {
-            cloud.authFinished.disconnect(onAuth)
-            if (succeeded)
-                next()
-            else
-                fail("authentication failed")
+    // Answers with answer() once condition() holds; fails when it has not within the time the
+    // driving side waits for an answer.
+    function waitUntil(condition, answer, what) {
+        _waiting = { condition: condition, answer: answer, what: what, deadline: Date.now() + 55000 }
+        _poll.start()
+    }
+
+    function check() {
+        const waiting = _waiting
+        if (!waiting)
+            return _poll.stop()
+        if (waiting.condition()) {
+            _poll.stop()
+            _waiting = null
+            return finished(true, waiting.answer())
         }
-        cloud.authFinished.connect(onAuth)
-        cloud.loadServerInfo((ok, code) => {
-            if (!ok) {
-                cloud.authFinished.disconnect(onAuth)
-                fail("server info failed: " + code)
-            }
-        })
+        if (Date.now() < waiting.deadline)
+            return
+        _poll.stop()
+        _waiting = null
+        const told = editor.toolBar && editor.toolBar.dialogs ? editor.toolBar.dialogs.shown : null
+        finished(false, waiting.what + " did not finish: mode " + cloud.mode + ", connection " + cloud.connectionState
+                 + (told && told.visible ? ", told \"" + told.contentText + "\"" : ""))
     }
 
-    function whenConnected(next) {
-        if (cloud.connectionState === MVLCloudManager.StateConnected)
-            return next()
-        const onState = () => {
-            if (cloud.connectionState !== MVLCloudManager.StateConnected)
-                return
-            cloud.connectionStateChanged.disconnect(onState)
-            next()
-        }
-        cloud.connectionStateChanged.connect(onState)
+    property Timer poll: Timer {
+        id: _poll
+        interval: 100
+        repeat: true
+        onTriggered: _steps.check()
     }
 
-    // The room has told this member that it may edit: edits are published from now on.
-    function whenActive(next) {
-        if (cloud.isActive)
-            return next()
-        const onActive = () => {
-            if (!cloud.isActive)
-                return
-            cloud.isActiveChanged.disconnect(onActive)
-            next()
-        }
-        cloud.isActiveChanged.connect(onActive)
-    }
-
-    // A new room shows its QR code dialog over the board; a host closes it before drawing.
-    function closeRoomIdDialog() {
-        const dialog = editor.toolBar ? editor.toolBar.roomIdQRCodeDialog : null
-        if (dialog && dialog.visible)
-            dialog.close()
-    }
-
-    // Host: host info, the board uploaded as the room's snapshot, server info, connected.
+    // Host: the room views' "Invite member". A new room shows its QR code dialog over the
+    // board; a host that goes on drawing closes it.
     function host() {
-        cloud.roomType = "C"
-        cloud.nickname = "Host"
-        cloud.loadRoomHostInfo((ok, code) => {
-            if (!ok)
-                return fail("host info failed: " + code)
-            cloud.mode = MVLCloud.ModeBecomeHost
-            const snapshot = cloud.snapshot
-            let onFailed = null
-            const onUpdated = (url, pagesOnly) => {
-                snapshot.updated.disconnect(onUpdated)
-                snapshot.updateFailed.disconnect(onFailed)
-                cloud.uploadSnapshot(url, false, uploaded => {
-                    if (!uploaded)
-                        return fail("snapshot upload failed")
-                    authenticate(() => whenConnected(() => {
-                        cloud.mode = MVLCloud.ModeHost
-                        whenActive(() => {
-                            closeRoomIdDialog()
-                            finished(true, cloud.roomId)
-                        })
-                    }))
-                })
-            }
-            onFailed = () => {
-                snapshot.updated.disconnect(onUpdated)
-                snapshot.updateFailed.disconnect(onFailed)
-                fail("snapshot not written")
-            }
-            snapshot.updated.connect(onUpdated)
-            snapshot.updateFailed.connect(onFailed)
-            snapshot.startForScene(true)
-        })
+        cloud.startHosting()
+        waitUntil(() => cloud.mode === MVLCloud.ModeHost && cloud.isActive, () => {
+            const dialog = editor.toolBar ? editor.toolBar.roomIdQRCodeDialog : null
+            if (dialog && dialog.visible)
+                dialog.close()
+            return cloud.roomId
+        }, "hosting")
     }
 
-    // Member: client info and join, server info, the room's board loaded into a fresh scene,
-    // and once every loaded action is applied, a client.
+    // Member: the room views' "Join" with the room id as typed (the pop draws its "C") and the name.
     function join(roomId, name) {
-        cloud.roomType = "C"
-        cloud.roomId = roomId
-        cloud.nickname = name
-        cloud.loadRoomClientInfo((ok, code) => {
-            if (!ok)
-                return fail("client info failed: " + code)
-            cloud.mode = MVLCloud.ModeBecomeClient
-            authenticate(() => {
-                editor.resetScene()
-                cloud.downloadSnapshot(loaded => {
-                    if (!loaded)
-                        return fail("snapshot download failed")
-                    becomeClient()
-                })
-            })
-        })
-    }
-
-    function becomeClient() {
-        if (cloud.isBusy())
-            return _becomeClientLater.start()
-        editor.finishEditing(false)
-        cloud.mode = MVLCloud.ModeClient
-        editor.mode = MVLStyle.selectMode
-        editor.commandStack.clear()
-        // The room views' own join ran beside these steps and keeps its wait dialog up.
-        cloud.closeDataSyncView()
-        finished(true, cloud.memberId)
-    }
-
-    property Timer becomeClientLater: Timer {
-        id: _becomeClientLater
-        interval: 500
-        onTriggered: _steps.becomeClient()
+        cloud.startJoining(roomId.startsWith("C") ? roomId.slice(1) : roomId, name, null)
+        waitUntil(() => cloud.mode === MVLCloud.ModeClient && !cloud.dataSyncDialog.visible,
+                  () => cloud.memberId, "joining")
     }
 }
 )QML";
@@ -188,6 +117,40 @@ QString elementIdsOf(const QString &body)
     for (const QJsonValue &element : message.value(QStringLiteral("elements")).toArray())
         ids << element.toObject().value(QStringLiteral("element_id")).toString();
     return ids.isEmpty() ? QStringLiteral("-") : ids.join(QLatin1Char(','));
+}
+
+// Whether the item belongs to a tool tip, which repeats the text of the button the pointer rests on.
+bool inToolTip(const QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        for (const QObject *owner = item; owner; owner = owner->parent()) {
+            if (owner->inherits("QQuickToolTip"))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The first shown and enabled item, in the order of the item tree, that names the text as its
+// text, tip, placeholder or object name.
+QQuickItem *findShown(QQuickItem *item, const QString &text)
+{
+    if (!item || !item->isVisible() || item->opacity() <= 0.0)
+        return nullptr;
+    if (item->isEnabled() && item->width() > 0 && item->height() > 0 && !inToolTip(item)) {
+        for (const char *property : {"text", "tipText", "placeholderText"}) {
+            const QVariant value = item->property(property);
+            if (value.isValid() && value.toString() == text)
+                return item;
+        }
+        if (item->objectName() == text)
+            return item;
+    }
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findShown(child, text))
+            return found;
+    }
+    return nullptr;
 }
 
 QMutex &printLock()
@@ -427,6 +390,10 @@ void PeerConsole::run(const QString &line)
         answer(true, QString::number(names.size()) + (names.isEmpty() ? QString() : QLatin1Char(' ') + names.join(QLatin1Char(' '))));
     } else if (command == QLatin1String("screenshot") && words.size() == 1) {
         screenshot(words.constFirst());
+    } else if (command == QLatin1String("window")) {
+        answer(true, QString::number(m_window->winId()));
+    } else if (command == QLatin1String("locate") && !rest.isEmpty()) {
+        locate(rest);
     } else if (command == QLatin1String("quit")) {
         answer(true, {});
         QCoreApplication::quit();
@@ -534,4 +501,15 @@ void PeerConsole::screenshot(const QString &path)
         answer(false, QStringLiteral("cannot grab or save the window"));
     else
         answer(true, QStringLiteral("%1x%2").arg(image.width()).arg(image.height()));
+}
+
+void PeerConsole::locate(const QString &text)
+{
+    QQuickItem *item = findShown(m_window->contentItem(), text);
+    if (!item) {
+        answer(false, QStringLiteral("nothing shown is named ") + text);
+        return;
+    }
+    const QPointF centre = item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2));
+    answer(true, QStringLiteral("%1 %2").arg(qRound(centre.x())).arg(qRound(centre.y())));
 }

@@ -14,6 +14,7 @@
 class MvCanvasView;
 class MvItemModel;
 class MvItemModelList;
+class QQuickItem;
 class QQuickWindow;
 
 // The command console of the peer program: the program started as it always starts, plus one
@@ -31,8 +32,10 @@ class QQuickWindow;
 // Times are CLOCK_MONOTONIC in nanoseconds, the clock every process of the machine shares.
 //
 // Commands:
-//   host                              opens a room as its host; ok <room id>
-//   join <room id> <name>             joins the room as a member; ok <member id>
+//   host                              opens a room as its host through the room views' "Invite
+//                                     member", closes its QR code dialog; ok <room id>
+//   join <room id> <name>             joins the room as a member through the room views' "Join";
+//                                     ok <member id>
 //   eval <script>                     runs the script with the editor as its scope; ok <result>
 //   stroke <x>,<y> <x>,<y> ...        presses the left button at the first point, moves through
 //                                     the others and releases at the last (window coordinates);
@@ -40,6 +43,10 @@ class QQuickWindow;
 //   key <sequence>                    types the key sequence ("Ctrl+Z")
 //   items                             ok <count> <names of the current page's items>
 //   screenshot <png path>             ok <width>x<height>
+//   window                            ok <X window id of the program's window, decimal>
+//   locate <text>                     ok <x> <y>: the screen point at the centre of the shown,
+//                                     enabled item whose text, tip, placeholder or object name is
+//                                     <text> (the rest of the line), for a click from outside
 //   quit                              ok, then the program ends
 //
 // The environment names the stand-ins (test code only; the program itself reads none of it):
@@ -78,6 +85,7 @@ private:
     void stroke(const QStringList &points);
     void key(const QString &sequence);
     void screenshot(const QString &path);
+    void locate(const QString &text);
 
     void followPage();
     void watchReceived();

@@ -2,8 +2,8 @@
 // starts (its own lock, home and settings), both on the X server the test runs on, worked through
 // their consoles. The room's services run in this process on loopback: the room server and its
 // storage, the AWS stand-in that carries every edit, the broker and shadow service that carry
-// presence and editing rights. Until the room views exist, the test takes their steps: the host
-// opens the room and uploads its board, the member joins and loads it.
+// presence and editing rights. The host opens the room and the member joins it through the room
+// views' own flows, asked for through the consoles (tst_mvroomwindows clicks them).
 
 #include "AwsStandIn.h"
 #include "PeerProcess.h"
