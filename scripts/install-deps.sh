@@ -65,6 +65,8 @@ PACKAGES=(
   # a test CA made by openssl), its command-line clients, and the MQTT library of the test-side
   # shadow service
   mosquitto mosquitto-clients openssl python3-paho-mqtt
+  # the screen recorder's streams go to an RTMP server of the tests' own (started by services.sh)
+  nginx libnginx-mod-rtmp
   # Office and PDF import: the office suite turns documents into PDF (the desktop packages: the
   # -nogui variants conflict with a desktop's office suite, which apt would remove; Draw reads
   # Visio and Publisher files); pdfinfo and pdftoppm of poppler-utils (above) measure and draw

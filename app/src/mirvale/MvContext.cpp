@@ -22,6 +22,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QJSEngine>
 #include <QKeySequence>
@@ -242,8 +243,14 @@ QDir MvContext::tempDir() const
 
 void MvContext::onQmlFeatures(QStringList &selectors)
 {
-    if (!XEnvironment::varDeviceChoice(QStringLiteral("using.screen.recorder"), false).toBool())
+    // The recorder grabs the screen with ffmpeg's x11grab, which sees only an X11 display.
+    if (!XEnvironment::varDeviceChoice(QStringLiteral("using.screen.recorder"), false).toBool()) {
         selectors.append(QStringLiteral("no_recorder"));
+    } else if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        qInfo().noquote() << "[SKIP] screen recorder off: recording needs X11, the platform is"
+                          << QGuiApplication::platformName();
+        selectors.append(QStringLiteral("no_recorder"));
+    }
     if (!XEnvironment::varDeviceChoice(QStringLiteral("using.pdf-tool"), false).toBool())
         selectors.append(QStringLiteral("no_importor"));
     KelboContext::onQmlFeatures(selectors);
