@@ -75,6 +75,9 @@ PACKAGES=(
   poppler-data fonts-noto-cjk qpdf python3-reportlab
   # the layering check of the test command (tests/layering)
   python3
+  # text recognition in images: the OCR library with its English and script-detection data
+  # (further languages are the packages tesseract-ocr-<code>); the command for its benchmark
+  libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-osd
 )
 
 # The line icon set of the buttons comes from the npm registry (below). A machine that already
