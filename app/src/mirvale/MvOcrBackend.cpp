@@ -152,6 +152,9 @@ MvOcrBackend::Result MvOcrBackend::recognise(const QImage &image, const QString 
         result.error = QStringLiteral("the recogniser for \"%1\" could not start").arg(code);
         return result;
     }
+    // Find the text blocks on the page as the tesseract command does, rather than reading the
+    // whole picture as one block: a board's picture rarely holds one neat column.
+    api.SetPageSegMode(tesseract::PSM_AUTO);
     const QImage page = onWhitePaper(image);
     api.SetImage(page.constBits(), page.width(), page.height(), 3, int(page.bytesPerLine()));
     // Files without a resolution read as 72 dpi; the recogniser wants at least 70.
