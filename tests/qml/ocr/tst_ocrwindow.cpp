@@ -31,6 +31,7 @@ private Q_SLOTS:
     void init();
     void imageTextBecomesTextItem();
     void longPressOpensSettings();
+    void noLanguageWarnsUntilOneIsChosen();
 
 private:
     QVariant eval(const QString &script) const { return m_app->eval(script); }
@@ -140,6 +141,40 @@ void OcrWindow::longPressOpensSettings()
     eval(QStringLiteral("toolBar.menuBar.settings.ocrSettings.close(); toolBar.menuBar.settings.close()"));
     // Nothing was recognised on the way.
     QCOMPARE(items(MvModuleItem::TypeText).size(), 0);
+}
+
+// A stored language that is no longer installed leaves the tool without one: a request ends in the
+// editor's warning instead of silence, and the language chosen on the settings page serves the
+// next request.
+void OcrWindow::noLanguageWarnsUntilOneIsChosen()
+{
+    eval(QStringLiteral("tools.ocrTool.recognizerIndex = -1"));
+    QVERIFY(insertTextPicture(QStringLiteral("Chosen")));
+    QString why;
+    QQuickItem *button = m_app->readyItem(QStringLiteral("ocrButton"), &why);
+    QVERIFY2(button, qPrintable(why));
+    m_app->click(AppWindow::centreOf(button));
+    QTRY_VERIFY(eval(QStringLiteral("toolBar.warningDialog.visible")).toBool());
+    QCOMPARE(eval(QStringLiteral("toolBar.warningDialog.text")).toString(),
+             QStringLiteral("Unable to recognize the text."));
+    eval(QStringLiteral("toolBar.warningDialog.close()"));
+    QCOMPARE(items(MvModuleItem::TypeText).size(), 0);
+
+    eval(QStringLiteral("toolBar.menuBar.settingsNow().openOcrSettings()"));
+    QTRY_VERIFY(eval(QStringLiteral("toolBar.menuBar.settings.ocrSettings.visible")).toBool());
+    eval(QStringLiteral("toolBar.menuBar.settings.ocrSettings.choose(0)"));
+    QCOMPARE(eval(QStringLiteral("tools.ocrTool.recognizerIndex")).toInt(), 0);
+    QCOMPARE(eval(QStringLiteral("Mirvale.ocrRecognizer")).toString(), QStringLiteral("English"));
+    eval(QStringLiteral("toolBar.menuBar.settings.ocrSettings.close(); toolBar.menuBar.settings.close()"));
+    QTRY_VERIFY(!eval(QStringLiteral("toolBar.menuBar.settings.visible")).toBool());
+
+    eval(QStringLiteral("canvas.trySelectItems([canvas.pageModel.items.get(0)])"));
+    button = m_app->readyItem(QStringLiteral("ocrButton"), &why);
+    QVERIFY2(button, qPrintable(why));
+    m_app->click(AppWindow::centreOf(button));
+    QTRY_COMPARE_WITH_TIMEOUT(items(MvModuleItem::TypeText).size(), 1, 60000);
+    QCOMPARE(qobject_cast<MvTextModel *>(items(MvModuleItem::TypeText).constFirst())->text(),
+             QStringLiteral("Chosen "));
 }
 
 QTEST_MAIN(OcrWindow)
