@@ -79,6 +79,10 @@ PACKAGES=(
   python3
   # handwriting to text: Chinese and Japanese characters through zinnia and the tegaki models
   libzinnia-dev tegaki-zinnia-japanese tegaki-zinnia-simplified-chinese
+  # text recognition in images: the OCR library with its English and script-detection data
+  # (further languages are the packages tesseract-ocr-<code>); the command for its benchmark;
+  # the font its tests and benchmark draw their text pictures in
+  libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-osd fonts-dejavu-core
 )
 
 # The line icon set of the buttons comes from the npm registry (below). A machine that already

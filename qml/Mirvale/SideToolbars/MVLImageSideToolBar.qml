@@ -8,8 +8,8 @@ MVLSideToolBarBase {
     readonly property bool isGif: !!model && String(model.url).toLowerCase().endsWith(".gif")
     readonly property var editor: Mirvale.editor
     readonly property var toolsView: editor ? editor.toolsView : null
-    // Text recognition is offered where the tools view names a recogniser.
-    readonly property bool canOcr: !!toolsView && !!toolsView.ocrTool && !!toolsView.ocrTool.defaultRecognizer
+    // Text recognition is offered where recognition data is installed.
+    readonly property bool canOcr: !!toolsView && !!toolsView.ocrTool && toolsView.ocrTool.isAvailable === true
     readonly property bool showCrop: !isPresentationMode && !isGif
     readonly property bool showOcr: canOcr && !isPresentationMode && !isGif
 

@@ -13,7 +13,7 @@ Popup {
 
     // The tools' settings views, opened from their rows.
     readonly property alias handwritingSettings: _handwriting
-    readonly property Item ocrSettings: _ocr
+    readonly property alias ocrSettings: _ocr
     readonly property Item textToSpeechSettings: _textToSpeech
     readonly property Item liveStreamSettings: _liveStream
     readonly property alias copyrightView: _copyright
@@ -66,11 +66,17 @@ Popup {
         case 5: return !isRoomClient
         case 7: return isWindows && screenRecorderAvailable
         case 8: return handwritingAvailable
-        case 9: return isWindows && ocrAvailable
+        case 9: return ocrAvailable
         case 10: return usingScreenRecorder && liveStreamAvailable
         case 11: return textToSpeechAvailable
         default: return index >= 0 && index < rowTexts.length
         }
+    }
+
+    // Opens the dialog at the text recognition settings (the OCR button's long press).
+    function openOcrSettings() {
+        open()
+        activate(9)
     }
 
     // The row item of index, for the layout and for tests.

@@ -279,7 +279,12 @@ Table menuTable()
         {"Settings: audio input", hidden({menu, settings, "row_7"})},
         {"Settings: handwriting", shown({menu, settings, "row_8"},
                                         "js:toolBar.menuBar.settings.handwritingSettings.visible")},
-        {"Settings: OCR", hidden({menu, settings, "row_9"})},
+        {"Settings: OCR", shown({menu, settings, "row_9"}, "js:toolBar.menuBar.settings.ocrSettings.visible", {},
+                                "toolBar.menuBar.settings.ocrSettings.close()")},
+        {"OCR settings: add a language", shown({menu, settings, "row_9", "addLanguageText"}, "shows:languageNote", {},
+                                               "toolBar.menuBar.settings.ocrSettings.close()")},
+        {"OCR settings: close", shown({menu, settings, "row_9", "ocrCloseButton"},
+                                      "js:!toolBar.menuBar.settings.ocrSettings.visible")},
         {"Settings: stream settings", shown({menu, settings, "row_10"}, "change")},
         {"Settings: text to speech", shown({menu, settings, "row_11"}, "change")},
         {"Settings: copyright", shown({menu, settings, "row_12"}, "js:toolBar.menuBar.settings.copyrightView.visible")},
@@ -318,7 +323,7 @@ QList<ItemKind> itemKinds(const QString &imageUrl)
           "alignmentButton"}},
         {"note", "insertMemo('note')",
          {"editTextButton", "memoStyleButton", "textColorButton", "fontStyleButton", "alignmentButton"}},
-        {"image", QStringLiteral("insertImage('%1', {})").arg(imageUrl), {"cropButton", "!ocrButton", "type:MVLAIFunction"}},
+        {"image", QStringLiteral("insertImage('%1', {})").arg(imageUrl), {"cropButton", "ocrButton", "type:MVLAIFunction"}},
         {"table", "insertTable(2, 2)", {}},
         {"revealer", "insertRevealer({ x: 300, y: 400, width: 400, height: 300 })",
          {"fillScreenButton", "forwardButton", "closeButton", "!lockButton", "!deleteButton", "!moreButton"}},
@@ -532,6 +537,11 @@ Table ButtonSweep::sideToolbarRows() const
         for (const QString &name : names) {
             Control control = shown({path(name)}, "change", kind.make);
             control.shown = !name.startsWith(QLatin1Char('!'));
+            // The sweep's picture is one colour: its text recognition ends in the editor's warning.
+            if (name == QLatin1String("ocrButton")) {
+                control.opens = QStringLiteral("js:toolBar.warningDialog.visible");
+                control.close = QStringLiteral("toolBar.warningDialog.close()");
+            }
             rows.append({kind.name + ": " + name, control});
         }
         if (kind.buttons.contains(QStringLiteral("!moreButton")))
