@@ -106,11 +106,12 @@ Item {
         spacing: 6 * _info._unit
 
         // The pin badge.
-        Text {
+        MVLIconImage {
             objectName: "pinBadge"
             visible: !!_info.model && _info.model.isPinned
-            text: "\u{1F4CC}"
-            font.pixelSize: 18 * _info._unit
+            width: 18 * _info._unit
+            height: width
+            pictureName: "room/pin"
             HoverHandler { id: _pinHover }
             ToolTip.visible: _pinHover.hovered
             ToolTip.text: _info.model && _info.model.isPinned ? qsTr("Pinned") : qsTr("Not Pinned")
@@ -129,12 +130,22 @@ Item {
             radius: width / 2
             color: _info.model && _info.model.isHandRaised ? "#4a6ee4" : "#d9d9d9"
 
+            readonly property bool showsOrder: !!_info.model && _info.model.isHandRaised
+                                               && _info.model.raiseHandOrder > 0
             Text {
                 anchors.centerIn: parent
-                text: _info.model && _info.model.isHandRaised && _info.model.raiseHandOrder > 0
-                      ? _info.model.raiseHandOrder : "\u270B"
+                visible: _hand.showsOrder
+                text: _hand.showsOrder ? _info.model.raiseHandOrder : ""
                 color: "white"
                 font.pixelSize: 14 * _info._unit
+            }
+            MVLIconImage {
+                anchors.centerIn: parent
+                visible: !_hand.showsOrder
+                width: 16 * _info._unit
+                height: width
+                pictureName: "room/hand"
+                look: "light"
             }
 
             // Mouse areas, not tap handlers, on the row's buttons: a tap handler only watches the
