@@ -55,6 +55,7 @@ Item {
         }
 
         function cleanup() {
+            testFiles.setEnv("FAKE_FFMPEG_CAPTURE", "")
             if (tool && tool.isRecording) {
                 tool.stop()
                 tryVerify(() => !tool.isRecording, 10000)
