@@ -1,5 +1,6 @@
 #include "NullSoundServer.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -46,4 +47,33 @@ bool NullSoundServer::start()
         QThread::msleep(50);
     qputenv("PULSE_SERVER", QByteArray("unix:") + socket.toLocal8Bit());
     return true;
+}
+
+QString NullSoundServer::pactl(const QStringList &arguments, bool *ok)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    *ok = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+          && process.exitCode() == 0;
+    if (!*ok)
+        qWarning().noquote() << "pactl" << arguments.join(QLatin1Char(' ')) << "failed:"
+                             << process.readAllStandardError();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+int NullSoundServer::loadNullSource(const QString &name)
+{
+    bool ok = false;
+    const QString index = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                                 QStringLiteral("source_name=") + name},
+                                &ok);
+    const int value = ok ? index.toInt(&ok) : -1;
+    return ok ? value : -1;
+}
+
+bool NullSoundServer::unloadModule(int index)
+{
+    bool ok = false;
+    pactl({QStringLiteral("unload-module"), QString::number(index)}, &ok);
+    return ok;
 }

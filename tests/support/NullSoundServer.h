@@ -18,7 +18,15 @@ public:
     // without an audio sink.
     bool start();
 
+    // A microphone that records silence: a null source named name (its description is
+    // "Null Input" whatever the name). Returns the module's index for unloadModule(), or -1.
+    int loadNullSource(const QString &name);
+    // Unloads a module, as when a microphone is pulled out.
+    bool unloadModule(int index);
+
 private:
+    QString pactl(const QStringList &arguments, bool *ok);
+
     QTemporaryDir m_dir;
     QProcess m_pulse;
 };

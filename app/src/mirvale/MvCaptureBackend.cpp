@@ -3,6 +3,7 @@
 #include <QAudioDevice>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QMediaDevices>
 #include <QScreen>
 #include <QStandardPaths>
@@ -56,9 +57,17 @@ QString MvCaptureBackend::program()
 QList<MvCaptureBackend::AudioSource> MvCaptureBackend::audioSources()
 {
     QList<AudioSource> sources;
+    QHash<QString, int> descriptions;
     const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-    for (const QAudioDevice &input : inputs)
+    for (const QAudioDevice &input : inputs) {
         sources.append({input.description(), QString::fromUtf8(input.id())});
+        ++descriptions[input.description()];
+    }
+    // Two microphones of one model have one description: the source name tells them apart.
+    for (AudioSource &source : sources) {
+        if (descriptions.value(source.description) > 1)
+            source.description = QStringLiteral("%1 (%2)").arg(source.description, source.id);
+    }
     return sources;
 }
 

@@ -27,7 +27,8 @@ public:
     // empty when neither exists.
     static QString program();
 
-    // The audio inputs the media devices know now.
+    // The audio inputs the media devices know now; a description that several share is
+    // followed by the source name in parentheses.
     static QList<AudioSource> audioSources();
 
     // The screen's area in device pixels (QScreen gives logical ones on scaled screens), its

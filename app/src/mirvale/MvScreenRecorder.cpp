@@ -20,6 +20,8 @@ constexpr qsizetype OutputTailBytes = 4096;
 // After "q", ffmpeg gets this long to finish the file before it is terminated, and as long
 // again before it is killed.
 constexpr int StopGraceMs = 5000;
+// How often the microphones are read while one records.
+constexpr int DevicePollMs = 1000;
 // Destruction waits at most this long for a running capture to end.
 constexpr int DestroyWaitMs = 30000;
 
@@ -61,9 +63,11 @@ MvScreenRecorder::MvScreenRecorder(QObject *parent)
     m_stopTimer.setInterval(StopGraceMs);
     connect(&m_stopTimer, &QTimer::timeout, this, &MvScreenRecorder::escalateStop);
 
-    // A microphone pulled out shows here: no listing runs while ffmpeg prints its progress.
+    // A microphone pulled out shows here, or at the next poll: no process is started for it.
     m_mediaDevices = new QMediaDevices(this);
     connect(m_mediaDevices, &QMediaDevices::audioInputsChanged, this, &MvScreenRecorder::listDevices);
+    m_devicePoll.setInterval(DevicePollMs);
+    connect(&m_devicePoll, &QTimer::timeout, this, &MvScreenRecorder::listDevices);
 }
 
 MvScreenRecorder::MvScreenRecorder()
@@ -196,9 +200,11 @@ bool MvScreenRecorder::hasVideo() const
 void MvScreenRecorder::listDevices()
 {
     m_isRefreshingDevices = true;
-    m_audioSources = MvCaptureBackend::audioSources();
-    Q_EMIT videoDevicesChanged();
-    Q_EMIT audioDevicesChanged();
+    const QList<MvCaptureBackend::AudioSource> sources = MvCaptureBackend::audioSources();
+    if (sources != m_audioSources) {
+        m_audioSources = sources;
+        Q_EMIT audioDevicesChanged();
+    }
     checkRemovedAudioInput();
     chooseFallbackAudioInput();
     m_isRefreshingDevices = false;
@@ -287,6 +293,8 @@ void MvScreenRecorder::launchCapture()
     const QString program = MvCaptureBackend::program();
     logRedacted(QStringLiteral("start capture:"), program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
     m_captureProcess.start(program, arguments, QIODevice::ReadWrite);
+    if (m_launchedAudio.isValid())
+        m_devicePoll.start();
 }
 
 void MvScreenRecorder::failLaunch(const QString &reason)
@@ -452,7 +460,10 @@ QString MvScreenRecorder::redacted(const QString &text) const
 {
     if (m_launchedKey.isEmpty())
         return text;
+    // The address first, so that the log still shows where the stream went.
     QString result = text;
+    result.replace(MvCaptureBackend::streamAddress(m_liveStreamUrl, m_launchedKey),
+                   MvCaptureBackend::streamAddress(m_liveStreamUrl, QStringLiteral("***")));
     return result.replace(m_launchedKey, QStringLiteral("***"));
 }
 
@@ -466,6 +477,8 @@ void MvScreenRecorder::setRecording(bool recording)
     if (m_isRecording == recording)
         return;
     m_isRecording = recording;
+    if (!recording)
+        m_devicePoll.stop();
     Q_EMIT isRecordingChanged();
 }
 

@@ -129,5 +129,8 @@ private:
     // Stop asks ffmpeg to quit with "q"; after a while it is terminated, then killed.
     QTimer m_stopTimer;
     int m_stopStage = 0;
+    // While a microphone records, the device list is read now and then (in this process: the
+    // media devices do not always say when a source goes).
+    QTimer m_devicePoll;
     QMediaDevices *m_mediaDevices = nullptr;
 };

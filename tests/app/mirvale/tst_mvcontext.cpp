@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "LogCapture.h"
 #include "MvContext.h"
 #include "XEnvironment.h"
 
@@ -218,6 +219,20 @@ private Q_SLOTS:
         QStringList selectors;
         KelboContext::instance()->onQmlFeatures(selectors);
         QCOMPARE(selectors.contains(QStringLiteral("no_importor")), noImportor);
+    }
+
+    // Recording grabs an X11 screen: on any other platform the recorder stays off even when the
+    // option asks for it.
+    void recorderNeedsX11()
+    {
+        XEnvironment::setVar(QStringLiteral("using.screen.recorder.linux"), QVariant());
+        XEnvironment::setVar(QStringLiteral("using.screen.recorder"), QStringLiteral("true"));
+        LogCapture log;
+        QStringList selectors;
+        KelboContext::instance()->onQmlFeatures(selectors);
+        QVERIFY(selectors.contains(QStringLiteral("no_recorder")));
+        QCOMPARE(log.count(QStringLiteral("[SKIP] screen recorder off")), 1);
+        XEnvironment::setVar(QStringLiteral("using.screen.recorder"), QVariant());
     }
 
     void settingsCatalogueDefaults_data()
