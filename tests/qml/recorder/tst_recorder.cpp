@@ -10,6 +10,10 @@
 #include <QTest>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QStandardPaths>
@@ -77,6 +81,20 @@ public:
             return false;
         dialog->reject();
         return QTest::qWaitFor([&] { return !visibleFileDialog(); }, 5000);
+    }
+
+    // The streams of the media file of `url` as ffprobe reports them (codec_type, codec_name,
+    // width, height); empty when it cannot read the file.
+    Q_INVOKABLE QVariantList probeStreams(const QUrl &url) const
+    {
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                QStringLiteral("-show_streams"), QStringLiteral("-of"),
+                                                QStringLiteral("json"), url.toLocalFile()});
+        if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+            return {};
+        return QJsonDocument::fromJson(probe.readAllStandardOutput())
+            .object().value(QStringLiteral("streams")).toArray().toVariantList();
     }
 
     // Sets a variable of the environment the next processes start with (empty: removed).
