@@ -75,7 +75,7 @@ set(MV_TEST_COSTS
     tst_sidetoolbarhost=37 tst_color=37 tst_exportviews=37 tst_editorhub=35 tst_selectendtoend=35
     tst_workspace=33 tst_officetool=33 tst_openproject=32 tst_penpopendtoend=32 tst_style=31
     tst_fileflows=31 tst_creationendtoend=29 tst_penendtoend=27 tst_exitquestion=27
-    tst_navigation=26 tst_maintoolbutton=23)
+    tst_navigation=26 tst_mvscreenrecorder_x11=25 tst_mvscreenrecorder=24 tst_maintoolbutton=23)
 
 # mv_set_test_cost(<name>)
 # The COST of test <name> from MV_TEST_COSTS; a test not listed keeps CTest's default.

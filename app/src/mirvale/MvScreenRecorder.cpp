@@ -269,7 +269,7 @@ void MvScreenRecorder::launchCapture()
             break;
         }
     }
-    m_launchedKey = m_liveStreamKey;
+    m_launchedKey = m_type == LiveStream ? m_liveStreamKey : QString();
     m_outputTail.clear();
     m_stopStage = 0;
 

@@ -94,7 +94,6 @@ private:
     void onCaptureOutput();
     void onRecordFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void onCaptureError(QProcess::ProcessError error);
-    void endedByItself();
     void offerOrRemoveWorkFile();
     void escalateStop();
     void onSaveFinished(QProcess *process, const QUrl &url, int exitCode, QProcess::ExitStatus exitStatus);
@@ -108,6 +107,7 @@ private:
 
     QProcess m_captureProcess;
     bool m_isRefreshingDevices = false;
+    // Stays empty here: x11grab takes the screen itself, there is no video device to choose.
     QVariantList m_videoDevices;
     QList<MvCaptureBackend::AudioSource> m_audioSources;
     QString m_audioInput;

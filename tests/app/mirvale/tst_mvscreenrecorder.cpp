@@ -275,6 +275,40 @@ private Q_SLOTS:
         QCOMPARE(errors.count(), 0);
     }
 
+    // ffmpeg may end on a pulled microphone before the recorder sees the device go: the user
+    // still hears about the microphone, and the recording is still offered.
+    void microphonePulledAsFfmpegEnds()
+    {
+        if (!m_hasMicrophone)
+            QSKIP("no sound server");
+        const QString name = QStringLiteral("Null Input (mvmic_pulled)");
+        const int module = m_sound.loadNullSource(QStringLiteral("mvmic_pulled"));
+        QVERIFY(module >= 0);
+        MvScreenRecorder recorder;
+        QVERIFY(QTest::qWaitFor([&] {
+            recorder.refreshDevicesInfo();
+            return recorder.audioDevices().contains(name);
+        }, 5000));
+        recorder.setAudioInput(name);
+        useMode("end-when-told");
+        const QString endFile = argsFile() + QStringLiteral(".end");
+        QFile::remove(endFile);
+        QSignalSpy aboutToSave(&recorder, &MvScreenRecorder::aboutToSave);
+        QSignalSpy errors(&recorder, &MvScreenRecorder::errorOccurred);
+        QVERIFY(startCapture(recorder));
+
+        QVERIFY(m_sound.unloadModule(module));
+        QVERIFY(TestSupport::writeBytes(endFile, ""));
+        QVERIFY(QTest::qWaitFor([&] { return aboutToSave.count() == 1; }, 15000));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().first().toString(), RecordingDeviceRemovedText);
+        QVERIFY(!recorder.isRecording());
+        QVERIFY(!recorder.isBusy());
+        QVERIFY(recorder.audioInput() != name);
+        QCOMPARE(TestSupport::readBytes(recorder.workFile()), QByteArray("frames"));
+        QFile::remove(endFile);
+    }
+
     // However ffmpeg ends, both flags clear, the user hears why, and what was recorded is
     // offered for saving rather than deleted.
     void captureEndings_data()
