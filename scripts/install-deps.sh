@@ -28,8 +28,8 @@ PACKAGES=(
   xdg-utils
   # image helpers: JPEG decoded shrunk while reading (libjpeg-turbo)
   libjpeg62-turbo-dev
-  # running the window without a display
-  xvfb xauth
+  # running the window without a display; a compositor for the transparent screen capture
+  xvfb xauth xcompmgr
   # rendering tests: OpenGL through Mesa on the virtual X server
   libgl1-mesa-dri
   # every locale, so that number texts are tested under a comma-decimal desktop

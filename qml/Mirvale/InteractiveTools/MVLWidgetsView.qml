@@ -181,7 +181,7 @@ Item {
             _notSupported.open()
             return false
         }
-        if (!_countdownView.isAvailable)
+        if (!_countdownView.isAvailable || !_screenRecorder.isAvailable)
             return skip("aboutToRecord")
         _countdownView.open()
         return true
@@ -249,10 +249,10 @@ Item {
         id: _countdownTimer
         dragBounds: _widgets.canvasRect
     }
-    // The 3-2-1 before a recording.
-    MVLToolDialog {
+    // The 3-2-1 before a recording; the recorder starts when it is over.
+    MVLCountdownView {
         id: _countdownView
-        isAvailable: false
+        onFinished: _widgets.openScreenRecorder()
     }
     MVLScoreBoardView {
         id: _scoreBoard
@@ -271,25 +271,10 @@ Item {
         function switchToLargeView() {
         }
     }
-    // The recorder widget as the settings dialog and the quit protocol see it: no audio
-    // devices, never recording, so it never holds up quitting.
-    MVLToolDialog {
+    // The recorder widget; a stand-in that never records where recording is not available.
+    MVLScreenRecorderTool {
         id: _screenRecorder
-
-        property var audioDevices: []
-        property string audioInput: ""
-        property bool isRecording: false
-
-        isAvailable: false
-        isLargeView: false
-
-        function refreshDevicesInfo() {
-            audioDevices = []
-        }
-
-        // Nothing records, so there is nothing to stop and no reason to veto quitting.
-        function quit() {
-        }
+        dragBounds: _widgets.canvasRect
     }
     MVLTriSplitWidgetView {
         id: _triSplit

@@ -15,7 +15,7 @@ Popup {
     readonly property alias handwritingSettings: _handwriting
     readonly property alias ocrSettings: _ocr
     readonly property Item textToSpeechSettings: _textToSpeech
-    readonly property Item liveStreamSettings: _liveStream
+    readonly property QtObject liveStreamSettings: _liveStream
     readonly property alias copyrightView: _copyright
     readonly property alias watermarkView: _watermark
     readonly property alias logQuestion: _logQuestion
@@ -29,7 +29,7 @@ Popup {
     // Which of the features behind the rows are part of the program yet; a row that leads to
     // one that is not stays hidden.
     property bool floatingToolAvailable: Mirvale.isFloatingToolAvailable
-    property bool screenRecorderAvailable: !!widgets && widgets.isAvailable === true
+    property bool screenRecorderAvailable: !!screenRecorder && screenRecorder.isAvailable === true
     property bool handwritingAvailable: _handwriting.isAvailable
     property bool ocrAvailable: _ocr.isAvailable
     property bool liveStreamAvailable: _liveStream.isAvailable
@@ -64,7 +64,8 @@ Popup {
         switch (index) {
         case 4: return usingFloatingTool && usingMinimizeBox && floatingToolAvailable
         case 5: return !isRoomClient
-        case 7: return isWindows && screenRecorderAvailable
+        // The microphones come from the sound server wherever the recorder works.
+        case 7: return screenRecorderAvailable
         case 8: return handwritingAvailable
         case 9: return ocrAvailable
         case 10: return usingScreenRecorder && liveStreamAvailable

@@ -35,8 +35,9 @@ Item {
     readonly property bool roomsAvailable: !!cloud && cloud.isAvailable === true
     property Item cloudPop: roomsAvailable ? _cloudPop : null
     property Item joinRoomPop: roomsAvailable ? _joinRoomPop : null
-    property Item recordPop: null
-    property Item joinLiveStreamPop: null
+    readonly property bool recorderAvailable: !!screenRecorder && screenRecorder.isAvailable === true
+    property Item recordPop: recorderAvailable ? _recordPop : null
+    property Item joinLiveStreamPop: recorderAvailable ? _joinLiveStreamPop : null
     property QtObject roomIdQRCodeDialog: roomsAvailable ? _roomIdDialog : null
 
     readonly property bool usingSmartOffice: _isTrue(MVLContext.envDeviceChoice("using.smartoffice", false))
@@ -619,6 +620,7 @@ Item {
             }
 
             MVLToolBarButton {
+                id: _recordButton
                 objectName: "recordButton"
                 iconName: !!_toolBar.recordPop && _toolBar.recordPop.visible ? "icon_record_select"
                           : !_toolBar.isRecording ? "record"
@@ -1064,6 +1066,36 @@ Item {
         QtObject {
             property var placement
         }
+    }
+
+    // ---- recording and live stream pops ----
+    MVLRecordPop {
+        id: _recordPop
+
+        objectName: "recordPop"
+        widgets: _toolBar.interactiveViews
+        onAboutToGoLive: {
+            if (_joinLiveStreamPop.visible) {
+                _joinLiveStreamPop.close()
+                return
+            }
+            close()
+            _joinLiveStreamPop.aboutToOpen()
+        }
+        Component.onCompleted: _toolBar._placeLazyPop(_recordPop, _leftBar, _recordButton, {})
+    }
+
+    MVLJoinLiveStreamPop {
+        id: _joinLiveStreamPop
+
+        objectName: "joinLiveStreamPop"
+        recorder: _toolBar.screenRecorder
+        onAboutToLive: {
+            const views = _toolBar.interactiveViews
+            if (views && views.aboutToRecord(qsTr("Live streaming")))
+                MVLDataCollection.fire(MVLDataCollection.B_LIVE, MVLDataCollection.GO_LIVE_START, "menu")
+        }
+        Component.onCompleted: _toolBar._placeLazyPop(_joinLiveStreamPop, _leftBar, _recordButton, {})
     }
 
     // ---- room pops and the room id QR code dialog ----

@@ -83,9 +83,10 @@ Item {
             mouseClick(settings.row(index))
         }
 
-        // Rows 4, 5, 7, 8 and 10 depend on the device, the platform and the room; rows 4 and 7 to
-        // 11 also on whether the feature they lead to is part of the program (every row but the
-        // last two supposes all of them are); every other row always shows.
+        // Rows 4, 5 and 10 depend on the device, the platform and the room; rows 4 and 7 to 11
+        // also on whether the feature they lead to is part of the program (rows 7 to 9, the
+        // microphones and the recognisers, only on that; every case but the first two supposes all
+        // of them are); every other row always shows.
         function test_rowsShown_data() {
             return [
                 { tag: "linux, features not built yet", floating: true, minimize: true, recorder: true, os: "linux", client: false,
@@ -93,13 +94,13 @@ Item {
                 { tag: "windows, features not built yet", floating: true, minimize: true, recorder: true, os: "windows", client: false,
                   programsOwn: true, shown: { 4: false, 5: true, 7: false, 8: false, 9: false, 10: false, 11: false } },
                 { tag: "linux, both device choices, alone", floating: true, minimize: true, recorder: true, os: "linux", client: false,
-                  shown: { 4: true, 5: true, 7: false, 8: true, 9: true, 10: true } },
+                  shown: { 4: true, 5: true, 7: true, 8: true, 9: true, 10: true } },
                 { tag: "floating tool without minimise box", floating: true, minimize: false, recorder: true, os: "linux", client: false,
-                  shown: { 4: false, 5: true, 7: false, 8: true, 9: true, 10: true } },
+                  shown: { 4: false, 5: true, 7: true, 8: true, 9: true, 10: true } },
                 { tag: "minimise box without floating tool", floating: false, minimize: true, recorder: false, os: "linux", client: false,
-                  shown: { 4: false, 5: true, 7: false, 8: true, 9: true, 10: false } },
+                  shown: { 4: false, 5: true, 7: true, 8: true, 9: true, 10: false } },
                 { tag: "room member", floating: true, minimize: true, recorder: true, os: "linux", client: true,
-                  shown: { 4: true, 5: false, 7: false, 8: true, 9: true, 10: true } },
+                  shown: { 4: true, 5: false, 7: true, 8: true, 9: true, 10: true } },
                 { tag: "windows", floating: false, minimize: false, recorder: false, os: "windows", client: false,
                   shown: { 4: false, 5: true, 7: true, 8: true, 9: true, 10: false } }
             ]

@@ -87,7 +87,12 @@ Table mainToolbarTable()
     return {
         {"Menu", shown({"menuButton"}, "js:toolBar.menuBar.visible")},
         {"Save", shown({"saveButton"}, "fileDialog")},
-        {"Recording", hidden({"recordButton"})},
+        {"Recording", shown({"recordButton"}, "shows:recordPop")},
+        {"Recording: go live", shown({"recordButton", "goLiveButton"}, "shows:joinLiveStreamPop")},
+        // The countdown is closed before it ends: nothing starts recording.
+        {"Recording: record video", shown({"recordButton", "recordVideoButton"},
+                                          "js:interactiveViews.countdownView.popup.visible", {},
+                                          "interactiveViews.countdownView.close()")},
         {"Add member", shown({"addMemberButton"}, "shows:cloudPop")},
         {"Add member: join whiteboard", shown({"addMemberButton", "joinWhiteboardButton"}, "shows:joinRoomPop")},
         {"Presentation mode", shown({"presentationButton"}, "js:Mirvale.isPresentationMode",
@@ -276,7 +281,7 @@ Table menuTable()
         {"Settings: auxiliary line", shown({menu, settings, "auxiliaryToggle"}, "js:Mirvale.drawAuxiliaryLine === false",
                                            "Mirvale.drawAuxiliaryLine = true")},
         {"Settings: watermark", shown({menu, settings, "row_6"}, "js:toolBar.menuBar.settings.watermarkView.visible")},
-        {"Settings: audio input", hidden({menu, settings, "row_7"})},
+        {"Settings: audio input", shown({menu, settings, "row_7"}, "js:toolBar.menuBar.settings.visible")},
         {"Settings: handwriting", shown({menu, settings, "row_8"},
                                         "js:toolBar.menuBar.settings.handwritingSettings.visible")},
         {"Settings: OCR", shown({menu, settings, "row_9"}, "js:toolBar.menuBar.settings.ocrSettings.visible", {},
