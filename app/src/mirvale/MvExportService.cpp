@@ -174,12 +174,14 @@ bool MvExportService::writePdfPages(QPdfWriter *writer, const QStringList &pages
 {
     QPainter painter;
     const QDir dir(folder);
+    // One page image in memory at a time, so the export does not grow with the page count. Pages
+    // of one size are read into the same image: a page-sized image comes as fresh memory, whose
+    // first writing costs more than the reading itself.
+    QImage image;
     for (qsizetype index = 0; index < pages.size(); ++index) {
         const QString pagePath = dir.filePath(pages.at(index));
-        // One page image in memory at a time, so the export does not grow with the page count.
         QImageReader reader(pagePath, "png");
-        const QImage image = reader.read();
-        if (image.isNull()) {
+        if (!reader.read(&image) || image.isNull()) {
             qWarning() << "[FAIL] can not read page image:" << pagePath << reader.errorString();
             report(fail, QStringLiteral("incapability of loading image at %1").arg(pagePath));
             if (painter.isActive())

@@ -467,7 +467,12 @@ Item {
         const size = outputSizeFor(Qt.size(_snapshot.sourceRect.width, _snapshot.sourceRect.height))
         const stamp = _picker.showTimestamp && !isPdfOutput
         const background = page.backgroundColor
-        const started = _frameLoader.item.grabToImage(function (result) {
+        let source = _frameLoader.item
+        if (_snapshot.showsWholeView) {
+            source = _snapshot.pageView
+            _pageColorComponent.createObject(source, { color: background })
+        }
+        const started = source.grabToImage(function (result) {
             // The grab's picture lives only during this call.
             const saved = MVLContext.saveAsImage(file, result.image, stamp, background,
                                                  function (message) { _export.onError(message) })
@@ -690,10 +695,12 @@ Item {
         onAboutToHide: _export._cloudCall("resume")
     }
 
-    // The page being written, off to the side of the window: the page's background colour with
-    // the snapshot of its view over it, drawn into a texture of its own and read back from
-    // there, never shown. It exists only while the view works, so an idle window holds neither
-    // the frame nor its texture.
+    // The page being written, off to the side of the window and never shown. Its snapshot view
+    // fits the page as the canvas shows it at rest and says when the page is drawn. A page shown
+    // whole is then grabbed from its own view, over the page's colour (_pageColorComponent); only
+    // the part a reference zone shows is grabbed from this frame: the page's background colour
+    // with the snapshot's texture over it. The frame exists only while the view works, so an
+    // idle window holds neither the frame nor its texture.
     Loader {
         id: _frameLoader
 
@@ -715,11 +722,22 @@ Item {
                 readonly property rect exportSource: pageView && pageModel && viewport.width > 0
                                                      ? exportArea() : Qt.rect(0, 0, 1920, 1080)
 
+                // Whether the picture is the whole page view (it is unless a reference zone is
+                // fitted: the frame canvas is made at the viewport's size).
+                readonly property bool showsWholeView: pageView !== null
+                    && Math.abs(sourceRect.x) < 0.01 && Math.abs(sourceRect.y) < 0.01
+                    && Math.abs(sourceRect.width - pageView.width) < 0.01
+                    && Math.abs(sourceRect.height - pageView.height) < 0.01
+
                 isToExport: true
                 canvas: null
                 width: Math.max(1, exportSource.width)
                 height: Math.max(1, exportSource.height)
-                textureSize: outputSize
+                // A whole view's texture would only be copied and thrown away (the software scene
+                // graph draws a texture through a flipped copy of it): a page's worth of pixels
+                // written twice more, which costs most on the largest pages. The texture then just
+                // marks the moment the page is drawn.
+                textureSize: showsWholeView ? Qt.size(1, 1) : outputSize
                 onScheduledUpdateCompleted: {
                     if (_export._rendering)
                         _export._grabPage()
@@ -744,6 +762,17 @@ Item {
         onAccepted: {
             close()
             _export._close()
+        }
+    }
+
+    // The page's colour under a page view grabbed whole, as the frame has it under the snapshot.
+    // It goes with the one-page canvas the view belongs to.
+    Component {
+        id: _pageColorComponent
+
+        Rectangle {
+            anchors.fill: parent
+            z: -1
         }
     }
 
