@@ -5,6 +5,7 @@
 // Goal: the picture page within 1.5x of the empty one.
 // Without a display the benchmark runs itself again under xvfb-run.
 
+#include "BenchXvfb.h"
 #include "BenchPhoto.h"
 #include "MvArchive.h"
 
@@ -130,30 +131,13 @@ double idleCpu(const QString &document, const QString &root)
     return after - before;
 }
 
-// Runs this program again on a virtual X server of its own.
-int runUnderXvfb(int argc, char **argv)
-{
-    QStringList arguments{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1080x24"),
-                          QString::fromLocal8Bit(argv[0])};
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    QProcess xvfb;
-    xvfb.setProcessChannelMode(QProcess::ForwardedChannels);
-    xvfb.start(QStringLiteral("xvfb-run"), arguments);
-    if (!xvfb.waitForStarted() || !xvfb.waitForFinished(-1)) {
-        std::fprintf(stderr, "[FAIL] xvfb-run did not run\n");
-        return 1;
-    }
-    return xvfb.exitCode();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         QCoreApplication app(argc, argv);
-        return runUnderXvfb(argc, argv);
+        return benchRunUnderXvfb(argc, argv);
     }
     // A GUI application for the picture encoder, off screen: only the program draws.
     qputenv("QT_QPA_PLATFORM", "offscreen");

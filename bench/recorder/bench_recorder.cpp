@@ -6,6 +6,7 @@
 // is the only child).
 // Usage: bench_recorder [--seconds N]. Without a display it runs itself again under xvfb-run.
 
+#include "BenchXvfb.h"
 #include "MvCaptureBackend.h"
 #include "MvScreenRecorder.h"
 #include "XEnvironment.h"
@@ -179,29 +180,13 @@ Run ffmpegAlone(int seconds, const QString &file)
     return run;
 }
 
-int runUnderXvfb(int argc, char **argv)
-{
-    QStringList arguments{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1080x24"),
-                          QString::fromLocal8Bit(argv[0])};
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    QProcess xvfb;
-    xvfb.setProcessChannelMode(QProcess::ForwardedChannels);
-    xvfb.start(QStringLiteral("xvfb-run"), arguments);
-    if (!xvfb.waitForStarted() || !xvfb.waitForFinished(-1)) {
-        std::fprintf(stderr, "[FAIL] xvfb-run did not run\n");
-        return 1;
-    }
-    return xvfb.exitCode();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         QCoreApplication app(argc, argv);
-        return runUnderXvfb(argc, argv);
+        return benchRunUnderXvfb(argc, argv);
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
