@@ -1,3 +1,4 @@
+#include "FileDialogDriver.h"
 #include "AppWindow.h"
 #include "MvDocumentFormats.h"
 #include "MvModule.h"
@@ -5,9 +6,7 @@
 #include "QmlWarnings.h"
 #include "SmallDisk.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -197,47 +196,18 @@ bool FileFlows::clickButton(QObject *dialog, const QString &title)
 
 QFileDialog *FileFlows::visibleFileDialog() const
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
+    return FileDialogDriver::visibleDialog();
 }
 
 // Types `path` into the file dialog that is up and presses Enter.
 bool FileFlows::answerFileDialog(const QString &path)
 {
-    QFileDialog *dialog = nullptr;
-    if (!QTest::qWaitFor([&] { return (dialog = visibleFileDialog()) != nullptr; }, 5000))
-        return false;
-    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    if (!edit)
-        return false;
-    // The person looks at the dialog: it is the active window and the name field has the focus.
-    dialog->activateWindow();
-    QApplication::setActiveWindow(dialog);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, path);
-    // The name completion's list may have opened over the field; it takes the first Enter.
-    QTest::qWait(100);
-    if (QCompleter *completer = edit->completer(); completer && completer->popup()->isVisible())
-        QTest::keyClick(completer->popup(), Qt::Key_Escape);
-    QTest::keyClick(edit, Qt::Key_Return);
-    const bool gone = QTest::qWaitFor([&] { return !visibleFileDialog(); }, 5000);
-    if (!gone)
-        qWarning() << "the file dialog is still up with" << edit->text();
-    return gone;
+    return FileDialogDriver::answer(path);
 }
 
 bool FileFlows::cancelFileDialog()
 {
-    QFileDialog *dialog = nullptr;
-    if (!QTest::qWaitFor([&] { return (dialog = visibleFileDialog()) != nullptr; }, 5000))
-        return false;
-    QTest::keyClick(dialog, Qt::Key_Escape);
-    return QTest::qWaitFor([&] { return !visibleFileDialog(); }, 5000);
+    return FileDialogDriver::cancel();
 }
 
 // Waits until no read or write runs, the busy view is gone and the canvas shows the loader's

@@ -1,9 +1,8 @@
+#include "FileDialogDriver.h"
 #include "TestAppContext.h"
 #include "XEnvironment.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -44,44 +43,17 @@ public:
     // The proposed name in the file dialog that is up; empty when none is.
     Q_INVOKABLE QString fileDialogName() const
     {
-        QFileDialog *dialog = visibleFileDialog();
+        QFileDialog *dialog = FileDialogDriver::visibleDialog();
         auto *edit = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
         return edit ? edit->text() : QString();
     }
 
     // Types the path of `url` into the file dialog that is up and presses Enter, as a person
     // does; false when no dialog came or it stayed up.
-    Q_INVOKABLE bool answerFileDialog(const QUrl &url) const
-    {
-        QFileDialog *dialog = nullptr;
-        if (!QTest::qWaitFor([&] { return (dialog = visibleFileDialog()) != nullptr; }, 5000))
-            return false;
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (!edit)
-            return false;
-        dialog->activateWindow();
-        QApplication::setActiveWindow(dialog);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, url.toLocalFile());
-        // The name completion's list may have opened over the field; it takes the first Enter.
-        QTest::qWait(100);
-        if (QCompleter *completer = edit->completer(); completer && completer->popup()->isVisible())
-            QTest::keyClick(completer->popup(), Qt::Key_Escape);
-        QTest::keyClick(edit, Qt::Key_Return);
-        return QTest::qWaitFor([&] { return !visibleFileDialog(); }, 5000);
-    }
+    Q_INVOKABLE bool answerFileDialog(const QUrl &url) const { return FileDialogDriver::answer(url.toLocalFile()); }
 
     // Cancels the file dialog that is up.
-    Q_INVOKABLE bool cancelFileDialog() const
-    {
-        QFileDialog *dialog = nullptr;
-        if (!QTest::qWaitFor([&] { return (dialog = visibleFileDialog()) != nullptr; }, 5000))
-            return false;
-        dialog->reject();
-        return QTest::qWaitFor([&] { return !visibleFileDialog(); }, 5000);
-    }
+    Q_INVOKABLE bool cancelFileDialog() const { return FileDialogDriver::cancel(); }
 
     // The streams of the media file of `url` as ffprobe reports them (codec_type, codec_name,
     // width, height); empty when it cannot read the file.
@@ -107,15 +79,6 @@ public:
     }
 
 private:
-    static QFileDialog *visibleFileDialog()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
-                return dialog;
-        }
-        return nullptr;
-    }
-
     QString m_folder;
 };
 

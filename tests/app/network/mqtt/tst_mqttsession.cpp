@@ -274,8 +274,9 @@ void TestMqttSession::withheldPongEndsTheSession()
     connectClient(150);
     QTRY_COMPARE(m_events->count(QStringLiteral("disconnected")), 1);
     QCOMPARE(m_events->errors(), QStringList{QStringLiteral("error 10 Pong not received within expected time.")});
-    // One ping, then DISCONNECT and a normal close.
-    QCOMPARE(afterConnect(), (QList<QByteArray>{sessionHex("C0 00"), sessionHex("E0 00")}));
+    // One ping, then DISCONNECT and a normal close. The client reports the end when it sends
+    // DISCONNECT; the peer reads the frame a moment later.
+    QTRY_COMPARE(afterConnect(), (QList<QByteArray>{sessionHex("C0 00"), sessionHex("E0 00")}));
     QTRY_VERIFY(m_peer->clientGone);
     QCOMPARE(m_peer->closeCode, int(QWebSocketProtocol::CloseCodeNormal));
     QVERIFY(m_events->events.contains(QStringLiteral("state 3")));
