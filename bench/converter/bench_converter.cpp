@@ -8,6 +8,7 @@
 //   through PivraMsOfficeTool against `soffice --convert-to pdf` followed by pdftoppm.
 // Prints each ratio after the runs; the goal is the converter within 1.2x of the programs alone.
 
+#include "BenchCpuTime.h"
 #include "PivraMsOfficeTool.h"
 #include "PivraPdfTool.h"
 
@@ -70,18 +71,6 @@ QString documentPath()
     return path;
 }
 
-double cpuSeconds()
-{
-    double total = 0;
-    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage usage{};
-        getrusage(who, &usage);
-        total += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-                 + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-    return total;
-}
-
 std::map<std::string, double> g_wallMs;
 
 bool runRasteriser(const QStringList &args)
@@ -100,7 +89,7 @@ void BM_RasteriserAlone(benchmark::State &state)
     double wall = 0;
     for (auto _ : state) {
         QTemporaryDir out;
-        const double cpu = cpuSeconds();
+        const double cpu = benchCpuSeconds();
         QElapsedTimer timer;
         timer.start();
         const QString root = out.filePath(QStringLiteral("page"));
@@ -111,7 +100,7 @@ void BM_RasteriserAlone(benchmark::State &state)
         const double dpi = 150 * std::min(kMaxWidth / size.width(), kMaxHeight / size.height());
         ok = ok && runRasteriser({"-png", "-r", QString::number(dpi, 'g', 6), source, root});
         wall += double(timer.elapsed());
-        state.SetIterationTime(cpuSeconds() - cpu);
+        state.SetIterationTime(benchCpuSeconds() - cpu);
         if (!ok) {
             state.SkipWithError("pdftoppm failed");
             return;
@@ -136,13 +125,13 @@ void BM_Converter(benchmark::State &state)
             loop.quit();
         });
         QObject::connect(&tool, &PivraPdfTool::convertFailed, &loop, &QEventLoop::quit);
-        const double cpu = cpuSeconds();
+        const double cpu = benchCpuSeconds();
         QElapsedTimer timer;
         timer.start();
         tool.startConvert(kMaxWidth, kMaxHeight);
         loop.exec();
         wall += double(timer.elapsed());
-        state.SetIterationTime(cpuSeconds() - cpu);
+        state.SetIterationTime(benchCpuSeconds() - cpu);
         if (pages != kPages) {
             state.SkipWithError("conversion failed");
             return;

@@ -6,6 +6,7 @@
 // is the only child).
 // Usage: bench_recorder [--seconds N]. Without a display it runs itself again under xvfb-run.
 
+#include "BenchCpuTime.h"
 #include "BenchXvfb.h"
 #include "MvCaptureBackend.h"
 #include "MvScreenRecorder.h"
@@ -62,19 +63,6 @@ private:
     int m_step = 0;
 };
 
-// User and system CPU seconds of this process and of its children that have ended.
-double cpuSeconds()
-{
-    double total = 0;
-    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage usage{};
-        getrusage(who, &usage);
-        total += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-                 + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-    return total;
-}
-
 // The ids of this process's children now.
 QSet<QString> children()
 {
@@ -129,7 +117,7 @@ Run throughRecorder(int seconds)
     recorder.setAudioInput(MvScreenRecorder::noAudioInput());
     int offered = 0;
     QObject::connect(&recorder, &MvScreenRecorder::aboutToSave, [&offered] { ++offered; });
-    const double before = cpuSeconds();
+    const double before = benchCpuSeconds();
     recorder.start();
     if (!waitFor([&] { return !recorder.isBusy(); }, 30000) || !recorder.isRecording()) {
         std::fprintf(stderr, "[FAIL] the recorder did not start\n");
@@ -142,7 +130,7 @@ Run throughRecorder(int seconds)
         std::fprintf(stderr, "[FAIL] the recording did not end\n");
         return run;
     }
-    run.cpu = cpuSeconds() - before;
+    run.cpu = benchCpuSeconds() - before;
     run.childrenSeen = int(seen.size());
     QFile::remove(recorder.workFile());
     return run;
@@ -157,7 +145,7 @@ Run ffmpegAlone(int seconds, const QString &file)
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray output;
     QObject::connect(&ffmpeg, &QProcess::readyRead, [&] { output += ffmpeg.readAll(); });
-    const double before = cpuSeconds();
+    const double before = benchCpuSeconds();
     ffmpeg.start(MvCaptureBackend::program(), arguments);
     if (!waitFor([&] { return output.contains(MvCaptureBackend::captureStartedText()); }, 30000)) {
         std::fprintf(stderr, "[FAIL] ffmpeg did not start: %s\n", output.right(2000).constData());
@@ -170,7 +158,7 @@ Run ffmpegAlone(int seconds, const QString &file)
         std::fprintf(stderr, "[FAIL] ffmpeg did not end\n");
         return run;
     }
-    run.cpu = cpuSeconds() - before;
+    run.cpu = benchCpuSeconds() - before;
     run.childrenSeen = int(seen.size());
     // The last progress line's "speed=1.01x".
     const QRegularExpression speed(QStringLiteral("speed=\\s*([0-9.]+)x"));
