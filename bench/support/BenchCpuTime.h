@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include <sys/resource.h>
 
 // User and system CPU seconds of this process and of its children that have ended (children
