@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QDir>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,20 +23,10 @@ QLocale::Language languageOf(const QString &code)
 
 } // namespace
 
-QString MvTesseractInkRecognizer::defaultDataFolder()
-{
-    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
-    if (!prefix.isEmpty())
-        return prefix;
-    return QStringLiteral("/usr/share/tesseract-ocr/5/tessdata");
-}
-
 std::vector<std::unique_ptr<MvInkRecognizer>> MvTesseractInkRecognizer::installed(const QString &folder)
 {
     std::vector<std::unique_ptr<MvInkRecognizer>> found;
-    const QDir dir(folder);
-    for (const QFileInfo &file : dir.entryInfoList({QStringLiteral("*.traineddata")}, QDir::Files, QDir::Name)) {
-        const QString code = file.completeBaseName();
+    for (const QString &code : MvOcrBackend::installedLanguages(folder)) {
         const QLocale::Language language = languageOf(code);
         if (language == QLocale::AnyLanguage || QLocale(language).script() != QLocale::LatinScript)
             continue;

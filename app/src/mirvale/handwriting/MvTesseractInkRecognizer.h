@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "MvInkRecognizer.h"
+#include "MvOcrBackend.h"
 
 namespace tesseract {
 class TessBaseAPI;
@@ -17,11 +18,10 @@ class TessBaseAPI;
 class MvTesseractInkRecognizer : public MvInkRecognizer
 {
 public:
-    // The folder of the traineddata files: $TESSDATA_PREFIX when set, else Debian's.
-    static QString defaultDataFolder();
     // One recogniser per installed language written in the Latin script (tesseract's
-    // "<code>.traineddata", the code ISO 639-2), by code.
-    static std::vector<std::unique_ptr<MvInkRecognizer>> installed(const QString &folder = defaultDataFolder());
+    // "<code>.traineddata", the code ISO 639-2), by code; the data folder is the text
+    // recognition's.
+    static std::vector<std::unique_ptr<MvInkRecognizer>> installed(const QString &folder = MvOcrBackend::dataPath());
 
     MvTesseractInkRecognizer(const QString &dataFolder, const QString &code);
     ~MvTesseractInkRecognizer() override;
