@@ -61,12 +61,15 @@ QString NullSoundServer::pactl(const QStringList &arguments, bool *ok)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-int NullSoundServer::loadNullSource(const QString &name)
+int NullSoundServer::loadNullSource(const QString &name, const QString &description)
 {
     bool ok = false;
-    const QString index = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
-                                 QStringLiteral("source_name=") + name},
-                                &ok);
+    QStringList arguments{QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                          QStringLiteral("source_name=") + name};
+    // The server reads a quoted value as one argument, blanks and all.
+    if (!description.isEmpty())
+        arguments << QStringLiteral("description='%1'").arg(description);
+    const QString index = pactl(arguments, &ok);
     const int value = ok ? index.toInt(&ok) : -1;
     return ok ? value : -1;
 }
