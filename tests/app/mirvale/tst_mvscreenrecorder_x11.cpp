@@ -240,7 +240,7 @@ private Q_SLOTS:
         QSignalSpy stopped(&recorder, &MvScreenRecorder::recordStopped);
         QSignalSpy errors(&recorder, &MvScreenRecorder::errorOccurred);
         QVERIFY(startCapture(recorder));
-        QTest::qWait(1500);
+        QTest::qWait(2500);
         recorder.stop();
         recorder.start();
         QVERIFY(recorder.isRecording());
@@ -262,7 +262,7 @@ private Q_SLOTS:
         const QString firstCopy = m_files.filePath(QStringLiteral("first.mkv"));
         recorder.saveVideo(QUrl::fromLocalFile(firstCopy));
         QVERIFY(saved.wait(30000));
-        QTest::qWait(1500);
+        QTest::qWait(2500);
         recorder.stop();
         QVERIFY(aboutToSave.wait(20000));
         QVERIFY(recorder.workFile() != first);
