@@ -25,6 +25,9 @@ bool NullSoundServer::start()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
+    // Tests run in parallel in one session bus, where a second sound server finds its bus name
+    // taken and quits: this one is given a bus that is not there (nor autolaunched) and runs.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir + QStringLiteral("/no-bus"));
     m_pulse.setProcessEnvironment(env);
     // A test that crashes runs no destructor: the server must end with it rather than live on
     // holding the test runner's output pipe open (the runner waits for that pipe to close).
