@@ -25,6 +25,9 @@ bool NullSoundServer::start()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
+    // Tests run in parallel in one session bus, where a second sound server finds its bus name
+    // taken and quits: this one is given a bus that is not there (nor autolaunched) and runs.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir + QStringLiteral("/no-bus"));
     m_pulse.setProcessEnvironment(env);
     // A test that crashes runs no destructor: the server must end with it rather than live on
     // holding the test runner's output pipe open (the runner waits for that pipe to close).
@@ -61,12 +64,15 @@ QString NullSoundServer::pactl(const QStringList &arguments, bool *ok)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-int NullSoundServer::loadNullSource(const QString &name)
+int NullSoundServer::loadNullSource(const QString &name, const QString &description)
 {
     bool ok = false;
-    const QString index = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
-                                 QStringLiteral("source_name=") + name},
-                                &ok);
+    QStringList arguments{QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                          QStringLiteral("source_name=") + name};
+    // The server reads a quoted value as one argument, blanks and all.
+    if (!description.isEmpty())
+        arguments << QStringLiteral("description='%1'").arg(description);
+    const QString index = pactl(arguments, &ok);
     const int value = ok ? index.toInt(&ok) : -1;
     return ok ? value : -1;
 }

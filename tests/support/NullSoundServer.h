@@ -18,9 +18,9 @@ public:
     // without an audio sink.
     bool start();
 
-    // A microphone that records silence: a null source named name (its description is
-    // "Null Input" whatever the name). Returns the module's index for unloadModule(), or -1.
-    int loadNullSource(const QString &name);
+    // A microphone that records silence: a null source named name, described as description
+    // ("Null Input" when empty). Returns the module's index for unloadModule(), or -1.
+    int loadNullSource(const QString &name, const QString &description = QString());
     // Unloads a module, as when a microphone is pulled out.
     bool unloadModule(int index);
 

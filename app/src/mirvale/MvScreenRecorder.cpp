@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
+#include <QStandardPaths>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -177,8 +178,24 @@ QString MvScreenRecorder::workFile() const
 
 void MvScreenRecorder::start()
 {
-    if (m_isRefreshingDevices || m_captureProcess.state() != QProcess::NotRunning)
+    if (m_isRefreshingDevices || m_isRecording)
         return;
+    if (m_captureProcess.state() != QProcess::NotRunning) {
+        // The previous run is stopping (ffmpeg finishes its file): this one waits for its end.
+        m_startWaiting = true;
+        setRecording(true);
+        setBusy(true);
+        return;
+    }
+    listDevices();
+    launchCapture();
+}
+
+void MvScreenRecorder::launchWaitingStart()
+{
+    if (!m_startWaiting)
+        return;
+    m_startWaiting = false;
     listDevices();
     launchCapture();
 }
@@ -193,6 +210,15 @@ void MvScreenRecorder::refreshDevicesInfo()
 bool MvScreenRecorder::hasVideo() const
 {
     return QFileInfo::exists(m_workFile);
+}
+
+QUrl MvScreenRecorder::recordingsFolder() const
+{
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    const QString folder = QDir(movies).absoluteFilePath(QStringLiteral("Mirvale"));
+    if (!QDir().mkpath(folder))
+        qWarning() << "[FAIL] could not create the recordings folder" << folder;
+    return QUrl::fromLocalFile(folder);
 }
 
 // ---- devices ----
@@ -218,7 +244,8 @@ bool MvScreenRecorder::launchedAudioInputPresent() const
 
 void MvScreenRecorder::checkRemovedAudioInput()
 {
-    if (!m_isRecording || !m_launchedAudio.isValid() || launchedAudioInputPresent())
+    // A run that is stopping already (a start may wait for it) has nothing left to stop.
+    if (!m_isRecording || m_stopRequested || !m_launchedAudio.isValid() || launchedAudioInputPresent())
         return;
     // Stopped the same way as by the user, so the file ffmpeg wrote so far stays whole and is
     // offered for saving.
@@ -270,6 +297,9 @@ void MvScreenRecorder::launchCapture()
         }
     }
     m_launchedKey = m_type == LiveStream ? m_liveStreamKey : QString();
+    m_runType = m_type;
+    m_runFile = nextRunFile();
+    m_stopRequested = false;
     m_outputTail.clear();
     m_stopStage = 0;
 
@@ -284,17 +314,24 @@ void MvScreenRecorder::launchCapture()
     const QString display = MvCaptureBackend::display();
     const QRect area = MvCaptureBackend::screenArea(XPlatform::preferredScreen());
     const QStringList arguments = m_type == Record
-        ? MvCaptureBackend::captureArguments(display, area, m_launchedAudio.id, m_workFile)
+        ? MvCaptureBackend::captureArguments(display, area, m_launchedAudio.id, m_runFile)
         : MvCaptureBackend::streamArguments(display, area, m_launchedAudio.id, m_liveStreamUrl, m_launchedKey);
     // What an earlier capture left must not pass for this one if ffmpeg fails before writing.
     if (m_type == Record)
-        QFile::remove(m_workFile);
+        QFile::remove(m_runFile);
     m_captureProcess.setWorkingDirectory(m_tempDir.absolutePath());
     const QString program = MvCaptureBackend::program();
     logRedacted(QStringLiteral("start capture:"), program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
     m_captureProcess.start(program, arguments, QIODevice::ReadWrite);
     if (m_launchedAudio.isValid())
         m_devicePoll.start();
+}
+
+QString MvScreenRecorder::nextRunFile() const
+{
+    const QString first = m_tempDir.absoluteFilePath(QStringLiteral("temp.mkv"));
+    const QString second = m_tempDir.absoluteFilePath(QStringLiteral("temp-2.mkv"));
+    return m_workFileOffered && m_workFile == first ? second : first;
 }
 
 void MvScreenRecorder::failLaunch(const QString &reason)
@@ -308,7 +345,8 @@ void MvScreenRecorder::failLaunch(const QString &reason)
 void MvScreenRecorder::onCaptureOutput()
 {
     m_outputTail += m_captureProcess.readAll();
-    if (m_isBusy && m_outputTail.contains(MvCaptureBackend::captureStartedText()))
+    // Only the run that was not asked to stop can be the one that starts capturing.
+    if (m_isBusy && !m_stopRequested && m_outputTail.contains(MvCaptureBackend::captureStartedText()))
         setBusy(false);
     if (m_outputTail.size() > OutputTailBytes)
         m_outputTail = m_outputTail.right(OutputTailBytes);
@@ -317,7 +355,10 @@ void MvScreenRecorder::onCaptureOutput()
 void MvScreenRecorder::stop()
 {
     Q_EMIT recordStopped();
-    if (m_captureProcess.state() != QProcess::NotRunning) {
+    // A start waiting for the previous run's end is called off.
+    m_startWaiting = false;
+    if (m_captureProcess.state() != QProcess::NotRunning && !m_stopRequested) {
+        m_stopRequested = true;
         m_captureProcess.write("q");
         m_stopStage = 0;
         m_stopTimer.start();
@@ -348,12 +389,22 @@ void MvScreenRecorder::onCaptureError(QProcess::ProcessError error)
         failLaunch(tr(NotStarted));
 }
 
+// Everything here is the ended run's: its type, its file, whether it was stopped. A start that
+// waits for this end launches after it.
 void MvScreenRecorder::onRecordFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     qDebug() << "on record finished" << exitCode << exitStatus;
     m_stopTimer.stop();
     onCaptureOutput();
-    const bool endedByItself = m_isRecording;
+    const bool endedByItself = !m_stopRequested;
+    // The flags and recordStopped belong to the run that waits now.
+    const bool nextRunWaits = m_startWaiting;
+    m_stopRequested = true;
+    if (m_runType == Record) {
+        m_workFile = m_runFile;
+        m_workFileHasAudio = m_launchedAudio.isValid();
+        m_workFileOffered = false;
+    }
     if (endedByItself) {
         logRedacted(QStringLiteral("ffmpeg stop by itself, check the ffmpeg command; its last output:"),
                     QString::fromUtf8(m_outputTail));
@@ -362,35 +413,40 @@ void MvScreenRecorder::onRecordFinished(int exitCode, QProcess::ExitStatus exitS
         // ffmpeg may notice a pulled microphone before the device list changes.
         listDevices();
     }
-    if (exitStatus == QProcess::NormalExit && m_type == Record && workFileSize() == 0) {
+    if (exitStatus == QProcess::NormalExit && m_runType == Record && fileSize(m_runFile) == 0) {
         qWarning() << "[FAIL] Zero recorded file size";
         Q_EMIT errorOccurred(tr(StorageFull));
         fireStorageFull();
-        Q_EMIT recordStopped();
+        if (!nextRunWaits)
+            Q_EMIT recordStopped();
+        launchWaitingStart();
         return;
     }
     if (endedByItself) {
         const bool microphoneGone = m_launchedAudio.isValid() && !launchedAudioInputPresent();
         Q_EMIT errorOccurred(tr(!microphoneGone ? StreamingFailed
-                                : m_type == Record ? RecordingDeviceRemoved : StreamingDeviceRemoved));
+                                : m_runType == Record ? RecordingDeviceRemoved : StreamingDeviceRemoved));
     }
-    if (m_type == Record)
-        offerOrRemoveWorkFile();
-    if (endedByItself || exitStatus == QProcess::CrashExit)
+    if (m_runType == Record)
+        offerOrRemoveRunFile();
+    if ((endedByItself || exitStatus == QProcess::CrashExit) && !nextRunWaits)
         Q_EMIT recordStopped();
+    launchWaitingStart();
 }
 
-void MvScreenRecorder::offerOrRemoveWorkFile()
+void MvScreenRecorder::offerOrRemoveRunFile()
 {
-    if (workFileSize() > 0)
+    if (fileSize(m_runFile) > 0) {
+        m_workFileOffered = true;
         Q_EMIT aboutToSave();
-    else
-        QFile::remove(m_workFile);
+    } else {
+        QFile::remove(m_runFile);
+    }
 }
 
-qint64 MvScreenRecorder::workFileSize() const
+qint64 MvScreenRecorder::fileSize(const QString &file)
 {
-    return QFileInfo(m_workFile).size();
+    return QFileInfo(file).size();
 }
 
 // ---- saving ----
@@ -410,26 +466,29 @@ void MvScreenRecorder::saveVideo(const QUrl &url)
         failSave(QStringLiteral("Save failed, please check your storage and try again."), false);
         return;
     }
-    if (workFileSize() >= storage.bytesAvailable()) {
+    if (fileSize(m_workFile) >= storage.bytesAvailable()) {
         qWarning() << "[FAIL] Indicated storge not enough";
         failSave(tr(SaveFailed), true);
         return;
     }
+    // The copy ends with this recording's file, whichever run ends meanwhile.
+    const QString recording = m_workFile;
     auto *process = new QProcess;
     process->setProcessChannelMode(QProcess::MergedChannels);
-    connect(process, &QProcess::finished, this, [this, process, url](int exitCode, QProcess::ExitStatus status) {
-        onSaveFinished(process, url, exitCode, status);
-    });
-    connect(process, &QProcess::errorOccurred, this, [this, process, url](QProcess::ProcessError error) {
+    connect(process, &QProcess::finished, this,
+            [this, process, url, recording](int exitCode, QProcess::ExitStatus status) {
+                onSaveFinished(process, url, recording, exitCode, status);
+            });
+    connect(process, &QProcess::errorOccurred, this, [this, process, url, recording](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            onSaveFinished(process, url, -1, QProcess::CrashExit);
+            onSaveFinished(process, url, recording, -1, QProcess::CrashExit);
     });
-    const QStringList arguments = MvCaptureBackend::saveArguments(m_workFile, target, m_launchedAudio.isValid());
+    const QStringList arguments = MvCaptureBackend::saveArguments(m_workFile, target, m_workFileHasAudio);
     qDebug() << "save recording:" << arguments;
     process->start(MvCaptureBackend::program(), arguments, QIODevice::ReadOnly);
 }
 
-void MvScreenRecorder::onSaveFinished(QProcess *process, const QUrl &url, int exitCode,
+void MvScreenRecorder::onSaveFinished(QProcess *process, const QUrl &url, const QString &recording, int exitCode,
                                       QProcess::ExitStatus exitStatus)
 {
     qDebug() << "on ffmpeg copy file" << exitCode << "reason:" << process->errorString();
@@ -443,7 +502,9 @@ void MvScreenRecorder::onSaveFinished(QProcess *process, const QUrl &url, int ex
         failSave(tr(SaveFailed), true);
         return;
     }
-    QFile::remove(m_workFile);
+    QFile::remove(recording);
+    if (recording == m_workFile)
+        m_workFileOffered = false;
     Q_EMIT saveFinished(url);
 }
 

@@ -22,6 +22,12 @@ class QMediaDevices;
 // ending or crashing by itself) a non-empty work file is offered for saving: it is deleted only
 // after a successful save.
 //
+// One ffmpeg runs at a time. A start() while the previous ffmpeg still finishes its file sets
+// both flags at once and launches when that run has ended: the end is the previous run's own (its
+// recording is offered, its failures reported), and it neither clears the flags of the run that
+// waits nor says that one stopped. A recording offered and not yet saved is never overwritten:
+// the next run writes "temp-2.mkv" instead of "temp.mkv" (and back).
+//
 // The stream key is a credential: every argument list and ffmpeg line that goes to the log
 // shows "***" in its place.
 class MvScreenRecorder : public QObject
@@ -61,7 +67,8 @@ public:
     QString liveStreamUrl() const;
     void setLiveStreamUrl(const QString &url);
 
-    // Absolute path of the work file the capture writes.
+    // Absolute path of the recording that hasVideo() and saveVideo() look at: the one last
+    // offered for saving, else the file the next capture writes.
     QString workFile() const;
 
     Q_INVOKABLE void start();
@@ -69,6 +76,9 @@ public:
     Q_INVOKABLE void saveVideo(const QUrl &url);
     Q_INVOKABLE void refreshDevicesInfo();
     Q_INVOKABLE bool hasVideo() const;
+    // The folder the save dialog proposes: "Mirvale" in the user's movies folder, created when
+    // missing (a dialog cannot open in a folder that does not exist).
+    Q_INVOKABLE QUrl recordingsFolder() const;
 
 Q_SIGNALS:
     void isRecordingChanged();
@@ -89,19 +99,22 @@ private:
     void checkRemovedAudioInput();
     void chooseFallbackAudioInput();
     void launchCapture();
+    void launchWaitingStart();
+    QString nextRunFile() const;
     bool canLaunch(QString *reason) const;
     void failLaunch(const QString &reason);
     void onCaptureOutput();
     void onRecordFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void onCaptureError(QProcess::ProcessError error);
-    void offerOrRemoveWorkFile();
+    void offerOrRemoveRunFile();
     void escalateStop();
-    void onSaveFinished(QProcess *process, const QUrl &url, int exitCode, QProcess::ExitStatus exitStatus);
+    void onSaveFinished(QProcess *process, const QUrl &url, const QString &recording, int exitCode,
+                        QProcess::ExitStatus exitStatus);
     void failSave(const QString &reason, bool storageFull);
     void logRedacted(const QString &what, const QString &text) const;
     QString redacted(const QString &text) const;
     bool launchedAudioInputPresent() const;
-    qint64 workFileSize() const;
+    static qint64 fileSize(const QString &file);
     void setRecording(bool recording);
     void setBusy(bool busy);
 
@@ -116,13 +129,22 @@ private:
     QString m_liveStreamUrl;
     bool m_isRecording = false;
     QDir m_tempDir;
+    // The recording saveVideo() copies, whether it has sound, and whether it was offered and is
+    // not saved yet (then no capture may write it).
     QString m_workFile;
+    bool m_workFileHasAudio = false;
+    bool m_workFileOffered = false;
     bool m_isBusy = false;
 
-    // The audio source and key the running capture was launched with (the properties may
-    // change while it runs).
+    // The run of the capture process: what it was launched with (the properties may change
+    // while it runs), the file it writes, and whether stop() asked it to end.
+    Type m_runType = Record;
+    QString m_runFile;
     MvCaptureBackend::AudioSource m_launchedAudio;
     QString m_launchedKey;
+    bool m_stopRequested = false;
+    // start() came while the previous ffmpeg was still ending: launch once it has ended.
+    bool m_startWaiting = false;
     // The last few hundred bytes ffmpeg printed: a text searched for may arrive split over
     // two reads.
     QByteArray m_outputTail;

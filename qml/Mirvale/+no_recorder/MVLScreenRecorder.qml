@@ -36,4 +36,9 @@ QtObject {
     function hasVideo() {
         return false
     }
+
+    // Nothing is ever recorded here, so no folder is made for it.
+    function recordingsFolder() {
+        return ""
+    }
 }

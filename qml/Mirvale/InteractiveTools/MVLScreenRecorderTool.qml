@@ -87,8 +87,7 @@ MVLToolDialog {
     function askForFile() {
         _saveDialog.folder = Mirvale.lastFolder.toString() !== ""
                 ? Mirvale.lastFolder
-                : MVLContext.urlFolderResolved(
-                      Platform.StandardPaths.writableLocation(Platform.StandardPaths.MoviesLocation), "Mirvale")
+                : _recorder.recordingsFolder()
         _saveDialog.openProposing(MVLContext.urlFolderResolved(_saveDialog.folder, Rules.recordFileName(startDate)))
     }
 

@@ -7,9 +7,12 @@
 #include "TestSupport.h"
 #include "XEnvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -376,6 +379,31 @@ private Q_SLOTS:
         recorder.stop();
     }
 
+    // A start that waits for the previous ffmpeg to end is called off by stop(): once that
+    // ffmpeg has ended (here terminated, deaf to "q"), its recording is offered and nothing
+    // else is launched.
+    void stopCallsOffAWaitingStart()
+    {
+        useMode("deaf");
+        MvScreenRecorder recorder;
+        recorder.setAudioInput(QStringLiteral("audio-not-assigned"));
+        QSignalSpy aboutToSave(&recorder, &MvScreenRecorder::aboutToSave);
+        QVERIFY(startCapture(recorder));
+        recorder.stop();
+        recorder.start();
+        QVERIFY(recorder.isRecording());
+        QVERIFY(recorder.isBusy());
+        recorder.stop();
+        QVERIFY(!recorder.isRecording());
+        QVERIFY(!recorder.isBusy());
+        QFile::remove(argsFile());
+        QVERIFY(aboutToSave.wait(20000));
+        QTest::qWait(500);
+        QVERIFY(!QFile::exists(argsFile()));
+        QVERIFY(!recorder.isRecording());
+        QCOMPARE(TestSupport::readBytes(recorder.workFile()), QByteArray("frames"));
+    }
+
     // A stream address that is no RTMP server never reaches ffmpeg as an output file.
     void streamToANonRtmpAddressIsRefused_data()
     {
@@ -446,6 +474,39 @@ private Q_SLOTS:
     }
 
     // ---- saving ----
+
+    // The save dialog opens in "Mirvale" of the movies folder: made when missing, left as it
+    // is when there.
+    void recordingsFolderExists_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("missing") << false;
+        QTest::newRow("already there") << true;
+    }
+
+    void recordingsFolderExists()
+    {
+        QFETCH(bool, existing);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+        QVERIFY2(movies.startsWith(home.path()), qPrintable(movies));
+        const QString folder = QDir(movies).absoluteFilePath(QStringLiteral("Mirvale"));
+        const QString earlier = folder + QStringLiteral("/lesson.mkv");
+        if (existing) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(TestSupport::writeBytes(earlier, "frames"));
+        }
+        QVERIFY(QFileInfo::exists(folder) == existing);
+
+        MvScreenRecorder recorder;
+        QCOMPARE(recorder.recordingsFolder(), QUrl::fromLocalFile(folder));
+        QVERIFY(QFileInfo(folder).isDir());
+        if (existing)
+            QCOMPARE(TestSupport::readBytes(earlier), QByteArray("frames"));
+    }
 
     void saveEndings_data()
     {

@@ -59,6 +59,18 @@ QJsonArray probeStreams(const QString &file)
     return QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
 }
 
+// Seconds of a media file as ffprobe reports them; 0 when it cannot read the file.
+double probeDuration(const QString &file)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                            QStringLiteral("csv=p=0"), file});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        return 0;
+    return probe.readAllStandardOutput().trimmed().toDouble();
+}
+
 QJsonArray streamsOfType(const QJsonArray &streams, const QString &type)
 {
     QJsonArray found;
@@ -215,6 +227,57 @@ private Q_SLOTS:
                  QStringLiteral("Audio recording device is removed. Recording failed."));
         QCOMPARE(recorder.audioInput(), recorder.audioDevices().value(0).toString());
         QCOMPARE(streamsOfType(probeStreams(file), QStringLiteral("video")).size(), 1);
+    }
+
+    // A start while ffmpeg still finishes the previous recording: that end is the previous
+    // run's (its recording is offered whole), the new run keeps both flags until its own ffmpeg
+    // captures, records into a file of its own, and both recordings save as video.
+    void startWhileThePreviousRecordingEnds()
+    {
+        MvScreenRecorder recorder;
+        recorder.setAudioInput(MvScreenRecorder::noAudioInput());
+        QSignalSpy aboutToSave(&recorder, &MvScreenRecorder::aboutToSave);
+        QSignalSpy stopped(&recorder, &MvScreenRecorder::recordStopped);
+        QSignalSpy errors(&recorder, &MvScreenRecorder::errorOccurred);
+        QVERIFY(startCapture(recorder));
+        QTest::qWait(2500);
+        recorder.stop();
+        recorder.start();
+        QVERIFY(recorder.isRecording());
+        QVERIFY(recorder.isBusy());
+        QCOMPARE(aboutToSave.count(), 0);  // the first ffmpeg is still writing
+
+        // Busy changes once more only, when the second ffmpeg captures.
+        QSignalSpy busyChanges(&recorder, &MvScreenRecorder::isBusyChanged);
+        QVERIFY(aboutToSave.wait(20000));
+        const QString first = recorder.workFile();
+        QVERIFY(recorder.isRecording());
+        QCOMPARE(stopped.count(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return !recorder.isBusy(); }, 30000));
+        QCOMPARE(busyChanges.count(), 1);
+        QVERIFY(recorder.isRecording());
+
+        // The first recording is saved while the second runs.
+        QSignalSpy saved(&recorder, &MvScreenRecorder::saveFinished);
+        const QString firstCopy = m_files.filePath(QStringLiteral("first.mkv"));
+        recorder.saveVideo(QUrl::fromLocalFile(firstCopy));
+        QVERIFY(saved.wait(30000));
+        QTest::qWait(2500);
+        recorder.stop();
+        QVERIFY(aboutToSave.wait(20000));
+        QVERIFY(recorder.workFile() != first);
+        const QString secondCopy = m_files.filePath(QStringLiteral("second.mkv"));
+        recorder.saveVideo(QUrl::fromLocalFile(secondCopy));
+        QVERIFY(saved.wait(30000));
+
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(stopped.count(), 2);
+        for (const QString &copy : {firstCopy, secondCopy}) {
+            QCOMPARE(streamsOfType(probeStreams(copy), QStringLiteral("video")).size(), 1);
+            const double seconds = probeDuration(copy);
+            QVERIFY2(seconds > 0.5, qPrintable(QStringLiteral("%1: %2 s").arg(copy).arg(seconds)));
+        }
+        QVERIFY(!recorder.hasVideo());
     }
 
     // The server records the stream under the key's name; the key never reaches the log.
