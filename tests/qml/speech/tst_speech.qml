@@ -13,15 +13,24 @@ Item {
     width: 1280
     height: 800
 
+    Component {
+        id: _viewComponent
+        MVLTextToSpeechView {}
+    }
+
     TestCase {
         id: _test
 
         name: "Speech"
         when: windowShown
 
-        // The holder the editor makes its engine with.
+        // The holder the editor makes its engine with (a type of the program's own module).
+        property Component holderComponent: null
+
         function makeEngine() {
-            const component = Qt.createComponent("qrc:/qml/Mirvale/MVLSpeechHolder.qml")
+            if (!holderComponent)
+                holderComponent = Qt.createComponent("qrc:/qml/Mirvale/MVLSpeechHolder.qml")
+            const component = holderComponent
             compare(component.status, Component.Ready, component.errorString())
             const holder = createTemporaryObject(component, _root)
             verify(holder)
@@ -31,9 +40,7 @@ Item {
         }
 
         function makeView(engine) {
-            const component = Qt.createComponent("qrc:/qml/Mirvale/MVLTextToSpeechView.qml")
-            compare(component.status, Component.Ready, component.errorString())
-            const view = createTemporaryObject(component, _root, { engine: engine })
+            const view = createTemporaryObject(_viewComponent, _root, { engine: engine })
             verify(view)
             view.open()
             tryCompare(view, "opened", true)
@@ -132,13 +139,14 @@ Item {
             const listen = combo(view, "listenButton")
             tryCompare(engine, "state", TextToSpeech.Ready)
             verify(listen.enabled)
-            const states = []
-            engine.stateChanged.connect(state => states.push(state))
+            // Each state with whether the button could be pressed then: a short name may be
+            // spoken before the test looks again.
+            const seen = []
+            engine.stateChanged.connect(state => seen.push([state, listen.enabled]))
             mouseClick(listen)
-            tryCompare(engine, "state", TextToSpeech.Speaking, 10000)
-            verify(!listen.enabled, "no second listen while speaking")
+            tryVerify(() => seen.length >= 2, 20000, "spoken: " + JSON.stringify(seen))
+            compare(seen[0], [TextToSpeech.Speaking, false], "no second listen while speaking")
             tryCompare(engine, "state", TextToSpeech.Ready, 20000)
-            compare(states[0], TextToSpeech.Speaking)
             verify(listen.enabled)
         }
 

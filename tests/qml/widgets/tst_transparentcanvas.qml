@@ -132,6 +132,11 @@ Item {
         // Through the handle itself: the sheet cannot be made smaller than 600 x 350 pixels.
         function test_handleStopsAtTheMinimum() {
             const sheet = openSheet()
+            // Above the minimum first, whatever the interface's scale made of the start size.
+            dragBy(child(sheet, "sheetScaleButton"), 2000, 2000)
+            verify(sheet.largeSize.width > 600 && sheet.largeSize.height > 350)
+            compare(sheet.x + sheet.width, _root.width, "the right edge stops at the canvas's")
+            compare(sheet.y + sheet.height, _root.height, "the bottom edge stops at the canvas's")
             dragBy(child(sheet, "sheetScaleButton"), -2000, -2000)
             compare(sheet.largeSize, Qt.size(600, 350))
             compare(Qt.size(sheet.width, sheet.height), Qt.size(600, 350))
