@@ -57,8 +57,10 @@ PACKAGES=(
   qt6-3d-dev qt6-3d-defaultgeometryloader-plugin qml6-module-qtquick-scene3d
   qml6-module-qt3d-core qml6-module-qt3d-render qml6-module-qt3d-input qml6-module-qt3d-extras
   qml6-module-qt3d-logic qml6-module-qt3d-animation
-  # read-aloud of texts: the QML text-to-speech module with a self-contained voice
+  # read-aloud of texts: the QML text-to-speech module with a self-contained voice, and the
+  # desktop's speech service with the espeak-ng voices of many languages
   qml6-module-qttexttospeech qt6-speech-flite-plugin
+  qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng
   # the spinner wheel's slice and result texts
   fonts-roboto
   # MQTT over WebSocket: the broker the tests and benchmark talk to (started by services.sh with

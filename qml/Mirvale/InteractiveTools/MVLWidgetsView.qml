@@ -236,9 +236,8 @@ Item {
     // ---- the widgets, in their first stacking order ----
 
     // The draw tool (random numbers).
-    MVLToolDialog {
+    MVLInteractiveDrawTool {
         id: _draw
-        isAvailable: false
         dragBounds: _widgets.canvasRect
     }
     MVLStopWatchView {
@@ -306,14 +305,9 @@ Item {
         }
     }
     // The see-through sheet.
-    MVLToolDialog {
+    MVLTransparentCanvas {
         id: _transparentCanvas
-
-        isAvailable: false
         dragBounds: _widgets.canvasRect
-
-        function reset() {
-        }
     }
 
     XMessageDialog {

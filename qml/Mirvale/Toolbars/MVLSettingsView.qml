@@ -14,7 +14,7 @@ Popup {
     // The tools' settings views, opened from their rows.
     readonly property alias handwritingSettings: _handwriting
     readonly property alias ocrSettings: _ocr
-    readonly property Item textToSpeechSettings: _textToSpeech
+    readonly property QtObject textToSpeechSettings: _textToSpeech
     readonly property QtObject liveStreamSettings: _liveStream
     readonly property alias copyrightView: _copyright
     readonly property alias watermarkView: _watermark

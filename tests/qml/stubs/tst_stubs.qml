@@ -161,7 +161,7 @@ TestCase {
 
         const widgets = make(_widgets)
         // Widgets not part of the program yet: the controls that lead to them stay hidden.
-        for (const name of ["draw", "cameraView", "browser", "aiFunction", "transparentCanvas"])
+        for (const name of ["cameraView", "browser", "aiFunction"])
             verify(widgets[name].isAvailable === false, name)
         verify(!widgets.browser.isLargeView)
         verify(!widgets.screenRecorder.isRecording)
@@ -176,10 +176,6 @@ TestCase {
         return [
             { tag: "widgets AI", component: _widgets, name: "MVLWidgetsView.openAIFunction",
               call: (o, cb) => o.openAIFunction(url, Qt.size(16, 16)), answers: [] },
-            { tag: "widgets openDraw", component: _widgets, name: "MVLWidgetsView.openDraw",
-              call: (o, cb) => o.openDraw(), answers: [] },
-            { tag: "widgets openTransparentCanvas", component: _widgets, name: "MVLWidgetsView.openTransparentCanvas",
-              call: (o, cb) => o.openTransparentCanvas(), answers: [] },
             { tag: "widgets openBrowser", component: _widgets, name: "MVLWidgetsView.openBrowser",
               call: (o, cb) => o.openBrowser(), answers: [] },
             { tag: "web page", component: _webView, name: "MVLWebView.goTo",

@@ -194,9 +194,8 @@ Item {
         // Widgets that are not built yet say so and report failure; nothing opens.
         function test_unbuiltWidgetsDoNotOpen() {
             const view = makeView()
-            compare(view.openDraw(), false)
             compare(view.openAIFunction("file:///tmp/a.png", Qt.size(16, 16)), false)
-            verify(!view.draw.visible && !view.aiFunction.visible)
+            verify(!view.aiFunction.visible)
         }
 
         // Closing all tools hides every card, pills included.
