@@ -196,7 +196,8 @@ MVLToolDialog {
                         clip: true
                         cellWidth: width / 3
                         cellHeight: cellWidth
-                        model: _ai.styleNames
+                        // The style pictures are read only where style transfer can use them.
+                        model: _ai.styleTransfer.isAvailable ? _ai.styleNames : []
                         delegate: Item {
                             required property int index
 
@@ -322,7 +323,8 @@ MVLToolDialog {
 
         objectName: "aiWeakComputer"
         contentText: qsTr("The computer's computing power is insufficient to perform this action.")
-        anchors.centerIn: Overlay.overlay
+        parent: _ai.parent
+        anchors.centerIn: parent
         buttonList: [{ title: qsTr("OK"), role: DialogButtonBox.AcceptRole }]
         onAccepted: close()
     }
