@@ -85,6 +85,9 @@ PACKAGES=(
   # (further languages are the packages tesseract-ocr-<code>); the command for its benchmark;
   # the font its tests and benchmark draw their text pictures in
   libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-osd fonts-dejavu-core
+  # image tools: OpenCV's dnn module runs the ONNX networks; the ONNX library writes the tests'
+  # tiny networks
+  libopencv-dnn-dev python3-onnx
 )
 
 # The line icon set of the buttons comes from the npm registry (below). A machine that already

@@ -290,19 +290,10 @@ Item {
         id: _spinnerWheel
         dragBounds: _widgets.canvasRect
     }
-    // The image tools.
-    MVLToolDialog {
+    // The image tools (style transfer, background removal); available where a model is installed.
+    MVLAIFunctionView {
         id: _aiFunction
-
-        property url sourceUrl
-        property size imageSize
-
-        isAvailable: false
-        minimizeEnabled: false
         dragBounds: _widgets.canvasRect
-
-        function resetPage() {
-        }
     }
     // The see-through sheet.
     MVLTransparentCanvas {
