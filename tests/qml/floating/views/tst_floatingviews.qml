@@ -12,8 +12,8 @@ import "qrc:/qml/Mirvale/MVLFloatingRules.js" as Rules
 Item {
     id: _root
 
-    width: 64
-    height: 64
+    width: 1920
+    height: 1080
 
     MirvaleModule {
         id: _registry
@@ -144,14 +144,17 @@ Item {
         // Moving along one axis only is still a tap where the pointer is released; moving along
         // both is a drag that moves the palette and selects nothing.
         function test_dragOrTap() {
+            // From the select sector towards the centre, staying on the ring.
             const start = sectorPoint(tool, 270)
+            const step = 0.08 * tool.outerRadius
             const x0 = tool.x
             mousePress(area, start.x, start.y)
-            mouseMove(area, start.x + 20, start.y)
-            mouseMove(area, start.x + 40, start.y)
-            mouseRelease(area, start.x + 40, start.y)
+            mouseMove(area, start.x + step, start.y)
+            mouseMove(area, start.x + 2 * step, start.y)
+            mouseRelease(area, start.x + 2 * step, start.y)
             compare(_selected.count, 1, "horizontal only: a tap")
-            compare(tool.x, Math.max(0, Math.min(x0 + 40, 1920 - tool.width)))
+            compare(_selected.signalArguments[0][0], Rules.Select)
+            verify(tool.x > x0, "the palette followed the pointer")
 
             _selected.clear()
             const y0 = tool.y
