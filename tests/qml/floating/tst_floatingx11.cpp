@@ -1,4 +1,5 @@
 #include "FileDialogDriver.h"
+#include "KelboContext.h"
 #include "MvFloatingDesktop.h"
 #include "TestAppContext.h"
 
@@ -93,6 +94,18 @@ public:
     }
 
     Q_INVOKABLE bool answerFileDialog(const QUrl &url) const { return FileDialogDriver::answer(url.toLocalFile()); }
+
+    // Makes `window` the program's window, as the program does with its root window, so that
+    // going full screen and back acts on it; null lets it go again.
+    Q_INVOKABLE bool adoptWindow(QObject *window) const
+    {
+        auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+        KelboContext *context = KelboContext::instance();
+        if (!context || (window && !quickWindow))
+            return false;
+        context->setWindow(quickWindow);
+        return true;
+    }
 
 private:
     bool xdotool(const QStringList &arguments) const

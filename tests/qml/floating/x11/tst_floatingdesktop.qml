@@ -102,6 +102,7 @@ Item {
             compare(component.status, Component.Ready, component.errorString())
             main = component.createObject(null, { showsSplash: false, workspaceSource: Qt.resolvedUrl("DeskWorkspace.qml") })
             verify(main)
+            verify(desktop.adoptWindow(main))
             main.showFullScreen()
             tryVerify(() => main.visible && main.active !== undefined)
             waitForRendering(main.contentItem)
@@ -111,6 +112,7 @@ Item {
             if (!main)
                 return
             Mirvale.isFloating = false
+            desktop.adoptWindow(null)
             main.release()
             main.destroy()
             Mirvale.editor = null
@@ -128,7 +130,9 @@ Item {
             wait(500)
             fuzzyCompare(tool.x + tool.width, 1280 * 0.97917, 2)
             fuzzyCompare(tool.y, 720 * 0.03704, 2)
-            const centre = Qt.point(Math.round(tool.x + tool.width / 2), Math.round(tool.y + tool.height / 2))
+            // On the centre button's white, beside its icon.
+            const centre = Qt.point(Math.round(tool.x + tool.width / 2),
+                                    Math.round(tool.y + tool.height / 2 + 0.7 * tool.innerRadius))
             tryVerify(() => near(desktop.pixel(centre.x, centre.y), "#ffffff", 0.05), 3000,
                       "the palette's white centre is above the other window")
             tryVerify(() => near(desktop.pixel(Math.round(tool.x) + 3, Math.round(tool.y) + 3), "#2040e0", 0.05), 3000,
