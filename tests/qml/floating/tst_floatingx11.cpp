@@ -139,7 +139,7 @@ public Q_SLOTS:
         start(m_compositor, QStringLiteral("xcompmgr"), {});
         // Both announce themselves on the root window a moment after they start.
         MvFloatingDesktop desktop;
-        QTest::qWaitFor([&] { return desktop.missingSupport().isEmpty(); }, 10000);
+        (void)QTest::qWaitFor([&] { return desktop.missingSupport().isEmpty(); }, 10000);
         m_missing = desktop.missingSupport();
         if (!m_missing.isEmpty())
             qWarning().noquote() << "[SKIP] the floating desktop is not ready:" << m_missing;

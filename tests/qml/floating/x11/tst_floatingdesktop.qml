@@ -95,6 +95,8 @@ Item {
                 skip("the floating tool needs a window manager and a compositor: " + desktop.missing)
             _other.show()
             waitForRendering(_other.contentItem)
+            tryVerify(() => near(desktop.pixel(700, 300), "#2040e0", 0.05), 5000,
+                      "the other window is on the screen")
             Mirvale.module = _registry
             Mirvale.editor = _editor
             Mirvale.usingFloatingTool = true
@@ -135,7 +137,8 @@ Item {
                                     Math.round(tool.y + tool.height / 2 + 0.7 * tool.innerRadius))
             tryVerify(() => near(desktop.pixel(centre.x, centre.y), "#ffffff", 0.05), 3000,
                       "the palette's white centre is above the other window")
-            tryVerify(() => near(desktop.pixel(Math.round(tool.x) + 3, Math.round(tool.y) + 3), "#2040e0", 0.05), 3000,
+            const corner = Qt.point(Math.round(tool.x) + 3, Math.round(tool.y) + 3)
+            tryVerify(() => near(desktop.pixel(corner.x, corner.y), "#2040e0", 0.05), 3000,
                       "the other window shows through the palette's transparent corner")
 
             // A pen tap brings the drawing overlay; a stroke drawn over the other window is on
