@@ -28,8 +28,9 @@ PACKAGES=(
   xdg-utils
   # image helpers: JPEG decoded shrunk while reading (libjpeg-turbo)
   libjpeg62-turbo-dev
-  # running the window without a display; a compositor for the transparent screen capture
-  xvfb xauth xcompmgr
+  # running the window without a display; a compositor for the transparent screen capture and
+  # the floating tool, and a window manager that keeps the floating tool on top
+  xvfb xauth xcompmgr openbox
   # rendering tests: OpenGL through Mesa on the virtual X server
   libgl1-mesa-dri
   # every locale, so that number texts are tested under a comma-decimal desktop

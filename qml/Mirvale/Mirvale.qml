@@ -39,9 +39,9 @@ QtObject {
     property int exportQuality: MVLContext.setting("exportQuality", 0)  // FHD
     readonly property real exportFactor: 2 / Math.max(MVLStyle.uiScaleFactor, 0.01)
     property bool drawAuxiliaryLine: MVLContext.setting("drawAuxiliaryLine", true)
-    // Whether the floating tool (MVLFloatingWorkspace) is part of the program; its setting is
-    // hidden until it is.
-    readonly property bool isFloatingToolAvailable: false
+    // Whether the floating tool (MVLFloatingWorkspace) can be offered: its windows need X11. Its
+    // setting is hidden elsewhere; a missing window manager or compositor is found on entry.
+    readonly property bool isFloatingToolAvailable: MVLFloatingDesktop.isX11
     // The device may not offer the floating tool at all; the user's choice counts only where it does.
     property bool usingFloatingTool: MVLContext.envDeviceChoice("using.floating-tool", true)
                                      && MVLContext.setting("usingFloatingTool", false)

@@ -423,8 +423,9 @@ private Q_SLOTS:
     }
 
     // Floating hides the window only once the floating tool has opened: the program's own
-    // floating workspace is not built yet and opens nothing, so the window is minimised instead
-    // and the program can still be reached. Its setting is not offered meanwhile.
+    // floating workspace opens nothing without X11, a window manager and a compositor (here
+    // offscreen), so the window is minimised instead and the program can still be reached. Its
+    // setting is not offered off X11.
     void floatingHidesOnlyForAnOpenTool_data()
     {
         QTest::addColumn<QUrl>("floating");
