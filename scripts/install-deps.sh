@@ -60,7 +60,7 @@ PACKAGES=(
   qml6-module-qt3d-logic qml6-module-qt3d-animation
   # read-aloud of texts: the QML text-to-speech module with a self-contained voice, and the
   # desktop's speech service with the espeak-ng voices of many languages
-  qml6-module-qttexttospeech qt6-speech-flite-plugin
+  qml6-module-qttexttospeech qt6-speech-flite-plugin qt6-speech-dev
   qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng
   # the spinner wheel's slice and result texts
   fonts-roboto
