@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Mirvale
 import Mirvale.InteractiveTools
+import Mirvale.Multimedia
 
 // The camera window over a clip played into its picture as a camera would deliver it: brightness
 // and zoom steps, rotation, mirror and freeze checked on the picture's pixels against the clip's
@@ -155,17 +156,25 @@ Item {
             return points
         }
 
+        // The window's picture: grabs of nested items are cut from the wrong place, so the whole
+        // window is grabbed and items are found in it by their position.
+        function grabCamera(camera) {
+            return grabImage(_root)
+        }
+
         // The picture's colour where the frame's pixel (x, y) shows.
         function pictureColour(picture, camera, frame, x, y) {
             const rect = camera.contentRect
+            const origin = camera.mapToItem(_root, 0, 0)
             const p = shownAt((x + 0.5) / frame.width, (y + 0.5) / frame.height, camera.orientation, camera.isFlipped)
-            return colourAt(picture, Math.floor(rect.x + p[0] * rect.width), Math.floor(rect.y + p[1] * rect.height))
+            return colourAt(picture, Math.floor(origin.x + rect.x + p[0] * rect.width),
+                            Math.floor(origin.y + rect.y + p[1] * rect.height))
         }
 
         // The frame's steady points that the picture does not show in their colour.
         function misplacedPoints(camera) {
             const frame = grabImage(_frame)
-            const picture = grabImage(camera)
+            const picture = grabCamera(camera)
             const points = steadyPoints(frame)
             verify(points.length > 20, "too few steady points in the clip's frame")
             return points.filter(p => !near(pictureColour(picture, camera, frame, p.x, p.y), p.colour, 48))
@@ -228,7 +237,7 @@ Item {
         function test_brightnessSteps(data) {
             const view = openPlaying()
             const frame = grabImage(_frame)
-            const red = () => pictureColour(grabImage(view.camera), view.camera, frame, data.x, data.y)[0]
+            const red = () => pictureColour(grabCamera(view.camera), view.camera, frame, data.x, data.y)[0]
             verify(data.before(red()), "unexpected colour before: " + red())
             press(view, "cameraBrightnessButton")
             const value = control(view, "cameraBrightnessPopupValue")
@@ -273,7 +282,7 @@ Item {
             const view = openPlaying()
             const frame = grabImage(_frame)
             // A point of the scrolling colour band.
-            const band = () => pictureColour(grabImage(view.camera), view.camera, frame, 160, 195)
+            const band = () => pictureColour(grabCamera(view.camera), view.camera, frame, 160, 195)
             press(view, "cameraFreezeButton")
             tryCompare(view.camera, "isPlaying", false, 5000)
             compare(control(view, "cameraFreezeButton").tipText, "Unfreeze")
