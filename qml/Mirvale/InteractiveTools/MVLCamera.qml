@@ -1,4 +1,6 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
+import Mirvale
 import Mirvale.Multimedia
 
 // A camera's picture and the state of its controls. The picture fills the item keeping its
@@ -30,14 +32,13 @@ Item {
         qsTr("Image is not available! The camera is in use by another application.")
     readonly property string errorString: hasError ? unavailableText : ""
     // The part of the item the picture covers (inside the letterbox bars, within the item).
-    readonly property rect contentRect: _coveredRect(_output.contentRect, zoom, _sideways, width, height)
+    readonly property rect contentRect: _coveredRect(_still.held && _still.hasPicture ? _still.contentRect : _output.contentRect,
+                                                     zoom, _sideways, width, height)
     property Component captureComponent: null
     readonly property QtObject capture: _capture
     readonly property string displayName: _capture ? _capture.displayName : ""
 
     property QtObject _capture: null
-    // The picture kept while the capture is paused: a grab of the output before it stopped.
-    property var _still: null
     readonly property bool _sideways: Math.abs(orientation % 180) === 90
 
     function play() {
@@ -56,20 +57,10 @@ Item {
     function pause(keepPicture) {
         if (!_capture || !_capture.active)
             return
-        const capture = _capture
-        if (keepPicture === false) {
-            capture.stop()
-            return
-        }
-        // The output empties when the capture stops: its picture is taken first.
-        const grabbing = _output.grabToImage(result => {
-            if (_capture !== capture)
-                return
-            _still = result
-            capture.stop()
-        })
-        if (!grabbing)
-            capture.stop()
+        // The output empties when the capture stops: the last frame it received is kept first.
+        if (keepPicture !== false)
+            _still.held = true
+        _capture.stop()
     }
 
     function zoomIn() { zoom = Math.min(maximumZoom, zoom + zoomStep) }
@@ -110,7 +101,7 @@ Item {
         brightness = 0
         zoom = 1
         hasError = false
-        _still = null
+        _still.held = false
         Qt.callLater(play)
     }
 
@@ -120,7 +111,7 @@ Item {
         _capture.stop()
         _capture.destroy()
         _capture = null
-        _still = null
+        _still.held = false
     }
 
     function _failed(code, text) {
@@ -131,7 +122,7 @@ Item {
     onDeviceIdChanged: Qt.callLater(_renew)
     onIsPlayingChanged: {
         if (isPlaying)
-            _still = null
+            _still.held = false
     }
     Component.onCompleted: Qt.callLater(_renew)
     Component.onDestruction: _dropCapture()
@@ -167,11 +158,17 @@ Item {
                 fillMode: MVLMultimedia.PreserveAspectFit
                 brightness: _camera.brightness
             }
-            Image {
+            // The frozen picture: the output's last frame, drawn and brightened as the output.
+            MvVideoStill {
+                id: _still
+
                 anchors.fill: parent
-                visible: _camera._still !== null
-                source: _camera._still ? _camera._still.url : ""
-                cache: false
+                visible: held && hasPicture
+                videoSink: _output.videoSink
+                layer.enabled: _camera.brightness !== 0
+                layer.effect: BrightnessContrast {
+                    brightness: 0.35 * _camera.brightness
+                }
             }
         }
     }
