@@ -305,6 +305,23 @@ Item {
             tryVerify(() => !near(band(), still, 8), 5000, "the picture does not move again")
         }
 
+        // The frozen picture keeps the brightness it had while moving: a point of the blue bar,
+        // whose red and green rise when brightened, unlike the grey behind the picture.
+        function test_freezeKeepsTheBrightness() {
+            const view = openPlaying()
+            const frame = grabImage(_frame)
+            const blue = () => pictureColour(grabCamera(view.camera), view.camera, frame, 140, 30)
+            verify(near(blue(), [0, 0, 255], 40), "unexpected colour before: " + blue())
+            for (let i = 0; i < 5; ++i)
+                view.camera.brighten()
+            tryVerify(() => blue()[0] > 60 && blue()[2] > 215, 5000, "the picture was not brightened: " + blue())
+            const brightened = blue()
+            press(view, "cameraFreezeButton")
+            tryCompare(view.camera, "isPlaying", false, 5000)
+            wait(300)
+            verify(near(blue(), brightened, 24), "the frozen picture is " + blue() + ", not " + brightened)
+        }
+
         // ---- devices ----
 
         function test_deviceChoice() {
