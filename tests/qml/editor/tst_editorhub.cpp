@@ -241,9 +241,11 @@ void EditorHub::camerasFoundOnOpeningAreNoPlug()
     eval(QStringLiteral("MVLMultimedia.availableCameras = [%1, %2]").arg(a, b));
     QCOMPARE(eval(ids).toString(), QStringLiteral("cam-a,cam-b"));
     QTRY_COMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.opened")).toBool(), true);
-    QCOMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.objectName")).toString(),
+    QCOMPARE(eval(QStringLiteral("editor.toolBar.dialogs.shown.objectName")).toString(),
              QStringLiteral("toolBarOpenCameraDialog"));
-    eval(QStringLiteral("editor.toolBar.warningDialog.accepted()"));
+    QCOMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.text")).toString(),
+             QStringLiteral("Do you want to display external camera source?"));
+    eval(QStringLiteral("editor.toolBar.dialogs.shown.accepted()"));
     QTRY_VERIFY(eval(QStringLiteral("editor.interactiveViews.cameraView.visible")).toBool());
     QCOMPARE(eval(QStringLiteral("editor.interactiveViews.cameraView.view.chosenDeviceId")).toString(),
              QStringLiteral("cam-b"));
