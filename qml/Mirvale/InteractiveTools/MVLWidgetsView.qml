@@ -257,17 +257,49 @@ Item {
         id: _scoreBoard
         dragBounds: _widgets.canvasRect
     }
-    // The camera view's adapter: always large, no pill.
-    MVLToolDialog {
+    // The camera view's adapter: always large, no pill; opening hands the remembered device to
+    // the view and puts it in the middle of the screen.
+    Item {
         id: _cameraView
 
         property string deviceId
+        readonly property bool isAvailable: true
+        readonly property bool isLargeView: true
+        readonly property bool isEditView: false
+        property point smallViewPos
+        readonly property size maxSmallSize: Qt.size(0, 0)
+        readonly property alias view: _camera
 
-        isAvailable: false
-        minimizeEnabled: false
-        dragBounds: _widgets.canvasRect
+        signal pressed()
+
+        anchors.fill: parent
+        visible: false
+
+        function open() {
+            _camera.defaultDeviceId = deviceId
+            visible = true
+            _camera.open()
+            _camera.resetPosition()
+        }
+
+        function close() {
+            _camera.close()
+        }
 
         function switchToLargeView() {
+        }
+
+        MVLCameraView {
+            id: _camera
+
+            objectName: "cameraView"
+            editor: _widgets.editor
+            onPressed: _cameraView.pressed()
+            // The view hides itself when closed: the adapter hides with it.
+            onVisibleChanged: {
+                if (!visible)
+                    _cameraView.visible = false
+            }
         }
     }
     // The recorder widget; a stand-in that never records where recording is not available.

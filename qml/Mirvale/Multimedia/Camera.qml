@@ -12,10 +12,16 @@ QM.CaptureSession {
     readonly property int errorCode: _camera.error
     readonly property string errorString: _camera.errorString
     readonly property var devices: MVLMultimedia.availableCameras
+    // Whether there is a camera to open: the one asked for or the default input.
+    readonly property bool hasDevice: MVLMultimedia.deviceIdText(_camera.cameraDevice) !== ""
+
+    // Each failure, also a repeated one that leaves errorCode as it was.
+    signal errorOccurred(int code, string text)
 
     camera: QM.Camera {
         id: _camera
         cameraDevice: _self._deviceFor(_self.deviceId)
+        onErrorOccurred: (error, text) => _self.errorOccurred(error, text)
     }
 
     function start() { _camera.start() }

@@ -220,8 +220,7 @@ void EditorHub::speechEngineAfterTheFrame()
 }
 
 // The cameras the media devices list as they open are the editor's starting list, not a camera
-// plugged in; a later list with one camera more is. The toolbar would ask whether to show it,
-// but the camera widget is not part of the program yet, so nothing is asked.
+// plugged in; a later list with one camera more is, and the toolbar asks whether to show it.
 void EditorHub::camerasFoundOnOpeningAreNoPlug()
 {
     // The real devices are open, so their own first list cannot come in between.
@@ -237,12 +236,21 @@ void EditorHub::camerasFoundOnOpeningAreNoPlug()
     QTest::qWait(50);
     QCOMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.opened")).toBool(), false);
 
-    // Plugged in later.
-    QCOMPARE(eval(QStringLiteral("editor.interactiveViews.cameraView.isAvailable")).toBool(), false);
+    // Plugged in later: the question, whose "OK" shows the camera window on that camera.
+    QCOMPARE(eval(QStringLiteral("editor.interactiveViews.cameraView.isAvailable")).toBool(), true);
     eval(QStringLiteral("MVLMultimedia.availableCameras = [%1, %2]").arg(a, b));
     QCOMPARE(eval(ids).toString(), QStringLiteral("cam-a,cam-b"));
-    QTest::qWait(50);
-    QCOMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.opened")).toBool(), false);
+    QTRY_COMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.opened")).toBool(), true);
+    QCOMPARE(eval(QStringLiteral("editor.toolBar.dialogs.shown.objectName")).toString(),
+             QStringLiteral("toolBarOpenCameraDialog"));
+    QCOMPARE(eval(QStringLiteral("editor.toolBar.warningDialog.text")).toString(),
+             QStringLiteral("Do you want to display external camera source?"));
+    eval(QStringLiteral("editor.toolBar.dialogs.shown.accepted()"));
+    QTRY_VERIFY(eval(QStringLiteral("editor.interactiveViews.cameraView.visible")).toBool());
+    QCOMPARE(eval(QStringLiteral("editor.interactiveViews.cameraView.view.chosenDeviceId")).toString(),
+             QStringLiteral("cam-b"));
+    eval(QStringLiteral("editor.interactiveViews.cameraView.close()"));
+    QTRY_VERIFY(!eval(QStringLiteral("editor.interactiveViews.cameraView.visible")).toBool());
 
     eval(QStringLiteral("editor.toolBar.warningDialog.close()"));
     eval(QStringLiteral("MVLMultimedia.availableCameras ="

@@ -16,10 +16,10 @@
 
 #include <cmath>
 
-// The media wrappers and the audio, video, YouTube and 3D views, with media files made here:
-// a 2 s MP4 clip from ffmpeg's test sources, a WAV tone written below, a damaged clip, a clip
-// outside the temporary folder, 3D model files, and a local page standing in for the video
-// service's player that records every call the view makes.
+// The media wrappers and the audio, video, YouTube, camera and 3D views, with media files made
+// here: a 2 s MP4 clip from ffmpeg's test sources and its first picture, a WAV tone written
+// below, a damaged clip, a clip outside the temporary folder, 3D model files, and a local page
+// standing in for the video service's player that records every call the view makes.
 //
 // Sound goes to a PulseAudio server of the test's own with a null sink, so playback keeps real
 // time on machines without sound hardware.
@@ -158,6 +158,15 @@ function youtube_destroy() { record("youtube_destroy", arguments); }
         if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
             qWarning("[FAIL] ffmpeg could not make the test clip");
         add(QStringLiteral("clip"), clip);
+
+        // The clip's first picture, as the camera view's picture is checked against it.
+        const QString frame = temp + QStringLiteral("/clip-frame.png");
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                      QStringLiteral("-i"), clip, QStringLiteral("-frames:v"), QStringLiteral("1"), frame});
+        if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+            qWarning("[FAIL] ffmpeg could not take the test clip's first picture");
+        add(QStringLiteral("clipFrame"), frame);
 
         const QString outside = m_home.path() + QStringLiteral("/outside.mp4");
         QFile::copy(clip, outside);

@@ -161,7 +161,7 @@ TestCase {
 
         const widgets = make(_widgets)
         // Widgets not part of the program yet: the controls that lead to them stay hidden.
-        for (const name of ["cameraView", "browser", "aiFunction"])
+        for (const name of ["browser", "aiFunction"])
             verify(widgets[name].isAvailable === false, name)
         verify(!widgets.browser.isLargeView)
         verify(!widgets.screenRecorder.isRecording)

@@ -156,7 +156,9 @@ Table importAndToolboxTable()
     const auto add = [&rows](const QString &tag, const Control &control) { rows.append({tag, control}); };
     // Import files: each asks for a file.
     const QString import = QStringLiteral("importButton");
-    add("Import: camera", hidden({import, "import_camera"}));
+    // Shows only where a camera is plugged in.
+    add("Import: camera", shown({import, "import_camera"}, "js:interactiveViews.cameraView.visible", {},
+                                "interactiveViews.cameraView.close()"));
     for (const char *kind : {"image", "doc", "iwb", "video", "audio"})
         add(QStringLiteral("Import: %1").arg(QLatin1String(kind)),
             shown({import, QStringLiteral("import_") + QLatin1String(kind)}, "fileDialog"));

@@ -32,8 +32,11 @@ Item {
         function makeView() {
             const view = createTemporaryObject(_viewComponent, _root)
             verify(view !== null)
-            // Cards of known sizes: the placement rules read these.
+            // Cards of known sizes: the placement rules read these. The camera window is no card:
+            // it keeps its own size and has no pill.
             for (const t of view.tools) {
+                if (t.largeSize === undefined)
+                    continue
                 t.largeSize = Qt.size(600, 400)
                 t.smallSize = Qt.size(230, 64)
                 t.maxSmallSize = Qt.size(230, 64)
