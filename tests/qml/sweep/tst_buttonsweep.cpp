@@ -4,6 +4,7 @@
 #include "MvItemModelList.h"
 #include "MvPageModel.h"
 #include "QmlWarnings.h"
+#include "XEnvironment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -180,6 +182,17 @@ Table importAndToolboxTable()
         add(QStringLiteral("Toolbox: %1").arg(QLatin1String(widget)),
             shown({tools, QLatin1String(widget)}, "change", {}, "closeAllTools()"));
     add("Toolbox: spotlight", shown({tools, "spotlightButton"}, "change", {}, "press:spotlightCloseButton"));
+    // The browser window's bar.
+    const QStringList browser{tools, QStringLiteral("browserButton")};
+    const QString closeBrowser = QStringLiteral("closeAllTools()");
+    add("Browser: minimize", shown(browser + QStringList{"browserMinimizeButton"},
+                                   "js:interactiveViews.browser.visible && !browser.visible", {}, closeBrowser));
+    add("Browser: maximize", shown(browser + QStringList{"browserMaximizeButton"}, "js:browser.isMaximized", {},
+                                   closeBrowser));
+    add("Browser: pen", shown(browser + QStringList{"browserPenButton"}, "js:browser.item.controlBar.mode === 2", {},
+                              closeBrowser));
+    add("Browser: screenshot", shown(browser + QStringList{"browserScreenshotButton"}, "items:1", {}, closeBrowser));
+    add("Browser: close", shown(browser + QStringList{"browserCloseButton"}, "js:!browser.active", {}, closeBrowser));
     return rows;
 }
 
@@ -475,6 +488,8 @@ void ButtonSweep::initTestCase()
     m_imageUrl = QUrl::fromLocalFile(picturePath).toString();
 
     m_app = std::make_unique<AppWindow>(m_home.path());
+    // The browser opens on a page of its own: the sweep reaches no network.
+    XEnvironment::setVar(QStringLiteral("browser.start-page"), QStringLiteral("about:blank"));
     QVERIFY2(m_app->open(QGuiApplication::primaryScreen()->size()), qPrintable(m_app->errorString()));
     m_canvas = eval(QStringLiteral("canvas")).value<MvCanvasView *>();
     QVERIFY(m_canvas);
@@ -1015,5 +1030,14 @@ int ButtonSweep::itemCount() const
     return page ? page->items()->count() : -1;
 }
 
-QTEST_MAIN(ButtonSweep)
+int main(int argc, char **argv)
+{
+    // The browser's web engine shares its graphics context with Qt Quick: set up before the
+    // application, as the program does.
+    QtWebEngineQuick::initialize();
+    QApplication application(argc, argv);
+    ButtonSweep test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_buttonsweep.moc"
