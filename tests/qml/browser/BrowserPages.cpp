@@ -44,7 +44,7 @@ bool BrowserPages::listen()
                                     200, "text/html"));
     LoopbackHttpServer::Response download = LoopbackHttpServer::Response::text(
         QByteArray(4096, 'x'), 200, "application/octet-stream");
-    download.headers.append({"Content-Disposition", "attachment; filename=\"lesson.bin\""});
+    download.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"lesson.bin\"")));
     m_server.setDefaultResponse(QStringLiteral("/lesson.bin"), download);
     return true;
 }
