@@ -407,7 +407,7 @@ QString describe(const QQuickItem *item)
 
 void collectButtons(QQuickItem *root, QList<QQuickItem *> &found)
 {
-    const QList<QQuickItem *> children = root->childItems();
+    const QList<QQuickItem *> children = AppWindow::searchableChildren(root);
     for (QQuickItem *child : children) {
         if (!child->isVisible() || child->opacity() <= 0)
             continue;
@@ -682,7 +682,7 @@ QQuickItem *ButtonSweep::find(const QString &press) const
             QList<QQuickItem *> pending{within ? within : m_app->window()->contentItem()};
             while (!pending.isEmpty() && !found) {
                 QQuickItem *item = pending.takeFirst();
-                for (QQuickItem *child : item->childItems()) {
+                for (QQuickItem *child : AppWindow::searchableChildren(item)) {
                     if (!child->isVisible())
                         continue;
                     if (isOfType(child, type)) {
@@ -770,7 +770,7 @@ QString ButtonSweep::shownState() const
     QList<QQuickItem *> pending{m_app->window()->contentItem()};
     while (!pending.isEmpty()) {
         QQuickItem *item = pending.takeFirst();
-        for (QQuickItem *child : item->childItems()) {
+        for (QQuickItem *child : AppWindow::searchableChildren(item)) {
             if (!child->isVisible() || child->opacity() <= 0 || isOfType(child, QStringLiteral("MVLToolTip")))
                 continue;
             if (!child->objectName().isEmpty())
