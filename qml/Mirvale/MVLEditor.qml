@@ -1333,18 +1333,82 @@ Item {
     }
 
     // ---- 17. web view ----
+    // The browser window: its geometry lives here, its pill in the widgets view. It shows while
+    // the pill is in large view.
     Loader {
         id: _browser
 
+        readonly property size defaultSize: Qt.size(1344 * _editor.unit, 756 * _editor.unit)
+        readonly property size minimumSize: Qt.size(960 * _editor.unit, 540 * _editor.unit)
+        readonly property size maximumSize: Qt.size(_editor.width, _editor.height)
+        readonly property bool isMaximized: width >= maximumSize.width && height >= maximumSize.height
+        readonly property bool reachesLargest: width >= maximumSize.width || height >= maximumSize.height
+        readonly property Item pill: _widgetView.browser
+
         active: false
-        anchors.centerIn: parent
-        width: 1344 * _editor.unit
-        height: 756 * _editor.unit
+        visible: !!pill && pill.isLargeView
+        width: defaultSize.width
+        height: defaultSize.height
         sourceComponent: MVLWebView {
             url: MVLContext.env("browser.start-page", "about:blank")
+            editor: _editor
         }
-        onLoaded: MVLDataCollection.fire(MVLDataCollection.B_TOOLBOX,
-                                         MVLDataCollection.BUILT_IN_BROWSER, "open")
+        onLoaded: {
+            initialize()
+            item.open()
+            MVLDataCollection.fire(MVLDataCollection.B_TOOLBOX, MVLDataCollection.BUILT_IN_BROWSER, "open")
+        }
+        // A smaller screen takes the window down with it.
+        onMaximumSizeChanged: {
+            width = Math.min(width, maximumSize.width)
+            height = Math.min(height, maximumSize.height)
+            x = Math.max(0, Math.min(x, maximumSize.width - width))
+            y = Math.max(0, Math.min(y, maximumSize.height - height))
+        }
+
+        // Large view at the first size, in the middle of the screen.
+        function initialize() {
+            if (pill)
+                pill.switchToLargeView()
+            width = Math.min(defaultSize.width, maximumSize.width)
+            height = Math.min(defaultSize.height, maximumSize.height)
+            x = (_editor.width - width) / 2
+            y = (_editor.height - height) / 2
+        }
+
+        // Large view over the whole screen.
+        function maxmize() {
+            if (pill)
+                pill.switchToLargeView()
+            x = 0
+            y = 0
+            width = maximumSize.width
+            height = maximumSize.height
+        }
+
+        function minimize() {
+            if (pill)
+                pill.switchToSmallView()
+        }
+
+        // Changes the size by (dx, dy), held between the smallest and the largest size.
+        function resize(dx, dy) {
+            width = Math.min(maximumSize.width, Math.max(minimumSize.width, width + dx))
+            height = Math.min(maximumSize.height, Math.max(minimumSize.height, height + dy))
+        }
+
+        function moveBy(dx, dy) {
+            x += dx
+            y += dy
+        }
+
+        // The window's "Close": the browser goes (the pill closes it).
+        function closeWindow() {
+            if (pill)
+                pill.close()
+            else
+                active = false
+        }
     }
 
     // ---- 18. split whiteboard ----

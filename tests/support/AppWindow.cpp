@@ -87,7 +87,7 @@ QVariant AppWindow::eval(const QString &script) const
 
 static QQuickItem *findShown(QQuickItem *root, const QString &name)
 {
-    const QList<QQuickItem *> children = root->childItems();
+    const QList<QQuickItem *> children = AppWindow::searchableChildren(root);
     for (QQuickItem *child : children) {
         if (!child->isVisible())
             continue;
@@ -97,6 +97,13 @@ static QQuickItem *findShown(QQuickItem *root, const QString &name)
             return found;
     }
     return nullptr;
+}
+
+QList<QQuickItem *> AppWindow::searchableChildren(const QQuickItem *item)
+{
+    if (item->inherits("QQuickWebEngineView"))
+        return {};
+    return item->childItems();
 }
 
 QQuickItem *AppWindow::item(const QString &name, QQuickItem *within) const

@@ -45,6 +45,11 @@ public:
     QQuickItem *readyItem(const QString &name, QString *why = nullptr, int timeoutMs = 15000) const;
     // The centre of `item` in window coordinates.
     static QPointF centreOf(const QQuickItem *item);
+    // The children of `item` that a search through the window may visit. A web engine view's
+    // children are left out: they are the engine's own items, compiled without run-time type
+    // information, so any call on them through a QQuickItem pointer fails the undefined
+    // behaviour sanitizer's type check; the page holds nothing a search by name could find.
+    static QList<QQuickItem *> searchableChildren(const QQuickItem *item);
 
     // Mouse input at window coordinates.
     void press(QPointF at);

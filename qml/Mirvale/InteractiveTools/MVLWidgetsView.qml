@@ -312,10 +312,9 @@ Item {
         dragBounds: _widgets.canvasRect
     }
     // The pill of the minimised browser.
-    MVLToolDialog {
+    MVLBrowserPill {
         id: _browser
-        isAvailable: false
-        isLargeView: false
+        editor: _widgets.editor
         dragBounds: _widgets.canvasRect
     }
     MVLSpinnerWheelView {

@@ -11,12 +11,14 @@
 #include "TestAppContext.h"
 #include "XCommandStack.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 // The editor hub as the workspace creates it (the real registry, canvas, stubs of the later
 // components and the transfer helper) in an offscreen window, with a recording coordinator on
@@ -141,9 +143,12 @@ void EditorHub::initTestCase()
                             QString::fromLatin1(kRootMembers)),
              qPrintable(m_harness.errorString()));
     QTest::qWait(50);
-    // The sound system's complaint on machines without one is not the QML's.
+    // The sound system's complaint on machines without one is not the QML's, nor are the web
+    // engine module's own complaints about its value types as it registers them.
     for (const QString &warning : QmlWarnings::instance().take()) {
-        if (!warning.startsWith(QLatin1String("PulseAudioService")))
+        const bool webEngineRegistration = warning.startsWith(QLatin1String("QWebEngine"))
+            && warning.contains(QLatin1String("is neither a QObject, nor default- and copy-constructible"));
+        if (!warning.startsWith(QLatin1String("PulseAudioService")) && !webEngineRegistration)
             m_loadWarnings.append(warning);
     }
     m_window = m_harness.window();
@@ -916,6 +921,15 @@ void EditorHub::pageNavigatorsHideTogether()
     QTRY_VERIFY(!navigator->isVisible());
 }
 
-QTEST_MAIN(EditorHub)
+int main(int argc, char **argv)
+{
+    // The editor holds the browser, whose web engine shares its graphics context with Qt Quick:
+    // set up before the application, as the program does.
+    QtWebEngineQuick::initialize();
+    QApplication application(argc, argv);
+    EditorHub test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_editorhub.moc"

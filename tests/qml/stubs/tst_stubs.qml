@@ -34,7 +34,6 @@ TestCase {
     Component { id: _googleLogin; MVLGoogleLoginView {} }
     Component { id: _splitWhiteboard; MVLSplittedWhiteboard {} }
     Component { id: _spotlight; MVLSpotlightView {} }
-    Component { id: _webView; MVLWebView {} }
 
     // Just enough of an editor for the toolbar's faces.
     Component {
@@ -84,7 +83,6 @@ TestCase {
             { tag: "MVLGoogleLoginView", component: _googleLogin },
             { tag: "MVLSplittedWhiteboard", component: _splitWhiteboard },
             { tag: "MVLSpotlightView", component: _spotlight },
-            { tag: "MVLWebView", component: _webView },
         ]
     }
 
@@ -161,9 +159,10 @@ TestCase {
 
         const widgets = make(_widgets)
         // Widgets not part of the program yet: the controls that lead to them stay hidden.
-        for (const name of ["browser", "aiFunction"])
+        for (const name of ["aiFunction"])
             verify(widgets[name].isAvailable === false, name)
-        verify(!widgets.browser.isLargeView)
+        // No browser is open: its pill stays hidden.
+        verify(!widgets.browser.visible)
         verify(!widgets.screenRecorder.isRecording)
         compare(messageLog.take(), [])
     }
@@ -176,12 +175,6 @@ TestCase {
         return [
             { tag: "widgets AI", component: _widgets, name: "MVLWidgetsView.openAIFunction",
               call: (o, cb) => o.openAIFunction(url, Qt.size(16, 16)), answers: [] },
-            { tag: "widgets openBrowser", component: _widgets, name: "MVLWidgetsView.openBrowser",
-              call: (o, cb) => o.openBrowser(), answers: [] },
-            { tag: "web page", component: _webView, name: "MVLWebView.goTo",
-              call: (o, cb) => o.goTo("example.invalid"), answers: [] },
-            { tag: "web script", component: _webView, name: "MVLWebView.runJavaScript",
-              call: (o, cb) => o.runJavaScript("1 + 1", cb), answers: [[undefined]] },
         ]
     }
 

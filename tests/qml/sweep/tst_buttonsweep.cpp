@@ -4,6 +4,7 @@
 #include "MvItemModelList.h"
 #include "MvPageModel.h"
 #include "QmlWarnings.h"
+#include "XEnvironment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -182,6 +184,17 @@ Table importAndToolboxTable()
         add(QStringLiteral("Toolbox: %1").arg(QLatin1String(widget)),
             shown({tools, QLatin1String(widget)}, "change", {}, "closeAllTools()"));
     add("Toolbox: spotlight", shown({tools, "spotlightButton"}, "change", {}, "press:spotlightCloseButton"));
+    // The browser window's bar.
+    const QStringList browser{tools, QStringLiteral("browserButton")};
+    const QString closeBrowser = QStringLiteral("closeAllTools()");
+    add("Browser: minimize", shown(browser + QStringList{"browserMinimizeButton"},
+                                   "js:interactiveViews.browser.visible && !browser.visible", {}, closeBrowser));
+    add("Browser: maximize", shown(browser + QStringList{"browserMaximizeButton"}, "js:browser.isMaximized", {},
+                                   closeBrowser));
+    add("Browser: pen", shown(browser + QStringList{"browserPenButton"}, "js:browser.item.controlBar.mode === 2", {},
+                              closeBrowser));
+    add("Browser: screenshot", shown(browser + QStringList{"browserScreenshotButton"}, "items:1", {}, closeBrowser));
+    add("Browser: close", shown(browser + QStringList{"browserCloseButton"}, "js:!browser.active", {}, closeBrowser));
     return rows;
 }
 
@@ -400,7 +413,7 @@ QString describe(const QQuickItem *item)
 
 void collectButtons(QQuickItem *root, QList<QQuickItem *> &found)
 {
-    const QList<QQuickItem *> children = root->childItems();
+    const QList<QQuickItem *> children = AppWindow::searchableChildren(root);
     for (QQuickItem *child : children) {
         if (!child->isVisible() || child->opacity() <= 0)
             continue;
@@ -481,6 +494,8 @@ void ButtonSweep::initTestCase()
     m_imageUrl = QUrl::fromLocalFile(picturePath).toString();
 
     m_app = std::make_unique<AppWindow>(m_home.path());
+    // The browser opens on a page of its own: the sweep reaches no network.
+    XEnvironment::setVar(QStringLiteral("browser.start-page"), QStringLiteral("about:blank"));
     QVERIFY2(m_app->open(QGuiApplication::primaryScreen()->size()), qPrintable(m_app->errorString()));
     m_canvas = eval(QStringLiteral("canvas")).value<MvCanvasView *>();
     QVERIFY(m_canvas);
@@ -673,7 +688,7 @@ QQuickItem *ButtonSweep::find(const QString &press) const
             QList<QQuickItem *> pending{within ? within : m_app->window()->contentItem()};
             while (!pending.isEmpty() && !found) {
                 QQuickItem *item = pending.takeFirst();
-                for (QQuickItem *child : item->childItems()) {
+                for (QQuickItem *child : AppWindow::searchableChildren(item)) {
                     if (!child->isVisible())
                         continue;
                     if (isOfType(child, type)) {
@@ -761,7 +776,7 @@ QString ButtonSweep::shownState() const
     QList<QQuickItem *> pending{m_app->window()->contentItem()};
     while (!pending.isEmpty()) {
         QQuickItem *item = pending.takeFirst();
-        for (QQuickItem *child : item->childItems()) {
+        for (QQuickItem *child : AppWindow::searchableChildren(item)) {
             if (!child->isVisible() || child->opacity() <= 0 || isOfType(child, QStringLiteral("MVLToolTip")))
                 continue;
             if (!child->objectName().isEmpty())
@@ -1021,5 +1036,14 @@ int ButtonSweep::itemCount() const
     return page ? page->items()->count() : -1;
 }
 
-QTEST_MAIN(ButtonSweep)
+int main(int argc, char **argv)
+{
+    // The browser's web engine shares its graphics context with Qt Quick: set up before the
+    // application, as the program does.
+    QtWebEngineQuick::initialize();
+    QApplication application(argc, argv);
+    ButtonSweep test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_buttonsweep.moc"

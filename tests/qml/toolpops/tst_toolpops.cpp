@@ -275,7 +275,7 @@ void ToolPops::clearAllOk()
 }
 
 // The toolbox shows a tool only where it works: the stationery, the lesson clocks, the score
-// board, the spinner wheel, the team post and the spotlight always, the scientific calculator when
+// board, the spinner wheel, the team post, the spotlight and the browser always, the scientific calculator when
 // one is installed (here it is); the math input panel and the other classroom widgets not while
 // they are not part of the program.
 void ToolPops::toolboxHidesToolsThatDoNotWorkHere_data()
@@ -285,9 +285,9 @@ void ToolPops::toolboxHidesToolsThatDoNotWorkHere_data()
     for (const char *name : {"rulerButton", "protractorButton", "compassButton", "setSquareButton",
                              "calculatorButton", "scientificCalculatorButton", "scoreboardButton",
                              "spinnerButton", "timerButton", "stopwatchButton", "teamPostButton",
-                             "spotlightButton"})
+                             "spotlightButton", "browserButton"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
-    for (const char *name : {"mathInputButton", "drawButton", "transparentCanvasButton", "browserButton"})
+    for (const char *name : {"mathInputButton", "drawButton", "transparentCanvasButton"})
         QTest::newRow(name) << QString::fromLatin1(name) << false;
 }
 
