@@ -1,5 +1,6 @@
 import QtQuick
 import Mirvale
+import Mirvale.Controls
 import "MVLFloatingRules.js" as Rules
 
 // The floating tool's pen and highlighter pop-up: four widths, five preset colours and up to
@@ -191,12 +192,13 @@ Rectangle {
                     border.width: isAdd || _pop.customColorSelectIndex[_pop.mode] === index ? 3 * _pop._unit : 0
                     border.color: isAdd ? "#e5e5e5" : "#4a6ee4"
 
-                    Text {
+                    MVLIconImage {
                         anchors.centerIn: parent
+                        width: 28 * _pop._unit
+                        height: width
                         visible: parent.isAdd
-                        text: "+"
-                        font.pixelSize: 28 * _pop._unit
-                        color: "#595959"
+                        pictureName: "button/control/add"
+                        look: "select"
                     }
                     MouseArea {
                         anchors.fill: parent

@@ -268,11 +268,12 @@ MVLToolDialog {
                             _draw.floorNumber = value
                         }
                     }
-                    Text {
+                    // The dash between the range's two ends.
+                    Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "-"
+                        width: 18 * _draw.unit
+                        height: 3 * _draw.unit
                         color: "#333333"
-                        font.pixelSize: 36 * _draw.unit
                     }
                     MVLNumberSelector {
                         objectName: "ceilSelector"

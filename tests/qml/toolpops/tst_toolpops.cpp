@@ -285,9 +285,10 @@ void ToolPops::toolboxHidesToolsThatDoNotWorkHere_data()
     for (const char *name : {"rulerButton", "protractorButton", "compassButton", "setSquareButton",
                              "calculatorButton", "scientificCalculatorButton", "scoreboardButton",
                              "spinnerButton", "timerButton", "stopwatchButton", "teamPostButton",
-                             "spotlightButton", "browserButton"})
+                             "spotlightButton", "browserButton", "drawButton",
+                             "transparentCanvasButton"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
-    for (const char *name : {"mathInputButton", "drawButton", "transparentCanvasButton"})
+    for (const char *name : {"mathInputButton"})
         QTest::newRow(name) << QString::fromLatin1(name) << false;
 }
 
