@@ -57,6 +57,8 @@ PACKAGES=(
   qt6-3d-dev qt6-3d-defaultgeometryloader-plugin qml6-module-qtquick-scene3d
   qml6-module-qt3d-core qml6-module-qt3d-render qml6-module-qt3d-input qml6-module-qt3d-extras
   qml6-module-qt3d-logic qml6-module-qt3d-animation
+  # 3D model files read by assimp; its command writes the 3D library's FBX files at build time
+  libassimp-dev assimp-utils
   # read-aloud of texts: the QML text-to-speech module with a self-contained voice
   qml6-module-qttexttospeech qt6-speech-flite-plugin
   # the spinner wheel's slice and result texts
