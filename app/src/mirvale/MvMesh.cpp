@@ -270,6 +270,16 @@ MvMesh::MvMesh(QObject *parent)
 
 MvMesh::~MvMesh() = default;
 
+Qt3DCore::QEntity *MvMesh::rootEntity() const
+{
+    return m_rootEntity;
+}
+
+Qt3DCore::QTransform *MvMesh::rootTransform() const
+{
+    return m_rootTransform;
+}
+
 void MvMesh::setSource(const QString &source)
 {
     if (m_source == source)

@@ -82,7 +82,7 @@ public:
 
     QString source() const { return m_source; }
     void setSource(const QString &source);
-    Qt3DCore::QEntity *rootEntity() const { return m_rootEntity; }
+    Qt3DCore::QEntity *rootEntity() const;
     void setRootEntity(Qt3DCore::QEntity *entity);
     QVector2D pressPoint() const { return m_pressPoint; }
     void setPressPoint(const QVector2D &point);
@@ -105,7 +105,7 @@ public:
     QVector3D boundsMin() const { return m_boundsMin; }
     QVector3D boundsMax() const { return m_boundsMax; }
     // The transform of the entity made for the file's root node in the last load, or null.
-    Qt3DCore::QTransform *rootTransform() const { return m_rootTransform; }
+    Qt3DCore::QTransform *rootTransform() const;
     QString modelFolder() const { return m_modelFolder; }
 
     // The picture of an embedded texture: a compressed file (height 0) decoded by its own
