@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git mold
+  build-essential cmake ninja-build ccache pkg-config git mold lld-15
   # Qt 6 libraries and tools
   qt6-base-dev qt6-base-private-dev qt6-base-dev-tools
   qt6-declarative-dev qt6-declarative-private-dev qt6-declarative-dev-tools
