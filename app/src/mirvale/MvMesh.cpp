@@ -497,9 +497,13 @@ QImage MvMesh::findTexture(Build &build, const QString &path)
     if (path.startsWith(u'*') || path.startsWith(u'.')) {
         const QImage image = path.startsWith(u'*') ? embeddedByNumber(build.scene, path)
                                                    : embeddedByName(build.scene, path);
-        if (image.isNull())
-            qDebug("-----no embed image");
-        return image;
+        if (!image.isNull())
+            return image;
+        qDebug("-----no embed image");
+        // "./name" and "*n" name embedded pictures only; "../name" is also a path, whose file
+        // name is then looked for inside the model's folder below.
+        if (!path.startsWith(QLatin1String("..")))
+            return image;
     }
     const QString relative = QString(path).replace(u'\\', u'/');
     const QString name = QUrl(relative).fileName();

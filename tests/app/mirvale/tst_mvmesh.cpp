@@ -302,24 +302,31 @@ private Q_SLOTS:
             geometry.append(b, 4);
         }
         geometry.append("\x00\x00\x01\x00\x02\x00", 6);
-        const QByteArray gltf = R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, 1, 2]}],
-  "nodes": [{"mesh": 0}, {"mesh": 1, "translation": [2, 0, 0]}, {"mesh": 2, "translation": [4, 0, 0]}],
-  "meshes": [
-    {"primitives": [{"attributes": {"POSITION": 0, "TEXCOORD_0": 1}, "indices": 2, "material": 0}]},
-    {"primitives": [{"attributes": {"POSITION": 0, "TEXCOORD_0": 1}, "indices": 2, "material": 1}]},
-    {"primitives": [{"attributes": {"POSITION": 0, "TEXCOORD_0": 1}, "indices": 2, "material": 2}]}],
-  "materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}},
-                {"pbrMetallicRoughness": {"baseColorTexture": {"index": 1}}},
-                {"pbrMetallicRoughness": {"baseColorTexture": {"index": 2}}}],
-  "textures": [{"source": 0}, {"source": 1}, {"source": 2}],
-  "images": [{"uri": "data:image/png;base64,)" + pictureAsPng(plainPicture(red)).toBase64() + R"(", "name": "wood.jpg"},
-             {"uri": "*2"}, {"uri": "./wood.jpg"}],
-  "buffers": [{"uri": "data:application/octet-stream;base64,)" + geometry.toBase64() + R"(", "byteLength": 66}],
-  "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 24},
-                  {"buffer": 0, "byteOffset": 60, "byteLength": 6}],
-  "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
-                {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC2"},
-                {"bufferView": 2, "componentType": 5123, "count": 3, "type": "SCALAR"}]})";
+        const QByteArray gltf =
+            QByteArray("{\"asset\": {\"version\": \"2.0\"}, \"scene\": 0, \"scenes\": [{\"nodes\": [0, 1, 2]}],"
+                       " \"nodes\": [{\"mesh\": 0}, {\"mesh\": 1, \"translation\": [2, 0, 0]},"
+                       " {\"mesh\": 2, \"translation\": [4, 0, 0]}],"
+                       " \"meshes\": ["
+                       "{\"primitives\": [{\"attributes\": {\"POSITION\": 0, \"TEXCOORD_0\": 1}, \"indices\": 2, \"material\": 0}]},"
+                       " {\"primitives\": [{\"attributes\": {\"POSITION\": 0, \"TEXCOORD_0\": 1}, \"indices\": 2, \"material\": 1}]},"
+                       " {\"primitives\": [{\"attributes\": {\"POSITION\": 0, \"TEXCOORD_0\": 1}, \"indices\": 2, \"material\": 2}]}],"
+                       " \"materials\": [{\"pbrMetallicRoughness\": {\"baseColorTexture\": {\"index\": 0}}},"
+                       " {\"pbrMetallicRoughness\": {\"baseColorTexture\": {\"index\": 1}}},"
+                       " {\"pbrMetallicRoughness\": {\"baseColorTexture\": {\"index\": 2}}}],"
+                       " \"textures\": [{\"source\": 0}, {\"source\": 1}, {\"source\": 2}],"
+                       " \"images\": [{\"uri\": \"data:image/png;base64,")
+            + pictureAsPng(plainPicture(red)).toBase64()
+            + "\", \"name\": \"wood.jpg\"}, {\"uri\": \"*2\"}, {\"uri\": \"./wood.jpg\"}],"
+              " \"buffers\": [{\"uri\": \"data:application/octet-stream;base64,"
+            + geometry.toBase64()
+            + "\", \"byteLength\": 66}],"
+              " \"bufferViews\": [{\"buffer\": 0, \"byteOffset\": 0, \"byteLength\": 36},"
+              " {\"buffer\": 0, \"byteOffset\": 36, \"byteLength\": 24},"
+              " {\"buffer\": 0, \"byteOffset\": 60, \"byteLength\": 6}],"
+              " \"accessors\": [{\"bufferView\": 0, \"componentType\": 5126, \"count\": 3, \"type\": \"VEC3\","
+              " \"min\": [0, 0, 0], \"max\": [1, 1, 0]},"
+              " {\"bufferView\": 1, \"componentType\": 5126, \"count\": 3, \"type\": \"VEC2\"},"
+              " {\"bufferView\": 2, \"componentType\": 5123, \"count\": 3, \"type\": \"SCALAR\"}]}";
         QVERIFY(write("model/scene.gltf", gltf));
         LogCapture log;
         MeshScene scene;
@@ -507,7 +514,9 @@ private Q_SLOTS:
         QVERIFY(std::abs(moved.y()) < 1e-3f);
         QVERIFY(std::abs(moved.length() - start.length()) < 1e-3f * start.length());
         const QQuaternion cameraTurn = scene.camera->transform()->rotation();
-        QVERIFY(qFuzzyCompare(scene.mesh.rotations(), cameraTurn));
+        // q and -q are the same turn: the camera's transform may hold either.
+        const float alignment = std::abs(QQuaternion::dotProduct(scene.mesh.rotations().normalized(), cameraTurn.normalized()));
+        QVERIFY2(alignment > 1 - 1e-4f, qPrintable(QStringLiteral("rotations differ from the camera's turn: %1").arg(alignment)));
         QVERIFY(!scene.mesh.rotations().isIdentity());
     }
 
@@ -519,7 +528,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("listed");
         QTest::addColumn<QString>("warning");
 
-        QTest::newRow("not among the item's files") << "cube.obj" << cubeObj() << false << "not among the item's files";
+        QTest::newRow("not among the item's files") << "cube.obj" << cubeObj() << false << "is not among the item's files";
         QTest::newRow("points only") << "points.obj" << QByteArray("v 0 0 0\nv 1 0 0\nv 0 1 0\n") << true
                                      << "could not be read";
         QTest::newRow("not a model") << "model.fbx" << QByteArray("Kaydara FBX Binary  \0", 21) << true
