@@ -58,6 +58,8 @@ PACKAGES=(
   qt6-3d-dev qt6-3d-defaultgeometryloader-plugin qml6-module-qtquick-scene3d
   qml6-module-qt3d-core qml6-module-qt3d-render qml6-module-qt3d-input qml6-module-qt3d-extras
   qml6-module-qt3d-logic qml6-module-qt3d-animation
+  # 3D model files read by assimp; its command writes the 3D library's FBX files at build time
+  libassimp-dev assimp-utils
   # read-aloud of texts: the QML text-to-speech module with a self-contained voice, and the
   # desktop's speech service with the espeak-ng voices of many languages
   qml6-module-qttexttospeech qt6-speech-flite-plugin qt6-speech-dev

@@ -1,241 +1,58 @@
 #include "MvMesh.h"
 
-#include <Qt3DCore/QEntity>
-#include <Qt3DCore/QTransform>
-#include <Qt3DExtras/QPhongMaterial>
-#include <Qt3DRender/QCamera>
-#include <Qt3DRender/QMesh>
+#include "MvContext.h"
+#include "MvMeshFileSystem.h"
+#include "MvPaintedTextureImage.h"
+#include "MvSafePath.h"
 
-#include <QDataStream>
-#include <QFile>
+#include <Qt3DCore/QAttribute>
+#include <Qt3DCore/QBuffer>
+#include <Qt3DCore/QEntity>
+#include <Qt3DCore/QGeometry>
+#include <Qt3DCore/QTransform>
+#include <Qt3DExtras/QDiffuseMapMaterial>
+#include <Qt3DLogic/QFrameAction>
+#include <Qt3DRender/QCamera>
+#include <Qt3DRender/QGeometryRenderer>
+#include <Qt3DRender/QTexture>
+
+#include <assimp/Importer.hpp>
+#include <assimp/material.h>
+#include <assimp/scene.h>
+
 #include <QFileInfo>
-#include <QTextStream>
+#include <QImage>
+#include <QMatrix4x4>
+#include <QTimer>
 #include <QtMath>
 
+#include <cfloat>
 #include <cmath>
-#include <limits>
+#include <cstring>
+#include <memory>
+
+static_assert(sizeof(aiVector3D) == 3 * sizeof(float), "vertex data is copied as packed floats");
+
+// What one load carries through the node walk.
+struct MvMesh::Build
+{
+    const aiScene *scene = nullptr;
+};
 
 namespace {
 
-struct BoundsBuilder
+using Qt3DCore::QAttribute;
+
+// A model file is given as a file URL; plain local paths are taken as they are.
+QString meshLocalPath(const QString &filePath)
 {
-    MvMesh::Bounds bounds;
-    bool any = false;
-
-    void add(double x, double y, double z)
-    {
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-            return;
-        const QVector3D p{float(x), float(y), float(z)};
-        if (!any) {
-            bounds.min = bounds.max = p;
-            any = true;
-            return;
-        }
-        bounds.min = QVector3D(qMin(bounds.min.x(), p.x()), qMin(bounds.min.y(), p.y()),
-                               qMin(bounds.min.z(), p.z()));
-        bounds.max = QVector3D(qMax(bounds.max.x(), p.x()), qMax(bounds.max.y(), p.y()),
-                               qMax(bounds.max.z(), p.z()));
-    }
-
-    MvMesh::Bounds result() const
-    {
-        MvMesh::Bounds out = bounds;
-        if (!any)
-            out.faces = 0;
-        return out;
-    }
-};
-
-MvMesh::Bounds measureObj(QFile &file)
-{
-    BoundsBuilder builder;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine(64 * 1024).trimmed();
-        if (line.startsWith("v ") || line.startsWith("v\t")) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() >= 4) {
-                bool okX = false, okY = false, okZ = false;
-                const double x = parts[1].toDouble(&okX), y = parts[2].toDouble(&okY),
-                             z = parts[3].toDouble(&okZ);
-                if (okX && okY && okZ)
-                    builder.add(x, y, z);
-            }
-        } else if (line.startsWith("f ") || line.startsWith("f\t")) {
-            if (line.simplified().split(' ').size() >= 4)
-                ++builder.bounds.faces;
-        }
-    }
-    return builder.result();
+    const QUrl url(filePath);
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    return url.scheme().isEmpty() ? filePath : QString();
 }
 
-MvMesh::Bounds measureAsciiStl(QFile &file)
-{
-    BoundsBuilder builder;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine(64 * 1024).simplified();
-        if (line.startsWith("vertex ")) {
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() >= 4)
-                builder.add(parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble());
-        } else if (line.startsWith("endfacet")) {
-            ++builder.bounds.faces;
-        }
-    }
-    return builder.result();
-}
-
-MvMesh::Bounds measureBinaryStl(QFile &file)
-{
-    BoundsBuilder builder;
-    file.seek(80);
-    QDataStream in(&file);
-    in.setByteOrder(QDataStream::LittleEndian);
-    in.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    quint32 count = 0;
-    in >> count;
-    // The header's count must match the file's length, or the file is not binary STL.
-    if (file.size() != 84 + qint64(count) * 50)
-        return {};
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        float v[12];
-        for (float &f : v)
-            in >> f;
-        quint16 attributes = 0;
-        in >> attributes;
-        for (int k = 1; k < 4; ++k)
-            builder.add(v[k * 3], v[k * 3 + 1], v[k * 3 + 2]);
-    }
-    builder.bounds.faces = count;
-    return builder.result();
-}
-
-MvMesh::Bounds measureStl(QFile &file)
-{
-    const QByteArray head = file.peek(512);
-    // ASCII files start with "solid" and carry "facet" soon after; binary headers may also start
-    // with "solid", so the binary length check decides for those.
-    if (head.startsWith("solid") && head.contains("facet"))
-        return measureAsciiStl(file);
-    return measureBinaryStl(file);
-}
-
-int plyTypeSize(const QByteArray &type)
-{
-    if (type == "char" || type == "uchar" || type == "int8" || type == "uint8")
-        return 1;
-    if (type == "short" || type == "ushort" || type == "int16" || type == "uint16")
-        return 2;
-    if (type == "int" || type == "uint" || type == "float" || type == "int32" || type == "uint32"
-        || type == "float32")
-        return 4;
-    if (type == "double" || type == "float64")
-        return 8;
-    return 0;
-}
-
-double readPlyValue(QDataStream &in, const QByteArray &type)
-{
-    switch (plyTypeSize(type)) {
-    case 1: { quint8 v = 0; in >> v; return type.startsWith('u') ? v : double(qint8(v)); }
-    case 2: { quint16 v = 0; in >> v; return type.startsWith('u') ? v : double(qint16(v)); }
-    case 4:
-        if (type.startsWith("float")) {
-            in.setFloatingPointPrecision(QDataStream::SinglePrecision);
-            float v = 0; in >> v; return v;
-        } else {
-            quint32 v = 0; in >> v; return type.startsWith('u') ? v : double(qint32(v));
-        }
-    case 8: {
-        in.setFloatingPointPrecision(QDataStream::DoublePrecision);
-        double v = 0; in >> v; return v;
-    }
-    default:
-        return 0;
-    }
-}
-
-MvMesh::Bounds measurePly(QFile &file)
-{
-    if (file.readLine(64).trimmed() != "ply")
-        return {};
-    QByteArray format;
-    qint64 vertices = 0, faces = 0;
-    QList<QByteArray> vertexTypes;
-    QList<QByteArray> vertexNames;
-    bool inVertex = false;
-    for (int lines = 0; lines < 1000 && !file.atEnd(); ++lines) {
-        const QList<QByteArray> parts = file.readLine(4096).simplified().split(' ');
-        if (parts.isEmpty())
-            continue;
-        if (parts[0] == "end_header")
-            break;
-        if (parts[0] == "format" && parts.size() > 1) {
-            format = parts[1];
-        } else if (parts[0] == "element" && parts.size() > 2) {
-            inVertex = parts[1] == "vertex";
-            if (inVertex)
-                vertices = parts[2].toLongLong();
-            else if (parts[1] == "face")
-                faces = parts[2].toLongLong();
-        } else if (parts[0] == "property" && inVertex && parts.size() > 2) {
-            if (parts[1] == "list")
-                return {};
-            vertexTypes.append(parts[1]);
-            vertexNames.append(parts[2]);
-        }
-    }
-    const int ix = int(vertexNames.indexOf("x")), iy = int(vertexNames.indexOf("y")),
-              iz = int(vertexNames.indexOf("z"));
-    if (vertices <= 0 || faces <= 0 || ix < 0 || iy < 0 || iz < 0)
-        return {};
-    // Every vertex takes at least a byte: a larger count than the file can hold is a lie.
-    if (vertices > file.size())
-        return {};
-    BoundsBuilder builder;
-    if (format == "ascii") {
-        for (qint64 i = 0; i < vertices && !file.atEnd(); ++i) {
-            const QList<QByteArray> values = file.readLine(4096).simplified().split(' ');
-            if (values.size() < vertexNames.size())
-                return {};
-            builder.add(values[ix].toDouble(), values[iy].toDouble(), values[iz].toDouble());
-        }
-    } else if (format == "binary_little_endian" || format == "binary_big_endian") {
-        QDataStream in(&file);
-        in.setByteOrder(format == "binary_little_endian" ? QDataStream::LittleEndian
-                                                         : QDataStream::BigEndian);
-        for (qint64 i = 0; i < vertices && in.status() == QDataStream::Ok; ++i) {
-            double xyz[3] = {0, 0, 0};
-            for (int p = 0; p < vertexTypes.size(); ++p) {
-                if (plyTypeSize(vertexTypes[p]) == 0)
-                    return {};
-                const double v = readPlyValue(in, vertexTypes[p]);
-                if (p == ix) xyz[0] = v;
-                if (p == iy) xyz[1] = v;
-                if (p == iz) xyz[2] = v;
-            }
-            builder.add(xyz[0], xyz[1], xyz[2]);
-        }
-        if (in.status() != QDataStream::Ok)
-            return {};
-    } else {
-        return {};
-    }
-    builder.bounds.faces = faces;
-    return builder.result();
-}
-
-QString localPath(const QVariant &path)
-{
-    if (path.metaType().id() == QMetaType::QUrl)
-        return path.toUrl().isLocalFile() ? path.toUrl().toLocalFile() : QString();
-    const QString text = path.toString();
-    if (text.startsWith(u"file:"))
-        return QUrl(text).toLocalFile();
-    return text;
-}
-
-bool listsFile(const QList<QUrl> &assets, const QString &filePath)
+bool meshListedAmong(const QList<QUrl> &assets, const QString &filePath)
 {
     const QString canonical = QFileInfo(filePath).canonicalFilePath();
     for (const QUrl &asset : assets) {
@@ -245,16 +62,246 @@ bool listsFile(const QList<QUrl> &assets, const QString &filePath)
     return false;
 }
 
+MvContext *meshContext()
+{
+    return qobject_cast<MvContext *>(KelboContext::instance());
+}
+
+// The platform's access to files the user chose: nothing on this platform, but every read of
+// them stays between a start and a stop.
+void accessMeshFiles(const QList<QUrl> &urls, bool start)
+{
+    MvContext *context = meshContext();
+    if (!context)
+        return;
+    for (const QUrl &url : urls) {
+        if (start)
+            context->startAccessingSecurityScopedResource(url);
+        else
+            context->stopAccessingSecurityScopedResource(url);
+    }
+}
+
+qint64 meshTriangleCount(const aiScene *scene)
+{
+    qint64 triangles = 0;
+    for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
+        const aiMesh *mesh = scene->mMeshes[i];
+        if (mesh && mesh->mNumVertices > 0)
+            triangles += mesh->mNumFaces;
+    }
+    return triangles;
+}
+
+QMatrix4x4 aiToMatrix(const aiMatrix4x4 &m)
+{
+    return QMatrix4x4(m.a1, m.a2, m.a3, m.a4, m.b1, m.b2, m.b3, m.b4, m.c1, m.c2, m.c3, m.c4,
+                      m.d1, m.d2, m.d3, m.d4);
+}
+
+QVector3D aiToVector(const aiVector3D &v)
+{
+    return {v.x, v.y, v.z};
+}
+
+QVector3D boxMin(const QVector3D &a, const QVector3D &b)
+{
+    return {qMin(a.x(), b.x()), qMin(a.y(), b.y()), qMin(a.z(), b.z())};
+}
+
+QVector3D boxMax(const QVector3D &a, const QVector3D &b)
+{
+    return {qMax(a.x(), b.x()), qMax(a.y(), b.y()), qMax(a.z(), b.z())};
+}
+
+bool isFiniteVector(const QVector3D &v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+// A float vertex attribute of three components, packed in its own buffer.
+QAttribute *addVectorAttribute(Qt3DCore::QGeometry *geometry, const QString &name, const QByteArray &data,
+                       unsigned count)
+{
+    auto *attribute = new QAttribute(geometry);
+    auto *buffer = new Qt3DCore::QBuffer(attribute);
+    buffer->setData(data);
+    attribute->setName(name);
+    attribute->setAttributeType(QAttribute::VertexAttribute);
+    attribute->setVertexBaseType(QAttribute::Float);
+    attribute->setVertexSize(3);
+    attribute->setByteOffset(0);
+    attribute->setByteStride(3 * sizeof(float));
+    attribute->setCount(count);
+    attribute->setBuffer(buffer);
+    geometry->addAttribute(attribute);
+    return attribute;
+}
+
+QByteArray packVectors(const aiVector3D *vectors, unsigned count)
+{
+    QByteArray data(qsizetype(count) * 3 * qsizetype(sizeof(float)), Qt::Uninitialized);
+    std::memcpy(data.data(), vectors, size_t(data.size()));
+    return data;
+}
+
+// Tangents made orthogonal to the normal (Gram-Schmidt) and turned to agree with the
+// bitangent's side.
+QByteArray packTangents(const aiMesh *mesh)
+{
+    const unsigned count = mesh->mNumVertices;
+    QByteArray data(qsizetype(count) * 3 * qsizetype(sizeof(float)), Qt::Uninitialized);
+    auto *out = reinterpret_cast<float *>(data.data());
+    for (unsigned i = 0; i < count; ++i) {
+        const QVector3D n = mesh->mNormals ? aiToVector(mesh->mNormals[i]) : QVector3D(0, 0, 1);
+        const QVector3D tangent = aiToVector(mesh->mTangents[i]);
+        QVector3D t = (tangent - n * QVector3D::dotProduct(n, tangent)).normalized();
+        if (QVector3D::dotProduct(QVector3D::crossProduct(t, n), aiToVector(mesh->mBitangents[i])) < 0)
+            t = -t;
+        out[3 * i] = t.x();
+        out[3 * i + 1] = t.y();
+        out[3 * i + 2] = t.z();
+    }
+    return data;
+}
+
+// Channel 0 as (u, 1 - v, w).
+QByteArray packTextureCoordinates(const aiMesh *mesh)
+{
+    const unsigned count = mesh->mNumVertices;
+    QByteArray data(qsizetype(count) * 3 * qsizetype(sizeof(float)), Qt::Uninitialized);
+    auto *out = reinterpret_cast<float *>(data.data());
+    const aiVector3D *uv = mesh->mTextureCoords[0];
+    for (unsigned i = 0; i < count; ++i) {
+        out[3 * i] = uv[i].x;
+        out[3 * i + 1] = 1.0f - uv[i].y;
+        out[3 * i + 2] = uv[i].z;
+    }
+    return data;
+}
+
+// Coordinates projected onto the mesh's own x-y box. An axis along which the mesh has no
+// extent (a flat mesh seen edge-on) gives 0 rather than 0 / 0.
+QByteArray packPlanarCoordinates(const aiMesh *mesh)
+{
+    const unsigned count = mesh->mNumVertices;
+    float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX;
+    for (unsigned i = 0; i < count; ++i) {
+        minX = qMin(minX, mesh->mVertices[i].x);
+        maxX = qMax(maxX, mesh->mVertices[i].x);
+        minY = qMin(minY, mesh->mVertices[i].y);
+        maxY = qMax(maxY, mesh->mVertices[i].y);
+    }
+    const float width = maxX - minX, height = maxY - minY;
+    QByteArray data(qsizetype(count) * 3 * qsizetype(sizeof(float)), Qt::Uninitialized);
+    auto *out = reinterpret_cast<float *>(data.data());
+    for (unsigned i = 0; i < count; ++i) {
+        const float u = width > 0 ? (mesh->mVertices[i].x - minX) / width : 0.0f;
+        const float v = height > 0 ? (mesh->mVertices[i].y - minY) / height : 0.0f;
+        out[3 * i] = u;
+        out[3 * i + 1] = 1.0f - v;
+        out[3 * i + 2] = 0.0f;
+    }
+    return data;
+}
+
+// The first three indices of every triangle. Faces that are not triangles, or that name a
+// vertex the mesh does not have, are left out: the renderer would read past the vertices.
+QByteArray packIndices(const aiMesh *mesh, unsigned *count)
+{
+    QByteArray data(qsizetype(mesh->mNumFaces) * 3 * qsizetype(sizeof(quint32)), Qt::Uninitialized);
+    auto *out = reinterpret_cast<quint32 *>(data.data());
+    unsigned written = 0;
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+        const aiFace &face = mesh->mFaces[f];
+        if (face.mNumIndices < 3 || face.mIndices[0] >= mesh->mNumVertices
+            || face.mIndices[1] >= mesh->mNumVertices || face.mIndices[2] >= mesh->mNumVertices)
+            continue;
+        out[written++] = face.mIndices[0];
+        out[written++] = face.mIndices[1];
+        out[written++] = face.mIndices[2];
+    }
+    data.truncate(qsizetype(written) * qsizetype(sizeof(quint32)));
+    *count = written;
+    return data;
+}
+
+void applyDiffuseTexture(Qt3DExtras::QDiffuseMapMaterial *material, const QImage &image)
+{
+    auto *texture = new Qt3DRender::QTexture2D(material);
+    auto *painted = new MvPaintedTextureImage(image.mirrored(false, true));
+    painted->setSize(image.size());
+    texture->addTextureImage(painted);
+    material->setDiffuse(texture);
+    texture->wrapMode()->setX(Qt3DRender::QTextureWrapMode::Repeat);
+    texture->wrapMode()->setY(Qt3DRender::QTextureWrapMode::Repeat);
+    texture->wrapMode()->setZ(Qt3DRender::QTextureWrapMode::Repeat);
+    texture->setMinificationFilter(Qt3DRender::QAbstractTexture::LinearMipMapLinear);
+    texture->setMagnificationFilter(Qt3DRender::QAbstractTexture::Linear);
+    painted->update();
+}
+
+// A material's diffuse colour: the importers' stock greys (0.6 and 0.8) stand for "no colour
+// given" and draw white.
+QColor meshDiffuseColour(const aiColor4D &c)
+{
+    const bool stockGrey = (c.r == 0.6f && c.g == 0.6f && c.b == 0.6f)
+                           || (c.r == 0.8f && c.g == 0.8f && c.b == 0.8f);
+    if (stockGrey)
+        return Qt::white;
+    const auto channel = [](float value) { return qBound(0, int(value * 255), 255); };
+    return QColor(channel(c.r), channel(c.g), channel(c.b), 255);
+}
+
+QString textureFileName(const QString &path)
+{
+    const qsizetype cut = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(cut + 1);
+}
+
 } // namespace
 
 MvMesh::MvMesh(QObject *parent)
     : QObject(parent)
+    , m_boundsMin(FLT_MAX, FLT_MAX, FLT_MAX)
+    , m_boundsMax(-FLT_MAX, -FLT_MAX, -FLT_MAX)
 {
 }
 
+MvMesh::~MvMesh() = default;
+
 Qt3DCore::QEntity *MvMesh::rootEntity() const
 {
-    return m_root;
+    return m_rootEntity;
+}
+
+Qt3DCore::QTransform *MvMesh::rootTransform() const
+{
+    return m_rootTransform;
+}
+
+void MvMesh::setSource(const QString &source)
+{
+    if (m_source == source)
+        return;
+    m_source = source;
+    emit sourceChanged(m_source);
+}
+
+void MvMesh::setRootEntity(Qt3DCore::QEntity *entity)
+{
+    if (m_rootEntity == entity)
+        return;
+    m_rootEntity = entity;
+    emit rootEntityChanged();
+}
+
+void MvMesh::setPressPoint(const QVector2D &point)
+{
+    if (m_pressPoint == point)
+        return;
+    m_pressPoint = point;
+    emit pressPointChanged();
 }
 
 void MvMesh::setRotations(const QQuaternion &rotations)
@@ -266,136 +313,334 @@ void MvMesh::setRotations(const QQuaternion &rotations)
     emit rotationsChanged();
 }
 
-void MvMesh::setPressPoint(const QPointF &point)
+void MvMesh::setLoaded(bool loaded)
 {
-    if (m_pressPoint == point)
+    if (m_loaded == loaded)
         return;
-    m_pressPoint = point;
-    emit pressPointChanged();
+    m_loaded = loaded;
+    emit isLoadedChanged();
 }
 
-MvMesh::Bounds MvMesh::measure(const QString &filePath)
+int MvMesh::loadModelFromFile(Qt3DCore::QEntity *rootEntity, Qt3DRender::QCamera *camera,
+                              const QString &filePath, const QList<QUrl> &assets)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString suffix = QFileInfo(filePath).suffix().toLower();
-    if (suffix == u"obj")
-        return measureObj(file);
-    if (suffix == u"stl")
-        return measureStl(file);
-    if (suffix == u"ply")
-        return measurePly(file);
-    return {};
-}
-
-int MvMesh::loadModelFromFile(Qt3DCore::QEntity *entity, Qt3DRender::QCamera *camera,
-                              const QVariant &path, const QList<QUrl> &assets)
-{
-    const QString filePath = localPath(path);
-    const QString suffix = QFileInfo(filePath).suffix().toLower();
-    if (suffix != u"obj" && suffix != u"ply" && suffix != u"stl") {
-        qInfo() << "[SKIP] 3D format not supported yet:" << suffix;
-        return Unsupported;
-    }
-    if (!entity || !camera) {
+    if (!rootEntity || !camera) {
         qWarning("[FAIL] 3D model: no scene to load into");
         return Failed;
     }
-    const QFileInfo info(filePath);
+    const QFileInfo info(meshLocalPath(filePath));
     if (!info.isFile() || !info.isReadable() || info.size() > MaxFileSize) {
         qWarning() << "[FAIL] 3D model unreadable or too large:" << info.fileName();
         return Failed;
     }
-    if (!listsFile(assets, filePath)) {
+    if (!meshListedAmong(assets, info.filePath())) {
         qWarning() << "[FAIL] 3D model is not among the item's files:" << info.fileName();
         return Failed;
     }
-    const Bounds bounds = measure(filePath);
-    if (!bounds.isValid()) {
+
+    m_filePath = filePath;
+    setLoaded(false);
+    Assimp::Importer importer;
+    importer.SetPropertyInteger("PP_SBP_REMOVE", 3);
+    importer.SetPropertyInteger("PP_SLM_TRIANGLE_LIMIT", 10000);
+    importer.SetPropertyInteger("PP_FD_REMOVE", 1);
+    importer.SetPropertyInteger("PP_RVC_FLAGS", 872);
+    importer.SetIOHandler(new MvMeshFileSystem(info.absolutePath(), MaxFileSize));
+    accessMeshFiles(assets, true);
+    const aiScene *scene = importer.ReadFile(info.absoluteFilePath().toStdString(), ImportFlags);
+    accessMeshFiles(assets, false);
+    if (!scene || scene->mFlags == AI_SCENE_FLAGS_INCOMPLETE || !scene->mRootNode) {
+        qDebug().noquote() << "Error:Model::loadModel, description: "
+                                  + QString::fromUtf8(importer.GetErrorString());
+        qWarning() << "[FAIL] 3D model could not be read:" << info.fileName();
+        return Failed;
+    }
+    if (meshTriangleCount(scene) == 0) {
         qWarning() << "[FAIL] 3D model holds no faces:" << info.fileName();
         return Failed;
     }
 
-    delete m_root;
-    m_root = new Qt3DCore::QEntity(entity);
-    m_mesh = new Qt3DRender::QMesh(m_root);
-    connect(m_mesh, &Qt3DRender::QMesh::statusChanged, this, &MvMesh::onMeshStatus);
-    m_mesh->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
-    auto *material = new Qt3DExtras::QPhongMaterial(m_root);
-    material->setAmbient(QColor(90, 90, 90));
-    material->setDiffuse(QColor(200, 200, 200));
-    m_root->addComponent(m_mesh);
-    m_root->addComponent(material);
-    m_root->addComponent(new Qt3DCore::QTransform(m_root));
+    m_modelFolder = info.absolutePath();
+    if (scene->mNumAnimations > 0) {
+        const aiAnimation *animation = scene->mAnimations[0];
+        qDebug() << "animation" << animation->mDuration << animation->mTicksPerSecond
+                 << QString::fromUtf8(animation->mName.C_Str());
+    }
+    if (scene->mNumMaterials > 0)
+        qDebug() << "material" << QString::fromUtf8(scene->mMaterials[0]->GetName().C_Str());
+    if (scene->mNumMeshes > 0)
+        qDebug() << "mesh" << QString::fromUtf8(scene->mMeshes[0]->mName.C_Str());
 
-    m_camera = camera;
-    m_center = (bounds.min + bounds.max) / 2;
-    const float diagonal = (bounds.max - bounds.min).length();
-    m_distance = qMax(1e-3f, diagonal * 0.55f / float(std::tan(M_PI / 8)));
-    placeCamera();
-
-    m_source = QUrl::fromLocalFile(info.absoluteFilePath());
-    m_loaded = false;
-    emit rootEntityChanged();
-    emit sourceChanged();
-    emit isLoadedChanged();
+    // Each load frames its own model.
+    m_boundsMin = QVector3D(FLT_MAX, FLT_MAX, FLT_MAX);
+    m_boundsMax = QVector3D(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    m_rootTransform = nullptr;
+    auto *model = new Qt3DCore::QEntity(rootEntity);
+    model->addComponent(new Qt3DCore::QTransform(model));
+    Build build;
+    build.scene = scene;
+    walkNode(build, scene->mRootNode, QMatrix4x4(), model);
+    if (!isFiniteVector(m_boundsMin) || !isFiniteVector(m_boundsMax) || m_boundsMin.x() > m_boundsMax.x()) {
+        // Nothing drawable was reached, or the vertices are not numbers: nothing to frame.
+        delete model;
+        m_rootTransform = nullptr;
+        qWarning() << "[FAIL] 3D model holds no faces:" << info.fileName();
+        return Failed;
+    }
+    fitCamera(camera);
+    watchFirstFrame(rootEntity);
     return Loaded;
 }
 
-QQuaternion MvMesh::arcballRotation(const QPointF &from, const QPointF &to, const QSizeF &size)
+void MvMesh::walkNode(Build &build, const aiNode *node, const QMatrix4x4 &parentMatrix,
+                      Qt3DCore::QEntity *parentEntity)
 {
-    if (size.width() <= 0 || size.height() <= 0 || from == to)
-        return {};
-    const auto onBall = [&size](const QPointF &p) {
-        QVector3D v(float(2 * p.x() / size.width() - 1), float(1 - 2 * p.y() / size.height()), 0);
-        const float d = v.x() * v.x() + v.y() * v.y();
-        if (d <= 1)
-            v.setZ(std::sqrt(1 - d));
-        else
-            v.normalize();
-        return v;
-    };
-    const QVector3D a = onBall(from), b = onBall(to);
-    const QVector3D axis = QVector3D::crossProduct(a, b);
-    if (axis.lengthSquared() < 1e-12f)
-        return {};
-    const float angle = qRadiansToDegrees(std::acos(qBound(-1.0f, QVector3D::dotProduct(a, b), 1.0f)));
-    return QQuaternion::fromAxisAndAngle(axis.normalized(), angle);
-}
+    auto *entity = new Qt3DCore::QEntity(parentEntity);
+    entity->setObjectName(QString::fromUtf8(node->mName.C_Str()));
+    const QMatrix4x4 local = aiToMatrix(node->mTransformation);
+    auto *transform = new Qt3DCore::QTransform(entity);
+    transform->setMatrix(local);
+    entity->addComponent(transform);
+    if (node == build.scene->mRootNode)
+        m_rootTransform = transform;
+    const QMatrix4x4 accumulated = parentMatrix * local;
 
-QQuaternion MvMesh::createRotation(const QPointF &lastPoint, const QPointF &point,
-                                   const QSizeF &size, Qt3DRender::QCamera *camera)
-{
-    if (camera)
-        m_camera = camera;
-    const QQuaternion turn = arcballRotation(lastPoint, point, size);
-    if (!turn.isIdentity()) {
-        // Turning the model one way is turning the camera about it the other way.
-        setRotations((m_rotations * turn.inverted()).normalized());
+    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+        if (node->mMeshes[i] >= build.scene->mNumMeshes)
+            continue;
+        const aiMesh *mesh = build.scene->mMeshes[node->mMeshes[i]];
+        auto *meshEntity = new Qt3DCore::QEntity(entity);
+        // Only the two stored corners, mapped: the box of a turned mesh may come out smaller
+        // than the mesh, which the camera's margin covers.
+        const QVector3D a = accumulated.map(aiToVector(mesh->mAABB.mMin));
+        const QVector3D b = accumulated.map(aiToVector(mesh->mAABB.mMax));
+        m_boundsMin = boxMin(m_boundsMin, boxMin(a, b));
+        m_boundsMax = boxMax(m_boundsMax, boxMax(a, b));
+        buildMesh(build, mesh, meshEntity);
     }
-    return m_rotations;
+    for (unsigned i = 0; i < node->mNumChildren; ++i)
+        walkNode(build, node->mChildren[i], accumulated, entity);
 }
 
+void MvMesh::buildMesh(Build &build, const aiMesh *mesh, Qt3DCore::QEntity *entity)
+{
+    auto *geometry = new Qt3DCore::QGeometry(entity);
+    auto *renderer = new Qt3DRender::QGeometryRenderer(entity);
+    renderer->setGeometry(geometry);
+    renderer->setPrimitiveType(Qt3DRender::QGeometryRenderer::Triangles);
+
+    const unsigned count = mesh->mNumVertices;
+    if (mesh->HasNormals())
+        addVectorAttribute(geometry, QAttribute::defaultNormalAttributeName(), packVectors(mesh->mNormals, count), count);
+    if (mesh->HasTangentsAndBitangents()) {
+        addVectorAttribute(geometry, QAttribute::defaultTangentAttributeName(), packTangents(mesh), count);
+        addVectorAttribute(geometry, QStringLiteral("vertexBitangent"), packVectors(mesh->mBitangents, count), count);
+    }
+    if (mesh->HasTextureCoords(0)) {
+        addVectorAttribute(geometry, QAttribute::defaultTextureCoordinateAttributeName(),
+                   packTextureCoordinates(mesh), count);
+    } else {
+        qDebug("no vt");
+        addVectorAttribute(geometry, QAttribute::defaultTextureCoordinateAttributeName(),
+                   packPlanarCoordinates(mesh), count);
+    }
+    QAttribute *positions = addVectorAttribute(geometry, QAttribute::defaultPositionAttributeName(),
+                                       packVectors(mesh->mVertices, count), count);
+    geometry->setBoundingVolumePositionAttribute(positions);
+
+    unsigned indexCount = 0;
+    auto *indices = new QAttribute(geometry);
+    auto *indexBuffer = new Qt3DCore::QBuffer(indices);
+    indexBuffer->setData(packIndices(mesh, &indexCount));
+    indices->setAttributeType(QAttribute::IndexAttribute);
+    indices->setVertexBaseType(QAttribute::UnsignedInt);
+    indices->setVertexSize(1);
+    indices->setByteOffset(0);
+    indices->setByteStride(sizeof(quint32));
+    indices->setCount(indexCount);
+    indices->setBuffer(indexBuffer);
+    geometry->addAttribute(indices);
+
+    auto *material = new Qt3DExtras::QDiffuseMapMaterial(entity);
+    if (mesh->mMaterialIndex < build.scene->mNumMaterials)
+        applyMaterial(build, build.scene->mMaterials[mesh->mMaterialIndex], material);
+    entity->addComponent(material);
+    entity->addComponent(renderer);
+}
+
+void MvMesh::applyMaterial(Build &build, const aiMaterial *source, Qt3DExtras::QDiffuseMapMaterial *material)
+{
+    float shininess = 0;
+    if (source->Get(AI_MATKEY_SHININESS, shininess) == AI_SUCCESS)
+        material->setShininess(shininess);
+    aiColor4D diffuse;
+    if (source->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == AI_SUCCESS) {
+        QImage colour(100, 100, QImage::Format_ARGB32);
+        colour.fill(meshDiffuseColour(diffuse));
+        applyDiffuseTexture(material, colour);
+    }
+
+    aiString path;
+    if (aiGetMaterialTexture(source, aiTextureType_DIFFUSE, 0, &path) != AI_SUCCESS) {
+        qDebug() << "get texture fail" << aiGetMaterialTextureCount(source, aiTextureType_DIFFUSE);
+        return;
+    }
+    const QString texturePath = QString::fromUtf8(path.C_Str());
+    qInfo() << "texturePathCStr" << texturePath;
+    const QImage image = findTexture(build, texturePath);
+    if (!image.isNull())
+        applyDiffuseTexture(material, image);
+}
+
+QImage MvMesh::findTexture(Build &build, const QString &path)
+{
+    if (path.startsWith(u'*') || path.startsWith(u'.')) {
+        const QImage image = path.startsWith(u'*') ? embeddedByNumber(build.scene, path)
+                                                   : embeddedByName(build.scene, path);
+        if (!image.isNull())
+            return image;
+        qDebug("-----no embed image");
+        // "./name" and "*n" name embedded pictures only; "../name" is also a path, whose file
+        // name is then looked for inside the model's folder below.
+        if (!path.startsWith(QLatin1String("..")))
+            return image;
+    }
+    const QString relative = QString(path).replace(u'\\', u'/');
+    const QString name = QUrl(relative).fileName();
+    for (const QString &candidate : {relative, QStringLiteral("tex/") + name,
+                                     QStringLiteral("texture/") + name, QStringLiteral("textures/") + name}) {
+        const QImage image = textureFile(candidate);
+        if (!image.isNull())
+            return image;
+    }
+    return {};
+}
+
+QImage MvMesh::embeddedByNumber(const aiScene *scene, const QString &path) const
+{
+    bool ok = false;
+    const int number = path.mid(1).toInt(&ok);
+    if (!ok || number < 0 || unsigned(number) >= scene->mNumTextures || !scene->mTextures[number])
+        return {};
+    return embeddedImage(*scene->mTextures[number]);
+}
+
+QImage MvMesh::embeddedByName(const aiScene *scene, const QString &path) const
+{
+    const QString name = textureFileName(path);
+    for (unsigned i = 0; i < scene->mNumTextures; ++i) {
+        const aiTexture *texture = scene->mTextures[i];
+        if (texture && textureFileName(QString::fromUtf8(texture->mFilename.C_Str())) == name)
+            return embeddedImage(*texture);
+    }
+    return {};
+}
+
+QImage MvMesh::embeddedImage(const aiTexture &texture)
+{
+    if (!texture.pcData || texture.mWidth == 0)
+        return {};
+    if (texture.mHeight == 0) {
+        if (texture.mWidth > unsigned(MaxFileSize))
+            return {};
+        return QImage::fromData(reinterpret_cast<const uchar *>(texture.pcData), int(texture.mWidth));
+    }
+    // aiTexel is b, g, r, a in memory: ARGB32 on a little-endian machine, byte for byte.
+    if (texture.mWidth > 32768 || texture.mHeight > 32768)
+        return {};
+    const QImage texels(reinterpret_cast<const uchar *>(texture.pcData), int(texture.mWidth),
+                        int(texture.mHeight), qsizetype(texture.mWidth) * 4, QImage::Format_ARGB32);
+    return texels.copy();
+}
+
+QImage MvMesh::textureFile(const QString &relativePath) const
+{
+    QString refusal;
+    const QString path = MvSafePath::resolve(m_modelFolder, relativePath, &refusal);
+    if (path.isEmpty()) {
+        qDebug() << "texture outside the model's folder refused:" << relativePath << refusal;
+        return {};
+    }
+    const QUrl url = QUrl::fromLocalFile(path);
+    accessMeshFiles({url}, true);
+    QImage image;
+    if (QFileInfo(path).isFile())
+        image.load(path);
+    accessMeshFiles({url}, false);
+    return image;
+}
+
+void MvMesh::fitCamera(Qt3DRender::QCamera *camera)
+{
+    const QVector3D extent = m_boundsMax - m_boundsMin;
+    const double diagonal = std::sqrt(double(extent.x()) * extent.x() + double(extent.y()) * extent.y()
+                                      + double(extent.z()) * extent.z());
+    const QVector3D centre = (m_boundsMin + m_boundsMax) / 2;
+    m_distance = diagonal * 0.5 * 1.1 / std::tan(M_PI / 8);
+    if (m_rootTransform)
+        m_rootTransform->setTranslation(-centre);
+    m_camera = camera;
+    placeCamera();
+}
+
+// The camera at the fitted distance from the view centre, turned about it by `rotations`.
 void MvMesh::placeCamera()
 {
-    if (!m_camera)
+    if (!m_camera || m_distance <= 0)
         return;
-    m_camera->setViewCenter(m_center);
+    const QVector3D centre = m_camera->viewCenter();
     m_camera->setUpVector(m_rotations.rotatedVector(QVector3D(0, 1, 0)));
-    m_camera->setPosition(m_center + m_rotations.rotatedVector(QVector3D(0, 0, m_distance)));
+    m_camera->setPosition(centre + m_rotations.rotatedVector(QVector3D(0, 0, float(m_distance))));
 }
 
-void MvMesh::onMeshStatus()
+void MvMesh::createRotation(const QVector2D &firstPoint, const QVector2D &nextPoint,
+                            const QSize &modelSize, Qt3DRender::QCamera *camera)
 {
-    if (!m_mesh)
+    if (!camera || modelSize.width() <= 0 || modelSize.height() <= 0)
         return;
-    if (m_mesh->status() == Qt3DRender::QMesh::Ready && !m_loaded) {
-        m_loaded = true;
-        emit isLoadedChanged();
+    const float width = float(modelSize.width()), height = float(modelSize.height());
+    // The press point is the middle of the arcball.
+    const QVector2D offset = m_pressPoint - QVector2D(float(modelSize.width() / 2), float(modelSize.height() / 2));
+    const auto onBall = [width, height](const QVector2D &point) {
+        const float x = point.x() / width - 0.5f;
+        const float y = (height - point.y()) / height - 0.5f;
+        const float r2 = x * x + y * y;
+        const float z = r2 <= 0.5f ? std::sqrt(1 - r2) : 0.5f / std::sqrt(r2);
+        return QVector3D(x, y, z).normalized();
+    };
+    const QVector3D va = onBall(firstPoint - offset);
+    const QVector3D vb = onBall(nextPoint - offset);
+    QVector3D axis = QVector3D::crossProduct(vb, va);
+    // No axis, no turn: a quaternion about a zero axis would scale the camera's distance.
+    if (axis.isNull())
+        return;
+    const float d = qBound(-1.0f, QVector3D::dotProduct(va, vb), 1.0f);
+    const float angle = qRadiansToDegrees(2 * std::acos(d));
+    axis = camera->transform()->rotation().rotatedVector(axis);
+    axis = QVector3D(axis.x() * std::abs(axis.x()), axis.y() * std::abs(axis.y()), axis.z() * std::abs(axis.z()));
+    if (axis.isNull())
+        return;
+    camera->rotateAboutViewCenter(QQuaternion::fromAxisAndAngle(axis, angle));
+    m_camera = camera;
+    setRotations(camera->transform()->rotation());
+}
+
+void MvMesh::watchFirstFrame(Qt3DCore::QEntity *rootEntity)
+{
+    auto *action = new Qt3DLogic::QFrameAction(rootEntity);
+    rootEntity->addComponent(action);
+    m_frameAction = action;
+    // One modelLoaded() per load: from the first frame, or from the timer when no frame comes.
+    auto done = std::make_shared<bool>(false);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    const auto finish = [this, done, connection] {
+        if (*done)
+            return;
+        *done = true;
+        disconnect(*connection);
+        setLoaded(true);
         emit modelLoaded();
-    } else if (m_mesh->status() == Qt3DRender::QMesh::Error) {
-        qWarning() << "[FAIL] 3D model could not be read:" << m_source.fileName();
-        emit loadFailed();
-    }
+    };
+    *connection = connect(action, &Qt3DLogic::QFrameAction::triggered, this, [finish](float) { finish(); });
+    QTimer::singleShot(LoadedFallbackMs, this, finish);
 }

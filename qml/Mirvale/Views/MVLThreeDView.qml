@@ -47,7 +47,8 @@ Item {
         if (url.toString() === "" || !_hasAsset(url) || _attempted === url.toString())
             return
         _attempted = url.toString()
-        loadResult = _mesh.loadModelFromFile(_root, _camera, url, assets)
+        _mesh.source = url.toString()
+        loadResult = _mesh.loadModelFromFile(_root, _camera, url.toString(), assets)
         if (loadResult !== 0)
             _failed()
     }
@@ -81,7 +82,7 @@ Item {
 
     MVLMesh {
         id: _mesh
-        onLoadFailed: _self._failed()
+        rootEntity: _root
     }
 
     Connections {
@@ -184,11 +185,13 @@ Item {
             property point last
             onPressed: mouse => {
                 last = mapToItem(_self, mouse.x, mouse.y)
-                _mesh.pressPoint = last
+                _mesh.pressPoint = Qt.vector2d(last.x, last.y)
             }
             onPositionChanged: mouse => {
                 const point = mapToItem(_self, mouse.x, mouse.y)
-                _self.rotations = _mesh.createRotation(last, point, Qt.size(_self.width, _self.height), _camera)
+                _mesh.createRotation(Qt.vector2d(last.x, last.y), Qt.vector2d(point.x, point.y),
+                                     Qt.size(_self.width, _self.height), _camera)
+                _self.rotations = _mesh.rotations
                 last = point
             }
             onReleased: _self.commitRotations()

@@ -18,7 +18,7 @@
 
 // The media wrappers and the audio, video, YouTube, camera and 3D views, with media files made
 // here: a 2 s MP4 clip from ffmpeg's test sources and its first picture, a WAV tone written
-// below, a damaged clip, a clip outside the temporary folder, 3D model files, and a local page
+// below, a damaged clip, a clip outside the temporary folder, 3D model files (an FBX from the assimp command), and a local page
 // standing in for the video service's player that records every call the view makes.
 //
 // Sound goes to a PulseAudio server of the test's own with a null sink, so playback keeps real
@@ -189,6 +189,12 @@ function youtube_destroy() { record("youtube_destroy", arguments); }
         add(QStringLiteral("facelessModel"), temp + QStringLiteral("/points.obj"));
         write(temp + QStringLiteral("/model.fbx"), "Kaydara FBX Binary  \0");
         add(QStringLiteral("fbxModel"), temp + QStringLiteral("/model.fbx"));
+        QProcess assimp;
+        assimp.start(QStringLiteral("assimp"), {QStringLiteral("export"), temp + QStringLiteral("/cube.obj"),
+                                                temp + QStringLiteral("/exported.fbx"), QStringLiteral("-ffbxa")});
+        if (!assimp.waitForFinished(30000) || assimp.exitCode() != 0)
+            qWarning("[FAIL] the assimp command could not write the test FBX");
+        add(QStringLiteral("exportedFbx"), temp + QStringLiteral("/exported.fbx"));
         write(temp + QStringLiteral("/cube.stl"),
               "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 2 0 0\nvertex 0 3 0\n"
               "endloop\nendfacet\nendsolid t\n");

@@ -86,15 +86,14 @@ Item {
 
         function test_failingFileDiscardsInsertion_data() {
             return [
-                { tag: "no faces", file: "facelessModel", warning: /\[FAIL\] 3D model holds no faces/ },
-                { tag: "unsupported format", file: "fbxModel", warning: null }
+                { tag: "no faces", file: "facelessModel" },
+                { tag: "damaged FBX", file: "fbxModel" }
             ]
         }
 
         function test_failingFileDiscardsInsertion(data) {
             const command = { title: "Insert 3D Model" }
-            if (data.warning)
-                ignoreWarning(data.warning)
+            ignoreWarning(/\[FAIL\] 3D model could not be read/)
             const view = makeView(fixtures[data.file], [fixtures[data.file]], command)
             verify(view.loadResult !== 0)
             compare(_editor.warnings, ["File read error ! Select another file."])
@@ -112,13 +111,14 @@ Item {
                 { tag: "STL shorter than its count", file: "truncatedStl", result: -1 },
                 { tag: "PLY with more vertices claimed than held", file: "lyingPly", result: -1 },
                 { tag: "OBJ without faces", file: "facelessModel", result: -1 },
-                { tag: "FBX", file: "fbxModel", result: 1 }
+                { tag: "FBX from the assimp command", file: "exportedFbx", result: 0 },
+                { tag: "damaged FBX", file: "fbxModel", result: -1 }
             ]
         }
 
         function test_modelFormats(data) {
             if (data.result === -1)
-                ignoreWarning(/\[FAIL\] 3D model holds no faces/)
+                ignoreWarning(/\[FAIL\] 3D model could not be read/)
             const view = makeView(fixtures[data.file], [fixtures[data.file]])
             compare(view.loadResult, data.result)
             if (data.result === 0)

@@ -137,7 +137,7 @@ Table insertPopTable()
     add("Sticky note", shown({insert, "memoButton"}, "js:memoEditor.visible"));
     add("Shapes", shown({insert, "shapesButton"}, "shows:insertGeoPop"));
     add("Illustrations", shown({insert, "illustrationButton"}, "change"));
-    add("3D library", hidden({insert, "threeDLibraryButton"}));
+    add("3D library", shown({insert, "threeDLibraryButton"}, "change"));
     add("Templates", shown({insert, "templatesButton"}, "change"));
     add("Table", hidden({insert, "tableButton"}));
     add("Revealer", shown({insert, "revealerButton"}, "items:1"));
@@ -164,7 +164,7 @@ Table importAndToolboxTable()
     for (const char *kind : {"image", "doc", "iwb", "video", "audio"})
         add(QStringLiteral("Import: %1").arg(QLatin1String(kind)),
             shown({import, QStringLiteral("import_") + QLatin1String(kind)}, "fileDialog"));
-    add("Import: 3D model", hidden({import, "import_threeD"}));
+    add("Import: 3D model", shown({import, "import_threeD"}, "fileDialog"));
     add("Import: link", shown({import, "import_link"}, "change"));
     add("Import: YouTube", shown({import, "import_youtube"}, "change"));
     // Toolbox: stationery tools and classroom widgets.
