@@ -18,8 +18,9 @@
 
 // The media wrappers and the audio, video, YouTube, camera and 3D views, with media files made
 // here: a 2 s MP4 clip from ffmpeg's test sources and its first picture, a WAV tone written
-// below, a damaged clip, a clip outside the temporary folder, 3D model files (an FBX from the assimp command), and a local page
-// standing in for the video service's player that records every call the view makes.
+// below, a damaged clip, a clip outside the temporary folder, 3D model files (an FBX from the
+// assimp command), and a local page standing in for the video service's player that records every
+// call the view makes.
 //
 // Sound goes to a PulseAudio server of the test's own with a null sink, so playback keeps real
 // time on machines without sound hardware.
