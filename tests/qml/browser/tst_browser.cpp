@@ -6,9 +6,9 @@
 #include "MvPageModel.h"
 #include "QmlWarnings.h"
 #include "TestAppContext.h"
+#include "WebEngineTestMain.h"
 #include "XEnvironment.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 // The built-in browser in the real editor, on a virtual X server of its own (the clipboard is
 // the server's, and the test owns it), visiting pages of a loopback server: addresses and
@@ -537,14 +536,6 @@ void BrowserTest::downloadsAndPermissionsRefused()
     QCOMPARE(eval(QStringLiteral("web.title")).toString(), QStringLiteral("Permissions"));
 }
 
-int main(int argc, char **argv)
-{
-    // The web engine shares its graphics context with Qt Quick: set up before the application.
-    QtWebEngineQuick::initialize();
-    QApplication application(argc, argv);
-    BrowserTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+MV_WEBENGINE_TEST_MAIN(BrowserTest)
 
 #include "tst_browser.moc"

@@ -2,15 +2,14 @@
 #include "EditorHarness.h"
 #include "ReferencePicture.h"
 #include "TestAppContext.h"
+#include "WebEngineTestMain.h"
 #include "XEnvironment.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 // The browser window on a local page in the real editor, drawn on the suite's X server and
 // compared with a reviewed picture: the page, the bar's buttons and the frame.
@@ -70,14 +69,6 @@ void BrowserPicture::browserOnALocalPage()
     QVERIFY(reference.differingShare(picture, QStringLiteral("browser-local-page"), 24, 0.01) <= 0.01);
 }
 
-int main(int argc, char **argv)
-{
-    // The web engine shares its graphics context with Qt Quick: set up before the application.
-    QtWebEngineQuick::initialize();
-    QApplication application(argc, argv);
-    BrowserPicture test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+MV_WEBENGINE_TEST_MAIN(BrowserPicture)
 
 #include "tst_browserpicture.moc"

@@ -9,16 +9,15 @@
 #include "QmlWarnings.h"
 #include "RecordingCoordinator.h"
 #include "TestAppContext.h"
+#include "WebEngineTestMain.h"
 #include "XCommandStack.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 // The editor hub as the workspace creates it (the real registry, canvas, stubs of the later
 // components and the transfer helper) in an offscreen window, with a recording coordinator on
@@ -921,15 +920,6 @@ void EditorHub::pageNavigatorsHideTogether()
     QTRY_VERIFY(!navigator->isVisible());
 }
 
-int main(int argc, char **argv)
-{
-    // The editor holds the browser, whose web engine shares its graphics context with Qt Quick:
-    // set up before the application, as the program does.
-    QtWebEngineQuick::initialize();
-    QApplication application(argc, argv);
-    EditorHub test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+MV_WEBENGINE_TEST_MAIN(EditorHub)
 
 #include "tst_editorhub.moc"

@@ -4,6 +4,7 @@
 #include "MvItemModelList.h"
 #include "MvPageModel.h"
 #include "QmlWarnings.h"
+#include "WebEngineTestMain.h"
 #include "XEnvironment.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1041,14 +1041,5 @@ int ButtonSweep::itemCount() const
     return page ? page->items()->count() : -1;
 }
 
-int main(int argc, char **argv)
-{
-    // The browser's web engine shares its graphics context with Qt Quick: set up before the
-    // application, as the program does.
-    QtWebEngineQuick::initialize();
-    QApplication application(argc, argv);
-    ButtonSweep test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+MV_WEBENGINE_TEST_MAIN(ButtonSweep)
 #include "tst_buttonsweep.moc"
