@@ -51,9 +51,10 @@ QString MvTextToSpeech::serviceSocket()
 
 bool MvTextToSpeech::serviceAnswers()
 {
-    if (!qEnvironmentVariable("SPEECHD_ADDRESS").isEmpty() && serviceSocket().isEmpty())
+    const QString path = serviceSocket();
+    if (path.isEmpty())
         return true; // a network address: the service's client finds out itself
     QLocalSocket socket;
-    socket.connectToServer(serviceSocket());
+    socket.connectToServer(path);
     return socket.waitForConnected(ConnectTimeoutMs);
 }
