@@ -16,6 +16,8 @@ Popup {
     readonly property real _unit: MVLStyle.uiScaleFactor
 
     modal: true
+    // Escape reaches a popup only while it holds the focus.
+    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     width: 1400 * _unit
     height: 778 * _unit

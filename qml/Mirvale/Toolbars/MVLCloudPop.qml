@@ -17,7 +17,10 @@ MVLAnimatedItem {
     signal aboutToInvite()
     signal aboutToJoin()
 
-    width: 260 * _unit
+    // The buttons share one width: the design's, or wider where a translation needs it.
+    readonly property real _buttonWidth: Math.max(220 * _unit, _invite.implicitWidth, _join.implicitWidth)
+
+    width: _buttonWidth + 40 * _unit
     height: _column.height + 32 * _unit
     z: 5
 
@@ -66,8 +69,12 @@ MVLAnimatedItem {
         spacing: 12 * _pop._unit
 
         XRoundColorButton {
+            id: _invite
+
             objectName: "inviteMemberButton"
-            width: 220 * _pop._unit
+            width: _pop._buttonWidth
+            leftPadding: 20 * _pop._unit
+            rightPadding: 20 * _pop._unit
             height: 56 * _pop._unit
             text: qsTr("Invite member")
             style: styles.defaultBlue
@@ -75,8 +82,12 @@ MVLAnimatedItem {
         }
 
         XRoundColorButton {
+            id: _join
+
             objectName: "joinWhiteboardButton"
-            width: 220 * _pop._unit
+            width: _pop._buttonWidth
+            leftPadding: 20 * _pop._unit
+            rightPadding: 20 * _pop._unit
             height: 56 * _pop._unit
             text: qsTr("Join whiteboard")
             style: styles.defaultWhite

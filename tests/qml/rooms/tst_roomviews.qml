@@ -208,6 +208,17 @@ Item {
             verify(!_cloud.snapshot.running)
         }
 
+        // The pop's two labels are shown whole.
+        function test_cloudPopLabelsWhole() {
+            click(findChild(toolBar, "addMemberButton"))
+            tryVerify(() => toolBar.cloudPop.isOpen && toolBar.cloudPop.scale === 1)
+            for (const name of ["inviteMemberButton", "joinWhiteboardButton"]) {
+                const button = findChild(toolBar.cloudPop, name)
+                verify(!button.contentItem.truncated, button.text + " is cut")
+            }
+            toolBar.cloudPop.close()
+        }
+
         // "Join" waits for a room id and a name that is not only blanks.
         function test_joinNeedsIdAndName() {
             const pop = openJoinPop()
@@ -275,9 +286,10 @@ Item {
             verify(canvas.isNavigationEnabled)
         }
 
-        // The room id dialog closes once the room is gone, whichever way.
+        // The room id dialog closes once the room is gone, whichever way, and on Escape.
         function test_roomIdDialogCloses_data() {
             return [
+                { tag: "Escape", key: Qt.Key_Escape },
                 { tag: "connection lost", signal: "connectionStateChanged" },
                 { tag: "idle time-out", signal: "idleTimeout" },
                 { tag: "room deleted", signal: "roomDeleted" }
@@ -289,9 +301,13 @@ Item {
             verify(dialog)
             _cloud.openRoomIdDialog()
             tryVerify(() => dialog.opened)
-            _cloud.manager[data.signal]()
+            if (data.key)
+                keyClick(data.key)
+            else
+                _cloud.manager[data.signal]()
             tryVerify(() => !dialog.visible, 2000, "the dialog stayed open")
-            _cloud.messageDialog.close()
+            if (!data.key)
+                _cloud.messageDialog.close()
         }
 
         // Pages a host imports take a fresh name when the scene has one of theirs already; a
