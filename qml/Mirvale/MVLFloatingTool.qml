@@ -53,6 +53,9 @@ Window {
 
     flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.NoDropShadowWindowHint
     transientParent: null
+    // Qt makes a window declared inside an item transient for that item's window, and does not
+    // show it while that window is hidden, as the main window is in floating mode.
+    onTransientParentChanged: if (transientParent) transientParent = null
     color: "transparent"
     title: "Mirvale floating tool"
     width: discSize + 2 * unit

@@ -17,6 +17,18 @@ import "MVLRecorderRules.js" as RecorderRules
 //
 // The windows need X11 with a window manager (to stay on top) and a compositor (to be
 // transparent); without them open() reports false and the main window is minimised instead.
+//
+// Transient parents: Qt makes a window declared inside an item transient for that item's window,
+// whatever `transientParent` says, and it does not show a window whose transient parent is
+// hidden. Every window here lives in the main window, which hides in floating mode, so each one
+// lets such a transient parent go again.
+//
+// Stacking: the palette has to stay above the drawing overlay, or it could not be tapped while
+// the user draws. A request to raise it over a window that has just come up is not reliable (the
+// window manager may handle it before that window is up), so the overlay sits in a lower layer:
+// it is an ordinary window, above the other programs' windows yet below everything that stays on
+// top. Nor does it take the focus: window managers put an undecorated window that covers the
+// screen, while it has the focus, in their full-screen layer above everything.
 Item {
     id: _workspace
 
@@ -376,8 +388,11 @@ Item {
         id: _overlay
 
         objectName: "floatingDrawingOverlay"
-        flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.NoDropShadowWindowHint
+        // See the note on stacking at the top.
+        flags: Qt.FramelessWindowHint | Qt.NoDropShadowWindowHint | Qt.WindowDoesNotAcceptFocus
         transientParent: null
+        // See the note on transient parents at the top.
+        onTransientParentChanged: if (transientParent) transientParent = null
         color: "transparent"
         title: "Mirvale floating drawing"
         x: _workspace.screenGeometry.x
@@ -477,6 +492,8 @@ Item {
         objectName: "floatingLiveOverlay"
         flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.NoDropShadowWindowHint
         transientParent: null
+        // See the note on transient parents at the top.
+        onTransientParentChanged: if (transientParent) transientParent = null
         color: "transparent"
         title: "Mirvale floating stream settings"
         x: _workspace.screenGeometry.x
@@ -525,6 +542,8 @@ Item {
         objectName: "floatingCountdownWindow"
         flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.NoDropShadowWindowHint
         transientParent: null
+        // See the note on transient parents at the top.
+        onTransientParentChanged: if (transientParent) transientParent = null
         color: "transparent"
         title: "Mirvale floating countdown"
         x: _workspace.screenGeometry.x
@@ -567,6 +586,8 @@ Item {
         objectName: "floatingMessageWindow"
         flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.NoDropShadowWindowHint
         transientParent: null
+        // See the note on transient parents at the top.
+        onTransientParentChanged: if (transientParent) transientParent = null
         color: "transparent"
         title: "Mirvale floating message"
         x: _workspace.screenGeometry.x

@@ -25,6 +25,8 @@ ApplicationWindow {
     // The program's workspace is by far the largest part of the interface: with a splash it is
     // compiled and built only once the splash is on screen, so the splash is not held back by it.
     property bool _buildsWorkspace: !showsSplash
+    // The window's visibility before its last change.
+    property int _lastVisibility: Window.Hidden
     readonly property Component _programWorkspace: _buildsWorkspace && !_otherWorkspace
                                                    ? Qt.createComponent("MVLWorkspace.qml") : null
 
@@ -146,8 +148,16 @@ ApplicationWindow {
         close.accepted = Mirvale.isReadyToQuit
     }
 
-    onVisibilityChanged: (visibility) => {
-        if (visibility !== Window.Hidden && visibility !== Window.Minimized)
+    // Floating mode ends when the window comes back from hidden or minimised (the task bar, the
+    // window manager). On its way into floating mode the window leaves full screen for the normal
+    // state before it hides or minimises, and the notices of these changes reach this handler
+    // only later, queued: so the window's state now counts, not the one the notice carries, and a
+    // window that was never away does not end the mode it is entering.
+    onVisibilityChanged: {
+        const now = _root.visibility
+        const wasAway = _lastVisibility === Window.Hidden || _lastVisibility === Window.Minimized
+        _lastVisibility = now
+        if (wasAway && now !== Window.Hidden && now !== Window.Minimized)
             Mirvale.isFloating = false
     }
 

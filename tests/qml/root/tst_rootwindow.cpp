@@ -435,18 +435,41 @@ private Q_SLOTS:
             << QUrl(QStringLiteral("qrc:/qml/Mirvale/MVLFloatingWorkspace.qml")) << false;
     }
 
+    //
+    // As the program's window it starts full screen: on its way out it passes through the normal
+    // state, which must not end the floating mode it is entering, nor may that leaving and
+    // entering again soon after. Coming back from the task bar does end it.
     void floatingHidesOnlyForAnOpenTool()
     {
         QFETCH(QUrl, floating);
         QFETCH(bool, hidden);
         Shell shell = openShell(floating);
         QVERIFY(shell.window);
+        KelboContext *context = KelboContext::instance();
+        context->setWindow(shell.window.get());
+        const auto release = qScopeGuard([context] { context->setWindow(nullptr); });
         QCOMPARE(shell.mirvale->property("isFloatingToolAvailable").toBool(), false);
-        shell.window->show();
+        shell.window->showFullScreen();
         QVERIFY(QTest::qWaitForWindowExposed(shell.window.get()));
         QVERIFY(shell.mirvale->setProperty("usingFloatingTool", true));
+        const QWindow::Visibility away = hidden ? QWindow::Hidden : QWindow::Minimized;
+        for (int entry = 1; entry <= 2; ++entry) {
+            QVERIFY(shell.mirvale->setProperty("isFloating", true));
+            QCOMPARE(!shell.window->isVisible(), hidden);
+            QTest::qWait(100);
+            QVERIFY2(shell.mirvale->property("isFloating").toBool(), qPrintable(QString::number(entry)));
+            QCOMPARE(shell.window->visibility(), away);
+            // Out and straight back in, before the window's notices have come through.
+            QVERIFY(shell.mirvale->setProperty("isFloating", false));
+            QCOMPARE(shell.window->visibility(), QWindow::FullScreen);
+        }
         QVERIFY(shell.mirvale->setProperty("isFloating", true));
-        QCOMPARE(!shell.window->isVisible(), hidden);
+        QTest::qWait(100);
+        QCOMPARE(shell.window->visibility(), away);
+
+        shell.window->showNormal();
+        QTRY_COMPARE(shell.mirvale->property("isFloating").toBool(), false);
+        QCOMPARE(shell.window->visibility(), QWindow::FullScreen);
     }
 
     // ---- projects handed to the window ----

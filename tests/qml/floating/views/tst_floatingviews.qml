@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import Mirvale
 import Mirvale.Models
@@ -51,6 +52,29 @@ Item {
             widgets: null
             module: _registry
             screenGeometry: Qt.rect(0, 0, 1920, 1080)
+        }
+    }
+
+    // The workspace where the program keeps it: inside the main window, which is hidden while
+    // floating.
+    Component {
+        id: _hiddenMainWindowComponent
+
+        Window {
+            property alias workspace: _held
+
+            width: 640
+            height: 480
+            visible: false
+
+            MVLFloatingWorkspace {
+                id: _held
+
+                editor: null
+                widgets: null
+                module: _registry
+                screenGeometry: Qt.rect(0, 0, 1920, 1080)
+            }
         }
     }
 
@@ -277,14 +301,6 @@ Item {
                 workspace.close()
         }
 
-        // A pen stroke across the canvas, moved as a hand moves.
-        function drawStroke(canvas) {
-            mousePress(canvas, 300, 300)
-            for (let i = 1; i <= 12; ++i)
-                mouseMove(canvas, 300 + i * 20, 300 + i * 8)
-            mouseRelease(canvas, 540, 396)
-        }
-
         // Without a window manager and a compositor nothing is shown and the caller hears so.
         function test_refusesWithoutADesktopForIt() {
             compare(workspace.open(), false)
@@ -326,25 +342,23 @@ Item {
             verify(!workspace.drawingOverlay.visible, "select gives the desktop back")
         }
 
-        function test_eraserPopAndClearAll() {
-            skip("strokes drawn with the test's mouse do not reach the overlay canvas offscreen yet")
-            workspace.isOpen = true
-            tool.tapSector(Rules.Pen)
-            const canvas = workspace.canvas
-            tryVerify(() => canvas.pageModel !== null)
-            drawStroke(canvas)
-            tryVerify(() => canvas.pageModel.items.count === 1, 3000, "a stroke was drawn")
-
-            tool.tapSector(Rules.Eraser)
-            tool.tapSector(Rules.Eraser)
-            const pop = workspace.eraserPop
-            verify(pop.visible)
-            mouseClick(findNamed(pop, "floatingEraser_object_eraser"))
-            compare(canvas.mode, MVLCanvasView.ModeDeathray)
-            mouseClick(findNamed(pop, "floatingEraser_eraser_all"))
-            compare(canvas.pageModel.items.count, 0)
-            compare(tool.currentSelectIndex, Rules.Pen)
-            verify(!pop.visible)
+        // Every window of floating mode is a window of its own: none hangs on the hidden main
+        // window, which would keep it from showing.
+        function test_windowsShowBesideAHiddenMainWindow() {
+            const main = createTemporaryObject(_hiddenMainWindowComponent, _root)
+            verify(main)
+            const held = main.workspace
+            tryVerify(() => held.tool.buttonList.length === 8)
+            for (const window of [held.tool, held.drawingOverlay, held.liveOverlay, held.countdownWindow,
+                                  held.messageWindow, held.recorderPanel])
+                compare(window.transientParent, null, window.objectName + " has no transient parent")
+            held.isOpen = true
+            held.tool.resetToSelectMode()
+            verify(held.tool.visible, "the palette shows")
+            held.tool.tapSector(Rules.Pen)
+            verify(held.drawingOverlay.visible, "the drawing overlay shows")
+            held.close()
+            verify(!held.tool.visible && !held.drawingOverlay.visible)
         }
 
         // Without a recorder nothing on the palette leads to recording.
@@ -357,23 +371,6 @@ Item {
                 compare(tool.currentSelectIndex, Rules.Pen)
             }
             verify(tool.buttonList[Rules.Capture].visible)
-        }
-
-        // The ink stays from one entry into floating mode to the next.
-        function test_inkSurvivesLeavingAndComingBack() {
-            skip("strokes drawn with the test's mouse do not reach the overlay canvas offscreen yet")
-            workspace.isOpen = true
-            tool.tapSector(Rules.Pen)
-            const canvas = workspace.canvas
-            tryVerify(() => canvas.pageModel !== null)
-            drawStroke(canvas)
-            tryVerify(() => canvas.pageModel.items.count === 1, 3000)
-            workspace.close()
-            verify(!workspace.drawingOverlay.visible)
-            workspace.isOpen = true
-            tool.resetToSelectMode()
-            tool.tapSector(Rules.Pen)
-            compare(canvas.pageModel.items.count, 1)
         }
     }
 }

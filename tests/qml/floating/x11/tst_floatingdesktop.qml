@@ -3,6 +3,7 @@ import QtQuick.Window
 import QtTest
 import Mirvale
 import Mirvale.InteractiveTools
+import Mirvale.Views
 import "qrc:/qml/Mirvale/MVLFloatingRules.js" as Rules
 
 // Floating mode on a desktop with a window manager and a compositor: the program's main window
@@ -153,6 +154,7 @@ Item {
                                  Qt.point(800, 400)]))
             tryVerify(() => near(desktop.pixel(700, 400), "#fd2e3a", 0.1), 3000, "the stroke is on the screen")
             verify(near(desktop.pixel(700, 440), "#2040e0", 0.05), "the other window shows around the ink")
+            compare(inkCount(overlay), 1, "the stroke is in the overlay's own scene")
 
             // Select gives the pointer back to the other window.
             tap(Rules.Select)
@@ -208,6 +210,51 @@ Item {
             tryVerify(() => main.visible, 5000)
             compare(Mirvale.isFloating, false)
             tryVerify(() => !tool.visible, 3000)
+            verify(!overlay.visible)
+
+            // Floating again: the palette is back in select mode, and the ink drawn before is
+            // still there once the pen brings the overlay up.
+            Mirvale.isFloating = true
+            tryVerify(() => !main.visible && tool.visible, 5000, "floating again")
+            compare(tool.currentSelectIndex, Rules.Select)
+            wait(300)
+            tap(Rules.Pen)
+            tryVerify(() => overlay.visible, 3000)
+            compare(inkCount(overlay), 1, "the ink survived leaving floating mode")
+            tryVerify(() => near(desktop.pixel(700, 400), "#fd2e3a", 0.1), 3000, "the stroke is on the screen again")
+
+            // Two taps on the eraser: its pop-up. The strikethrough eraser is chosen there; Clear
+            // all takes every stroke away, goes back to the pen and closes the pop-up.
+            tap(Rules.Eraser)
+            tap(Rules.Eraser)
+            const eraserPop = findNamed(overlay.contentItem, "floatingEraserPop")
+            tryVerify(() => eraserPop.visible, 3000)
+            wait(300)
+            const canvas = findNamed(overlay.contentItem, "floatingCanvas")
+            clickItem(findNamed(eraserPop, "floatingEraser_object_eraser"))
+            tryCompare(canvas, "mode", MVLCanvasView.ModeDeathray)
+            clickItem(findNamed(eraserPop, "floatingEraser_eraser_all"))
+            tryCompare(canvas.pageModel.items, "count", 0)
+            compare(tool.currentSelectIndex, Rules.Pen)
+            verify(!eraserPop.visible)
+            tryVerify(() => near(desktop.pixel(700, 400), "#2040e0", 0.05), 3000, "the ink is gone from the screen")
+
+            verify(desktop.click(c.x, c.y))
+            tryVerify(() => main.visible, 5000)
+            compare(Mirvale.isFloating, false)
+        }
+
+        // The strokes in the drawing overlay's scene.
+        function inkCount(overlay) {
+            const canvas = findNamed(overlay.contentItem, "floatingCanvas")
+            return canvas && canvas.pageModel ? canvas.pageModel.items.count : -1
+        }
+
+        // A click, through the X server, in the middle of an item on the screen.
+        function clickItem(item) {
+            verify(item && item.visible)
+            const p = item.mapToGlobal(item.width / 2, item.height / 2)
+            verify(desktop.click(Math.round(p.x), Math.round(p.y)))
         }
 
         function findColorPop(overlay) {
