@@ -8,6 +8,7 @@
 //  - the peak memory the loader adds / the peak the importer alone adds (goal: within 2x).
 // Peak memory is the process's high-water mark, reset before the first run of each, which counts.
 // No frame is drawn: the entity tree is built and dropped, as the loader's own work ends there.
+// Both run in a process that has started a second thread, as the application always has.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,7 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <malloc.h>
 
@@ -162,6 +164,12 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The application always runs further threads (Qt Quick's, Qt 3D's), and while a second
+    // thread lives the C library's allocator locks on every call, which the importer's many small
+    // allocations feel. The loader's first texture paint starts Qt's pool thread: one is started
+    // here, so that the importer alone is timed under the same conditions, not single-threaded.
+    QThreadPool::globalInstance()->start([] {});
+    QThreadPool::globalInstance()->waitForDone();
     const auto ns = BenchRatioReporter::runWithMedians(argc, argv);
     const auto median = [&ns](const std::string &name) {
         const auto it = ns.find(name + "/iterations:3_median");

@@ -23,7 +23,11 @@ double ReferencePicture::differingShare(const QImage &picture, const QString &na
     const QImage actual = picture.convertToFormat(QImage::Format_RGB32);
     const QString reference = QDir(m_referenceDir).filePath(name + QStringLiteral(".png"));
     if (qEnvironmentVariableIntValue("MIRVALE_UPDATE_REFERENCE") == 1) {
-        actual.save(reference);
+        // A reference that could not be written must not pass as written.
+        if (!QDir().mkpath(m_referenceDir) || !actual.save(reference)) {
+            qWarning().noquote() << "[FAIL] could not write the reference picture" << reference;
+            return 1;
+        }
         return 0;
     }
     const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);

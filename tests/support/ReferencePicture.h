@@ -8,7 +8,7 @@
 // missing). Above `maxShare` the actual picture and a difference picture (differing pixels red)
 // are kept in `outputDir` as <name>.actual.png and <name>.diff.png, and a "[FAIL]" warning says
 // where. With MIRVALE_UPDATE_REFERENCE=1 in the environment the reference is written instead and
-// 0 returned.
+// 0 returned (1 when it could not be written).
 class ReferencePicture
 {
 public:

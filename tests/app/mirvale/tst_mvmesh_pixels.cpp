@@ -62,7 +62,7 @@ private Q_SLOTS:
         QVERIFY(writeTexturedCube());
         m_window = std::make_unique<PixelWindow>();
         QVERIFY2(m_window->load("import QtQuick\nimport Mirvale.Views\n"
-                                "Rectangle { color: \"white\"\n"
+                                "Rectangle { color: \"white\"; width: 360; height: 360\n"
                                 "  MVLThreeDView { objectName: \"view\"; anchors.fill: parent } }",
                                 QUrl()),
                  qPrintable(m_window->errorString()));
@@ -77,6 +77,8 @@ private Q_SLOTS:
         QVERIFY(view);
         auto *mesh = view->property("mesh").value<MvMesh *>();
         QVERIFY(mesh);
+        // A view of no size draws nothing and leaves the window white.
+        QCOMPARE(view->size(), QSizeF(360, 360));
         QSignalSpy loaded(mesh, &MvMesh::modelLoaded);
         const QUrl cube = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("cube.obj")));
         view->setProperty("rotations", QVariant::fromValue(QQuaternion::fromEulerAngles(-25, 35, 0)));
