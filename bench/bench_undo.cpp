@@ -1,6 +1,9 @@
 // Cost of undo recording: keyed property changes and list appends in one transaction against
 // the same edits with no transaction open, and undo and redo of the recorded command. Prints
 // the ratios the engine is held to after the runs.
+// Everything measured runs on one thread, so its cost is that thread's CPU time: the wall clock
+// also counts the time a shared machine gives other processes, which made the ratios swing
+// twofold from run to run. Each benchmark runs three times and the median counts.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
+#include <vector>
 
 #include "XCommandStack.h"
 #include "XTransaction.h"
@@ -212,12 +216,14 @@ MV_BENCH(BM_AppendRedo);
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    QMap<QString, double> times; // "BM_PropertyPlain/10000" -> microseconds per iteration
+    QMap<QString, double> times; // "BM_PropertyPlain/10000" -> CPU microseconds per iteration
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            times.insert(QString::fromStdString(run.benchmark_name()), run.GetAdjustedRealTime());
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                times.insert(QString::fromStdString(run.run_name.str()), run.GetAdjustedCPUTime());
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -253,7 +259,13 @@ int main(int argc, char **argv)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char *> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=3";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, aggregates);
+    args.insert(args.begin() + 1, repetitions);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();

@@ -22,6 +22,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +67,13 @@ bool writeDocument(const QString &path, bool picture)
 // User and system CPU seconds of process `pid` so far, all threads; -1 when it is gone.
 double cpuSeconds(qint64 pid)
 {
+    // The process's CPU clock counts in nanoseconds; /proc counts in ticks of 10 ms, and a
+    // program at rest spends a handful of ticks in ten seconds, so one tick more or less moved
+    // the ratio by a third.
+    clockid_t clock;
+    timespec now;
+    if (clock_getcpuclockid(pid_t(pid), &clock) == 0 && clock_gettime(clock, &now) == 0)
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return -1;

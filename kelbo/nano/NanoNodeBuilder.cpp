@@ -1,6 +1,7 @@
 #include "NanoNodeBuilder.h"
 
 #include "NanoMaterial.h"
+#include "NanoSoftwareNode.h"
 
 #include <QSGGeometry>
 #include <QSGGeometryNode>
@@ -129,10 +130,13 @@ QSGGeometryNode *NanoNodeBuilder::appendNode(int drawingMode, int vertexCount, i
     if (!m_root)
         m_root = new QSGNode;
 
-    // Foreign children (not geometry nodes) cannot carry a draw: they are dropped.
+    // Foreign children (not geometry nodes) cannot carry a draw: they are dropped, all but the
+    // software painter, which paints the geometry nodes wherever it stands among them.
     while (m_cursor && m_cursor->type() != QSGNode::GeometryNodeType) {
         QSGNode *foreign = m_cursor;
         m_cursor = m_cursor->nextSibling();
+        if (dynamic_cast<NanoSoftwareNode *>(foreign))
+            continue;
         m_root->removeChildNode(foreign);
         delete foreign;
     }
@@ -222,10 +226,29 @@ QSGNode *NanoNodeBuilder::finish()
     while (m_cursor) {
         QSGNode *unused = m_cursor;
         m_cursor = m_cursor->nextSibling();
+        if (dynamic_cast<NanoSoftwareNode *>(unused))
+            continue;
         m_root->removeChildNode(unused);
         delete unused;
     }
     qDeleteAll(m_pool);
     m_pool.clear();
+    if (m_root)
+        syncSoftwareNode();
     return m_root;
+}
+
+void NanoNodeBuilder::syncSoftwareNode()
+{
+    NanoSoftwareNode *node = NanoSoftwareNode::find(m_root);
+    if (!NanoSoftwareNode::isSoftware(m_window)) {
+        if (node) {
+            m_root->removeChildNode(node);
+            delete node;
+        }
+        return;
+    }
+    if (!node)
+        m_root->appendChildNode(new NanoSoftwareNode(m_window));
+    NanoSoftwareNode::refresh(m_root);
 }

@@ -60,6 +60,9 @@ public:
 private:
     QSGGeometryNode *appendNode(int drawingMode, int vertexCount, int indexCount);
     void giveBackUnused();
+    // On the software scene graph, which draws no custom material, a node that paints the
+    // geometry nodes with QPainter stands beside them; elsewhere there is none.
+    void syncSoftwareNode();
 
     QSGNode *m_root = nullptr;
     QSGNode *m_cursor = nullptr;  // next child that may be reused

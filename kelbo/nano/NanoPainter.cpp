@@ -4,6 +4,7 @@
 #include "NanoMaterial.h"
 #include "NanoNodeBuilder.h"
 #include "NanoRuledFill.h"
+#include "NanoSoftwareNode.h"
 #include "NanoTessellator.h"
 
 #include <QQuickItem>
@@ -813,6 +814,7 @@ bool restyle(QQuickItem *item, QSGNode *root, const QString &fullName, const Nan
             child->markDirty(QSGNode::DirtyMaterial);
         }
     }
+    NanoSoftwareNode::refresh(root);
     return true;
 }
 

@@ -13,6 +13,10 @@
 
 #include <sys/stat.h> // for S_IFMT and the file type bits of an entry's mode
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h> // for sync_file_range
+#endif
+
 #include <atomic> // for atomic_bool
 #include <cerrno> // for ENOENT, ENOSPC and the other error codes
 
@@ -619,13 +623,33 @@ bool MvArchive::flushWrites()
     if (m_writeBuffer.isEmpty())
         return true;
     const qint64 size = m_writeBuffer.size();
+    const qint64 at = m_saveFile ? m_saveFile->pos() : 0;
     const qint64 written = m_saveFile ? m_saveFile->write(m_writeBuffer) : -1;
     const int systemError = errno;
     m_writeBuffer.clear();
-    if (written == size)
+    if (written == size) {
+        startWriteback(at, size);
         return true;
+    }
     failSaveFile(ZIP_ER_WRITE, systemError);
     return false;
+}
+
+// The save file is synced to disk before it replaces the old one. Handing each written block to
+// the disk at once lets the disk write while the next entries are read and summed, instead of
+// all of it in the final sync. Only a start: failures show in that sync.
+void MvArchive::startWriteback(qint64 from, qint64 length)
+{
+#ifdef Q_OS_LINUX
+    if (length < WriteBlock || !m_saveFile->flush())
+        return;
+    const int handle = m_saveFile->handle();
+    if (handle >= 0)
+        ::sync_file_range(handle, off64_t(from), off64_t(length), SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(length);
+#endif
 }
 
 // The system's reason goes first into errorString(): libzip's text would say "Write error"

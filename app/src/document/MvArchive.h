@@ -138,6 +138,7 @@ private:
                   qint64 mtime);
     void prepackEntries();
     bool flushWrites();
+    void startWriteback(qint64 from, qint64 length);
     QString cleanEntryName(const QString &name);
     void close();
 

@@ -43,6 +43,15 @@ public:
                 {QStringLiteral("blue"), centre.blue()}};
     }
 
+    // The colour of the picture's pixel at (x, y) as "#rrggbb"; empty when unreadable.
+    Q_INVOKABLE QString colorAt(const QUrl &url, int x, int y) const
+    {
+        const QImage image(url.toLocalFile());
+        if (image.isNull() || !image.rect().contains(x, y))
+            return {};
+        return image.pixelColor(x, y).name();
+    }
+
     // { pages, width, height } (the first page's size in points) as pdfinfo reads them; empty
     // when pdfinfo refuses the file.
     Q_INVOKABLE QVariantMap pdfInfo(const QUrl &url) const

@@ -185,6 +185,33 @@ Item {
             compare(colorOf(info), "#0000ff")
         }
 
+        // What the canvas's vector painter draws (strokes, shape outlines and fills) is in the
+        // picture on any scene graph; these tests run on the software one, which draws no
+        // custom material. Each row: a point on the item in its colour, one beside it blank.
+        function test_drawnItemsInThePicture_data() {
+            return [
+                { tag: "line", color: "#ff0000", on: Qt.point(640, 360), beside: Qt.point(640, 344),
+                  insert: canvas => canvas.insertLine(Qt.point(300, 360), Qt.point(980, 360),
+                                                      { lineColor: "#ff0000", lineWidth: 12 }) },
+                { tag: "rectangle", color: "#0000ff", on: Qt.point(640, 360), beside: Qt.point(520, 360),
+                  insert: canvas => canvas.insertRect(Qt.rect(540, 260, 200, 200),
+                                                      { fillColor: "#0000ff", lineColor: "#0000ff" }) },
+                { tag: "oval", color: "#00ff00", on: Qt.point(640, 360), beside: Qt.point(545, 265),
+                  insert: canvas => canvas.insertOval(Qt.rect(540, 260, 200, 200),
+                                                      { fillColor: "#00ff00", lineColor: "#00ff00" }) }
+            ]
+        }
+
+        function test_drawnItemsInThePicture(data) {
+            editor.sceneLoader.scene.page(0).backgroundColor = "#ffffff"
+            verify(data.insert(editor.canvas))
+            const folder = exportProbe.userFolder("drawn")
+            exportFile(folder + "page", undefined, false)
+            const picture = folder + "page/p000001.png"
+            compare(exportProbe.colorAt(picture, data.on.x, data.on.y), data.color, "on the item")
+            compare(exportProbe.colorAt(picture, data.beside.x, data.beside.y), "#ffffff", "beside it")
+        }
+
         function test_pdfReadByPoppler() {
             if (!exportProbe.hasPoppler())
                 skip("pdfinfo and pdftoppm are not installed")
