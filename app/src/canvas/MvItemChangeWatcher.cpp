@@ -57,4 +57,5 @@ void MvItemChangeWatcher::itemDestroyed(QQuickItem *item)
 {
     // Qt drops the listeners of an item it destroys; only the record goes.
     m_items.remove(item);
+    m_handler(item, Destroyed);
 }

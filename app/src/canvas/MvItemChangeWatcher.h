@@ -8,14 +8,15 @@
 
 class QQuickItem;
 
-// Tells one function when a watched item moves, resizes, turns or changes parent. It listens
-// through Qt Quick's item change listeners rather than the items' signals: a drag moves every
-// selected view once per frame, and a listener call costs far less than five signal
-// connections per view. The only place that uses this private interface.
+// Tells one function when a watched item moves, resizes, turns, changes parent or is destroyed
+// (then only its address may be used). It listens through Qt Quick's item change listeners
+// rather than the items' signals: a drag moves every selected view once per frame, and a
+// listener call costs far less than five signal connections per view. The only place that uses
+// this private interface.
 class MvItemChangeWatcher : public QQuickItemChangeListener
 {
 public:
-    enum Change { Geometry, Parent };
+    enum Change { Geometry, Parent, Destroyed };
     using Handler = std::function<void(QQuickItem *item, Change change)>;
 
     explicit MvItemChangeWatcher(Handler handler);

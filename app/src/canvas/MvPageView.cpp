@@ -21,7 +21,7 @@
 #include <QScopedValueRollback>
 #include <QSGNode>
 
-#include <algorithm>  // for min
+#include <algorithm>  // for min, sort
 #include <cmath>      // for ceil, fabs, fmod, isfinite, sqrt
 
 namespace {
@@ -504,6 +504,28 @@ void MvPageView::dropView(QQuickItem *view)
     view->deleteLater();
 }
 
+void MvPageView::dropViews(QList<QQuickItem *> views)
+{
+    // The layer finds a leaving child by scanning its children from the first: views that go
+    // in the layer's order leave from the front, so clearing a page costs a step per view, not
+    // a scan of the rest.
+    if (views.size() > 16) {
+        QHash<const QQuickItem *, qsizetype> at;
+        const QList<QQuickItem *> children = m_contentLayer->childItems();
+        at.reserve(children.size());
+        for (qsizetype i = 0; i < children.size(); ++i)
+            at.insert(children.at(i), i);
+        std::sort(views.begin(), views.end(), [&at](const QQuickItem *a, const QQuickItem *b) {
+            return at.value(a) < at.value(b);
+        });
+    }
+    for (qsizetype i = 0; i < views.size(); ++i) {
+        // A view of an item that left the page may also have been a changed child.
+        if (views.at(i)->parentItem() == m_contentLayer)
+            dropView(views.at(i));
+    }
+}
+
 void MvPageView::dropItemViews(QQuickItem *layer)
 {
     const QList<QQuickItem *> children = layer->childItems();
@@ -558,6 +580,7 @@ void MvPageView::reconcileChanges()
 {
     // Children that joined the layer, and views of items that left the list: a view of an
     // item that left this page, or of nothing, goes; any other is its item's to settle.
+    QList<QQuickItem *> gone;
     for (const QPointer<QQuickItem> &child : std::as_const(m_changedChildren)) {
         if (!child || child->parentItem() != m_contentLayer)
             continue;
@@ -569,7 +592,7 @@ void MvPageView::reconcileChanges()
                 m_changedItems << item;
             }
         } else if (MvItemModel::isModelView(child)) {
-            dropView(child);
+            gone << child;
         }
     }
 
@@ -584,9 +607,10 @@ void MvPageView::reconcileChanges()
         }
         for (qsizetype i = item->boundViewCount() - 1; i >= 0; --i) {
             if (item->boundView(i)->parentItem() == m_contentLayer)
-                dropView(item->boundView(i));
+                gone << item->boundView(i);
         }
     }
+    dropViews(gone);
     if (present.isEmpty())
         return;
     const QList<MvItemModel *> &order = m_model->items()->zOrder();

@@ -147,6 +147,8 @@ private:
     void onItemRemoved(MvItemModel *item);
     void needFullRefresh();
     void clearChanges();
+    // Drops the views (children of the content layer; any that left it already are skipped).
+    void dropViews(QList<QQuickItem *> views);
     void dropItemViews(QQuickItem *layer);
     void reconcileAll();
     void reconcileChanges();

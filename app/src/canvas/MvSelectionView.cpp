@@ -87,10 +87,17 @@ MvSelectionView::MvSelectionView(QQuickItem *parent)
     : QQuickItem(parent), m_dispatch(XDispatch::create(QStringLiteral("MvSelectionView")))
     , m_viewWatcher(std::make_unique<MvItemChangeWatcher>(
           [this](QQuickItem *view, MvItemChangeWatcher::Change change) {
-              if (change == MvItemChangeWatcher::Parent)
+              switch (change) {
+              case MvItemChangeWatcher::Parent:
                   invalidateViewParents();
-              else
+                  break;
+              case MvItemChangeWatcher::Destroyed:
+                  onObjectDestroyed(view);
+                  break;
+              case MvItemChangeWatcher::Geometry:
                   onViewChanged(view);
+                  break;
+              }
           }))
 {
     setVisible(false);
@@ -669,37 +676,60 @@ void MvSelectionView::placeFrame(const QPointF &position, const QSizeF &size, do
 
 void MvSelectionView::watchMembers()
 {
-    QHash<QObject *, MvItemModel *> wanted;
-    wanted.reserve(2 * m_modelMap.size());
+    // Only the members that left or joined change: a selection of thousands that gains one
+    // item must not rebuild a table of all of them.
+    for (auto it = m_watched.begin(); it != m_watched.end();) {
+        QObject *object = it.key();
+        MvItemModel *model = it.value();
+        // A key is the model itself or one of its views (only compared, never used).
+        const bool stays = object == model
+            ? m_selectedModels.contains(model)
+            : m_selectedViews.contains(static_cast<QQuickItem *>(object));
+        if (stays) {
+            ++it;
+            continue;
+        }
+        unwatch(object);
+        it = m_watched.erase(it);
+    }
     for (auto it = m_modelMap.constBegin(); it != m_modelMap.constEnd(); ++it) {
-        wanted.insert(it.key(), it.key());
-        wanted.insert(it.value(), it.key());
+        MvItemModel *model = it.key();
+        if (!m_watched.contains(model)) {
+            watch(model);
+            m_watched.insert(model, model);
+        }
+        const auto view = m_watched.find(it.value());
+        if (view == m_watched.end()) {
+            watch(it.value());
+            m_watched.insert(it.value(), model);
+        } else {
+            // A view that stays selected for another item now reports for that one.
+            view.value() = model;
+        }
     }
-    for (auto it = m_watched.constBegin(); it != m_watched.constEnd(); ++it) {
-        if (!wanted.contains(it.key()))
-            unwatch(it.key());
-    }
-    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
-        if (!m_watched.contains(it.key()))
-            watch(it.key());
-    }
-    m_watched = wanted;
 }
 
 void MvSelectionView::watch(QObject *object)
 {
+    // A view's destruction comes through the change watcher that follows its geometry: a
+    // connection per view would cost an allocation to select it and a search to deselect it.
+    if (auto *view = qobject_cast<QQuickItem *>(object)) {
+        m_viewWatcher->watch(view);
+        return;
+    }
     connect(object, &QObject::destroyed, this, &MvSelectionView::onObjectDestroyed);
     if (auto *model = qobject_cast<MvItemModel *>(object)) {
         connect(model, &MvItemModel::isLockedChanged, this, &MvSelectionView::syncStates);
         connect(model, &MvItemModel::isInfiniteCloneChanged, this, &MvSelectionView::syncStates);
-        return;
     }
-    if (auto *view = qobject_cast<QQuickItem *>(object))
-        m_viewWatcher->watch(view);
 }
 
 void MvSelectionView::unwatch(QObject *object)
 {
+    if (auto *view = qobject_cast<QQuickItem *>(object)) {
+        m_viewWatcher->unwatch(view);
+        return;
+    }
     // Each of watch's connections by its signal: a disconnect of everything to the selection
     // walks every signal of the object, dozens on a model, for every member that leaves.
     disconnect(object, &QObject::destroyed, this, &MvSelectionView::onObjectDestroyed);
@@ -707,10 +737,7 @@ void MvSelectionView::unwatch(QObject *object)
         disconnect(model, &MvItemModel::isLockedChanged, this, &MvSelectionView::syncStates);
         disconnect(model, &MvItemModel::isInfiniteCloneChanged, this,
                    &MvSelectionView::syncStates);
-        return;
     }
-    if (auto *view = qobject_cast<QQuickItem *>(object))
-        m_viewWatcher->unwatch(view);
 }
 
 // ---- deferred refreshes -----------------------------------------------------------------------

@@ -653,17 +653,24 @@ void TestMvSelectionView::qmlDeclaredProxyGoesWithTheSelection()
 void TestMvSelectionView::destroyedMember_data()
 {
     QTest::addColumn<bool>("destroyView");
-    QTest::newRow("view destroyed") << true;
-    QTest::newRow("model destroyed") << false;
+    // Selected before the selection of a and b, so that a joins and these leave.
+    QTest::addColumn<QString>("before");
+    QTest::newRow("view destroyed") << true << QString();
+    QTest::newRow("model destroyed") << false << QString();
+    QTest::newRow("view of a joining member destroyed") << true << QStringLiteral("b g1");
+    QTest::newRow("joining model destroyed") << false << QStringLiteral("b g1");
 }
 
 void TestMvSelectionView::destroyedMember()
 {
     QFETCH(bool, destroyView);
+    QFETCH(QString, before);
     SelectionFixture f;
     addTrackingPage(f);
     MvItemModel *a = f.item("a");
     QQuickItem *aView = f.viewOf(a);
+    if (!before.isEmpty())
+        f.selection->selectModels(f.items(words(before)));
     f.selection->selectModels(f.items({"a", "b"}));
     QSignalSpy changed(f.selection, &MvSelectionView::selectionChanged);
     QSignalSpy counted(f.selection, &MvSelectionView::countChanged);
@@ -693,6 +700,14 @@ void TestMvSelectionView::destroyedMember()
         turnEventLoop();
         QCOMPARE(changed.count(), 1);
         VERIFY_NEAR(frame(f.selection), QRectF(300, 100, 100, 100));
+    }
+    // Members that left earlier report nothing either.
+    if (!before.isEmpty()) {
+        f.item("g1")->setIsLocked(true);
+        f.viewOf(f.item("g2"))->setX(0);
+        turnEventLoop();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(f.selected(), QStringLiteral("b"));
     }
 }
 
