@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QHash>
 #include <QProcessEnvironment>
 #include <QThread>
 
@@ -82,4 +83,27 @@ bool NullSoundServer::unloadModule(int index)
     bool ok = false;
     pactl({QStringLiteral("unload-module"), QString::number(index)}, &ok);
     return ok;
+}
+
+QStringList NullSoundServer::recordedSources()
+{
+    // Short lists are tab-separated: a source's index then its name; a recording stream's
+    // index then the index of the source it records from.
+    bool ok = false;
+    QHash<QString, QString> names;
+    const QString sources = pactl({QStringLiteral("list"), QStringLiteral("sources"), QStringLiteral("short")}, &ok);
+    for (const QString &line : sources.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() > 1)
+            names.insert(fields.at(0), fields.at(1));
+    }
+    QStringList recorded;
+    const QString streams = pactl({QStringLiteral("list"), QStringLiteral("source-outputs"), QStringLiteral("short")}, &ok);
+    for (const QString &line : streams.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() > 1 && !recorded.contains(names.value(fields.at(1), fields.at(1))))
+            recorded.append(names.value(fields.at(1), fields.at(1)));
+    }
+    recorded.sort();
+    return recorded;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A PulseAudio server of the test's own with one null sink, so that media play in real time
@@ -23,6 +24,8 @@ public:
     int loadNullSource(const QString &name, const QString &description = QString());
     // Unloads a module, as when a microphone is pulled out.
     bool unloadModule(int index);
+    // The names of the sources something records from now, sorted (one name per source).
+    QStringList recordedSources();
 
 private:
     QString pactl(const QStringList &arguments, bool *ok);

@@ -15,7 +15,8 @@ Item {
     id: _camera
 
     property string deviceId
-    // The camera's microphone is not monitored.
+    // The camera's microphone is not monitored. When false, the microphone that belongs to the
+    // running camera plays on the default output while the picture runs.
     property bool muted: true
     property int orientation: 0
     property bool isFlipped: false
@@ -37,6 +38,8 @@ Item {
     property Component captureComponent: null
     readonly property QtObject capture: _capture
     readonly property string displayName: _capture ? _capture.displayName : ""
+    // Plays the camera's microphone; its `source` is empty when the camera has none.
+    readonly property alias microphone: _microphone
 
     property QtObject _capture: null
     readonly property bool _sideways: Math.abs(orientation % 180) === 90
@@ -119,11 +122,22 @@ Item {
         hasError = true
     }
 
+    // The microphone is heard only while the picture runs and sound is on. A new microphone
+    // (another camera) starts silent, so this runs again after every change of it.
+    function _followMicrophone() {
+        if (muted || !isPlaying || _microphone.source === "")
+            _microphone.stop()
+        else
+            _microphone.start()
+    }
+
     onDeviceIdChanged: Qt.callLater(_renew)
     onIsPlayingChanged: {
         if (isPlaying)
             _still.held = false
+        _followMicrophone()
     }
+    onMutedChanged: _followMicrophone()
     Component.onCompleted: Qt.callLater(_renew)
     Component.onDestruction: _dropCapture()
 
@@ -132,6 +146,13 @@ Item {
     Component {
         id: _cameraWrapper
         Camera {}
+    }
+
+    MVLAudioTool {
+        id: _microphone
+
+        source: _camera.displayName
+        onSourceChanged: _camera._followMicrophone()
     }
 
     // Left to right on the screen, whatever the rotation.

@@ -54,6 +54,8 @@ Item {
     property int clipboardWait: 2000
     // The file of the last screenshot.
     property url lastScreenshot
+    // How long a screenshot waits at most for a page that has not painted yet (ms).
+    property int paintWait: 2000
 
     signal loadRequestChanged(var loadRequest)
     // A screenshot was inserted into the board (`model` the picture's item).
@@ -76,6 +78,9 @@ Item {
         if (editor && typeof editor.activeFocusSelectBtn === "function")
             editor.activeFocusSelectBtn()
         _clipboardWait.stop()
+        // A hidden page cannot be pictured: screenshots still waiting are dropped.
+        _pendingPictures = []
+        _paintCheck.stop()
         goHome()
         visible = false
     }
@@ -127,26 +132,16 @@ Item {
         _engine.url = address
     }
 
-    // Puts a picture of the page on the board, next to the window.
+    // Puts a picture of the page on the board, next to the window where it is now. The picture
+    // is taken once the page's painting has reached this window (see _takeDuePictures).
     function capture() {
         if (!editor || _pageArea.width <= 0 || _pageArea.height <= 0)
             return false
-        const place = _screenshotPlan()
-        const file = _screenshotFile()
-        const started = _engine.grabToImage(function(result) {
-            if (!result || !result.saveToFile(decodeURIComponent(file.replace(/^file:\/\//, "")))) {
-                console.warn("[FAIL] cannot write the page's picture to", file)
-                return
-            }
-            lastScreenshot = file
-            const model = editor.insertImage(file, place)
-            editor.mode = MVLStyle.selectMode
-            editor.closeAllPop()
-            screenshotInserted(model)
-        })
-        if (!started)
-            console.warn("[FAIL] cannot take a picture of the page")
-        return started
+        _pendingPictures.push({ place: _screenshotPlan(), file: _screenshotFile(),
+                                until: Date.now() + paintWait })
+        _paintCheck.start()
+        _askWhetherPainted()
+        return true
     }
 
     // Shows the annotation canvas over the page (made the first time).
@@ -185,6 +180,69 @@ Item {
         _screenshotCount += 1
         const folder = String(MVLContext.tempFolder).replace(/\/$/, "")
         return folder + "/web_" + Date.now() + "_" + _screenshotCount + ".png"
+    }
+
+    // Screenshots asked for and not taken yet: { place, file, until (ms since the epoch) }.
+    property var _pendingPictures: []
+    property bool _askingPage: false
+
+    // The web contents reach this window as a texture that the scene graph takes from the
+    // engine's compositor some frames after the page has loaded; a picture taken before holds
+    // only the blank view. The page itself tells when its first paint was shown: Chromium
+    // records the "paint" timing entries when the display compositor reports the frame
+    // presented, and here that report is sent only once the scene graph has taken the frame.
+    // The question is asked in the browser's own world, where the page's scripts cannot answer
+    // it. A page that never paints (a blank one) is pictured after paintWait.
+    function _askWhetherPainted() {
+        if (_askingPage || _pendingPictures.length === 0)
+            return
+        _askingPage = true
+        _engine.runJavaScript("performance.getEntriesByType('paint').length > 0",
+                              WebEngineScript.ApplicationWorld, painted => {
+            _askingPage = false
+            _takeDuePictures(painted === true)
+        })
+    }
+
+    function _takeDuePictures(painted) {
+        const now = Date.now()
+        const due = _pendingPictures.filter(picture => painted || now >= picture.until)
+        if (due.length === 0)
+            return
+        _pendingPictures = _pendingPictures.filter(picture => !due.includes(picture))
+        if (_pendingPictures.length === 0)
+            _paintCheck.stop()
+        due.forEach(picture => _takePicture(picture.file, picture.place))
+    }
+
+    Timer {
+        id: _paintCheck
+
+        interval: 50
+        repeat: true
+        onTriggered: {
+            // A page that does not answer (busy or gone) still gets its picture in time.
+            _webView._takeDuePictures(false)
+            _webView._askWhetherPainted()
+        }
+    }
+
+    // The page as the window shows it: the engine's own grab may lack the web contents (see
+    // MVLItemPicture) and serves only for a part of the page outside the window.
+    function _takePicture(file, place) {
+        const started = _engine.grabToImage(function(result) {
+            if (!MVLItemPicture.save(_engine, result.image, file)) {
+                console.warn("[FAIL] cannot write the page's picture to", file)
+                return
+            }
+            lastScreenshot = file
+            const model = editor.insertImage(file, place)
+            editor.mode = MVLStyle.selectMode
+            editor.closeAllPop()
+            screenshotInserted(model)
+        })
+        if (!started)
+            console.warn("[FAIL] cannot take a picture of the page")
     }
 
     // The picture's rectangle on the page: beside the window when it is not maximised, the

@@ -362,6 +362,54 @@ Item {
                             && view.camera.capture.deviceId === "web", 5000)
         }
 
+        // ---- the camera's microphone ----
+
+        // What the sound server records once it has settled; [] is checked after a while, as
+        // a stream that should not start could start late.
+        function expectRecorded(expected, why) {
+            if (expected.length > 0) {
+                tryVerify(() => JSON.stringify(soundServer.recordedSources()) === JSON.stringify(expected),
+                          10000, why + ": " + JSON.stringify(soundServer.recordedSources()))
+            } else {
+                tryVerify(() => soundServer.recordedSources().length === 0, 10000,
+                          why + ": " + JSON.stringify(soundServer.recordedSources()))
+                wait(300)
+                compare(soundServer.recordedSources(), [], why)
+            }
+        }
+
+        // Each stand-in camera has a microphone of its name on the sound server: it is heard
+        // only while sound is on and the picture runs, and another camera brings its own.
+        function test_microphoneFollowsTheCamera() {
+            if (!soundServer.hasSound)
+                skip("[SKIP] no sound server")
+            const view = openPlaying()
+            compare(view.camera.muted, true)
+            expectRecorded([], "heard while muted")
+
+            view.camera.muted = false
+            expectRecorded(["clip_desk_mic"], "the desk camera's microphone is not heard")
+
+            view.defaultDeviceId = "web"
+            view.open()
+            tryCompare(view.camera, "displayName", "Clip web", 5000)
+            expectRecorded(["clip_web_mic"], "the webcam's microphone is not the one heard")
+
+            press(view, "cameraFreezeButton")
+            tryCompare(view.camera, "isPlaying", false, 5000)
+            expectRecorded([], "heard while frozen")
+            press(view, "cameraFreezeButton")
+            expectRecorded(["clip_web_mic"], "not heard again after unfreezing")
+
+            view.camera.muted = true
+            expectRecorded([], "heard after muting")
+            view.camera.muted = false
+            expectRecorded(["clip_web_mic"], "not heard after unmuting")
+
+            view.close()
+            expectRecorded([], "heard after the window closed")
+        }
+
         // ---- without a usable camera ----
 
         function test_noUsableCamera_data() {

@@ -23,18 +23,24 @@
 // call the view makes.
 //
 // Sound goes to a PulseAudio server of the test's own with a null sink, so playback keeps real
-// time on machines without sound hardware.
+// time on machines without sound hardware. The server also has the microphones of the stand-in
+// cameras "desk" and "web" (null sources named after their display names, "Clip desk" and
+// "Clip web"); the tests see what is recorded through `soundServer`.
 class MediaSetup : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool hasSound MEMBER m_hasSound CONSTANT)
 
 public:
     MediaSetup()
     {
         // The web engine shares GL contexts with Qt Quick; that is set up before the application.
         QtWebEngineQuick::initialize();
-        m_sound.start();
+        m_hasSound = m_sound.start();
     }
+
+    // The sound server's sources that something records from, by name.
+    Q_INVOKABLE QStringList recordedSources() { return m_hasSound ? m_sound.recordedSources() : QStringList(); }
 
 public Q_SLOTS:
     void applicationAvailable()
@@ -43,6 +49,13 @@ public Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         XEnvironment::initialize(QStringLiteral("Mirvale"));
         MvContext::installFactory();
+        // Before the media devices are first listed.
+        if (m_hasSound) {
+            for (const QString &camera : {QStringLiteral("desk"), QStringLiteral("web")}) {
+                if (m_sound.loadNullSource(QStringLiteral("clip_%1_mic").arg(camera), QStringLiteral("Clip %1 Mic").arg(camera)) < 0)
+                    qWarning("[FAIL] the stand-in camera's microphone could not be made");
+            }
+        }
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -54,6 +67,7 @@ public Q_SLOTS:
         const QString temp = context->tempFolder().toLocalFile();
         QVERIFY(QDir().mkpath(temp));
         engine->rootContext()->setContextProperty(QStringLiteral("fixtures"), makeFixtures(temp));
+        engine->rootContext()->setContextProperty(QStringLiteral("soundServer"), this);
     }
 
 private:
@@ -225,6 +239,7 @@ function youtube_destroy() { record("youtube_destroy", arguments); }
 
     QTemporaryDir m_home;
     NullSoundServer m_sound;
+    bool m_hasSound = false;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(media, MediaSetup)
