@@ -45,7 +45,8 @@ Item {
             tool.type = 0
             verify(_widgets.openScreenRecorder())
             tryVerify(() => tool.isRecording && !tool.isBusy, 15000, "ffmpeg reports that it captures")
-            tryVerify(() => tool.recorderInformation === "00:00:02", 5000)
+            // At least two seconds in: a busy machine can step the clock past any one second.
+            tryVerify(() => tool.recorderInformation >= "00:00:02", 10000, tool.recorderInformation)
             mouseClick(findChild(tool, "recorderStopButton"))
             tryVerify(() => !tool.isRecording, 15000)
 
