@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Mirvale
 import Mirvale.Controls
 import "MVLFloatingRules.js" as Rules
@@ -7,6 +8,11 @@ import "MVLFloatingRules.js" as Rules
 // four custom colours of the user's, kept in the setting "customColorListFT" (apart from the main
 // toolbar's). Each mode remembers its own colour, width and chosen custom colour. The custom
 // colours are added, changed and deleted in the canvas tools' custom colour editor.
+//
+// The editor opens in a small window of its own beside the pop-up, which takes the keyboard
+// focus while it is open so that its red, green and blue fields take typing: the drawing overlay
+// that holds the pop-up never takes the focus (see MVLFloatingWorkspace). The window is frameless
+// and stays on top, so it shares the palette's layer and leaves the overlay where it is.
 Rectangle {
     id: _pop
 
@@ -26,6 +32,7 @@ Rectangle {
     readonly property real currentWidth: MVLStyle.widthArray[currentWidthIndex]
     readonly property string modeName: mode === MVLFloatingColorPop.Mode.PEN ? "pen" : "highlighter"
     readonly property alias customColorEditor: _editor
+    readonly property alias customColorWindow: _editorWindow
     readonly property real _unit: MVLStyle.uiScaleFactor
 
     width: 360 * _unit
@@ -223,14 +230,59 @@ Rectangle {
         }
     }
 
-    MVLCustomColorPop {
-        id: _editor
+    // Where the editor goes, in the pop-up's coordinates: beside it on the side with room, and
+    // inside its parent's height.
+    function _editorPlace() {
+        const gap = 12 * _unit
+        const area = _pop.parent
+        const x = area && _pop.x + _pop.width + gap + _editor.width > area.width ? -_editor.width - gap
+                                                                               : _pop.width + gap
+        const y = area ? Math.max(-_pop.y, Math.min(0, area.height - _pop.y - _editor.height)) : 0
+        return Qt.point(x, y)
+    }
 
-        objectName: "floatingCustomColorEditor"
-        // Beside the pop-up, on the side with room for it.
-        x: _pop.parent && _pop.x + _pop.width + 12 * _pop._unit + width > _pop.parent.width
-           ? -width - 12 * _pop._unit : _pop.width + 12 * _pop._unit
-        y: _pop.parent ? Math.max(-_pop.y, Math.min(0, _pop.parent.height - _pop.y - height)) : 0
-        onCustomColorChanged: (act, colour) => _pop.applyEdit(act, colour)
+    // Shows the editor's window at its place and gives it the focus, or hides it.
+    function _showEditorWindow(shown) {
+        if (!shown) {
+            _editorWindow.hide()
+            return
+        }
+        const place = _editorPlace()
+        const global = _pop.mapToGlobal(place.x, place.y)
+        _editorWindow.x = Math.round(global.x - _editorWindow.margin)
+        _editorWindow.y = Math.round(global.y - _editorWindow.margin)
+        _editorWindow.show()
+        _editorWindow.raise()
+        _editorWindow.requestActivate()
+    }
+
+    Window {
+        id: _editorWindow
+
+        // Room for the editor's shadow.
+        readonly property real margin: 16 * _pop._unit
+
+        objectName: "floatingCustomColorWindow"
+        flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.NoDropShadowWindowHint
+        transientParent: null
+        // Qt makes a window declared inside an item transient for that item's window. Window
+        // managers count a focused transient as focus on its parent, and would then lift the
+        // screen-sized overlay above the palette.
+        onTransientParentChanged: if (transientParent) transientParent = null
+        color: "transparent"
+        title: "Mirvale custom colour"
+        width: Math.ceil(_editor.width + 2 * margin)
+        height: Math.ceil(_editor.height + 2 * margin)
+        visible: false
+
+        MVLCustomColorPop {
+            id: _editor
+
+            objectName: "floatingCustomColorEditor"
+            x: _editorWindow.margin
+            y: _editorWindow.margin
+            onCustomColorChanged: (act, colour) => _pop.applyEdit(act, colour)
+            onVisibleChanged: _pop._showEditorWindow(visible)
+        }
     }
 }

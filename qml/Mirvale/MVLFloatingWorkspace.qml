@@ -28,7 +28,9 @@ import "MVLRecorderRules.js" as RecorderRules
 // window manager may handle it before that window is up), so the overlay sits in a lower layer:
 // it is an ordinary window, above the other programs' windows yet below everything that stays on
 // top. Nor does it take the focus: window managers put an undecorated window that covers the
-// screen, while it has the focus, in their full-screen layer above everything.
+// screen, while it has the focus, in their full-screen layer above everything. What takes typing
+// there sits in a small window of its own that does take the focus (the colour pop-up's custom
+// colour editor).
 Item {
     id: _workspace
 
@@ -459,6 +461,16 @@ Item {
 
             x: place.x - _workspace.screenGeometry.x
             y: place.y - _workspace.screenGeometry.y
+        }
+
+        // The editor's window had the focus: the palette is put back on top when it goes.
+        Connections {
+            target: _colorPop.customColorWindow
+
+            function onVisibleChanged() {
+                if (!_colorPop.customColorWindow.visible && _tool.visible)
+                    _tool.raise()
+            }
         }
 
         MVLFloatingToolEraserPop {

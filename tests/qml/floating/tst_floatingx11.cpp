@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QProcess>
 #include <QQmlContext>
@@ -85,6 +86,26 @@ public:
         return xdotool(arguments);
     }
 
+    // Types the text on the keyboard: it goes to whichever window has the focus on the server.
+    Q_INVOKABLE bool type(const QString &text) const
+    {
+        return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), text});
+    }
+
+    // Whether the window manager stacks `upper` above `lower`, as it lists its windows on the
+    // root window from the bottom up. False when either is not listed.
+    Q_INVOKABLE bool isStackedAbove(QObject *upper, QObject *lower) const
+    {
+        auto *upperWindow = qobject_cast<QWindow *>(upper);
+        auto *lowerWindow = qobject_cast<QWindow *>(lower);
+        if (!upperWindow || !lowerWindow)
+            return false;
+        const QList<WId> stacking = clientStacking();
+        const qsizetype upperAt = stacking.indexOf(upperWindow->winId());
+        const qsizetype lowerAt = stacking.indexOf(lowerWindow->winId());
+        return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+    }
+
     // The colour on the screen at (x, y), as the X server shows it.
     Q_INVOKABLE QColor pixel(int x, int y) const
     {
@@ -108,6 +129,31 @@ public:
     }
 
 private:
+    // The managed windows from the bottom of the stack up, from the root window's
+    // _NET_CLIENT_LIST_STACKING, which xprop prints as "…: window id # 0x400005, 0x600003".
+    static QList<WId> clientStacking()
+    {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        if (!xprop.waitForFinished(10000) || xprop.exitStatus() != QProcess::NormalExit || xprop.exitCode() != 0) {
+            qWarning().noquote() << "[FAIL] xprop" << QString::fromLocal8Bit(xprop.readAllStandardError());
+            return {};
+        }
+        const QString output = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+        const qsizetype hash = output.indexOf(QLatin1Char('#'));
+        QList<WId> windows;
+        if (hash < 0)
+            return windows;
+        const QStringList ids = output.mid(hash + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString &id : ids) {
+            bool ok = false;
+            const WId window = id.trimmed().toULongLong(&ok, 16);
+            if (ok)
+                windows.append(window);
+        }
+        return windows;
+    }
+
     bool xdotool(const QStringList &arguments) const
     {
         QProcess tool;

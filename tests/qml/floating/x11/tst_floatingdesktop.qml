@@ -8,7 +8,8 @@ import "qrc:/qml/Mirvale/MVLFloatingRules.js" as Rules
 
 // Floating mode on a desktop with a window manager and a compositor: the program's main window
 // (main.qml) steps aside for the floating tool, which stays above another program's window,
-// draws over it, hands the pointer back to it, and records the screen from the palette.
+// draws over it, hands the pointer back to it, takes typed colour values, and records the screen
+// from the palette.
 Item {
     id: _root
 
@@ -164,14 +165,43 @@ Item {
             verify(desktop.click(700, 480))
             tryCompare(_other, "clicks", clicks + 1)
 
-            // Two taps on the pen: the colour pop-up.
+            // Two taps on the pen: the colour pop-up, with no custom colours yet (the settings
+            // outlive a run).
+            MVLContext.setSetting("customColorListFT", ["addColor"])
             tap(Rules.Pen)
             tryVerify(() => overlay.visible, 3000)
-            verify(!findColorPop(overlay).visible)
+            const pop = findColorPop(overlay)
+            verify(!pop.visible)
             tap(Rules.Pen)
-            tryVerify(() => findColorPop(overlay).visible, 3000)
+            tryVerify(() => pop.visible, 3000)
+            wait(300)
+
+            // Its custom colour editor takes typing: a red typed on the keyboard makes a new
+            // colour, which Save gives the pen. The palette stays above the overlay meanwhile and
+            // after, so a tap on it reaches it instead of drawing.
+            clickItem(findNamed(pop, "floatingCustomAdd"))
+            const editorWindow = desktop.window("floatingCustomColorWindow")
+            verify(editorWindow)
+            tryVerify(() => editorWindow.visible && editorWindow.active, 5000, "the editor has the keyboard focus")
+            verify(desktop.isStackedAbove(tool, overlay), "the palette is above the overlay while the editor is open")
+            const editor = pop.customColorEditor
+            compare(editor.currentSelectColor, "#8241ff")
+            wait(300)
+            const red = editor.wheel.redField
+            clickItem(red)
+            tryVerify(() => red.activeFocus, 3000)
+            verify(desktop.type("64"))
+            tryCompare(red, "text", "64")
+            compare(editor.currentSelectColor, "#4041ff")
+            clickItem(findNamed(editor, "saveButton"))
+            tryVerify(() => !editorWindow.visible, 3000)
+            compare(pop.currentColor, "#4041ff")
+            compare(pop.customColorList, ["#4041ff", "addColor"])
+            tryVerify(() => desktop.isStackedAbove(tool, overlay), 3000, "the palette is above the overlay")
+            const ink = inkCount(overlay)
             tap(Rules.Select)
-            tryVerify(() => !overlay.visible, 3000)
+            tryVerify(() => !overlay.visible, 3000, "the tap on the palette reached it")
+            compare(inkCount(overlay), ink, "the tap drew nothing")
 
             // Recording from the palette: the countdown, the live button disabled meanwhile; after
             // the stop the palette waits for the save dialog, and both buttons come back.
