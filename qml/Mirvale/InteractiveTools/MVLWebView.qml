@@ -54,9 +54,13 @@ Item {
     property int clipboardWait: 2000
     // The file of the last screenshot.
     property url lastScreenshot
-    // How long a screenshot waits at most for the page to show in the window (ms); a page that
-    // is blank (nothing but the view's background) is pictured when the wait is over.
-    property int paintWait: 5000
+    // How long a screenshot waits at most for the page to report its first paint (ms); a page
+    // that never does (a blank one) is pictured when the wait is over.
+    property int paintWait: 2000
+    // How long a screenshot waits at most, from the page's first paint on, for the page to show
+    // more than the view's background in the window (ms); a page that is nothing but that
+    // background is pictured when the wait is over.
+    property int showWait: 3000
 
     signal loadRequestChanged(var loadRequest)
     // A screenshot was inserted into the board (`model` the picture's item).
@@ -183,7 +187,8 @@ Item {
         return folder + "/web_" + Date.now() + "_" + _screenshotCount + ".png"
     }
 
-    // Screenshots asked for and not taken yet: { place, file, until (ms since the epoch) }.
+    // Screenshots asked for and not taken yet: { place, file, until (ms since the epoch),
+    // painted (the page has reported its first paint since) }.
     property var _pendingPictures: []
     property bool _askingPage: false
 
@@ -195,8 +200,8 @@ Item {
     // background where the page is: the compositor may still hand over frames of the bare
     // background for a while (up to seconds on a busy machine with software rendering) after
     // the page reports its first paint, so the window is looked at again on every check until
-    // the page's contents are there. A page that never paints, or that is nothing but the
-    // background (a blank page), is pictured when paintWait is over.
+    // the page's contents are there. A page that never paints is pictured when paintWait is
+    // over, and one that is nothing but the background (a blank page) when showWait is.
     function _askWhetherPainted() {
         if (_askingPage || _pendingPictures.length === 0)
             return
@@ -212,6 +217,13 @@ Item {
         if (_pendingPictures.length === 0)
             return
         const now = Date.now()
+        if (painted) {
+            _pendingPictures.forEach(picture => {
+                if (!picture.painted)
+                    picture.until = Math.max(picture.until, now + showWait)
+                picture.painted = true
+            })
+        }
         const late = picture => now >= picture.until
         // Looking at the window costs a grab of it: only when a picture could be taken now.
         const shown = painted && _pendingPictures.some(picture => !late(picture))
