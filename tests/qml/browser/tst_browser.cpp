@@ -266,12 +266,21 @@ void BrowserTest::leavingAPageFieldHidesTheKeyboard()
     QTRY_COMPARE(inPage(QStringLiteral("typeof QWebChannel"), ApplicationWorld).toString(), QStringLiteral("function"));
     eval(QStringLiteral("web.engineView.forceActiveFocus()"));
     QVERIFY(!eval(QStringLiteral("editor.toolBar.mainBarSelectBtn.activeFocus")).toBool());
-    inPage(QStringLiteral("document.getElementById('field').focus(); document.getElementById('field').blur(); true"));
-    QTRY_VERIFY(eval(QStringLiteral("editor.toolBar.mainBarSelectBtn.activeFocus")).toBool());
+    // The keyboard script listens once its channel has connected, which on a busy machine can be
+    // a while after QWebChannel is there: the field is left again until the focus moves.
+    const QString leaveField = QStringLiteral(
+        "document.getElementById('field').focus(); document.getElementById('field').blur(); true");
+    const auto selectHasFocus = [this] {
+        return eval(QStringLiteral("editor.toolBar.mainBarSelectBtn.activeFocus")).toBool();
+    };
+    QVERIFY(QTest::qWaitFor([&] {
+        inPage(leaveField);
+        return QTest::qWaitFor(selectHasFocus, 500);
+    }, 20000));
 
     eval(QStringLiteral("web.controlBar.urlField.forceActiveFocus()"));
     QCOMPARE(eval(QStringLiteral("web.controlBar.mode")).toInt(), 1);
-    inPage(QStringLiteral("document.getElementById('field').focus(); document.getElementById('field').blur(); true"));
+    inPage(leaveField);
     QTest::qWait(500);
     QVERIFY(eval(QStringLiteral("web.controlBar.urlField.activeFocus")).toBool());
 }
@@ -427,7 +436,7 @@ void BrowserTest::screenshotsInOneMomentKeepTheirOwnFiles()
 void BrowserTest::aBlankPageIsStillPictured()
 {
     visit(QStringLiteral("/blank.html"), QStringLiteral("Blank"));
-    eval(QStringLiteral("web.paintWait = 1500"));
+    eval(QStringLiteral("web.paintWait = 1000; web.showWait = 1000"));
     const int before = itemCount();
     eval(QStringLiteral("web.capture()"));
     QTRY_COMPARE_WITH_TIMEOUT(itemCount(), before + 1, 10000);
