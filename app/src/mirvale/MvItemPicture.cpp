@@ -31,6 +31,35 @@ bool MvItemPicture::save(QQuickItem *item, const QImage &underlay, const QUrl &u
     return true;
 }
 
+bool MvItemPicture::showsOnly(QQuickItem *item, const QColor &colour) const
+{
+    if (!item || !item->window() || !item->isVisible() || item->width() <= 0 || item->height() <= 0)
+        return false;
+    const QRectF inWindow = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return showsOnly(item->window()->grabWindow(), inWindow, colour);
+}
+
+bool MvItemPicture::showsOnly(const QImage &windowPicture, const QRectF &itemInWindow, const QColor &colour)
+{
+    if (windowPicture.isNull() || !colour.isValid())
+        return false;
+    const qreal ratio = windowPicture.devicePixelRatio();
+    const QRect item = QRectF(itemInWindow.topLeft() * ratio, itemInWindow.size() * ratio).toAlignedRect();
+    const QRect shown = item.intersected(QRect(QPoint(0, 0), windowPicture.size()));
+    if (shown.isEmpty())
+        return false;
+    const QImage pixels = windowPicture.convertToFormat(QImage::Format_RGB32);
+    const QRgb wanted = colour.rgb();
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = shown.left(); x <= shown.right(); ++x) {
+            if (line[x] != wanted)
+                return false;
+        }
+    }
+    return true;
+}
+
 QImage MvItemPicture::compose(const QImage &windowPicture, const QRectF &itemInWindow, const QImage &underlay)
 {
     const qreal ratio = windowPicture.isNull() ? 1.0 : windowPicture.devicePixelRatio();

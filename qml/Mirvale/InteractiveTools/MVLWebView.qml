@@ -54,8 +54,13 @@ Item {
     property int clipboardWait: 2000
     // The file of the last screenshot.
     property url lastScreenshot
-    // How long a screenshot waits at most for a page that has not painted yet (ms).
+    // How long a screenshot waits at most for the page to report its first paint (ms); a page
+    // that never does (a blank one) is pictured when the wait is over.
     property int paintWait: 2000
+    // How long a screenshot waits at most, from the page's first paint on, for the page to show
+    // more than the view's background in the window (ms); a page that is nothing but that
+    // background is pictured when the wait is over.
+    property int showWait: 3000
 
     signal loadRequestChanged(var loadRequest)
     // A screenshot was inserted into the board (`model` the picture's item).
@@ -133,7 +138,7 @@ Item {
     }
 
     // Puts a picture of the page on the board, next to the window where it is now. The picture
-    // is taken once the page's painting has reached this window (see _takeDuePictures).
+    // is taken once the page shows in this window (see _takeDuePictures).
     function capture() {
         if (!editor || _pageArea.width <= 0 || _pageArea.height <= 0)
             return false
@@ -182,17 +187,21 @@ Item {
         return folder + "/web_" + Date.now() + "_" + _screenshotCount + ".png"
     }
 
-    // Screenshots asked for and not taken yet: { place, file, until (ms since the epoch) }.
+    // Screenshots asked for and not taken yet: { place, file, until (ms since the epoch),
+    // painted (the page has reported its first paint since) }.
     property var _pendingPictures: []
     property bool _askingPage: false
 
     // The web contents reach this window as a texture that the scene graph takes from the
     // engine's compositor some frames after the page has loaded; a picture taken before holds
-    // only the blank view. The page itself tells when its first paint was shown: Chromium
-    // records the "paint" timing entries when the display compositor reports the frame
-    // presented, and here that report is sent only once the scene graph has taken the frame.
-    // The question is asked in the browser's own world, where the page's scripts cannot answer
-    // it. A page that never paints (a blank one) is pictured after paintWait.
+    // only the view's background. Two things must hold before the picture is taken. The page
+    // tells that its first paint was presented: the question is asked in the browser's own
+    // world, where the page's scripts cannot answer it. And the window must show more than the
+    // background where the page is: the compositor may still hand over frames of the bare
+    // background for a while (up to seconds on a busy machine with software rendering) after
+    // the page reports its first paint, so the window is looked at again on every check until
+    // the page's contents are there. A page that never paints is pictured when paintWait is
+    // over, and one that is nothing but the background (a blank page) when showWait is.
     function _askWhetherPainted() {
         if (_askingPage || _pendingPictures.length === 0)
             return
@@ -205,8 +214,21 @@ Item {
     }
 
     function _takeDuePictures(painted) {
+        if (_pendingPictures.length === 0)
+            return
         const now = Date.now()
-        const due = _pendingPictures.filter(picture => painted || now >= picture.until)
+        if (painted) {
+            _pendingPictures.forEach(picture => {
+                if (!picture.painted)
+                    picture.until = Math.max(picture.until, now + showWait)
+                picture.painted = true
+            })
+        }
+        const late = picture => now >= picture.until
+        // Looking at the window costs a grab of it: only when a picture could be taken now.
+        const shown = painted && _pendingPictures.some(picture => !late(picture))
+                      && !MVLItemPicture.showsOnly(_engine, _engine.backgroundColor)
+        const due = _pendingPictures.filter(picture => shown || late(picture))
         if (due.length === 0)
             return
         _pendingPictures = _pendingPictures.filter(picture => !due.includes(picture))

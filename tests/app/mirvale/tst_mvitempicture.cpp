@@ -73,6 +73,44 @@ private Q_SLOTS:
         QCOMPARE(picture.pixelColor(at), expected);
     }
 
+    // Whether the item's part of the window is nothing but one colour: a white window with one
+    // red pixel at `dot` (in window pixels; none when negative).
+    void showsOnly_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QRectF>("item");  // in the window, in window units
+        QTest::addColumn<QPoint>("dot");
+        QTest::addColumn<bool>("only");
+
+        QTest::newRow("all white") << 1.0 << QRectF(10, 20, 30, 40) << QPoint(-1, -1) << true;
+        QTest::newRow("a dot inside") << 1.0 << QRectF(10, 20, 30, 40) << QPoint(39, 59) << false;
+        QTest::newRow("a dot just outside") << 1.0 << QRectF(10, 20, 30, 40) << QPoint(40, 60) << true;
+        QTest::newRow("partly out: a dot in the shown part") << 1.0 << QRectF(80, -10, 30, 40) << QPoint(99, 0)
+                                                             << false;
+        QTest::newRow("partly out: the shown part white") << 1.0 << QRectF(80, -10, 30, 40) << QPoint(70, 5)
+                                                          << true;
+        QTest::newRow("wholly outside: nothing to tell") << 1.0 << QRectF(120, 10, 30, 40) << QPoint(-1, -1)
+                                                         << false;
+        QTest::newRow("high density: a dot in the item's pixels") << 2.0 << QRectF(10, 20, 30, 40)
+                                                                  << QPoint(79, 119) << false;
+        QTest::newRow("high density: a dot beyond them") << 2.0 << QRectF(10, 20, 30, 40) << QPoint(80, 120)
+                                                         << true;
+    }
+
+    void showsOnly()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QRectF, item);
+        QFETCH(QPoint, dot);
+        QFETCH(bool, only);
+        QImage window(int(100 * ratio), int(100 * ratio), QImage::Format_ARGB32_Premultiplied);
+        window.fill(Qt::white);
+        if (dot.x() >= 0)
+            window.setPixel(dot, qRgb(255, 0, 0));
+        window.setDevicePixelRatio(ratio);
+        QCOMPARE(MvItemPicture::showsOnly(window, item, QColor(Qt::white)), only);
+    }
+
     void itemOfNoSizeHasNoPicture()
     {
         QVERIFY(MvItemPicture::compose(windowPicture(10, 10, 1), QRectF(2, 2, 0, 5), QImage()).isNull());

@@ -28,6 +28,7 @@ bool BrowserPages::listen()
             "<p id='words' style='position:absolute;left:0;top:260px;font-size:32px'>"
             "Words to copy</p>");
     addPage(QStringLiteral("/permissions.html"), "Permissions", "<p>asking</p>");
+    addPage(QStringLiteral("/blank.html"), "Blank", "");
 
     QImage picture(60, 40, QImage::Format_RGB32);
     picture.fill(QColor(QLatin1String(PictureColour)));

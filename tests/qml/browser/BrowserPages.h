@@ -6,7 +6,7 @@
 #include <QString>
 #include <QUrl>
 
-// The web pages the browser tests visit, served on 127.0.0.1: plain coloured pages, a page with
+// The web pages the browser tests visit, served on 127.0.0.1: plain coloured pages, a blank page, a page with
 // a text field and words to select, a page that opens a new window, a picture, a search page, a
 // download and a page that asks for the camera, location and notifications. No test reaches
 // the network.

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void screenshotPlacement_data();
     void screenshotPlacement();
     void screenshotsInOneMomentKeepTheirOwnFiles();
+    void aBlankPageIsStillPictured();
     void annotationSurvivesClosing();
     void resizeLimits_data();
     void resizeLimits();
@@ -61,6 +62,7 @@ private:
     int itemCount() const { return m_harness.canvas()->pageModel()->items()->count(); }
     MvItemModel *lastItem() const;
     QRectF pageRectOfWindow() const;
+    QRectF pageAreaOnScreen() const;
 
     static constexpr int MainWorld = 0;
     static constexpr int ApplicationWorld = 1;
@@ -182,6 +184,14 @@ QRectF BrowserTest::pageRectOfWindow() const
         .toRectF();
 }
 
+// The part of the page area inside the window, in the page area's coordinates.
+QRectF BrowserTest::pageAreaOnScreen() const
+{
+    QQuickItem *area = m_harness.itemNamed(QStringLiteral("browserPageArea"));
+    const QRectF window(QPointF(0, 0), m_harness.window()->size());
+    return area->mapRectFromScene(window.intersected(area->mapRectToScene(area->boundingRect())));
+}
+
 // A word without a scheme searches for it; text that parses with a scheme is loaded as it is,
 // "localhost:8080" too (its scheme reads as "localhost").
 void BrowserTest::goTo_data()
@@ -256,12 +266,21 @@ void BrowserTest::leavingAPageFieldHidesTheKeyboard()
     QTRY_COMPARE(inPage(QStringLiteral("typeof QWebChannel"), ApplicationWorld).toString(), QStringLiteral("function"));
     eval(QStringLiteral("web.engineView.forceActiveFocus()"));
     QVERIFY(!eval(QStringLiteral("editor.toolBar.mainBarSelectBtn.activeFocus")).toBool());
-    inPage(QStringLiteral("document.getElementById('field').focus(); document.getElementById('field').blur(); true"));
-    QTRY_VERIFY(eval(QStringLiteral("editor.toolBar.mainBarSelectBtn.activeFocus")).toBool());
+    // The keyboard script listens once its channel has connected, which on a busy machine can be
+    // a while after QWebChannel is there: the field is left again until the focus moves.
+    const QString leaveField = QStringLiteral(
+        "document.getElementById('field').focus(); document.getElementById('field').blur(); true");
+    const auto selectHasFocus = [this] {
+        return eval(QStringLiteral("editor.toolBar.mainBarSelectBtn.activeFocus")).toBool();
+    };
+    QVERIFY(QTest::qWaitFor([&] {
+        inPage(leaveField);
+        return QTest::qWaitFor(selectHasFocus, 500);
+    }, 20000));
 
     eval(QStringLiteral("web.controlBar.urlField.forceActiveFocus()"));
     QCOMPARE(eval(QStringLiteral("web.controlBar.mode")).toInt(), 1);
-    inPage(QStringLiteral("document.getElementById('field').focus(); document.getElementById('field').blur(); true"));
+    inPage(leaveField);
     QTest::qWait(500);
     QVERIFY(eval(QStringLiteral("web.controlBar.urlField.activeFocus")).toBool());
 }
@@ -371,13 +390,23 @@ void BrowserTest::screenshotPlacement()
     QVERIFY(qAbs(item->property("width").toDouble() - area.width()) < 2);
     QCOMPARE(eval(QStringLiteral("editor.mode")).toInt(), eval(QStringLiteral("MVLStyle.selectMode")).toInt());
 
-    // The picture is the page area's, in the temporary folder.
+    // The picture is the page area's, in the temporary folder, and shows the page as the window
+    // does: the home page's colour, with its orange block at (40, 40) where that is on the screen.
     const QImage picture(eval(QStringLiteral("web.lastScreenshot")).toUrl().toLocalFile());
     QVERIFY(!picture.isNull());
     QCOMPARE(QFileInfo(eval(QStringLiteral("web.lastScreenshot")).toUrl().toLocalFile()).dir().canonicalPath(),
              QDir(eval(QStringLiteral("MVLContext.tempFolder")).toUrl().toLocalFile()).canonicalPath());
-    const double scale = picture.width() / m_harness.itemNamed(QStringLiteral("browserPageArea"))->width();
-    QCOMPARE(picture.size(), (m_harness.itemNamed(QStringLiteral("browserPageArea"))->size() * scale).toSize());
+    QQuickItem *pageArea = m_harness.itemNamed(QStringLiteral("browserPageArea"));
+    const double scale = picture.width() / pageArea->width();
+    QCOMPARE(picture.size(), (pageArea->size() * scale).toSize());
+    const QRectF onScreen = pageAreaOnScreen();
+    QVERIFY(!onScreen.isEmpty());
+    const auto colourAt = [&](QPointF at) { return picture.pixelColor((at * scale).toPoint()); };
+    QVERIFY2(near(colourAt(onScreen.center()), QColor(QLatin1String(BrowserPages::HomeColour))),
+             qPrintable(colourAt(onScreen.center()).name()));
+    const QPointF block(140, 100);
+    if (onScreen.contains(block))
+        QVERIFY2(near(colourAt(block), QColor(QStringLiteral("#f4a261"))), qPrintable(colourAt(block).name()));
 }
 
 // Two screenshots asked for at once are two files, and each picture keeps its own.
@@ -393,8 +422,28 @@ void BrowserTest::screenshotsInOneMomentKeepTheirOwnFiles()
     for (const QString &name : before)
         made.removeOne(name);
     QCOMPARE(made.size(), 2);
-    for (const QString &name : made)
-        QVERIFY2(!QImage(temp.filePath(name)).isNull(), qPrintable(name));
+    for (const QString &name : made) {
+        const QImage picture(temp.filePath(name));
+        QVERIFY2(!picture.isNull(), qPrintable(name));
+        const QColor shown = picture.pixelColor(pageAreaOnScreen().center().toPoint());
+        QVERIFY2(near(shown, QColor(QLatin1String(BrowserPages::HomeColour))),
+                 qPrintable(name + QLatin1Char(' ') + shown.name()));
+    }
+}
+
+// A page that is nothing but the view's white background looks like a page not shown yet: the
+// screenshot waits for it, and when the wait is over the blank page is pictured all the same.
+void BrowserTest::aBlankPageIsStillPictured()
+{
+    visit(QStringLiteral("/blank.html"), QStringLiteral("Blank"));
+    eval(QStringLiteral("web.paintWait = 1000; web.showWait = 1000"));
+    const int before = itemCount();
+    eval(QStringLiteral("web.capture()"));
+    QTRY_COMPARE_WITH_TIMEOUT(itemCount(), before + 1, 10000);
+    const QImage picture(eval(QStringLiteral("web.lastScreenshot")).toUrl().toLocalFile());
+    QVERIFY(!picture.isNull());
+    const QColor middle = picture.pixelColor(pageAreaOnScreen().center().toPoint());
+    QVERIFY2(near(middle, Qt::white), qPrintable(middle.name()));
 }
 
 // Ink drawn over the page stays when the annotation is closed and shows again with the pen;

@@ -1,5 +1,6 @@
 #include "BrowserPages.h"
 #include "EditorHarness.h"
+#include "MvItemPicture.h"
 #include "ReferencePicture.h"
 #include "TestAppContext.h"
 #include "WebEngineTestMain.h"
@@ -49,8 +50,12 @@ void BrowserPicture::browserOnALocalPage()
     QTRY_COMPARE_WITH_TIMEOUT(m_harness.eval(QStringLiteral("editor.browser.item.title")).toString(),
                               QStringLiteral("Home"), 20000);
     QTRY_VERIFY(m_harness.eval(QStringLiteral("editor.browser.item.loadingCompleted")).toBool());
-    // The page's first frame reaches the screen a moment after the load ends.
-    QTest::qWait(1500);
+    // The page's frames reach the window a while after the load ends; until then the view
+    // shows its bare white background.
+    QQuickItem *page = m_harness.itemNamed(QStringLiteral("browserEngineView"));
+    QVERIFY(page);
+    const MvItemPicture pictures;
+    QTRY_VERIFY_WITH_TIMEOUT(!pictures.showsOnly(page, Qt::white), 20000);
 
     auto *window = m_harness.editor()->property("browser").value<QQuickItem *>();
     QVERIFY(window);
