@@ -246,8 +246,7 @@ void MvIwbReader::onReset()
     // No worker may still be fitting an item of the scene about to be dropped.
     waitForDeferredPoints();
     m_collectedPoints.clear();
-    // Only this class's own point reading may run on worker threads.
-    m_parallelPoints = metaObject() == &MvIwbReader::staticMetaObject;
+    m_parallelPoints = parsesPointsInParallel();
     // Taken once per read, for every reader of this family: the property may change on the
     // main thread meanwhile.
     m_textFontFamily = defaultFontFamily();
