@@ -712,9 +712,13 @@ private Q_SLOTS:
         for (int page = 0; page < Pages; ++page) {
             QCOMPARE(result.itemCount(page), Strokes + 1);
             QCOMPARE(result.item(page, BrushAt)->objectName(), QStringLiteral("b%1").arg(page));
+            QCOMPARE(result.item(page, BrushAt)->z(), double(BrushAt));
             for (int i = 0; i < Strokes; i += 7) {
-                MvItemModel *item = result.item(page, i < BrushAt ? i : i + 1);
+                const int index = i < BrushAt ? i : i + 1;
+                MvItemModel *item = result.item(page, index);
                 QCOMPARE(item->objectName(), QStringLiteral("s%1-%2").arg(page).arg(i));
+                // Stacked as read: z is the place in the page's list.
+                QCOMPARE(item->z(), double(index));
                 auto *stroke = qobject_cast<MvPolylineModel *>(item);
                 QVERIFY(stroke);
                 QCOMPARE(stroke->points()->polygon().size(), 3);
