@@ -51,12 +51,12 @@ constexpr int MaxNesting = 64;
 // Coordinates and sizes beyond this are clamped: no page is that large, and the models derive
 // areas and unions from them that must stay finite.
 constexpr double MaxCoordinate = 1e9;
-// Items whose z renumbering runs in one main-thread hand-off.
-constexpr int RenumberBatch = 2000;
 // The most items made in one hand-off to the main thread, and the longest such a hand-off
-// may keep it, well inside one frame.
-constexpr int MaxPoolBatch = 64;
-constexpr qint64 HandOffMs = 4;
+// may keep it, inside one frame. Each hand-off waits for a turn of the main thread's event
+// loop, which a frame being drawn can hold up for its whole length: a large document is read
+// in few long hand-offs rather than many short ones, or the waits add up to most of the read.
+constexpr int MaxPoolBatch = 1024;
+constexpr qint64 HandOffMs = 8;
 // Strokes whose points are read on worker threads at once, at most.
 constexpr qsizetype PointsBatchSize = 512;
 
@@ -246,8 +246,7 @@ void MvIwbReader::onReset()
     // No worker may still be fitting an item of the scene about to be dropped.
     waitForDeferredPoints();
     m_collectedPoints.clear();
-    // Only this class's own point reading may run on worker threads.
-    m_parallelPoints = metaObject() == &MvIwbReader::staticMetaObject;
+    m_parallelPoints = parsesPointsInParallel();
     // Taken once per read, for every reader of this family: the property may change on the
     // main thread meanwhile.
     m_textFontFamily = defaultFontFamily();
@@ -1697,21 +1696,38 @@ void MvIwbReader::moveIntoPageFrames()
 
 void MvIwbReader::renumberItems()
 {
+    // Every page's z order becomes 0, 1, 2 ... in list order; the pages are walked in
+    // hand-offs of bounded length that may span several small pages or part of a large one.
     MvPageModelList *pages = scene()->pages();
-    for (int index = 0; index < pages->count(); ++index) {
-        MvPageModel *page = pages->at(index);
-        if (!runOnMainQueue([page] { page->resetBoundingRect(); }))
+    int pageIndex = 0;
+    int itemIndex = -1; // -1: the page's bounding rectangle is still to be reset
+    while (true) {
+        bool done = false;
+        const bool ran = runOnMainQueue([&] {
+            QElapsedTimer clock;
+            clock.start();
+            while (pageIndex < pages->count()) {
+                MvPageModel *page = pages->at(pageIndex);
+                if (itemIndex < 0) {
+                    page->resetBoundingRect();
+                    itemIndex = 0;
+                }
+                MvItemModelList *items = page->items();
+                for (; itemIndex < items->count(); ++itemIndex) {
+                    items->at(itemIndex)->setZ(itemIndex);
+                    if ((itemIndex & 63) == 63 && clock.elapsed() >= HandOffMs) {
+                        ++itemIndex;
+                        return;
+                    }
+                }
+                ++pageIndex;
+                itemIndex = -1;
+                if (clock.elapsed() >= HandOffMs)
+                    return;
+            }
+            done = true;
+        });
+        if (!ran || done)
             return;
-        // Large pages are renumbered in slices, so the main thread never stalls for long.
-        const int count = page->items()->count();
-        for (int from = 0; from < count; from += RenumberBatch) {
-            const bool ran = runOnMainQueue([page, from, count] {
-                const int to = qMin(count, from + RenumberBatch);
-                for (int i = from; i < to; ++i)
-                    page->items()->at(i)->setZ(i);
-            });
-            if (!ran)
-                return;
-        }
     }
 }

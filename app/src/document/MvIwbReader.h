@@ -138,6 +138,10 @@ protected:
                           bool normalize, TextBaseFormat baseFormat);
     // "points" as a polygon; skips the rest of the current element.
     virtual QPolygonF readPoints(const QXmlStreamAttributes &attributes);
+    // Whether "points" of polylines and polygons are parsed by this class's own parser, on
+    // worker threads while the walk goes on. A reader that overrides readPoints() or
+    // parsePoints() returns false, and its points are read in order through readPoints().
+    virtual bool parsesPointsInParallel() const { return true; }
     // The media or link reference ("href" in xlinkNamespace).
     virtual QString readHref(const QXmlStreamAttributes &attributes);
     virtual QColor parseColor(QStringView text);

@@ -251,11 +251,8 @@ void MvMvlReader::readMvlDocument()
                                .arg(MvIwbFormat::MaxPages));
                 return;
             }
-            MvPageModel *page = createPageModel(scene());
-            if (!page)
-                return;
             ++m_pageCount;
-            if (!readMvlPage(page))
+            if (!readMvlPage())
                 return;
             reportReadProgress();
         } else if (name == MvMvlFormat::MetaElement) {
@@ -268,7 +265,7 @@ void MvMvlReader::readMvlDocument()
     }
 }
 
-bool MvMvlReader::readMvlPage(MvPageModel *page)
+bool MvMvlReader::readMvlPage()
 {
     const QXmlStreamAttributes attributes = xmlReader->attributes();
     const QString id = attributes.value(MvMvlFormat::PageId).toString();
@@ -296,8 +293,13 @@ bool MvMvlReader::readMvlPage(MvPageModel *page)
     if (!backgroundName.isEmpty())
         background = mediaUrl(QDir::cleanPath(backgroundName.toString()), Remote::Refused);
 
-    // A page of the scene is changed on the main thread only.
-    const bool applied = runOnMainQueue([=] {
+    // A page of the scene is made and changed on the main thread only, in one hand-off.
+    MvSceneModel *scene = this->scene();
+    MvPageModel *page = nullptr;
+    const bool applied = runOnMainQueue([&] {
+        page = scene ? scene->insertPage(-1, {}) : nullptr;
+        if (!page)
+            return;
         if (!id.isEmpty())
             page->setObjectName(id);
         if (fill.isValid())
@@ -308,7 +310,7 @@ bool MvMvlReader::readMvlPage(MvPageModel *page)
         if (!background.isEmpty())
             page->setBackgroundImage(background);
     });
-    if (!applied)
+    if (!applied || !page)
         return false;
 
     while (xmlReader->readNextStartElement()) {

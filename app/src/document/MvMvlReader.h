@@ -63,7 +63,8 @@ private:
     QString locateDocument();
     void useOwnFolder(const QUrl &folder);
     void readMvlDocument();
-    bool readMvlPage(MvPageModel *page);
+    // Makes the page for the current page element and reads its items into it.
+    bool readMvlPage();
     bool readMvlElement(MvPageModel *page);
     bool readMvlImage(MvPageModel *page);
     bool readMvlMedia(MvPageModel *page, bool isVideo);

@@ -57,6 +57,8 @@ protected:
                             bool withGeometry) override;
     // "points" of a polyline, path data "d" of a path.
     QPolygonF readPoints(const QXmlStreamAttributes &attributes) override;
+    // Paths come as "d" path data, which only this reader's parser reads.
+    bool parsesPointsInParallel() const override { return false; }
     // Path data made of "M" and "L" steps of one "x y" pair each, closed by "z".
     QPolygonF parsePoints(QStringView text) override;
     QTransform parseTransform(QStringView text) override;

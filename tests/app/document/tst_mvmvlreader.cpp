@@ -21,6 +21,7 @@
 #include "MvMvlReader.h"
 #include "MvPageModel.h"
 #include "MvPageModelList.h"
+#include "MvPolylineModel.h"
 #include "MvTableModel.h"
 #include "MvTextModel.h"
 #include "MvThreeDModel.h"
@@ -679,6 +680,55 @@ private Q_SLOTS:
         const QDir docs(m_home.path() + QStringLiteral("/temp/docs"));
         QVERIFY(docs.exists());
         QCOMPARE(docs.entryList({QStringLiteral("main-*")}, QDir::Files), QStringList());
+    }
+
+    void readsManyStrokesOnSeveralPages()
+    {
+        // More strokes per page than one batch of point reading, so batches span pages; every
+        // tenth stroke turns about its own centre, and a brush (read in order) sits among them.
+        constexpr int Pages = 3;
+        constexpr int Strokes = 700;
+        constexpr int BrushAt = 300;
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mvl version=\"1.3\">";
+        for (int page = 0; page < Pages; ++page) {
+            xml += "<page id=\"p" + QByteArray::number(page) + "\">";
+            for (int i = 0; i < Strokes; ++i) {
+                if (i == BrushAt)
+                    xml += "<brush id=\"b" + QByteArray::number(page) + "\" points=\"0,0 10,10 20,0\" radii=\"1 1 1\"/>";
+                const QByteArray x = QByteArray::number(i);
+                xml += "<polyline id=\"s" + QByteArray::number(page) + '-' + x + "\" points=\"" + x + ",0 "
+                       + QByteArray::number(i + 10) + ",10 " + x + ",20\" stroke=\"rgba(0,0,0,1.00)\" stroke-width=\"2\"";
+                if (i % 10 == 0)
+                    xml += " rotate=\"90," + QByteArray::number(i + 5) + ",10\"";
+                xml += "/>";
+            }
+            xml += "</page>";
+        }
+        xml += "</mvl>\n";
+
+        const Read result = readXml(xml);
+        QVERIFY2(result.scene(), qPrintable(result.errors().join(QLatin1Char('\n'))));
+        QCOMPARE(result.scene()->pageCount(), Pages);
+        for (int page = 0; page < Pages; ++page) {
+            QCOMPARE(result.itemCount(page), Strokes + 1);
+            QCOMPARE(result.item(page, BrushAt)->objectName(), QStringLiteral("b%1").arg(page));
+            QCOMPARE(result.item(page, BrushAt)->z(), double(BrushAt));
+            for (int i = 0; i < Strokes; i += 7) {
+                const int index = i < BrushAt ? i : i + 1;
+                MvItemModel *item = result.item(page, index);
+                QCOMPARE(item->objectName(), QStringLiteral("s%1-%2").arg(page).arg(i));
+                // Stacked as read: z is the place in the page's list.
+                QCOMPARE(item->z(), double(index));
+                auto *stroke = qobject_cast<MvPolylineModel *>(item);
+                QVERIFY(stroke);
+                QCOMPARE(stroke->points()->polygon().size(), 3);
+                // The box holds the points and half the line width around them; a turn about
+                // the box's centre leaves it in place.
+                QCOMPARE(stroke->position(), QPointF(i - 1, -1));
+                QCOMPARE(stroke->size(), QSizeF(12, 22));
+                QCOMPARE(stroke->rotation(), i % 10 == 0 ? 90.0 : 0.0);
+            }
+        }
     }
 
     void readsTheVersionAsSinglePrecision()
