@@ -34,6 +34,8 @@ constexpr quint32 FileMode = 0100644;
 constexpr zip_uint32_t DeflateLevel = 1;
 // libzip writes in pieces of 8 KiB; they are gathered into writes of this size.
 constexpr qint64 WriteBlock = qint64(1) << 20;
+// What the gathering buffer holds beyond a block: libzip's pieces are 8 KiB.
+constexpr qint64 WriteBlockSlack = qint64(64) << 10;
 
 QString zipErrorText(zip_error_t *error)
 {
@@ -583,6 +585,10 @@ qint64 MvArchive::onSourceCommand(void *data, qint64 length, int command)
     case ZIP_SOURCE_WRITE:
         if (!file)
             return failWith(ZIP_ER_WRITE, 0);
+        // Room for a whole block and libzip's next piece once, so that gathering never grows the
+        // buffer piece by piece (a copy of what it holds each time).
+        if (m_writeBuffer.capacity() < WriteBlock + length)
+            m_writeBuffer.reserve(qsizetype(WriteBlock + qMax<qint64>(length, WriteBlockSlack)));
         m_writeBuffer.append(static_cast<const char *>(data), qsizetype(length));
         return m_writeBuffer.size() < WriteBlock || flushWrites() ? length : -1;
     case ZIP_SOURCE_TELL_WRITE:
@@ -626,7 +632,9 @@ bool MvArchive::flushWrites()
     const qint64 at = m_saveFile ? m_saveFile->pos() : 0;
     const qint64 written = m_saveFile ? m_saveFile->write(m_writeBuffer) : -1;
     const int systemError = errno;
-    m_writeBuffer.clear();
+    // Emptied, not freed: the next block is gathered into the same memory, whose pages are in
+    // place already (a fresh megabyte would be faulted in page by page again).
+    m_writeBuffer.resize(0);
     if (written == size) {
         startWriteback(at, size);
         return true;
