@@ -55,10 +55,7 @@ class XTransactionStep::OwnerTable
 public:
     XTransactionStep *&slot(const QObject *owner)
     {
-        // At most half full: a lookup of an owner not in the table (one per first change of an
-        // item) probes until an empty entry, about eight entries at three quarters full and two
-        // or three at half.
-        if ((m_used + 1) * 2 > m_entries.size())
+        if ((m_used + 1) * 4 > m_entries.size() * 3)
             grow();
         return findOrAdd(owner);
     }
