@@ -194,14 +194,17 @@ void packSkipping(benchmark::State &state, Skip skip)
         skipping = Skip::None;
         if (!error.isEmpty())
             state.SkipWithError(error.toStdString().c_str());
+        // What was not synced goes to the disk outside the timing, so that every pack starts
+        // with nothing waiting to be written, as after a synced one (unsynced megabytes piling
+        // up from pack to pack would make the system hold later writes back).
+        state.PauseTiming();
+        QFile written(target);
+        if (written.open(QIODevice::ReadOnly))
+            ::fdatasync(written.handle());
+        state.ResumeTiming();
     }
     if (skippedSyncs == 0)
         state.SkipWithError("no sync was skipped: the stand-ins were not called");
-    // What was not synced goes to the disk now, outside the timing, rather than during the next
-    // benchmark.
-    QFile written(target);
-    if (written.open(QIODevice::ReadOnly))
-        ::syncfs(written.handle());
 }
 
 void BM_PackWithoutFinalSync(benchmark::State &state)
