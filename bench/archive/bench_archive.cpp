@@ -4,7 +4,10 @@
 //  - packing takes at most 1.5x the time `cp -r` takes to copy the same files.
 // Times are wall-clock (the copy runs in a child process), medians of five repetitions. A copy
 // followed by a sync of its files is measured too, since a save is synced to disk before it
-// replaces the old file while a plain `cp` leaves its data in the page cache.
+// replaces the old file while a plain `cp` leaves its data in the page cache. What the pack
+// costs apart from its syncs is printed too: the same pack with the save's final sync skipped,
+// and with every sync skipped (the final one and the writeback the archive starts per block),
+// by this program's own stand-ins for the C library's sync calls.
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +23,61 @@
 #include <map>
 #include <string>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "MvArchive.h"
+
+namespace {
+
+// Which syncs the stand-ins below skip, and how many they skipped: a run that meant to skip
+// some and skipped none measured the real thing and is reported as failed.
+enum class Skip { None, FinalSync, AllSyncs };
+Skip skipping = Skip::None;
+int skippedSyncs = 0;
+
+template <typename Function>
+Function nextDefinition(const char *name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+// The save file's syncs go through these: Qt's commit syncs the file (fdatasync, or fsync where
+// that is missing) and the archive starts the writeback of each written block
+// (sync_file_range). The program exports them, so they stand in for the C library's; each
+// calls the library's own unless its sync is being skipped.
+extern "C" int fdatasync(int handle)
+{
+    static const auto real = nextDefinition<int (*)(int)>("fdatasync");
+    if (skipping != Skip::None) {
+        ++skippedSyncs;
+        return 0;
+    }
+    return real(handle);
+}
+
+extern "C" int fsync(int handle)
+{
+    static const auto real = nextDefinition<int (*)(int)>("fsync");
+    if (skipping != Skip::None) {
+        ++skippedSyncs;
+        return 0;
+    }
+    return real(handle);
+}
+
+extern "C" int sync_file_range(int handle, off64_t offset, off64_t count, unsigned int flags)
+{
+    static const auto real = nextDefinition<int (*)(int, off64_t, off64_t, unsigned int)>("sync_file_range");
+    if (skipping == Skip::AllSyncs) {
+        ++skippedSyncs;
+        return 0;
+    }
+    return real(handle, offset, count, flags);
+}
 
 namespace {
 
@@ -126,6 +183,40 @@ void BM_Pack(benchmark::State &state)
     }
 }
 
+// The pack with the given syncs skipped (see the stand-ins above).
+void packSkipping(benchmark::State &state, Skip skip)
+{
+    const QString target = document().root.filePath(QStringLiteral("unsynced.mirvale"));
+    skippedSyncs = 0;
+    for (auto _ : state) {
+        skipping = skip;
+        const QString error = document().pack(target);
+        skipping = Skip::None;
+        if (!error.isEmpty())
+            state.SkipWithError(error.toStdString().c_str());
+        // What was not synced goes to the disk outside the timing, so that every pack starts
+        // with nothing waiting to be written, as after a synced one (unsynced megabytes piling
+        // up from pack to pack would make the system hold later writes back).
+        state.PauseTiming();
+        QFile written(target);
+        if (written.open(QIODevice::ReadOnly))
+            ::fdatasync(written.handle());
+        state.ResumeTiming();
+    }
+    if (skippedSyncs == 0)
+        state.SkipWithError("no sync was skipped: the stand-ins were not called");
+}
+
+void BM_PackWithoutFinalSync(benchmark::State &state)
+{
+    packSkipping(state, Skip::FinalSync);
+}
+
+void BM_PackWithoutSyncs(benchmark::State &state)
+{
+    packSkipping(state, Skip::AllSyncs);
+}
+
 void BM_Unpack(benchmark::State &state)
 {
     const QString packed = document().root.filePath(QStringLiteral("unpack.mirvale"));
@@ -144,6 +235,8 @@ void BM_Unpack(benchmark::State &state)
 BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_CopyWithCpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_PackWithoutFinalSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_PackWithoutSyncs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Keeps the wall-clock time per iteration of each benchmark (the median when repeated).
@@ -194,6 +287,14 @@ int main(int argc, char **argv)
     if (durable > 0)
         std::printf("  pack vs cp with each file synced %.0f ms: %.2fx (no goal; the save file is synced before it replaces the old one)\n",
                     durable, pack / durable);
+    const double noFinalSync = reporter.msPerIteration["BM_PackWithoutFinalSync"];
+    const double noSyncs = reporter.msPerIteration["BM_PackWithoutSyncs"];
+    if (noFinalSync > 0)
+        std::printf("  pack without the final sync %.0f ms vs cp: %.2fx (no goal; the same archive, its file's final sync skipped)\n",
+                    noFinalSync, noFinalSync / cp);
+    if (noSyncs > 0)
+        std::printf("  pack without any sync %.0f ms vs cp: %.2fx (no goal; nor the writeback started per written block)\n",
+                    noSyncs, noSyncs / cp);
     std::printf("  unpack %.0f ms vs cp: %.2fx (no goal)\n", unpack, unpack / cp);
     std::printf("  goals %s\n", pack / cp <= 1.5 ? "met" : "NOT met");
     return 0;

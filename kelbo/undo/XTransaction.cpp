@@ -62,11 +62,11 @@ void XTransaction::runAtOnce(XTransactionStep *step)
 
 XTransactionStep *XTransaction::keyed(QObject *owner, const QString &key)
 {
-    if (XTransactionStep *step = m_cursor->findKeyed(owner, key))
-        return step;
-    auto step = std::make_unique<XTransactionStep>(owner, key);
-    step->revertOnAbandon = true;
-    return add(std::move(step));
+    bool added = false;
+    XTransactionStep *step = m_cursor->keyedChild(owner, key, &added);
+    if (added)
+        step->revertOnAbandon = true;
+    return step;
 }
 
 void XTransaction::trackUndo(QObject *owner, const QString &key, Plain step)

@@ -151,6 +151,29 @@ XTransactionStep *XTransactionStep::findKeyed(const QObject *owner, const QStrin
     return nullptr;
 }
 
+XTransactionStep *XTransactionStep::keyedChild(QObject *owner, const QString &key, bool *added)
+{
+    if (!m_keyedChildren)
+        m_keyedChildren = std::make_unique<OwnerTable>();
+    // One lookup finds the owner's steps and is where a new one goes.
+    XTransactionStep *&head = m_keyedChildren->slot(owner);
+    // A destroyed owner's address may be reused by a new object: never merge into its steps.
+    if (head && !head->isAlive())
+        head = nullptr;
+    for (XTransactionStep *step = head; step; step = step->m_nextOfOwner) {
+        if (step->m_key == key) {
+            *added = false;
+            return step;
+        }
+    }
+    auto made = std::make_unique<XTransactionStep>(owner, key);
+    made->m_nextOfOwner = head;
+    head = made.get();
+    m_children.push_back(std::move(made));
+    *added = true;
+    return head;
+}
+
 XTransactionStep *XTransactionStep::append(std::unique_ptr<XTransactionStep> step)
 {
     XTransactionStep *added = step.get();

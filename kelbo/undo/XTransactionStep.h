@@ -78,6 +78,9 @@ public:
 
     // The keyed step of this scope for (owner, key), or null.
     XTransactionStep *findKeyed(const QObject *owner, const QString &key);
+    // The keyed step of this scope for (owner, key); when there is none, a new one (guarded by
+    // `owner`, which must not be null) is added at the end and *added is set.
+    XTransactionStep *keyedChild(QObject *owner, const QString &key, bool *added);
     // Adds a child at the end of this scope and returns it.
     XTransactionStep *append(std::unique_ptr<XTransactionStep> step);
     // Adds a child, merging it into this scope's keyed step for the same owner and key.

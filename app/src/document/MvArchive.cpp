@@ -21,6 +21,7 @@
 #include <cerrno> // for ENOENT, ENOSPC and the other error codes
 
 #include "MvArchiveEntry.h"
+#include "MvBlockWriter.h"
 #include "MvSafePath.h"
 #include "XGzip.h"
 
@@ -34,6 +35,8 @@ constexpr quint32 FileMode = 0100644;
 constexpr zip_uint32_t DeflateLevel = 1;
 // libzip writes in pieces of 8 KiB; they are gathered into writes of this size.
 constexpr qint64 WriteBlock = qint64(1) << 20;
+// What the gathering buffer holds beyond a block: libzip's pieces are 8 KiB.
+constexpr qint64 WriteBlockSlack = qint64(64) << 10;
 
 QString zipErrorText(zip_error_t *error)
 {
@@ -77,6 +80,7 @@ void MvArchive::close()
     m_saveFile = nullptr;
     m_readData.clear();
     m_archiveSize = 0;
+    m_blockWriter.reset();
     m_entries.clear();
     m_writeBuffer.clear();
     m_lastProgress = -1;
@@ -84,6 +88,8 @@ void MvArchive::close()
 
 void MvArchive::discard()
 {
+    // The writing thread is done with the file before the file goes.
+    m_blockWriter.reset();
     if (m_zip)
         zip_discard(m_zip);
     if (m_saveFile && m_saveFile->isOpen())
@@ -579,14 +585,22 @@ qint64 MvArchive::onSourceCommand(void *data, qint64 length, int command)
         return size;
     }
     case ZIP_SOURCE_BEGIN_WRITE:
-        return file && file->isOpen() ? 0 : failWith(ZIP_ER_OPEN, 0);
+        if (!file || !file->isOpen())
+            return failWith(ZIP_ER_OPEN, 0);
+        m_writeEnd = file->pos();
+        return 0;
     case ZIP_SOURCE_WRITE:
         if (!file)
             return failWith(ZIP_ER_WRITE, 0);
+        // Room for a whole block and libzip's next piece once, so that gathering never grows the
+        // buffer piece by piece (a copy of what it holds each time).
+        if (m_writeBuffer.capacity() < WriteBlock + length)
+            m_writeBuffer.reserve(qsizetype(WriteBlock + qMax<qint64>(length, WriteBlockSlack)));
         m_writeBuffer.append(static_cast<const char *>(data), qsizetype(length));
-        return m_writeBuffer.size() < WriteBlock || flushWrites() ? length : -1;
+        return m_writeBuffer.size() < WriteBlock || queueBlock() ? length : -1;
     case ZIP_SOURCE_TELL_WRITE:
-        return file ? file->pos() + m_writeBuffer.size() : -1;
+        // Not the file's position: blocks may still be on their way to it.
+        return file ? m_writeEnd + m_writeBuffer.size() : -1;
     case ZIP_SOURCE_SEEK_WRITE: {
         if (!file || length < qint64(sizeof(zip_source_args_seek_t)))
             return failWith(ZIP_ER_INVAL, 0);
@@ -596,7 +610,10 @@ qint64 MvArchive::onSourceCommand(void *data, qint64 length, int command)
         const qint64 base = args->whence == SEEK_SET ? 0
                             : args->whence == SEEK_CUR ? file->pos()
                                                        : file->size();
-        return file->seek(base + args->offset) ? 0 : failSaveFile(ZIP_ER_SEEK, errno);
+        if (!file->seek(base + args->offset))
+            return failSaveFile(ZIP_ER_SEEK, errno);
+        m_writeEnd = file->pos();
+        return 0;
     }
     case ZIP_SOURCE_COMMIT_WRITE:
         if (!flushWrites())
@@ -605,6 +622,7 @@ qint64 MvArchive::onSourceCommand(void *data, qint64 length, int command)
             return 0;
         return failSaveFile(ZIP_ER_WRITE, errno);
     case ZIP_SOURCE_ROLLBACK_WRITE:
+        m_blockWriter.reset();
         m_writeBuffer.clear();
         if (file && file->isOpen())
             file->cancelWriting();
@@ -617,17 +635,47 @@ qint64 MvArchive::onSourceCommand(void *data, qint64 length, int command)
     }
 }
 
-// Hands what libzip wrote so far to the save file; false (the failure recorded) when it fails.
+// Hands a gathered block to the writing thread, which writes it while libzip goes on reading
+// and summing the next entries; false (the failure recorded) when an earlier block failed.
+bool MvArchive::queueBlock()
+{
+    if (!m_blockWriter) {
+        m_blockWriter = std::make_unique<MvBlockWriter>(
+            m_saveFile, [this](qint64 at, qint64 length) { startWriteback(at, length); });
+    }
+    const qint64 size = m_writeBuffer.size();
+    if (!m_blockWriter->write(std::exchange(m_writeBuffer, m_blockWriter->takeBuffer())))
+        return failBlockWriter();
+    m_writeEnd += size;
+    return true;
+}
+
+bool MvArchive::failBlockWriter()
+{
+    m_blockWriter->wait();
+    failSaveFile(ZIP_ER_WRITE, m_blockWriter->systemError());
+    return false;
+}
+
+// Hands everything libzip wrote so far to the save file, the queued blocks first; false (the
+// failure recorded) when it fails. Only what is left of a block is written here: the headers
+// libzip goes back to rewrite are small, and a trip to the writing thread for each would cost
+// more than writing them.
 bool MvArchive::flushWrites()
 {
+    if (m_blockWriter && !m_blockWriter->wait())
+        return failBlockWriter();
     if (m_writeBuffer.isEmpty())
         return true;
     const qint64 size = m_writeBuffer.size();
     const qint64 at = m_saveFile ? m_saveFile->pos() : 0;
     const qint64 written = m_saveFile ? m_saveFile->write(m_writeBuffer) : -1;
     const int systemError = errno;
-    m_writeBuffer.clear();
+    // Emptied, not freed: the next block is gathered into the same memory, whose pages are in
+    // place already (a fresh megabyte would be faulted in page by page again).
+    m_writeBuffer.resize(0);
     if (written == size) {
+        m_writeEnd += size;
         startWriteback(at, size);
         return true;
     }
@@ -637,7 +685,8 @@ bool MvArchive::flushWrites()
 
 // The save file is synced to disk before it replaces the old one. Handing each written block to
 // the disk at once lets the disk write while the next entries are read and summed, instead of
-// all of it in the final sync. Only a start: failures show in that sync.
+// all of it in the final sync. Only a start: failures show in that sync. Runs where the block
+// was written: on the writing thread for whole blocks.
 void MvArchive::startWriteback(qint64 from, qint64 length)
 {
 #ifdef Q_OS_LINUX

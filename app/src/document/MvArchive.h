@@ -10,6 +10,7 @@
 #include <memory>     // for unique_ptr
 
 class MvArchiveEntry;
+class MvBlockWriter;
 class QIODevice;
 class QSaveFile;
 struct zip;
@@ -30,6 +31,8 @@ struct zip_source;
 // discarded archive leaves the target as it was and no partial file. Entries are written in
 // the order they were added. Entries to deflate are deflated side by side on worker threads at
 // commit (all but the largest, which libzip deflates as it writes them); packed media are stored.
+// What libzip writes is gathered into large blocks, which a thread of the archive's own writes
+// to the file while libzip reads and sums the next ones.
 //
 // An instance serves one thread at a time; the first failure's text stays in errorString().
 class MvArchive
@@ -137,6 +140,8 @@ private:
     bool addEntry(const QString &name, MvArchiveEntry *entry, Compression compression, quint32 mode,
                   qint64 mtime);
     void prepackEntries();
+    bool queueBlock();
+    bool failBlockWriter();
     bool flushWrites();
     void startWriteback(qint64 from, qint64 length);
     QString cleanEntryName(const QString &name);
@@ -151,6 +156,8 @@ private:
     qint64 m_archiveSize = 0;         // of the archive being read
     std::list<std::unique_ptr<MvArchiveEntry>> m_entries; // read by libzip at commit
     QByteArray m_writeBuffer;         // what libzip wrote, gathered into large writes
+    std::unique_ptr<MvBlockWriter> m_blockWriter; // writes the gathered blocks beside libzip
+    qint64 m_writeEnd = 0;            // where the written and queued bytes end in the file
     QString m_error;
     StopCheck m_stopCheck;
     Progress m_progress;

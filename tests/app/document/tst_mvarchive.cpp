@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -368,19 +369,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("method");
-        QTest::newRow("jpeg") << "images/photo.jpeg" << int(ZIP_CM_STORE);
-        QTest::newRow("png") << "images/shot.PNG" << int(ZIP_CM_STORE);
-        QTest::newRow("mp4") << "videos/clip.mp4" << int(ZIP_CM_STORE);
-        QTest::newRow("svg") << "images/figure.svg" << int(ZIP_CM_DEFLATE);
+        // 0: a text of repeated lines; otherwise that many MiB of random bytes, written in
+        // several blocks before libzip goes back to complete the entry's header.
+        QTest::addColumn<int>("megabytes");
+        QTest::newRow("jpeg") << "images/photo.jpeg" << int(ZIP_CM_STORE) << 0;
+        QTest::newRow("png") << "images/shot.PNG" << int(ZIP_CM_STORE) << 0;
+        QTest::newRow("mp4") << "videos/clip.mp4" << int(ZIP_CM_STORE) << 0;
+        QTest::newRow("svg") << "images/figure.svg" << int(ZIP_CM_DEFLATE) << 0;
+        QTest::newRow("large-mp4") << "videos/long.mp4" << int(ZIP_CM_STORE) << 5;
     }
 
     void storesPackedMedia()
     {
         QFETCH(QString, name);
         QFETCH(int, method);
+        QFETCH(int, megabytes);
         const QString folder = newCase();
         QByteArray bytes;
-        for (int i = 0; i < 20000; ++i)
+        if (megabytes > 0) {
+            bytes.resize(qsizetype(megabytes) << 20);
+            QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+        }
+        for (int i = 0; megabytes == 0 && i < 20000; ++i)
             bytes += "sample " + QByteArray::number(i % 97) + '\n';
         const QString local = folder + QStringLiteral("/media");
         QVERIFY(writeAll(local, bytes));
