@@ -8,9 +8,11 @@
 #include "XDispatch.h"
 
 #include <QVariant>
+#include <QtQuick/private/qquickitem_p.h>
 #include <QtMath>  // for qDegreesToRadians
 #include <QtDebug>
 
+#include <algorithm>  // for min
 #include <cmath>      // for the rotation arithmetic
 
 namespace {
@@ -977,7 +979,9 @@ void MvSelectionView::moveSelected(const QPointF &oldPosition, const QPointF &ne
     const QQuickItem *lastParent = nullptr;
     QPointF offset;
     bool haveOffset = false;
-    for (qsizetype i = 0; i < m_modelList.size(); ++i) {
+    const qsizetype count = m_modelList.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        prefetchMembers(i);
         const QQuickItem *viewParent = parents.at(i);
         if (!haveOffset || viewParent != lastParent) {
             offset = mapPointBetween(parent, viewParent, newPosition)
@@ -989,6 +993,24 @@ void MvSelectionView::moveSelected(const QPointF &oldPosition, const QPointF &ne
         model->setPosition(model->position() + offset);
     }
     emit positionChanged(newPosition);
+}
+
+void MvSelectionView::prefetchMembers(qsizetype index) const
+{
+    // Moving a member is a few writes and signals, but to objects spread over the heap: with
+    // hundreds selected each move waited for memory, and a frame cost more per item than with
+    // a few dozen. What a move reads is asked for ahead, in two stages since the private parts
+    // are found through the objects: the model and view objects, then their private parts.
+    constexpr qsizetype Step = 6;
+    const qsizetype count = std::min(m_modelList.size(), m_viewList.size());
+    if (index + 2 * Step < count) {
+        __builtin_prefetch(m_modelList.at(index + 2 * Step));
+        __builtin_prefetch(m_viewList.at(index + 2 * Step));
+    }
+    if (index + Step < count) {
+        __builtin_prefetch(QObjectPrivate::get(m_modelList.at(index + Step)));
+        __builtin_prefetch(QQuickItemPrivate::get(m_viewList.at(index + Step)));
+    }
 }
 
 // ---- resizing ---------------------------------------------------------------------------------

@@ -330,6 +330,8 @@ private:
     void postRefresh(const QString &key, const std::function<void()> &work);
 
     void moveSelected(const QPointF &oldPosition, const QPointF &newPosition);
+    // Asks for the memory of the members after `index` that a move will touch.
+    void prefetchMembers(qsizetype index) const;
     // Visits every selected item with its geometry for the frame resized from oldSize to
     // newSize; see resizeSelection(). *flowableMet tells whether a visited item flows its
     // content. The frame cache takes the pass's new entries only when every item was visited

@@ -820,21 +820,31 @@ void TestMvSelectionView::move_data()
 {
     QTest::addColumn<QSizeF>("viewSize");
     QTest::addColumn<QPointF>("pageOffset");  // of the items, for a (10, 20) move of the frame
+    QTest::addColumn<int>("extra");           // squares selected besides the two items
 
-    QTest::newRow("page at full scale") << QSizeF(1920, 1080) << QPointF(10, 20);
-    QTest::newRow("page at half scale") << QSizeF(960, 540) << QPointF(20, 40);
+    QTest::newRow("page at full scale") << QSizeF(1920, 1080) << QPointF(10, 20) << 0;
+    QTest::newRow("page at half scale") << QSizeF(960, 540) << QPointF(20, 40) << 0;
+    // More members than the move reads ahead of: every one of them, the last ones too.
+    QTest::newRow("forty more squares") << QSizeF(1920, 1080) << QPointF(10, 20) << 40;
 }
 
 void TestMvSelectionView::move()
 {
     QFETCH(QSizeF, viewSize);
     QFETCH(QPointF, pageOffset);
+    QFETCH(int, extra);
     SelectionFixture f(viewSize);
     MvItemModel *a = f.add(QStringLiteral("a"), QRectF(100, 100, 100, 100));
     auto *line = qobject_cast<MvLineModel *>(
         f.add(QStringLiteral("line"), QRectF(100, 400, 200, 0), 0, MvModuleItem::TypeLine));
     QVERIFY(line);
-    f.selection->selectModels({a, line});
+    QList<MvItemModel *> members{a, line};
+    QList<QPointF> squares;
+    for (int i = 0; i < extra; ++i) {
+        squares << QPointF(500 + (i % 10) * 30, 100 + (i / 10) * 30);
+        members << f.add(QStringLiteral("s%1").arg(i), QRectF(squares.last(), QSizeF(20, 20)));
+    }
+    f.selection->selectModels(members);
     QSignalSpy moved(f.selection, &MvSelectionView::positionChanged);
     const QPointF start = f.selection->position();
 
@@ -844,6 +854,8 @@ void TestMvSelectionView::move()
     VERIFY_NEAR(a->position(), QPointF(100, 100) + pageOffset);
     VERIFY_NEAR(line->startPoint(), QPointF(100, 400) + pageOffset);
     VERIFY_NEAR(line->endPoint(), QPointF(300, 400) + pageOffset);
+    for (int i = 0; i < extra; ++i)
+        VERIFY_NEAR(members.at(2 + i)->position(), squares.at(i) + pageOffset);
     QCOMPARE(moved.count(), 1);
     QCOMPARE(moved.at(0).at(0).toPointF(), start + QPointF(10, 20));
     // Our own move asks for no later relayout.
