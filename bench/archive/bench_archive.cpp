@@ -49,34 +49,33 @@ Function nextDefinition(const char *name)
 // that is missing) and the archive starts the writeback of each written block
 // (sync_file_range). The program exports them, so they stand in for the C library's; each
 // calls the library's own unless its sync is being skipped.
-extern "C" int fdatasync(int handle)
+// Counts a skipped sync, or calls the library's own.
+template <typename Real, typename... Args>
+int syncUnlessSkipped(bool skip, Real real, Args... args)
 {
-    static const auto real = nextDefinition<int (*)(int)>("fdatasync");
-    if (skipping != Skip::None) {
+    if (skip) {
         ++skippedSyncs;
         return 0;
     }
-    return real(handle);
+    return real(args...);
+}
+
+extern "C" int fdatasync(int handle)
+{
+    static const auto real = nextDefinition<int (*)(int)>("fdatasync");
+    return syncUnlessSkipped(skipping != Skip::None, real, handle);
 }
 
 extern "C" int fsync(int handle)
 {
     static const auto real = nextDefinition<int (*)(int)>("fsync");
-    if (skipping != Skip::None) {
-        ++skippedSyncs;
-        return 0;
-    }
-    return real(handle);
+    return syncUnlessSkipped(skipping != Skip::None, real, handle);
 }
 
 extern "C" int sync_file_range(int handle, off64_t offset, off64_t count, unsigned int flags)
 {
     static const auto real = nextDefinition<int (*)(int, off64_t, off64_t, unsigned int)>("sync_file_range");
-    if (skipping == Skip::AllSyncs) {
-        ++skippedSyncs;
-        return 0;
-    }
-    return real(handle, offset, count, flags);
+    return syncUnlessSkipped(skipping == Skip::AllSyncs, real, handle, offset, count, flags);
 }
 
 namespace {
