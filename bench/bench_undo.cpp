@@ -3,19 +3,20 @@
 // the ratios the engine is held to after the runs.
 // Everything measured runs on one thread, so its cost is that thread's CPU time: the wall clock
 // also counts the time a shared machine gives other processes, which made the ratios swing
-// twofold from run to run. Each benchmark runs three times and the median counts.
+// twofold from run to run. Each benchmark runs five times and the median counts.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QMap>
 #include <QObject>
 
 #include <cstdio>
 #include <malloc.h>
+#include <map>
 #include <memory>
-#include <vector>
+#include <string>
 
+#include "BenchRatioReporter.h"
 #include "XCommandStack.h"
 #include "XTransaction.h"
 #include "XTransactionHost.h"
@@ -212,44 +213,30 @@ MV_BENCH(BM_AppendRecord);
 MV_BENCH(BM_AppendUndo);
 MV_BENCH(BM_AppendRedo);
 
-// Keeps the time per run of every benchmark, by name, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
+// Prints the ratios the engine is held to, from the median CPU time of each benchmark by name.
+void printRatios(const std::map<std::string, double> &times)
 {
-public:
-    QMap<QString, double> times; // "BM_PropertyPlain/10000" -> CPU microseconds per iteration
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times.insert(QString::fromStdString(run.run_name.str()), run.GetAdjustedCPUTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
+    std::printf("\nRatios in this run (goal):\n");
+    bool met = true;
+    for (const std::string kind : {"Property", "Append"}) {
+        auto t = [&](const char *what, int n) {
+            const auto found = times.find("BM_" + kind + what + "/" + std::to_string(n));
+            return found == times.end() ? 0.0 : found->second;
+        };
+        const double record = t("Record", 10000) / t("Plain", 10000);
+        const double undo = t("Undo", 10000) / t("Record", 10000);
+        const double redo = t("Redo", 10000) / t("Record", 10000);
+        const double undoScale = t("Undo", 10000) / t("Undo", 1000);
+        const double redoScale = t("Redo", 10000) / t("Redo", 1000);
+        std::printf("  %-8s record/plain %.2f (<= 3)  undo/record %.2f (<= 1)  "
+                    "redo/record %.2f (<= 1)  undo 10x steps %.1fx (<= 12)  "
+                    "redo 10x steps %.1fx (<= 12)\n",
+                    kind.c_str(), record, undo, redo, undoScale, redoScale);
+        met = met && record <= 3 && undo <= 1 && redo <= 1 && undoScale <= 12
+              && redoScale <= 12;
     }
-
-    void printRatios()
-    {
-        std::printf("\nRatios in this run (goal):\n");
-        bool met = true;
-        for (const char *kind : {"Property", "Append"}) {
-            auto t = [&](const char *what, int n) {
-                return times.value(QString("BM_%1%2/%3").arg(kind, what).arg(n));
-            };
-            const double record = t("Record", 10000) / t("Plain", 10000);
-            const double undo = t("Undo", 10000) / t("Record", 10000);
-            const double redo = t("Redo", 10000) / t("Record", 10000);
-            const double undoScale = t("Undo", 10000) / t("Undo", 1000);
-            const double redoScale = t("Redo", 10000) / t("Redo", 1000);
-            std::printf("  %-8s record/plain %.2f (<= 3)  undo/record %.2f (<= 1)  "
-                        "redo/record %.2f (<= 1)  undo 10x steps %.1fx (<= 12)  "
-                        "redo 10x steps %.1fx (<= 12)\n",
-                        kind, record, undo, redo, undoScale, redoScale);
-            met = met && record <= 3 && undo <= 1 && redo <= 1 && undoScale <= 12
-                  && redoScale <= 12;
-        }
-        std::printf("  goals %s\n", met ? "met" : "NOT met");
-    }
-};
+    std::printf("  goals %s\n", met ? "met" : "NOT met");
+}
 
 int main(int argc, char **argv)
 {
@@ -259,17 +246,7 @@ int main(int argc, char **argv)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     QCoreApplication app(argc, argv);
-    std::vector<char *> args(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=3";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, aggregates);
-    args.insert(args.begin() + 1, repetitions);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
+    printRatios(BenchRatioReporter::runWithMedians(argc, argv));
     return 0;
 }
 
