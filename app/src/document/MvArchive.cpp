@@ -82,6 +82,7 @@ void MvArchive::close()
     m_archiveSize = 0;
     m_blockWriter.reset();
     m_entries.clear();
+    m_added.clear();
     m_writeBuffer.clear();
     m_lastProgress = -1;
 }
@@ -439,9 +440,20 @@ bool MvArchive::addDirectory(const QString &name)
     const zip_int64_t index = zip_dir_add(m_zip, cleaned.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
     if (index < 0)
         return failZip();
-    return zip_file_set_external_attributes(m_zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
-                                            FolderMode << 16) == 0
-           || failZip();
+    if (zip_file_set_external_attributes(m_zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, FolderMode << 16) < 0)
+        return failZip();
+    recordEntry(index, {cleaned.toUtf8() + '/', MvZipWriter::Folder, FolderMode, -1, nullptr});
+    return true;
+}
+
+// Keeps the entry at libzip's index for our own writer: a later entry of the same name takes
+// the earlier one's place, as in libzip.
+void MvArchive::recordEntry(qint64 index, MvZipWriter::Entry entry)
+{
+    if (index < qint64(m_added.size()))
+        m_added[std::size_t(index)] = std::move(entry);
+    else
+        m_added.push_back(std::move(entry));
 }
 
 bool MvArchive::addData(const QString &name, const QByteArray &data, Compression compression)
@@ -498,6 +510,8 @@ bool MvArchive::addEntry(const QString &name, MvArchiveEntry *made, Compression 
         || zip_file_set_external_attributes(m_zip, at, 0, ZIP_OPSYS_UNIX, mode << 16) < 0
         || (mtime >= 0 && zip_file_set_mtime(m_zip, at, time_t(mtime), 0) < 0))
         return failZip();
+    recordEntry(index, {cleaned.toUtf8(), compression == Store ? MvZipWriter::Store : MvZipWriter::Deflate,
+                        mode, mtime, m_entries.back().get()});
     return true;
 }
 
@@ -511,6 +525,44 @@ bool MvArchive::commit()
         return fail(QStringLiteral("nothing to write"));
     }
     m_lastProgress = -1;
+    MvZipWriter writer(m_saveFile->handle(), m_added, int(DeflateLevel));
+    if (!writer.plan()) {
+        fail(writer.errorString());
+        discard();
+        return false;
+    }
+    if (MvZipWriter::fitsClassicFormat(writer.entryCount(), writer.sizeBound()))
+        return commitWithOwnWriter(&writer);
+    return commitWithLibzip();
+}
+
+// Writes the archive with our own writer into the save file and commits it; libzip, which was
+// told of the entries as they were added, is dropped without writing anything.
+bool MvArchive::commitWithOwnWriter(MvZipWriter *writer)
+{
+    writer->setStopCheck([this] { return shouldStop(); });
+    writer->setProgress(m_progress);
+    writer->setWritten([this](qint64 at, qint64 length) { startWriteback(at, length); });
+    bool committed = writer->write();
+    if (!committed && writer->systemError() != 0) {
+        failSaveFile(ZIP_ER_WRITE, writer->systemError());
+    } else if (!committed) {
+        fail(writer->errorString());
+    } else if (!m_saveFile->commit()) {
+        failSaveFile(ZIP_ER_WRITE, errno);
+        committed = false;
+    }
+    if (!committed) {
+        discard();
+        return false;
+    }
+    zip_discard(m_zip);
+    close();
+    return true;
+}
+
+bool MvArchive::commitWithLibzip()
+{
     prepackEntries();
     if (zip_close(m_zip) < 0) {
         failZip();

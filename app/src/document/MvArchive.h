@@ -8,6 +8,9 @@
 #include <functional> // for function
 #include <list>       // for list
 #include <memory>     // for unique_ptr
+#include <vector>     // for vector
+
+#include "MvZipWriter.h"
 
 class MvArchiveEntry;
 class MvBlockWriter;
@@ -30,9 +33,12 @@ struct zip_source;
 // Writing: entries go into a QSaveFile, which the archive commits in commit(); a failed or
 // discarded archive leaves the target as it was and no partial file. Entries are written in
 // the order they were added. Entries to deflate are deflated side by side on worker threads at
-// commit (all but the largest, which libzip deflates as it writes them); packed media are stored.
-// What libzip writes is gathered into large blocks, which a thread of the archive's own writes
-// to the file while libzip reads and sums the next ones.
+// commit (all but the largest, which are deflated as they are written); packed media are stored.
+// An archive that fits the classic zip format (under 4 GiB and 65,535 entries) is written by
+// MvZipWriter, which has the kernel copy stored files into it while worker threads sum them.
+// A larger one needs ZIP64 and goes through libzip: what libzip writes is gathered into large
+// blocks, which a thread of the archive's own writes to the file while libzip reads and sums
+// the next ones.
 //
 // An instance serves one thread at a time; the first failure's text stays in errorString().
 class MvArchive
@@ -140,6 +146,9 @@ private:
     bool addEntry(const QString &name, MvArchiveEntry *entry, Compression compression, quint32 mode,
                   qint64 mtime);
     void prepackEntries();
+    void recordEntry(qint64 index, MvZipWriter::Entry entry);
+    bool commitWithOwnWriter(MvZipWriter *writer);
+    bool commitWithLibzip();
     bool queueBlock();
     bool failBlockWriter();
     bool flushWrites();
@@ -155,6 +164,7 @@ private:
     QByteArray m_readData;            // bytes of an archive opened from memory
     qint64 m_archiveSize = 0;         // of the archive being read
     std::list<std::unique_ptr<MvArchiveEntry>> m_entries; // read by libzip at commit
+    std::vector<MvZipWriter::Entry> m_added; // the same entries by libzip's index, for our writer
     QByteArray m_writeBuffer;         // what libzip wrote, gathered into large writes
     std::unique_ptr<MvBlockWriter> m_blockWriter; // writes the gathered blocks beside libzip
     qint64 m_writeEnd = 0;            // where the written and queued bytes end in the file

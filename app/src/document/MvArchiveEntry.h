@@ -40,6 +40,15 @@ public:
     // its file cannot be read whole or `stop` is set on the way.
     bool prepack(int level, const std::atomic_bool &stop);
 
+    // What the archive's own writer reads: where the bytes are, and what prepack() made of them.
+    bool isFromFile() const { return m_fromFile; }
+    const QString &path() const { return m_path; }
+    const QByteArray &data() const { return m_data; }
+    bool isPrepacked() const { return m_prepacked; }
+    const QByteArray &packed() const { return m_packed; }
+    quint32 crc() const { return m_crc; }
+    qint64 unpackedSize() const { return m_size; }
+
 private:
     MvArchiveEntry() = default;
 
