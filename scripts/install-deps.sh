@@ -18,8 +18,9 @@ PACKAGES=(
   qml6-module-qtquick-window qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-shapes qml6-module-qttest
   qt6-qpa-plugins
-  # archives (our own zip/gzip class); unzip checks the archives we write in the tests
-  libzip-dev zlib1g-dev unzip
+  # archives (our own zip/gzip class; libdeflate for its fast CRC-32); unzip checks the archives
+  # we write in the tests
+  libzip-dev zlib1g-dev libdeflate-dev unzip
   # benchmarks; xournalpp only for the benchmark that opens the same strokes in another
   # whiteboard program (nothing else runs it)
   libbenchmark-dev xournalpp

@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <fcntl.h>    // for open
@@ -83,9 +84,10 @@ bool isAscii(const QByteArray &name)
     return true;
 }
 
+// libdeflate's CRC-32 is zlib's (and the zip format's), only faster; zlib combines the sums.
 quint32 crcOf(const char *data, qint64 length, quint32 crc = 0)
 {
-    return quint32(crc32_z(crc, reinterpret_cast<const Bytef *>(data), size_t(length)));
+    return libdeflate_crc32(crc, data, std::size_t(length));
 }
 
 } // namespace
@@ -99,15 +101,32 @@ struct MvZipWriter::Planned
     qint64 headerAt = 0;   // of the local header
     bool patchHeader = false; // CRC and sizes known only after the data was written
     std::future<void> prepacked;
+    struct stat planned
+    {
+    };                              // a file's status when planned
+    StoredFile *stored = nullptr;   // a stored file's sums
 };
 
-// A stored file copied into the archive: the CRC-32s of its chunks, summed by the workers.
+// A stored file's chunks, summed by the workers from the file itself.
 struct MvZipWriter::StoredFile
 {
-    Planned *entry = nullptr;
     std::vector<quint32> chunkCrcs;
-    std::atomic_int readError = 0; // errno of a failed read-back
+    std::atomic_int readError = 0; // errno of a failed read, or -1 for a file that changed
 };
+
+namespace {
+
+// Whether a file opened for copying or summing is still the one planned, as it was: the sums
+// and the copy are taken apart, so they agree only while the file does not change.
+bool isUnchanged(int handle, const struct stat &planned)
+{
+    struct stat now;
+    return ::fstat(handle, &now) == 0 && now.st_dev == planned.st_dev && now.st_ino == planned.st_ino
+           && now.st_size == planned.st_size && now.st_mtim.tv_sec == planned.st_mtim.tv_sec
+           && now.st_mtim.tv_nsec == planned.st_mtim.tv_nsec;
+}
+
+} // namespace
 
 bool MvZipWriter::fitsClassicFormat(qint64 entryCount, qint64 archiveBound)
 {
@@ -164,10 +183,9 @@ bool MvZipWriter::plan()
         if (entry.method == Folder)
             continue;
         if (entry.source->isFromFile()) {
-            struct stat status;
-            if (::stat(QFile::encodeName(entry.source->path()).constData(), &status) != 0)
+            if (::stat(QFile::encodeName(entry.source->path()).constData(), &planned->planned) != 0)
                 return failRead(entry.source->path(), errno);
-            planned->size = status.st_size;
+            planned->size = planned->planned.st_size;
         } else {
             planned->size = entry.source->data().size();
         }
@@ -179,15 +197,11 @@ bool MvZipWriter::plan()
 
 bool MvZipWriter::write()
 {
-    // The archive's file read back, so that the workers sum what was copied into it (it is
-    // open for writing only).
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_handle);
-    m_readBack = ::open(self.constData(), O_RDONLY | O_CLOEXEC);
-    m_kernelCopy = m_readBack >= 0;
+    m_kernelCopy = true;
     QThreadPool pool;
-    // The copying on this thread is mostly the kernel's; the sums take every core beside it.
     pool.setMaxThreadCount(QThread::idealThreadCount());
     startPrepacks(&pool);
+    startSums(&pool);
     bool written = true;
     for (std::size_t i = 0; written && i < m_entries.size(); ++i) {
         written = !shouldStop() || fail(QStringLiteral("cancelled"));
@@ -199,11 +213,9 @@ bool MvZipWriter::write()
     written = written && (::ftruncate(m_handle, off_t(m_pendingAt)) == 0 || failWrite(errno));
     if (!written)
         m_stop = true;
-    // The workers read the archive and the entries: they finish before either goes.
+    // The workers read the entries and fill in the sums: they finish before either goes.
     pool.waitForDone();
     m_stored.clear();
-    if (m_readBack >= 0)
-        ::close(std::exchange(m_readBack, -1));
     return written;
 }
 
@@ -236,7 +248,7 @@ bool MvZipWriter::writeEntry(Planned &entry, QThreadPool *pool)
     case Deflate:
         return writeDeflated(entry);
     case Store:
-        return entry.entry.source->isFromFile() ? writeStoredFile(entry, pool) : writeStoredData(entry);
+        return entry.entry.source->isFromFile() ? writeStoredFile(entry) : writeStoredData(entry);
     }
     return false;
 }
@@ -314,7 +326,58 @@ bool MvZipWriter::deflateAsWritten(Planned &entry)
     return ok;
 }
 
-bool MvZipWriter::writeStoredFile(Planned &entry, QThreadPool *pool)
+// Has the workers sum every stored file from the start, chunk by chunk, beside the entries
+// deflated ahead and the copying.
+void MvZipWriter::startSums(QThreadPool *pool)
+{
+    for (const std::unique_ptr<Planned> &planned : m_entries) {
+        if (planned->entry.method != Store || !planned->entry.source->isFromFile())
+            continue;
+        auto file = std::make_unique<StoredFile>();
+        file->chunkCrcs.assign(std::size_t((planned->size + CrcChunk - 1) / CrcChunk), 0);
+        planned->stored = file.get();
+        m_stored.push_back(std::move(file));
+        for (std::size_t index = 0; index < planned->stored->chunkCrcs.size(); ++index)
+            pool->start([this, entry = planned.get(), index] { sumChunk(entry, index); });
+    }
+}
+
+// Sums one chunk of a stored file, read in pieces small enough to stay in the cache for the sum
+// (a mapping of the file would save the copy, but mapping and faulting in the pages costs more).
+void MvZipWriter::sumChunk(Planned *entry, std::size_t index)
+{
+    StoredFile *file = entry->stored;
+    if (m_stop.load(std::memory_order_relaxed) || file->readError != 0)
+        return;
+    const int handle = ::open(QFile::encodeName(entry->entry.source->path()).constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) {
+        file->readError = errno;
+        return;
+    }
+    const qint64 from = qint64(index) * CrcChunk;
+    const qint64 length = qMin(CrcChunk, entry->size - from);
+    std::vector<char> buffer(std::size_t(qMin(ZipReadPiece, length)));
+    quint32 crc = 0;
+    int error = isUnchanged(handle, entry->planned) ? 0 : -1;
+    for (qint64 done = 0; error == 0 && done < length && !m_stop.load(std::memory_order_relaxed);) {
+        const ssize_t got = ::pread(handle, buffer.data(), std::size_t(qMin<qint64>(qint64(buffer.size()), length - done)),
+                                    off_t(from + done));
+        if (got > 0) {
+            crc = crcOf(buffer.data(), got, crc);
+            done += got;
+        } else if (got == 0 || errno != EINTR) {
+            error = got == 0 ? -1 : errno;
+        }
+    }
+    if (error == 0 && !isUnchanged(handle, entry->planned))
+        error = -1;
+    ::close(handle);
+    file->chunkCrcs[index] = crc;
+    if (error != 0)
+        file->readError = error;
+}
+
+bool MvZipWriter::writeStoredFile(Planned &entry)
 {
     const QString path = entry.entry.source->path();
     const int source = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -322,33 +385,27 @@ bool MvZipWriter::writeStoredFile(Planned &entry, QThreadPool *pool)
         return failRead(path, errno);
     entry.packedSize = entry.size;
     entry.patchHeader = true;
-    auto file = std::make_unique<StoredFile>();
-    file->entry = &entry;
-    file->chunkCrcs.assign(std::size_t((entry.size + CrcChunk - 1) / CrcChunk), 0);
-    StoredFile *copied = file.get();
-    m_stored.push_back(std::move(file));
-    const bool written = appendLocalHeader(entry) && flush() && copyFile(source, copied, m_pendingAt, pool);
+    const bool written = appendLocalHeader(entry) && flush()
+                         && (isUnchanged(source, entry.planned) || failRead(path, -1))
+                         && copyFile(source, entry, m_pendingAt)
+                         && (isUnchanged(source, entry.planned) || failRead(path, -1));
     ::close(source);
     if (written)
         m_pendingAt += entry.size;
     return written;
 }
 
-// Copies a stored file into the archive at `to`, chunk by chunk, and has the workers sum each
-// chunk as it was written; where the archive cannot be read back the chunk is summed here, from
-// the buffer it was copied through. The file is copied up to its planned size, never past it: a
-// file that grew since is cut there, as libzip did, and one that shrank fails.
-bool MvZipWriter::copyFile(int source, StoredFile *file, qint64 to, QThreadPool *pool)
+// Copies a stored file into the archive at `to` in steps, between which a stop is seen and the
+// writeback of the step started. The kernel copies where it can; otherwise the bytes go through
+// a buffer.
+bool MvZipWriter::copyFile(int source, const Planned &entry, qint64 to)
 {
-    const QString path = file->entry->entry.source->path();
-    const qint64 size = file->entry->size;
-    for (std::size_t index = 0; qint64(index) * CrcChunk < size; ++index) {
+    const QString path = entry.entry.source->path();
+    for (qint64 stepAt = 0; stepAt < entry.size;) {
         if (shouldStop())
             return fail(QStringLiteral("cancelled"));
-        const qint64 chunkAt = qint64(index) * CrcChunk;
-        const qint64 length = qMin(CrcChunk, size - chunkAt);
-        qint64 at = chunkAt;
-        const qint64 end = chunkAt + length;
+        const qint64 end = qMin(stepAt + ZipCopyStep, entry.size);
+        qint64 at = stepAt;
         while (at < end && m_kernelCopy) {
             loff_t in = loff_t(at);
             loff_t out = loff_t(to + at);
@@ -362,45 +419,16 @@ bool MvZipWriter::copyFile(int source, StoredFile *file, qint64 to, QThreadPool 
             else if (errno != EINTR)
                 return failWrite(errno);
         }
-        quint32 *crc = m_readBack >= 0 ? nullptr : &file->chunkCrcs[index];
-        if (at < end && !copyThroughBuffer(source, at, to + at, end - at, path, crc))
+        if (at < end && !copyThroughBuffer(source, at, to + at, end - at, path))
             return false;
-        if (m_readBack >= 0)
-            sumWritten(file, index, to + chunkAt, length, pool);
         if (m_written)
-            m_written(to + chunkAt, length);
+            m_written(to + stepAt, end - stepAt);
+        stepAt = end;
     }
     return true;
 }
 
-// Sums one chunk of a stored file as the archive holds it, read back from the archive's file
-// on a worker while the next chunks are copied. Read in pieces small enough to stay in the
-// cache for the sum (a mapping of the file would save the copy, but mapping and faulting in
-// the pages costs more than it).
-void MvZipWriter::sumWritten(StoredFile *file, std::size_t index, qint64 at, qint64 length, QThreadPool *pool)
-{
-    pool->start([this, file, index, at, length] {
-        std::vector<char> buffer(std::size_t(qMin(ZipReadPiece, length)));
-        quint32 crc = 0;
-        for (qint64 done = 0; done < length && !m_stop.load(std::memory_order_relaxed);) {
-            const ssize_t got = ::pread(m_readBack, buffer.data(),
-                                        std::size_t(qMin<qint64>(qint64(buffer.size()), length - done)),
-                                        off_t(at + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                file->readError = got < 0 ? errno : EIO;
-                return;
-            }
-            crc = crcOf(buffer.data(), got, crc);
-            done += got;
-        }
-        file->chunkCrcs[index] = crc;
-    });
-}
-
-bool MvZipWriter::copyThroughBuffer(int from, qint64 at, qint64 to, qint64 length, const QString &path,
-                                    quint32 *crc)
+bool MvZipWriter::copyThroughBuffer(int from, qint64 at, qint64 to, qint64 length, const QString &path)
 {
     std::vector<char> buffer(std::size_t(qMin(ZipReadPiece, length)));
     while (length > 0) {
@@ -412,8 +440,6 @@ bool MvZipWriter::copyThroughBuffer(int from, qint64 at, qint64 to, qint64 lengt
             return failRead(path, got < 0 ? errno : -1);
         if (!writeAt(to, buffer.data(), got))
             return false;
-        if (crc)
-            *crc = crcOf(buffer.data(), got, *crc);
         at += got;
         to += got;
         length -= got;
@@ -425,16 +451,18 @@ bool MvZipWriter::copyThroughBuffer(int from, qint64 at, qint64 to, qint64 lengt
 bool MvZipWriter::finishStoredFiles(QThreadPool *pool)
 {
     pool->waitForDone();
-    for (const std::unique_ptr<StoredFile> &file : m_stored) {
+    for (const std::unique_ptr<Planned> &planned : m_entries) {
+        const StoredFile *file = planned->stored;
+        if (!file)
+            continue;
         if (file->readError != 0)
-            return fail(QStringLiteral("can not read back the archive: %1").arg(qt_error_string(file->readError)));
-        Planned &entry = *file->entry;
+            return failRead(planned->entry.source->path(), file->readError);
         quint32 crc = file->chunkCrcs.empty() ? 0 : file->chunkCrcs.front();
         for (std::size_t index = 1; index < file->chunkCrcs.size(); ++index) {
-            const qint64 length = qMin(CrcChunk, entry.size - qint64(index) * CrcChunk);
+            const qint64 length = qMin(CrcChunk, planned->size - qint64(index) * CrcChunk);
             crc = quint32(crc32_combine64(crc, file->chunkCrcs[index], length));
         }
-        entry.crc = crc;
+        planned->crc = crc;
     }
     return true;
 }

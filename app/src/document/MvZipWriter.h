@@ -15,20 +15,21 @@ class QThreadPool;
 // the central directory and the end record, laid out in the order the entries were given.
 //
 // Stored files are copied by the kernel (copy_file_range), straight from their files into the
-// archive and never through our memory, chunk by chunk; worker threads meanwhile read each
-// copied chunk back from the archive's file and sum its CRC-32, and the chunks' sums are then
-// combined. The sums are thus of the bytes the archive holds. Where the kernel cannot copy
-// between the two files (another file system, an old kernel) the bytes go through a buffer
-// instead. Entries to deflate are deflated ahead on the workers (MvArchiveEntry::prepack); one
-// too large for that is deflated here as it is written. The CRC-32s of stored files are
-// written into their headers once summed.
+// archive and never through our memory; from the start, worker threads read the same files
+// chunk by chunk and sum their CRC-32s, and the chunks' sums are then combined. Where the kernel
+// cannot copy between the two files (another file system, an old kernel) the bytes go through a
+// buffer instead. Entries to deflate are deflated ahead on the workers as well
+// (MvArchiveEntry::prepack); one too large for that is deflated here as it is written. The
+// CRC-32s of stored files are written into their headers once summed.
 //
 // Only the classic format is written (no ZIP64): fitsClassicFormat() says whether an archive of
 // that many entries and at most that many bytes can be; larger ones are left to libzip.
 //
 // The data is written with positioned writes at its place in the file, so the file's own
-// position and buffer are not used. A stored file that is shorter than when it was planned
-// fails the write, as do read and write errors; a write's system error stays in systemError().
+// position and buffer are not used. A stored file that changes from when it was planned until
+// it was copied and summed (its size, time or identity) fails the write, since the sum might not
+// be of the bytes copied; so do read and write errors. A write's system error stays in
+// systemError().
 class MvZipWriter
 {
 public:
@@ -90,11 +91,11 @@ private:
     bool writeStoredData(Planned &entry);
     bool writeDeflated(Planned &entry);
     bool deflateAsWritten(Planned &entry);
-    bool writeStoredFile(Planned &entry, QThreadPool *pool);
-    bool copyFile(int source, StoredFile *file, qint64 to, QThreadPool *pool);
-    void sumWritten(StoredFile *file, std::size_t index, qint64 at, qint64 length, QThreadPool *pool);
-    bool copyThroughBuffer(int from, qint64 at, qint64 to, qint64 length, const QString &path,
-                           quint32 *crc);
+    void startSums(QThreadPool *pool);
+    void sumChunk(Planned *entry, std::size_t index);
+    bool writeStoredFile(Planned &entry);
+    bool copyFile(int source, const Planned &entry, qint64 to);
+    bool copyThroughBuffer(int from, qint64 at, qint64 to, qint64 length, const QString &path);
     bool finishStoredFiles(QThreadPool *pool);
     bool appendLocalHeader(Planned &entry);
     bool appendCentralDirectory();
@@ -106,8 +107,7 @@ private:
     int m_handle;
     int m_level;
     std::vector<std::unique_ptr<Planned>> m_entries;
-    std::vector<std::unique_ptr<StoredFile>> m_stored; // copied, summed by the workers
-    int m_readBack = -1;       // the archive's file opened again for reading
+    std::vector<std::unique_ptr<StoredFile>> m_stored; // the stored files' sums
     QByteArray m_pending;      // headers and small data not written yet
     qint64 m_pendingAt = 0;    // where m_pending goes in the file
     qint64 m_sizeBound = 0;

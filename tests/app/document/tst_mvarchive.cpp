@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "MvArchive.h"
+#include "MvZipWriter.h"
 #include "SmallDisk.h"
 #include "ZipFixture.h"
 
@@ -29,6 +30,46 @@ private:
         QVERIFY2(unzip.waitForFinished(60000), "unzip did not run");
         QVERIFY2(unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0,
                  unzip.readAllStandardOutput().constData());
+    }
+
+    // The compression column ("stor", "defN", ...) of each entry as the system's zipinfo lists it.
+    static QStringList zipinfoMethods(const QString &zipPath)
+    {
+        QProcess zipinfo;
+        zipinfo.start(QStringLiteral("zipinfo"), {zipPath});
+        if (!zipinfo.waitForFinished(60000) || zipinfo.exitCode() != 0)
+            return {QStringLiteral("zipinfo failed")};
+        QStringList methods;
+        const QList<QByteArray> lines = zipinfo.readAllStandardOutput().split('\n');
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> columns = line.simplified().split(' ');
+            if (columns.size() >= 9 && columns.at(2) == "unx")
+                methods.append(QString::fromLatin1(columns.at(5)));
+        }
+        return methods;
+    }
+
+    // The entry names as stored, read as the UTF-8 flag of each says (strictly: a name without
+    // it is taken as CP437).
+    static QStringList strictNames(const QString &zipPath)
+    {
+        QStringList names;
+        int code = 0;
+        zip_t *archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &code);
+        for (zip_int64_t i = 0; archive && i < zip_get_num_entries(archive, 0); ++i)
+            names.append(QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_STRICT)));
+        if (archive)
+            zip_discard(archive);
+        return names;
+    }
+
+    static QByteArray randomBytes(qint64 size, quint32 seed)
+    {
+        QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+        QRandomGenerator random(seed);
+        for (char &byte : bytes)
+            byte = char(random.generate() & 0xff);
+        return bytes;
     }
 
     // A fresh case folder holding "target/" (where archives are unpacked) beside the archive,
@@ -464,6 +505,107 @@ private Q_SLOTS:
         QVERIFY2(reader.extractTo(folder + QStringLiteral("/target")), qPrintable(reader.errorString()));
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QCOMPARE(readAll(folder + QStringLiteral("/target/") + it.key()), it.value());
+    }
+
+    // Stored and deflated files of the sizes where the copying and summing in chunks change
+    // course, and a name outside ASCII, come back byte for byte through our reader, pass the
+    // system's `unzip -t`, are listed by `zipinfo` with the compression chosen, and keep their
+    // names (flagged as UTF-8 where they need it).
+    void writesEntriesOfEverySize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("method");
+        const qint64 chunk = MvZipWriter::CrcChunk;
+        QTest::newRow("empty-stored") << "images/empty.png" << qint64(0) << "stor";
+        QTest::newRow("empty-deflated") << "notes/empty.txt" << qint64(0) << "defN";
+        QTest::newRow("one-byte-stored") << "images/dot.gif" << qint64(1) << "stor";
+        QTest::newRow("one-chunk-stored") << "videos/clip.mp4" << chunk << "stor";
+        QTest::newRow("chunk-and-a-byte-stored") << "videos/clip.webm" << chunk + 1 << "stor";
+        QTest::newRow("three-chunks-stored") << "videos/long.mov" << 3 * chunk - 7 << "stor";
+        QTest::newRow("one-chunk-deflated") << "pages/page.xml" << chunk << "defN";
+        QTest::newRow("non-ascii-name") << QStringLiteral("Bilder/Übersicht – 日本.jpg") << qint64(5000) << "stor";
+    }
+
+    void writesEntriesOfEverySize()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, size);
+        QFETCH(QString, method);
+        const QString folder = newCase();
+        const QByteArray bytes = randomBytes(size, quint32(size) + 1);
+        const QString local = folder + QStringLiteral("/local");
+        QVERIFY(writeAll(local, bytes));
+        const QString zipPath = folder + QStringLiteral("/out.mirvale");
+        QSaveFile file(zipPath);
+        MvArchive archive;
+        QVERIFY(archive.openForWriting(&file));
+        QVERIFY(archive.addData(QStringLiteral("main.xml"), "<mvl>" + QByteArray(3000, ' ') + "</mvl>"));
+        QVERIFY(archive.addFile(name, local));
+        QVERIFY2(archive.commit(), qPrintable(archive.errorString()));
+
+        verifyWithUnzip(zipPath);
+        QCOMPARE(zipinfoMethods(zipPath), QStringList({QStringLiteral("defN"), method}));
+        QCOMPARE(strictNames(zipPath), QStringList({QStringLiteral("main.xml"), name}));
+        MvArchive reader;
+        QVERIFY(reader.openForReading(zipPath));
+        QVERIFY2(reader.extractTo(folder + QStringLiteral("/target")), qPrintable(reader.errorString()));
+        QCOMPARE(readAll(folder + QStringLiteral("/target/") + name), bytes);
+    }
+
+    // A source file that disappears while the archive is being written (after the entries before
+    // it went in) fails the commit with its name, and leaves the old archive byte for byte and no
+    // partial file.
+    void sourceGoneMidPack()
+    {
+        const QString folder = newCase();
+        const QString zipPath = folder + QStringLiteral("/doc.mirvale");
+        QVERIFY(writeAll(zipPath, "OLD ARCHIVE"));
+        const QString first = folder + QStringLiteral("/first.mp4");
+        const QString second = folder + QStringLiteral("/second.mp4");
+        QVERIFY(writeAll(first, randomBytes(MvZipWriter::CrcChunk + 100, 3)));
+        QVERIFY(writeAll(second, randomBytes(1000, 4)));
+        QSaveFile file(zipPath);
+        MvArchive archive;
+        QList<qint64> progress;
+        archive.setProgress([&](qint64 done, qint64) {
+            progress.append(done);
+            if (done == 2)
+                QFile::remove(second);
+        });
+        QVERIFY(archive.openForWriting(&file));
+        QVERIFY(archive.addData(QStringLiteral("main.xml"), "<mvl/>"));
+        QVERIFY(archive.addFile(QStringLiteral("first.mp4"), first));
+        QVERIFY(archive.addFile(QStringLiteral("second.mp4"), second));
+        QVERIFY(!archive.commit());
+        QCOMPARE(progress, QList<qint64>({1, 2}));
+        QVERIFY2(archive.errorString().contains(second), qPrintable(archive.errorString()));
+        QCOMPARE(readAll(zipPath), QByteArray("OLD ARCHIVE"));
+        QCOMPARE(listTree(folder), QStringList({QStringLiteral("doc.mirvale"), QStringLiteral("first.mp4"),
+                                                QStringLiteral("target")}));
+    }
+
+    // Archives past what the classic format addresses (4 GiB, 65,535 entries) need ZIP64, which
+    // our own writer leaves to libzip.
+    void classicFormatLimits_data()
+    {
+        QTest::addColumn<qint64>("entries");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("small") << qint64(3) << qint64(200) << true;
+        QTest::newRow("just-under-4-gib") << qint64(1) << qint64(0xfffffffe) << true;
+        QTest::newRow("4-gib") << qint64(1) << qint64(0xffffffff) << false;
+        QTest::newRow("past-4-gib") << qint64(2) << (qint64(5) << 30) << false;
+        QTest::newRow("most-entries") << qint64(0xfffe) << (qint64(1) << 20) << true;
+        QTest::newRow("too-many-entries") << qint64(0xffff) << (qint64(1) << 20) << false;
+    }
+
+    void classicFormatLimits()
+    {
+        QFETCH(qint64, entries);
+        QFETCH(qint64, bytes);
+        QFETCH(bool, fits);
+        QCOMPARE(MvZipWriter::fitsClassicFormat(entries, bytes), fits);
     }
 
     // A file that disappears between being added and the commit fails the commit and leaves
