@@ -205,7 +205,7 @@ bool MvZipWriter::write()
     bool written = true;
     for (std::size_t i = 0; written && i < m_entries.size(); ++i) {
         written = !shouldStop() || fail(QStringLiteral("cancelled"));
-        written = written && writeEntry(*m_entries[i], &pool);
+        written = written && writeEntry(*m_entries[i]);
         if (written && m_progress)
             m_progress(qint64(i + 1), qint64(m_entries.size()));
     }
@@ -237,7 +237,7 @@ void MvZipWriter::startPrepacks(QThreadPool *pool)
     }
 }
 
-bool MvZipWriter::writeEntry(Planned &entry, QThreadPool *pool)
+bool MvZipWriter::writeEntry(Planned &entry)
 {
     // A file that grew since it was planned could take the archive past what it can address.
     if (m_pendingAt + m_pending.size() > ZipClassicMaxBytes - entry.size)

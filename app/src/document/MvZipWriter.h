@@ -87,7 +87,7 @@ private:
     bool failRead(const QString &path, int systemError);
     bool shouldStop();
     void startPrepacks(QThreadPool *pool);
-    bool writeEntry(Planned &entry, QThreadPool *pool);
+    bool writeEntry(Planned &entry);
     bool writeStoredData(Planned &entry);
     bool writeDeflated(Planned &entry);
     bool deflateAsWritten(Planned &entry);

@@ -32,7 +32,8 @@ private:
                  unzip.readAllStandardOutput().constData());
     }
 
-    // The compression column ("stor", "defN", ...) of each entry as the system's zipinfo lists it.
+    // The compression column of each entry as the system's zipinfo lists it: "stor" for stored,
+    // "defF" for deflated and marked as made by a fast level (as ours are).
     static QStringList zipinfoMethods(const QString &zipPath)
     {
         QProcess zipinfo;
@@ -518,12 +519,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         const qint64 chunk = MvZipWriter::CrcChunk;
         QTest::newRow("empty-stored") << "images/empty.png" << qint64(0) << "stor";
-        QTest::newRow("empty-deflated") << "notes/empty.txt" << qint64(0) << "defN";
+        QTest::newRow("empty-deflated") << "notes/empty.txt" << qint64(0) << "defF";
         QTest::newRow("one-byte-stored") << "images/dot.gif" << qint64(1) << "stor";
         QTest::newRow("one-chunk-stored") << "videos/clip.mp4" << chunk << "stor";
         QTest::newRow("chunk-and-a-byte-stored") << "videos/clip.webm" << chunk + 1 << "stor";
         QTest::newRow("three-chunks-stored") << "videos/long.mov" << 3 * chunk - 7 << "stor";
-        QTest::newRow("one-chunk-deflated") << "pages/page.xml" << chunk << "defN";
+        QTest::newRow("one-chunk-deflated") << "pages/page.xml" << chunk << "defF";
         QTest::newRow("non-ascii-name") << QStringLiteral("Bilder/Übersicht – 日本.jpg") << qint64(5000) << "stor";
     }
 
@@ -545,7 +546,7 @@ private Q_SLOTS:
         QVERIFY2(archive.commit(), qPrintable(archive.errorString()));
 
         verifyWithUnzip(zipPath);
-        QCOMPARE(zipinfoMethods(zipPath), QStringList({QStringLiteral("defN"), method}));
+        QCOMPARE(zipinfoMethods(zipPath), QStringList({QStringLiteral("defF"), method}));
         QCOMPARE(strictNames(zipPath), QStringList({QStringLiteral("main.xml"), name}));
         MvArchive reader;
         QVERIFY(reader.openForReading(zipPath));
