@@ -92,8 +92,11 @@ MvSelectionView::MvSelectionView(QQuickItem *parent)
           [this](QQuickItem *view, MvItemChangeWatcher::Change change) {
               switch (change) {
               case MvItemChangeWatcher::Parent:
-                  // The pending offset is in the old parent's coordinates.
-                  settleMove();
+                  // The pending offset is in the old parent's coordinates. A view that only
+                  // leaves its parent (as it does when it is destroyed) is not moved while it
+                  // goes: if it lives on, its model takes the offset when the move settles.
+                  if (view->parentItem())
+                      settleMove();
                   invalidateViewParents();
                   break;
               case MvItemChangeWatcher::Destroyed:
@@ -175,6 +178,13 @@ bool MvSelectionView::canSelect() const
 QList<QQuickItem *> MvSelectionView::views() const
 {
     return m_viewList;
+}
+
+QList<MvItemModel *> MvSelectionView::models() const
+{
+    // Settling changes the models, not what the selection holds.
+    const_cast<MvSelectionView *>(this)->settleMove();
+    return m_modelList;
 }
 
 void MvSelectionView::setIsInfiniteClone(bool isInfiniteClone)
@@ -446,6 +456,7 @@ QQuickItem *MvSelectionView::viewAt(int at) const
 
 MvItemModel *MvSelectionView::modelAt(int at) const
 {
+    const_cast<MvSelectionView *>(this)->settleMove();
     return at >= 0 && at < m_modelList.size() ? m_modelList.at(at) : nullptr;
 }
 

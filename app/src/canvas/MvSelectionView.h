@@ -44,8 +44,8 @@ class XDispatch;
 // Dragging: while `isUpdating` (a gesture is open), moving the selection moves its views as one
 // by a shared translation and keeps the offset pending; the item models take it in one pass when
 // the move settles: when the gesture ends (isUpdating turns false), before the selection changes,
-// resizes, rotates or lays out its frame, when a view changes parent, and on settleMove(). Who
-// reads the selected models' geometry while a gesture is open calls settleMove() first.
+// resizes, rotates or lays out its frame, when a view changes parent, when models() or
+// modelAt() is asked, and on settleMove().
 //
 // Update depth: while the selection moves, resizes or lays itself out the depth is raised, and
 // its own geometry and rotation notifications are not turned into item edits. Work that bursts
@@ -133,7 +133,9 @@ public:
     int count() const { return int(m_selectedViews.size()); }
     // Same order as models(): views().at(i) shows models().at(i).
     QList<QQuickItem *> views() const;
-    QList<MvItemModel *> models() const { return m_modelList; }
+    // Whoever asks for the models reads their geometry next: a move pending on the views
+    // settles first.
+    QList<MvItemModel *> models() const;
 
     bool isFixedAspectRatio() const { return m_isFixedAspectRatio; }
     bool isReadOnly() const { return m_isReadOnly; }
