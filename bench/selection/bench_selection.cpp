@@ -22,6 +22,7 @@
 #include "BenchCanvasApp.h"
 #include "BenchRatioReporter.h"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -104,7 +105,8 @@ void BM_SelectByRectangle(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// One drag frame: the select tool writes the selection's position once per pointer move.
+// One drag frame: the select tool opens its gesture (the selection is updating) and writes the
+// selection's position once per pointer move; the models take the move when the gesture ends.
 void BM_DragFrame(benchmark::State &state)
 {
     SelectionPage page(int(state.range(0)));
@@ -112,14 +114,25 @@ void BM_DragFrame(benchmark::State &state)
     if (page.selection->count() != state.range(0))
         state.SkipWithError("the rectangle did not select every item");
     const QPointF start = page.selection->position();
+    MvItemModel *first = page.page->items()->at(0);
+    const QPointF firstStart = first->position();
+    page.selection->setIsUpdating(true);
     int frame = 0;
+    QPointF last = start;
     for (auto _ : state) {
         // Back and forth over 60 frames, as a drag of a second at 60 Hz.
         const int t = frame % 120;
         const double offset = t < 60 ? t : 120 - t;
-        page.selection->setPosition(start + QPointF(3 * offset, 2 * offset + 1));
+        last = start + QPointF(3 * offset, 2 * offset + 1);
+        page.selection->setPosition(last);
         ++frame;
     }
+    page.selection->setIsUpdating(false);
+    // The frame is shown 1:1 beside the page: the items moved by the frame's offset.
+    const QPointF moved = first->position() - firstStart;
+    if (std::abs(moved.x() - (last - start).x()) > 1e-6
+        || std::abs(moved.y() - (last - start).y()) > 1e-6)
+        state.SkipWithError("the items did not take the drag's offset when it ended");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -1,5 +1,6 @@
 #include "MvSelectionView.h"
 
+#include "MvDragShift.h"
 #include "MvGeometry.h"
 #include "MvItemChangeWatcher.h"
 #include "MvLineModel.h"
@@ -91,6 +92,11 @@ MvSelectionView::MvSelectionView(QQuickItem *parent)
           [this](QQuickItem *view, MvItemChangeWatcher::Change change) {
               switch (change) {
               case MvItemChangeWatcher::Parent:
+                  // The pending offset is in the old parent's coordinates. A view that only
+                  // leaves its parent (as it does when it is destroyed) is not moved while it
+                  // goes: if it lives on, its model takes the offset when the move settles.
+                  if (view->parentItem())
+                      settleMove();
                   invalidateViewParents();
                   break;
               case MvItemChangeWatcher::Destroyed:
@@ -110,6 +116,8 @@ MvSelectionView::MvSelectionView(QQuickItem *parent)
 MvSelectionView::~MvSelectionView()
 {
     m_dispatch->removeAll();
+    // The items keep where they were dragged to, as when every frame moved them.
+    settleMove();
 }
 
 // ---- page -------------------------------------------------------------------------------------
@@ -118,6 +126,7 @@ void MvSelectionView::setPageView(MvPageView *pageView)
 {
     if (m_pageView == pageView)
         return;
+    settleMove();
     for (const QMetaObject::Connection &connection : std::as_const(m_pageViewConnections))
         disconnect(connection);
     m_pageViewConnections.clear();
@@ -171,6 +180,13 @@ QList<QQuickItem *> MvSelectionView::views() const
     return m_viewList;
 }
 
+QList<MvItemModel *> MvSelectionView::models() const
+{
+    // Settling changes the models, not what the selection holds.
+    const_cast<MvSelectionView *>(this)->settleMove();
+    return m_modelList;
+}
+
 void MvSelectionView::setIsInfiniteClone(bool isInfiniteClone)
 {
     if (m_isInfiniteClone == isInfiniteClone)
@@ -195,6 +211,9 @@ void MvSelectionView::setIsLocked(bool isLocked)
 
 void MvSelectionView::setIsUpdating(bool isUpdating)
 {
+    // The gesture's end reads the models: they take the drag first.
+    if (!isUpdating)
+        settleMove();
     changeFlag(m_isUpdating, isUpdating, &MvSelectionView::isUpdatingChanged);
 }
 
@@ -437,6 +456,7 @@ QQuickItem *MvSelectionView::viewAt(int at) const
 
 MvItemModel *MvSelectionView::modelAt(int at) const
 {
+    const_cast<MvSelectionView *>(this)->settleMove();
     return at >= 0 && at < m_modelList.size() ? m_modelList.at(at) : nullptr;
 }
 
@@ -556,6 +576,7 @@ void MvSelectionView::commitSelection(const QList<Member> &members, const LockFl
 {
     if (m_selectedViews.isEmpty() && members.isEmpty())
         return;
+    settleMove();
     const QSet<QQuickItem *> oldViews = m_selectedViews;
     const int oldCount = count();
     m_frameCache.clear();
@@ -621,6 +642,7 @@ void MvSelectionView::commitSelection(const QList<Member> &members, const LockFl
 
 void MvSelectionView::updateFrame()
 {
+    settleMove();
     if (m_modelList.isEmpty() || m_selectedViews.isEmpty()) {
         if (!m_isTracking)
             setVisible(false);
@@ -973,6 +995,10 @@ void MvSelectionView::moveSelected(const QPointF &oldPosition, const QPointF &ne
 {
     if (m_isTracking || fuzzyEqual(oldPosition, newPosition))
         return;
+    if (m_isUpdating && shiftViews(oldPosition, newPosition)) {
+        emit positionChanged(newPosition);
+        return;
+    }
     QQuickItem *parent = parentItem();
     // The views share one parent (the content layer): map the offset once per parent.
     const QList<const QQuickItem *> &parents = viewParents();
@@ -993,6 +1019,51 @@ void MvSelectionView::moveSelected(const QPointF &oldPosition, const QPointF &ne
         model->setPosition(model->position() + offset);
     }
     emit positionChanged(newPosition);
+}
+
+bool MvSelectionView::shiftViews(const QPointF &oldPosition, const QPointF &newPosition)
+{
+    const QList<const QQuickItem *> &parents = viewParents();
+    if (parents.isEmpty())
+        return false;
+    const QQuickItem *viewParent = parents.first();
+    if (!m_dragShift) {
+        // One translation serves views of one parent only (the content layer's, as a rule).
+        if (std::any_of(parents.cbegin(), parents.cend(),
+                        [viewParent](const QQuickItem *p) { return p != viewParent; }))
+            return false;
+        m_dragShift = new MvDragShift(this);
+        for (QQuickItem *view : std::as_const(m_viewList))
+            m_dragShift->appendToItem(view);
+    }
+    QQuickItem *parent = parentItem();
+    const QPointF offset = mapPointBetween(parent, viewParent, newPosition)
+                           - mapPointBetween(parent, viewParent, oldPosition);
+    m_dragShift->setOffset(m_dragShift->offset() + offset);
+    return true;
+}
+
+bool MvSelectionView::hasPendingMove() const
+{
+    return m_dragShift != nullptr;
+}
+
+void MvSelectionView::settleMove()
+{
+    if (!m_dragShift)
+        return;
+    const QPointF offset = m_dragShift->offset();
+    // Deleting the translation takes it off every view that still carries it; the views then
+    // follow their models' new positions.
+    delete std::exchange(m_dragShift, nullptr);
+    if (offset.isNull())
+        return;
+    UpdateGuard guard(m_updateDepth);
+    QList<QPointF> positions;
+    positions.reserve(m_modelList.size());
+    for (const MvItemModel *model : std::as_const(m_modelList))
+        positions.append(model->position() + offset);
+    MvItemModel::setPositions(m_modelList, positions);
 }
 
 void MvSelectionView::prefetchMembers(qsizetype index) const
@@ -1035,6 +1106,7 @@ bool MvSelectionView::fitSelected(const QSizeF &oldSize, const QSizeF &newSize,
     *flowableMet = false;
     if (m_isTracking || fuzzyEqual(oldSize, newSize))
         return false;
+    settleMove();
     if (m_selectedViews.isEmpty())
         return true;
     const double sx = scaleFactor(oldSize.width(), newSize.width());
@@ -1208,6 +1280,7 @@ void MvSelectionView::rotateSelected(double oldRotation, double newRotation)
 {
     if (m_isTracking || m_selectedViews.isEmpty() || fuzzyEqual(oldRotation, newRotation))
         return;
+    settleMove();
     const double turn = newRotation - oldRotation;
     if (m_modelList.size() == 1) {
         MvItemModel *model = m_modelList.first();

@@ -19,6 +19,7 @@
 #include "MvPageView.h"
 #include "MvPathShape.h"
 
+class MvDragShift;
 class MvItemChangeWatcher;
 class XDispatch;
 
@@ -39,6 +40,12 @@ class XDispatch;
 //
 // The selection opens no transaction: it writes the item models directly, so its edits are
 // recorded only when the caller has a transaction open.
+//
+// Dragging: while `isUpdating` (a gesture is open), moving the selection moves its views as one
+// by a shared translation and keeps the offset pending; the item models take it in one pass when
+// the move settles: when the gesture ends (isUpdating turns false), before the selection changes,
+// resizes, rotates or lays out its frame, when a view changes parent, when models() or
+// modelAt() is asked, and on settleMove().
 //
 // Update depth: while the selection moves, resizes or lays itself out the depth is raised, and
 // its own geometry and rotation notifications are not turned into item edits. Work that bursts
@@ -126,7 +133,9 @@ public:
     int count() const { return int(m_selectedViews.size()); }
     // Same order as models(): views().at(i) shows models().at(i).
     QList<QQuickItem *> views() const;
-    QList<MvItemModel *> models() const { return m_modelList; }
+    // Whoever asks for the models reads their geometry next: a move pending on the views
+    // settles first.
+    QList<MvItemModel *> models() const;
 
     bool isFixedAspectRatio() const { return m_isFixedAspectRatio; }
     bool isReadOnly() const { return m_isReadOnly; }
@@ -229,6 +238,11 @@ public:
 
     // ---- geometry -----------------------------------------------------------------------------
 
+    // Writes a move still pending on the views (see the class comment) to the item models.
+    Q_INVOKABLE void settleMove();
+    // Whether a drag's offset is pending on the views and not yet in the models.
+    bool hasPendingMove() const;
+
     // Resizes the frame to `size` (same position) and the selected items with it when every item
     // accepts its new geometry (a view's "minSize" and "maxSize"). All or nothing: false, and no
     // item or cache touched, when an item refuses, while tracking or when the size is unchanged.
@@ -330,6 +344,10 @@ private:
     void postRefresh(const QString &key, const std::function<void()> &work);
 
     void moveSelected(const QPointF &oldPosition, const QPointF &newPosition);
+    // The move of a gesture: the views take the offset by the shared translation, the models
+    // later (settleMove). False when the views do not share one parent; they then move one by
+    // one with their models.
+    bool shiftViews(const QPointF &oldPosition, const QPointF &newPosition);
     // Asks for the memory of the members after `index` that a move will touch.
     void prefetchMembers(qsizetype index) const;
     // Visits every selected item with its geometry for the frame resized from oldSize to
@@ -366,6 +384,8 @@ private:
     // would touch every view once more per frame.
     QList<const QQuickItem *> m_viewParents;
     bool m_viewParentsDirty = true;
+    // The translation the views carry while a gesture's move is pending; null when none is.
+    MvDragShift *m_dragShift = nullptr;
     // Reports the selected views' geometry, rotation and parent changes.
     std::unique_ptr<MvItemChangeWatcher> m_viewWatcher;
     QMap<MvItemModel *, QQuickItem *> m_modelMap;

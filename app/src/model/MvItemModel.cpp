@@ -5,9 +5,9 @@
 #include <QtDebug>
 #include <QtMath>
 
-#include <algorithm> // for sort, reverse
+#include <algorithm> // for sort, reverse, min, none_of
 #include <cmath>     // for cos, sin, abs
-#include <utility>   // for pair
+#include <utility>   // for pair, exchange
 
 #include "KelboPolygon.h"
 #include "MvModelFactory.h"
@@ -30,6 +30,10 @@ QHash<const QObject *, MvItemModel *> &boundItems()
     static auto *items = new QHash<const QObject *, MvItemModel *>;
     return *items;
 }
+
+// While setPositions() moves its items, the pages that hear of the moves at its end. Per
+// thread, since readers fill models off the main thread.
+thread_local QList<QPointer<MvPageModel>> *batchPages = nullptr;
 
 void forgetBoundItem(const QObject *view, const MvItemModel *item)
 {
@@ -134,6 +138,47 @@ void MvItemModel::setPosition(double x, double y)
     setPosition(QPointF(x, y));
 }
 
+void MvItemModel::setPositions(const QList<MvItemModel *> &items, const QList<QPointF> &positions)
+{
+    const qsizetype count = std::min(items.size(), positions.size());
+    const QString key = QStringLiteral("position");
+    // Every page whose items move in the batch (also through listeners of the moves) hears
+    // once, at the end: a page that hears of a move re-derives its bounds.
+    QList<QPointer<MvPageModel>> pages;
+    QList<QPointer<MvPageModel>> *const outerPages = std::exchange(batchPages, &pages);
+    const MvPageModel *lastPage = nullptr;
+    XTransaction *transaction = nullptr;
+    for (qsizetype i = 0; i < count; ++i) {
+        MvItemModel *item = items.at(i);
+        const QPointF &position = positions.at(i);
+        if (!item)
+            continue;
+        if (!MvUndoable::isFinite(position) || MvUndoable::same(item->m_position, position)) {
+            item->setPosition(position);  // refused with its warning, or nothing to do
+            continue;
+        }
+        // Items of one page find one transaction; an item outside a page asks on its own.
+        MvPageModel *page = item->m_page.data();
+        if (!page || page != lastPage) {
+            transaction = item->XTransactionStub::transaction();
+            lastPage = page;
+        }
+        if (!transaction) {
+            item->applyPosition(position);
+            continue;
+        }
+        const QPointF old = item->m_position;
+        transaction->recordChange(
+            item, key, [item, old] { item->applyPosition(old); },
+            [item, position] { item->applyPosition(position); });
+    }
+    batchPages = outerPages;
+    for (const QPointer<MvPageModel> &page : std::as_const(pages)) {
+        if (page)
+            page->itemGeometryChanged();
+    }
+}
+
 void MvItemModel::applyPosition(const QPointF &position)
 {
     const QPointF old = m_position;
@@ -147,8 +192,13 @@ void MvItemModel::applyPosition(const QPointF &position)
     if (!MvUndoable::sameCoordinate(old.y(), position.y()))
         Q_EMIT yChanged(position.y());
     Q_EMIT positionChanged(position);
-    if (MvPageModel *page = m_page.data())
-        page->itemGeometryChanged();
+    if (MvPageModel *page = m_page.data()) {
+        if (!batchPages)
+            page->itemGeometryChanged();
+        else if (std::none_of(batchPages->cbegin(), batchPages->cend(),
+                              [page](const QPointer<MvPageModel> &p) { return p.data() == page; }))
+            batchPages->append(page);
+    }
     bumpRevision();
 }
 

@@ -115,6 +115,11 @@ public:
     QPointF position() const { return m_position; }
     Q_INVOKABLE void setPosition(const QPointF &position);
     Q_INVOKABLE void setPosition(double x, double y);
+    // Moves items[i] to positions[i] (the common length of the lists) as setPosition() on each
+    // would, with the same steps recorded inside the open transaction (one per item, undone and
+    // redone as before), but the transaction is looked up once per page rather than twice per
+    // item, and each page hears of the geometry change once, after the last item moved.
+    static void setPositions(const QList<MvItemModel *> &items, const QList<QPointF> &positions);
 
     double width() const { return m_size.width(); }
     double height() const { return m_size.height(); }

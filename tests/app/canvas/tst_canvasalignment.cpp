@@ -104,46 +104,56 @@ void TestCanvasAlignment::align_data()
     QTest::addColumn<int>("rule");
     QTest::addColumn<bool>("dropFirstView");
     QTest::addColumn<QList<QPointF>>("expected");
+    QTest::addColumn<QPointF>("firstMargins");  // "frameMargins" given to the first view
 
     const QList<int> inOrder{1, 2, 3, 4};
     QTest::newRow("spread horizontally by centres")
         << Frames{{0, 0, 10, 10}, {50, 0, 10, 10}, {20, 0, 30, 10}} << Groups{"", "", ""}
         << inOrder << int(MvCanvasView::DistHUniform) << false
-        << QList<QPointF>{{0, 0}, {50, 0}, {15, 0}};
+        << QList<QPointF>{{0, 0}, {50, 0}, {15, 0}} << QPointF();
     QTest::newRow("a group moves as one block")
         << Frames{{100, 5, 10, 10}, {150, 40, 20, 10}, {30, 0, 10, 10}} << Groups{"g", "g", ""}
         << inOrder << int(MvCanvasView::AlignLeft) << false
-        << QList<QPointF>{{30, 5}, {80, 40}, {30, 0}};
+        << QList<QPointF>{{30, 5}, {80, 40}, {30, 0}} << QPointF();
     QTest::newRow("a group spreads as one block between single items")
         << Frames{{0, 0, 10, 10}, {40, 0, 10, 10}, {100, 0, 10, 10}, {55, 0, 5, 10}}
         << Groups{"", "g", "", "g"} << inOrder << int(MvCanvasView::DistHUniform) << false
-        << QList<QPointF>{{0, 0}, {45, 0}, {100, 0}, {60, 0}};
+        << QList<QPointF>{{0, 0}, {45, 0}, {100, 0}, {60, 0}} << QPointF();
     QTest::newRow("one group: nothing moves")
         << Frames{{100, 5, 10, 10}, {150, 40, 20, 10}} << Groups{"g", "g"} << inOrder
-        << int(MvCanvasView::AlignLeft) << false << QList<QPointF>{{100, 5}, {150, 40}};
+        << int(MvCanvasView::AlignLeft) << false << QList<QPointF>{{100, 5}, {150, 40}} << QPointF();
     QTest::newRow("vertical centres meet")
         << Frames{{0, 0, 10, 10}, {30, 20, 10, 20}} << Groups{"", ""} << inOrder
-        << int(MvCanvasView::AlignVCenter) << false << QList<QPointF>{{0, 15}, {30, 10}};
+        << int(MvCanvasView::AlignVCenter) << false << QList<QPointF>{{0, 15}, {30, 10}} << QPointF();
     QTest::newRow("equal centres: smaller z first")
         << Frames{{0, 0, 10, 10}, {40, 0, 20, 10}, {45, 0, 10, 10}, {100, 0, 10, 10}}
         << Groups{"", "", "", ""} << QList<int>{1, 3, 2, 4} << int(MvCanvasView::DistHUniform)
-        << false << QList<QPointF>{{0, 0}, {60, 0}, {30, 0}, {100, 0}};
+        << false << QList<QPointF>{{0, 0}, {60, 0}, {30, 0}, {100, 0}} << QPointF();
     QTest::newRow("right edges meet")
         << Frames{{0, 0, 10, 10}, {50, 30, 20, 10}} << Groups{"", ""} << inOrder
-        << int(MvCanvasView::AlignRight) << false << QList<QPointF>{{60, 0}, {50, 30}};
+        << int(MvCanvasView::AlignRight) << false << QList<QPointF>{{60, 0}, {50, 30}} << QPointF();
     QTest::newRow("bottoms meet")
         << Frames{{0, 0, 10, 10}, {50, 30, 20, 10}} << Groups{"", ""} << inOrder
-        << int(MvCanvasView::AlignBottom) << false << QList<QPointF>{{0, 30}, {50, 30}};
+        << int(MvCanvasView::AlignBottom) << false << QList<QPointF>{{0, 30}, {50, 30}} << QPointF();
     QTest::newRow("horizontal centres meet")
         << Frames{{0, 0, 10, 10}, {50, 30, 20, 10}} << Groups{"", ""} << inOrder
-        << int(MvCanvasView::AlignHCenter) << false << QList<QPointF>{{30, 0}, {25, 30}};
+        << int(MvCanvasView::AlignHCenter) << false << QList<QPointF>{{30, 0}, {25, 30}} << QPointF();
     QTest::newRow("spread vertically")
         << Frames{{0, 0, 10, 10}, {0, 90, 10, 10}, {0, 20, 10, 10}} << Groups{"", "", ""}
         << inOrder << int(MvCanvasView::DistVUniform) << false
-        << QList<QPointF>{{0, 0}, {0, 90}, {0, 45}};
+        << QList<QPointF>{{0, 0}, {0, 90}, {0, 45}} << QPointF();
     QTest::newRow("an item without a view counts with its page rectangle")
         << Frames{{200, 0, 10, 10}, {50, 30, 20, 10}} << Groups{"", ""} << inOrder
-        << int(MvCanvasView::AlignLeft) << true << QList<QPointF>{{50, 0}, {50, 30}};
+        << int(MvCanvasView::AlignLeft) << true << QList<QPointF>{{50, 0}, {50, 30}} << QPointF();
+    // The margins widen the view's frame on each side: its item lines up 5 further in.
+    QTest::newRow("a view's frame margins count")
+        << Frames{{100, 0, 10, 10}, {50, 30, 20, 10}} << Groups{"", ""} << inOrder
+        << int(MvCanvasView::AlignLeft) << false << QList<QPointF>{{55, 0}, {50, 30}}
+        << QPointF(5, 5);
+    QTest::newRow("frame margins in a spread")
+        << Frames{{0, 0, 10, 10}, {100, 0, 10, 10}, {30, 0, 10, 10}} << Groups{"", "", ""}
+        << inOrder << int(MvCanvasView::DistHUniform) << false
+        << QList<QPointF>{{0, 0}, {100, 0}, {60, 0}} << QPointF(20, 0);
 }
 
 void TestCanvasAlignment::align()
@@ -154,6 +164,7 @@ void TestCanvasAlignment::align()
     QFETCH(int, rule);
     QFETCH(bool, dropFirstView);
     QFETCH(QList<QPointF>, expected);
+    QFETCH(QPointF, firstMargins);
 
     CanvasFixture f;
     QList<MvItemModel *> items;
@@ -167,6 +178,8 @@ void TestCanvasAlignment::align()
     f.canvas->setSelection(&selection);
     selection.selectModels(items, false);
     QCOMPARE(selection.models().size(), items.size());
+    if (!firstMargins.isNull())
+        f.canvas->findItemView(items.first())->setProperty("frameMargins", firstMargins);
     if (dropFirstView) {
         // Taken off the page view behind the selection's back: the model has no view there.
         f.canvas->findItemView(items.first())->setParentItem(nullptr);
@@ -210,8 +223,10 @@ void TestCanvasAlignment::align()
     QCOMPARE(f.coordinator.calls().first().hook, QStringLiteral("notifyUpdateItems"));
     f.coordinator.clear();
     f.stack.redo();
-    for (qsizetype i = 0; i < items.size(); ++i)
+    for (qsizetype i = 0; i < items.size(); ++i) {
         QCOMPARE(items[i]->position(), expected[i]);
+        QCOMPARE(items[i]->z(), double(zs[i]));
+    }
     QCOMPARE(f.coordinator.calls().size(), 1);
 }
 

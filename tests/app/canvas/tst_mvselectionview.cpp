@@ -136,6 +136,8 @@ private Q_SLOTS:
     void move_data();
     void move();
     void moveEdgeCases();
+    void gestureMoveSettles_data();
+    void gestureMoveSettles();
     void moveFollowsReparentedView();
     void outsideGeometryMovesItems();
     void resize_data();
@@ -821,11 +823,17 @@ void TestMvSelectionView::move_data()
     QTest::addColumn<QSizeF>("viewSize");
     QTest::addColumn<QPointF>("pageOffset");  // of the items, for a (10, 20) move of the frame
     QTest::addColumn<int>("extra");           // squares selected besides the two items
+    QTest::addColumn<bool>("gesture");        // moved while a gesture is open (isUpdating)
 
-    QTest::newRow("page at full scale") << QSizeF(1920, 1080) << QPointF(10, 20) << 0;
-    QTest::newRow("page at half scale") << QSizeF(960, 540) << QPointF(20, 40) << 0;
+    QTest::newRow("page at full scale") << QSizeF(1920, 1080) << QPointF(10, 20) << 0 << false;
+    QTest::newRow("page at half scale") << QSizeF(960, 540) << QPointF(20, 40) << 0 << false;
     // More members than the move reads ahead of: every one of them, the last ones too.
-    QTest::newRow("forty more squares") << QSizeF(1920, 1080) << QPointF(10, 20) << 40;
+    QTest::newRow("forty more squares") << QSizeF(1920, 1080) << QPointF(10, 20) << 40 << false;
+    // A gesture's move: the views follow at once, the models when the gesture ends.
+    QTest::newRow("gesture at full scale") << QSizeF(1920, 1080) << QPointF(10, 20) << 0 << true;
+    QTest::newRow("gesture at half scale") << QSizeF(960, 540) << QPointF(20, 40) << 0 << true;
+    QTest::newRow("gesture of forty more squares")
+        << QSizeF(1920, 1080) << QPointF(10, 20) << 40 << true;
 }
 
 void TestMvSelectionView::move()
@@ -833,6 +841,7 @@ void TestMvSelectionView::move()
     QFETCH(QSizeF, viewSize);
     QFETCH(QPointF, pageOffset);
     QFETCH(int, extra);
+    QFETCH(bool, gesture);
     SelectionFixture f(viewSize);
     MvItemModel *a = f.add(QStringLiteral("a"), QRectF(100, 100, 100, 100));
     auto *line = qobject_cast<MvLineModel *>(
@@ -848,7 +857,17 @@ void TestMvSelectionView::move()
     QSignalSpy moved(f.selection, &MvSelectionView::positionChanged);
     const QPointF start = f.selection->position();
 
+    f.selection->setIsUpdating(gesture);
     f.selection->setPosition(start + QPointF(10, 20));
+    if (gesture) {
+        // On screen the items are where the frame took them, in two moves as in one.
+        f.selection->setPosition(start + QPointF(4, 8));
+        f.selection->setPosition(start + QPointF(10, 20));
+        QQuickItem *view = f.viewOf(a);
+        VERIFY_NEAR(view->mapToItem(view->parentItem(), QPointF(0, 0)),
+                    QPointF(100, 100) + pageOffset);
+        f.selection->setIsUpdating(false);
+    }
 
     VERIFY_NEAR(f.selection->position(), start + QPointF(10, 20));
     VERIFY_NEAR(a->position(), QPointF(100, 100) + pageOffset);
@@ -856,11 +875,17 @@ void TestMvSelectionView::move()
     VERIFY_NEAR(line->endPoint(), QPointF(300, 400) + pageOffset);
     for (int i = 0; i < extra; ++i)
         VERIFY_NEAR(members.at(2 + i)->position(), squares.at(i) + pageOffset);
-    QCOMPARE(moved.count(), 1);
-    QCOMPARE(moved.at(0).at(0).toPointF(), start + QPointF(10, 20));
+    // Every view stands where its model says, with nothing of the drag left on it.
+    for (MvItemModel *member : std::as_const(members)) {
+        QQuickItem *view = f.viewOf(member);
+        VERIFY_NEAR(view->position(), member->position());
+        VERIFY_NEAR(view->mapToItem(view->parentItem(), QPointF(0, 0)), member->position());
+    }
+    QCOMPARE(moved.count(), gesture ? 3 : 1);
+    QCOMPARE(moved.last().at(0).toPointF(), start + QPointF(10, 20));
     // Our own move asks for no later relayout.
     turnEventLoop();
-    QCOMPARE(moved.count(), 1);
+    QCOMPARE(moved.count(), gesture ? 3 : 1);
 }
 
 void TestMvSelectionView::moveEdgeCases()
@@ -880,6 +905,99 @@ void TestMvSelectionView::moveEdgeCases()
     f.selection->setPosition(f.selection->position());
     QCOMPARE(moved.count(), 0);
     QCOMPARE(itemMoved.count(), 0);
+}
+
+void TestMvSelectionView::gestureMoveSettles_data()
+{
+    QTest::addColumn<QString>("how");      // what happens while the dragged offset is pending
+    QTest::addColumn<QPointF>("aMoved");   // where a then is, from (100, 100)
+    QTest::addColumn<QPointF>("bMoved");   // where b then is, from (300, 100)
+
+    QTest::newRow("the gesture ends") << "end" << QPointF(110, 120) << QPointF(310, 120);
+    QTest::newRow("a reader asks for the models") << "read" << QPointF(110, 120) << QPointF(310, 120);
+    QTest::newRow("settled on demand") << "settle" << QPointF(110, 120) << QPointF(310, 120);
+    QTest::newRow("the selection changes") << "deselect" << QPointF(110, 120) << QPointF(310, 120);
+    QTest::newRow("a view changes parent") << "reparent" << QPointF(110, 120) << QPointF(310, 120);
+    QTest::newRow("the selection goes") << "destroy" << QPointF(110, 120) << QPointF(310, 120);
+    // A member whose view goes keeps its model where it was; the others take the drag.
+    QTest::newRow("a member's view goes") << "drop b" << QPointF(110, 120) << QPointF(300, 100);
+    // The frame's own edits start from the dragged places.
+    QTest::newRow("the frame is resized") << "resize" << QPointF(110, 120) << QPointF(510, 120);
+    QTest::newRow("the frame is rotated") << "rotate" << QPointF(310, 120) << QPointF(110, 120);
+}
+
+// A move made while a gesture is open reaches the models whenever the drag stops being the
+// views' alone, and leaves every view where its model is, in the page's stacking order, with
+// nothing of the drag left on it.
+void TestMvSelectionView::gestureMoveSettles()
+{
+    QFETCH(QString, how);
+    QFETCH(QPointF, aMoved);
+    QFETCH(QPointF, bMoved);
+    SelectionFixture f;
+    MvItemModel *a = f.add(QStringLiteral("a"), QRectF(100, 100, 100, 100));
+    MvItemModel *between = f.add(QStringLiteral("between"), QRectF(200, 100, 100, 100));
+    MvItemModel *b = f.add(QStringLiteral("b"), QRectF(300, 100, 100, 100));
+    QQuickItem *layer = f.viewOf(a)->parentItem();
+    const QList<QQuickItem *> stacking = layer->childItems();
+    QPointer<MvSelectionView> selection = f.selection;
+    selection->selectModels({a, b});
+    selection->setIsUpdating(true);
+    selection->setPosition(selection->position() + QPointF(10, 20));
+
+    if (how == QLatin1String("end")) {
+        selection->setIsUpdating(false);
+    } else if (how == QLatin1String("read")) {
+        const QList<MvItemModel *> read = selection->models();
+        QCOMPARE(read.size(), 2);
+        VERIFY_NEAR(read.first()->position(), aMoved);
+        QVERIFY(selection->isUpdating());
+    } else if (how == QLatin1String("settle")) {
+        selection->settleMove();
+        QVERIFY(!selection->hasPendingMove());
+    } else if (how == QLatin1String("deselect")) {
+        selection->selectModels({a});
+    } else if (how == QLatin1String("reparent")) {
+        QQuickItem other(&f.root);
+        QQuickItem *view = f.viewOf(b);
+        view->setParentItem(&other);
+        VERIFY_NEAR(b->position(), bMoved);
+        view->setParentItem(layer);
+    } else if (how == QLatin1String("destroy")) {
+        delete selection.data();
+    } else if (how == QLatin1String("drop b")) {
+        delete f.viewOf(b);
+        selection->setIsUpdating(false);
+        QCOMPARE(f.selected(), QStringLiteral("a"));
+    } else if (how == QLatin1String("resize")) {
+        // Twice as wide about the frame's left edge, which stands at 110 now.
+        QVERIFY(selection->resizeSelection(QSizeF(selection->width() * 2, selection->height())));
+        selection->setIsUpdating(false);
+        VERIFY_NEAR(a->size(), QSizeF(200, 100));
+    } else if (how == QLatin1String("rotate")) {
+        // A half turn about the frame's centre, which stands at (260, 170) now.
+        selection->setRotation(180);
+        selection->setIsUpdating(false);
+    }
+
+    VERIFY_NEAR(a->position(), aMoved);
+    VERIFY_NEAR(b->position(), bMoved);
+    VERIFY_NEAR(between->position(), QPointF(200, 100));
+    QCOMPARE(between->z(), 1.0);
+    if (selection)
+        QVERIFY(!selection->hasPendingMove());
+    const QList<QQuickItem *> now = layer->childItems();
+    for (QQuickItem *view : now) {
+        MvItemModel *model = MvItemModel::modelOfView(view);
+        QVERIFY(model);
+        VERIFY_NEAR(view->position(), model->position());
+        QQmlListProperty<QQuickTransform> transforms = view->transform();
+        QCOMPARE(transforms.count(&transforms), 0);
+    }
+    QList<QQuickItem *> expectedStacking = stacking;
+    if (how == QLatin1String("drop b"))
+        expectedStacking.removeLast();
+    QCOMPARE(now, expectedStacking);
 }
 
 void TestMvSelectionView::moveFollowsReparentedView()

@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtQml>
 #include <QtTest>
@@ -49,6 +50,8 @@ private Q_SLOTS:
     void revisionCounter();
     void contentFollowsSizeOnDoUndoAndRedo();
     void dragMergesIntoOneStepPerProperty();
+    void batchPositionsAsOneByOne_data();
+    void batchPositionsAsOneByOne();
     void transactionChainFollowsPlace();
     void undoAfterOutsideDeletionIsHarmless();
     void setPageSignals();
@@ -316,6 +319,107 @@ void TestMvItemModel::dragMergesIntoOneStepPerProperty()
     QCOMPARE(position.count(), 1); // one merged step, not 60
     f.stack.redo();
     QCOMPARE(item->position(), QPointF(60, 120));
+}
+
+namespace {
+
+// What a batch of position writes leaves: the positions, the signals heard, the page
+// revisions, and the same after an undo and a redo.
+struct PositionOutcome
+{
+    QList<QPointF> after;
+    QList<int> signalCounts;
+    QList<quint32> pageRevisions;
+    int steps = 0;
+    QList<QPointF> undone;
+    QList<QPointF> redone;
+};
+
+PositionOutcome movePositions(bool batch, bool recorded, bool twoPages, const QList<QPointF> &targets)
+{
+    SceneFixture f;
+    MvPageModel *second = twoPages ? f.scene.insertPage() : f.page;
+    QList<MvItemModel *> items;
+    for (int i = 0; i < 3; ++i) {
+        auto *item = new MvItemModel;
+        item->setPosition(QPointF(10 * i, 0));
+        item->setSize(QSizeF(5, 5));
+        (i == 1 ? second : f.page)->items()->append(item);
+        items << item;
+    }
+    QList<std::shared_ptr<QSignalSpy>> spies;
+    for (MvItemModel *item : std::as_const(items))
+        spies << std::make_shared<QSignalSpy>(item, &MvItemModel::positionChanged);
+    const auto positions = [&items] {
+        QList<QPointF> list;
+        for (const MvItemModel *item : std::as_const(items))
+            list << item->position();
+        return list;
+    };
+    const auto edit = [&] {
+        if (batch) {
+            MvItemModel::setPositions(items, targets);
+            return;
+        }
+        for (qsizetype i = 0; i < std::min(items.size(), targets.size()); ++i)
+            items[i]->setPosition(targets[i]);
+    };
+    if (recorded)
+        f.inTransaction(edit);
+    else
+        edit();
+    PositionOutcome outcome;
+    outcome.after = positions();
+    for (const auto &spy : std::as_const(spies))
+        outcome.signalCounts << int(spy->count());
+    outcome.pageRevisions << f.page->revision() << second->revision();
+    outcome.steps = int(f.stack.count());
+    if (outcome.steps > 0) {
+        f.stack.undo();
+        outcome.undone = positions();
+        f.stack.redo();
+        outcome.redone = positions();
+    }
+    return outcome;
+}
+
+} // namespace
+
+void TestMvItemModel::batchPositionsAsOneByOne_data()
+{
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<bool>("twoPages");
+    QTest::addColumn<QList<QPointF>>("targets");  // for items at (0, 0), (10, 0) and (20, 0)
+    const QList<QPointF> moved{{5, 5}, {15, 6}, {25, 7}};
+    QTest::newRow("outside a transaction") << false << false << moved;
+    QTest::newRow("recorded") << true << false << moved;
+    QTest::newRow("items on two pages") << true << true << moved;
+    QTest::newRow("an unchanged and a non-finite place")
+        << true << false << QList<QPointF>{{0, 0}, {qQNaN(), 1}, {30, 3}};
+    QTest::newRow("fewer places than items") << true << false << QList<QPointF>{{5, 5}};
+}
+
+// A batch of position writes does what writing the positions one by one does: the same
+// places, signals, page revisions and recorded steps, undone and redone alike.
+void TestMvItemModel::batchPositionsAsOneByOne()
+{
+    QFETCH(bool, recorded);
+    QFETCH(bool, twoPages);
+    QFETCH(QList<QPointF>, targets);
+    if (targets.size() > 1 && std::isnan(targets[1].x())) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("non-finite value ignored"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("non-finite value ignored"));
+    }
+    const PositionOutcome oneByOne = movePositions(false, recorded, twoPages, targets);
+    const PositionOutcome batch = movePositions(true, recorded, twoPages, targets);
+    QCOMPARE(batch.after, oneByOne.after);
+    QCOMPARE(batch.signalCounts, oneByOne.signalCounts);
+    QCOMPARE(batch.pageRevisions, oneByOne.pageRevisions);
+    QCOMPARE(batch.steps, recorded ? 1 : 0);
+    QCOMPARE(batch.undone, oneByOne.undone);
+    QCOMPARE(batch.redone, oneByOne.redone);
+    if (recorded)
+        QCOMPARE(batch.undone.first(), QPointF(0, 0));
 }
 
 void TestMvItemModel::transactionChainFollowsPlace()

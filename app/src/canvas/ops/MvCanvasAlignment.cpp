@@ -1,5 +1,6 @@
 #include "MvCanvasAlignment.h"
 
+#include <QMetaProperty>
 #include <QPointer>
 #include <QQuickItem>
 
@@ -67,10 +68,27 @@ void MvCanvasAlignment::collectViews()
     }
 }
 
+QPointF MvCanvasAlignment::frameMarginsOf(const QQuickItem *view) const
+{
+    const QMetaObject *meta = view->metaObject();
+    auto found = m_marginIndex.constFind(meta);
+    if (found == m_marginIndex.constEnd())
+        found = m_marginIndex.insert(meta, meta->indexOfProperty("frameMargins"));
+    if (*found >= 0)
+        return meta->property(*found).read(view).toPointF();
+    // Not declared by the type: a dynamic property, if the view has any.
+    return view->dynamicPropertyNames().isEmpty() ? QPointF()
+                                                  : view->property("frameMargins").toPointF();
+}
+
 QRectF MvCanvasAlignment::frameOf(MvItemModel *model) const
 {
-    if (QQuickItem *view = m_views.value(model, nullptr))
-        return mapRectToParent(view, itemRect(view, true));
+    if (QQuickItem *view = m_views.value(model, nullptr)) {
+        const QPointF margins = frameMarginsOf(view);
+        const QRectF rect = QRectF(0, 0, view->width(), view->height())
+                                .adjusted(-margins.x(), -margins.y(), margins.x(), margins.y());
+        return mapRectToParent(view, rect);
+    }
     // No view (not shown yet): the item's own rectangle on the page.
     return m_canvas->itemsBoundingRect({model});
 }
@@ -211,15 +229,19 @@ bool MvCanvasAlignment::align(int rule)
     XTransaction *transaction = page->createTransaction(QStringLiteral("Align selected items"));
     if (!transaction)
         return false;
+    // One batch: each item is still its own recorded step, the page hears once.
+    QList<MvItemModel *> moved;
+    QList<QPointF> positions;
+    moved.reserve(models.size());
+    positions.reserve(models.size());
     for (qsizetype i = 0; i < units.size(); ++i) {
+        const QPointF offset = horizontal ? QPointF(offsets[i], 0) : QPointF(0, offsets[i]);
         for (MvItemModel *model : std::as_const(units[i].models)) {
-            const QPointF position = model->position();
-            if (horizontal)
-                model->setPosition(position.x() + offsets[i], position.y());
-            else
-                model->setPosition(position.x(), position.y() + offsets[i]);
+            moved.append(model);
+            positions.append(model->position() + offset);
         }
     }
+    MvItemModel::setPositions(moved, positions);
     const QPointer<MvCanvasView> canvas(m_canvas);
     const MvGuardedItems guarded(models);
     transaction->refreshDoneUndo(page, [canvas, guarded]() {

@@ -16,9 +16,9 @@ class QQuickItem;
 //
 // Alignments (MvCanvasView::Alignment 0 to 5) line the units up at the span of all frames;
 // the two distributions sort the units by their centre (ties: smaller z first) and spread them
-// with equal gaps between the first and the last. Each model moves through its own position
-// setter, so the caller's transaction records the moves; the coordinator hears of all the
-// selected items once.
+// with equal gaps between the first and the last. The models move in one batch of position
+// writes, each recorded as its own step by the caller's transaction; the page and the
+// coordinator hear of all the selected items once.
 //
 // Made on the stack by the canvas for each call. Main thread only.
 class MvCanvasAlignment
@@ -42,9 +42,14 @@ private:
     // item would scan its children for each one.
     void collectViews();
     QRectF frameOf(MvItemModel *model) const;
+    // The view's "frameMargins", its property found once per view type in this call: a lookup
+    // by name scans every property of the view's type, for each of a thousand views.
+    QPointF frameMarginsOf(const QQuickItem *view) const;
     QList<Unit> unitsOf(const QList<MvItemModel *> &models) const;
     static void sortByCentre(QList<Unit> &units, bool horizontal);
 
     QPointer<MvCanvasView> m_canvas;
     QHash<MvItemModel *, QQuickItem *> m_views;
+    // Index of "frameMargins" per view type (-1: not declared); the types outlive the call.
+    mutable QHash<const QMetaObject *, int> m_marginIndex;
 };

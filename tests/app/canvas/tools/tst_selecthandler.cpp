@@ -81,6 +81,22 @@ bool near(const QPointF &a, const QPointF &b)
     return QLineF(a, b).length() < 0.01;
 }
 
+// Every view of the page stands where its model is, with no transform of its own left, and
+// the views are stacked as `stacking` lists them.
+void verifyViewsAtModels(ToolCanvas &c, const QList<QQuickItem *> &stacking)
+{
+    QQuickItem *layer = c.canvas->pageContentLayer();
+    QCOMPARE(layer->childItems(), stacking);
+    for (QQuickItem *view : stacking) {
+        MvItemModel *model = MvItemModel::modelOfView(view);
+        QVERIFY(model);
+        QVERIFY2(near(view->mapToItem(layer, QPointF(0, 0)), model->position()),
+                 qPrintable(model->objectName()));
+        QQmlListProperty<QQuickTransform> transforms = view->transform();
+        QCOMPARE(transforms.count(&transforms), 0);
+    }
+}
+
 } // namespace
 
 class TestSelectHandler : public QObject
@@ -285,6 +301,75 @@ private Q_SLOTS:
                                                : MvToolAnalytics::SelectResize);
         MvToolAnalytics::setSelectReporter({});
         QVERIFY(!c.selection()->isUpdating());
+    }
+
+    // Two items dragged by the inside past an unselected one stacked between them: on screen
+    // they follow the contact at once; how the gesture ends decides where the models stay.
+    // (how it ends) -> (where a and b are, steps recorded).
+    void dragSeveralByTheInside_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QPointF>("a");
+        QTest::addColumn<QPointF>("b");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("released") << "commit" << QPointF(240, 220) << QPointF(640, 220) << 1;
+        // A pointer cancel or the application losing focus finishes without commit.
+        QTest::newRow("interrupted") << "cancel" << QPointF(200, 200) << QPointF(600, 200) << 0;
+        // The items keep the drag so far, b as it leaves the selection.
+        QTest::newRow("selection changes mid-drag")
+            << "deselect b" << QPointF(260, 230) << QPointF(640, 220) << 1;
+    }
+    void dragSeveralByTheInside()
+    {
+        QFETCH(QString, how);
+        QFETCH(QPointF, a);
+        QFETCH(QPointF, b);
+        QFETCH(int, steps);
+        ToolCanvas c(MvCanvasView::ModeSelect);
+        c.canvas->setIsNavigationEnabled(false);
+        MvItemModel *itemA = c.addItem("a", MvModuleItem::TypeRect, QRectF(200, 200, 200, 200));
+        MvItemModel *between = c.addItem("between", MvModuleItem::TypeRect, QRectF(450, 600, 50, 50));
+        MvItemModel *itemB = c.addItem("b", MvModuleItem::TypeRect, QRectF(600, 200, 200, 200));
+        select(c, "a b");
+        c.selection()->setVisible(true);
+        QQuickItem *layer = c.canvas->pageContentLayer();
+        const QList<QQuickItem *> stacking = layer->childItems();
+        const QList<double> zs{itemA->z(), between->z(), itemB->z()};
+
+        // Canvas units are two page units: (20, 10) on the canvas is (40, 20) on the page.
+        const QPointF from = c.toCanvas(QPointF(300, 300));
+        MvTouchContext context;
+        context.points.insert(1, from);
+        c.canvas->pointPressed(1, from, 1, context);
+        c.canvas->pointMoved(1, from + QPointF(10, 5), 1, 0);
+        c.canvas->pointMoved(1, from + QPointF(20, 10), 1, 0);
+        QQuickItem *viewA = c.selection()->views().value(0);
+        QVERIFY(viewA);
+        QVERIFY(near(viewA->mapToItem(layer, QPointF(0, 0)), QPointF(240, 220)));
+        if (how == QLatin1String("deselect b")) {
+            select(c, "a");
+            c.canvas->pointMoved(1, from + QPointF(30, 15), 1, 0);
+        }
+        c.canvas->pointReleased(1, from + QPointF(20, 10), 1, 0);
+        c.canvas->finishTouch(how != QLatin1String("cancel"));
+
+        QVERIFY(!c.selection()->isUpdating());
+        QVERIFY2(near(itemA->position(), a), qPrintable(QStringLiteral("a at %1,%2").arg(itemA->x()).arg(itemA->y())));
+        QVERIFY2(near(itemB->position(), b), qPrintable(QStringLiteral("b at %1,%2").arg(itemB->x()).arg(itemB->y())));
+        QCOMPARE(between->position(), QPointF(450, 600));
+        QCOMPARE((QList<double>{itemA->z(), between->z(), itemB->z()}), zs);
+        verifyViewsAtModels(c, stacking);
+        QCOMPARE(c.stack.count(), steps);
+        if (how != QLatin1String("commit"))
+            return;
+        c.stack.undo();
+        QCOMPARE(itemA->position(), QPointF(200, 200));
+        QCOMPARE(itemB->position(), QPointF(600, 200));
+        verifyViewsAtModels(c, stacking);
+        c.stack.redo();
+        QVERIFY(near(itemA->position(), a));
+        QVERIFY(near(itemB->position(), b));
+        verifyViewsAtModels(c, stacking);
     }
 
     // One undo step: undo writes the old geometry back and tells the room, redo the new one.
