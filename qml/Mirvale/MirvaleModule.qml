@@ -41,7 +41,10 @@ MVLModule {
                     height: _view.height
                     rotation: _view.rotation
                     visible: _view.visible
-                    MVLLinkUrl { modelView: _view }
+                    // Only the link badge takes taps; without it the pointer's delivery
+                    // passes this item by, as it passes the stroke.
+                    enabled: _link.visible
+                    MVLLinkUrl { id: _link; modelView: _view }
                     MVLInfiniteClone { modelView: _view }
                 }
             }

@@ -28,6 +28,10 @@ MVLPathShape {
 
     // Long freehand strokes are painted as smooth curves through their samples.
     autoSmoothDrawing: true
+    // A stroke takes no pointer input of its own: the canvas finds strokes under the pointer
+    // through their models. Left enabled, every press and move would make Qt's delivery test
+    // the pointer against the exact outline of every stroke on the page.
+    enabled: false
     highlightedColor: MVLStyle.selectionShadowColor
     highlighted: state === "active" && !coordinatorAcquiring
     opaqueStroke: layer.enabled

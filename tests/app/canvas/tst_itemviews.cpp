@@ -11,6 +11,7 @@
 #include "MvItemModel.h"
 #include "MvModule.h"
 #include "MvPageModel.h"
+#include "MvPolylineModel.h"
 #include "MvSceneModel.h"
 #include "XCommand.h"
 #include "XEnvironment.h"
@@ -867,6 +868,55 @@ private Q_SLOTS:
         m_cells = nullptr;
         QCOMPARE(canvas->property("presses").toInt(), canvasPresses);
         QCOMPARE(seen, taken);
+        model->unbindView(view.get());
+    }
+
+    // Strokes take no presses of their own: a press on a stroke reaches the canvas beneath, and
+    // a stroke's link badge, where one is shown, still takes its tap and opens its link.
+    void strokesLeavePressesToTheCanvas_data()
+    {
+        QTest::addColumn<QUrl>("link");
+        QTest::addColumn<bool>("onBadge");
+        QTest::newRow("plain stroke") << QUrl() << false;
+        QTest::newRow("linked stroke, on the stroke") << QUrl("https://example.org/s") << false;
+        QTest::newRow("linked stroke, on its badge") << QUrl("https://example.org/s") << true;
+    }
+    void strokesLeavePressesToTheCanvas()
+    {
+        QFETCH(QUrl, link);
+        QFETCH(bool, onBadge);
+        LinkRecorder recorder;
+        QDesktopServices::setUrlHandler("https", &recorder, "open");
+        const auto unsetHandler = qScopeGuard([] { QDesktopServices::unsetUrlHandler("https"); });
+        QQuickWindow window;
+        window.resize(400, 300);
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nItem { width: 400; height: 300; property int presses: 0\n"
+                          " MouseArea { anchors.fill: parent; onPressed: parent.presses++ } }", QUrl());
+        std::unique_ptr<QQuickItem> canvas(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(canvas, qPrintable(component.errorString()));
+        canvas->setParentItem(window.contentItem());
+        // A thick straight stroke across the middle; its badges sit beside it in the canvas.
+        auto *model = qobject_cast<MvPolylineModel *>(
+            makeModel(MvModuleItem::TypePolyline, {{"lineWidth", 20.0}, {"linkUrl", link}}));
+        QVERIFY(model);
+        model->fitToPoints(QPolygonF{QPointF(0, 0), QPointF(300, 0)}, QPointF(50, 140));
+        std::unique_ptr<QQuickItem> view(m_module->createItemView(MvModuleItem::TypePolyline, canvas.get()));
+        model->bindView(view.get());
+        QQuickItem *badge = nullptr;
+        for (QQuickItem *holder : canvas->childItems()) {
+            if (!badge && holder != view.get())
+                badge = childOfType(holder, "MVLLinkUrl");
+        }
+        QVERIFY(badge);
+        QCOMPARE(badge->isVisible(), !link.isEmpty());
+        const QPointF target = onBadge ? badge->mapToScene(QPointF(badge->width() / 2, badge->height() / 2))
+                                       : view->mapToScene(QPointF(40, view->height() / 2));
+        QVERIFY(view->contains(view->mapFromScene(target)) || onBadge);
+        // Presses are delivered to items whether or not the window was ever drawn.
+        QTest::mouseClick(&window, Qt::LeftButton, {}, target.toPoint());
+        QCOMPARE(canvas->property("presses").toInt(), onBadge ? 0 : 1);
+        QCOMPARE(recorder.opened, onBadge ? QList<QUrl>{link} : QList<QUrl>{});
         model->unbindView(view.get());
     }
 
