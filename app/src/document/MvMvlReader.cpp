@@ -298,27 +298,14 @@ bool MvMvlReader::readMvlPage()
     if (!backgroundName.isEmpty())
         background = mediaUrl(QDir::cleanPath(backgroundName.toString()), Remote::Refused);
 
-    // A page is made and changed on the main thread only, in one hand-off. It joins the scene
-    // once all its items have joined it, so a page of the scene is always complete, even while
-    // later pages are still being read.
+    // A page is made and changed on the main thread only. It joins the scene once all its items
+    // have joined it, so a page of the scene is always complete, even while later pages are
+    // still being read; its attributes are applied as it joins, since some of them (the
+    // visible rectangle) need the scene's viewport.
     MvSceneModel *scene = this->scene();
     MvModule *maker = module();
     MvPageModel *page = nullptr;
-    const bool applied = runOnMainQueue([&] {
-        page = scene && maker ? maker->createPageModel(scene, {}) : nullptr;
-        if (!page)
-            return;
-        if (!id.isEmpty())
-            page->setObjectName(id);
-        if (fill.isValid())
-            page->setBackgroundColor(fill);
-        page->setVisibleRect(visibleRect);
-        if (hasPattern)
-            page->setBackgroundStyle(style);
-        if (!background.isEmpty())
-            page->setBackgroundImage(background);
-    });
-    if (!applied || !page)
+    if (!runOnMainQueue([&] { page = scene && maker ? maker->createPageModel(scene, {}) : nullptr; }) || !page)
         return false;
 
     while (xmlReader->readNextStartElement()) {
@@ -331,6 +318,15 @@ bool MvMvlReader::readMvlPage()
     const bool added = runOnMainQueue([&] {
         scene->pages()->append(page);
         scene->bumpRevision();
+        if (!id.isEmpty())
+            page->setObjectName(id);
+        if (fill.isValid())
+            page->setBackgroundColor(fill);
+        page->setVisibleRect(visibleRect);
+        if (hasPattern)
+            page->setBackgroundStyle(style);
+        if (!background.isEmpty())
+            page->setBackgroundImage(background);
     });
     if (!added || shouldStop())
         return false;

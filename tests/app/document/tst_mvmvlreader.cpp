@@ -839,8 +839,8 @@ private Q_SLOTS:
         QFETCH(QString, action);
         constexpr int Pages = 12;
         constexpr int Strokes = 250;
-        const QString source = newFolder(strokePages(Pages, Strokes));
-        const QString other = newFolder(strokePages(1, 3));
+        const QString source = newFolder(strokePages(Pages, Strokes)) + QStringLiteral("/main.xml");
+        const QString other = newFolder(strokePages(1, 3)) + QStringLiteral("/main.xml");
         const QString target = m_files.filePath(QStringLiteral("saved%1.mirvale").arg(++m_serial));
         XCommandStack stack;
         auto loader = newLoader(&stack);
@@ -853,6 +853,8 @@ private Q_SLOTS:
         QSignalSpy saved(loader.get(), &MvSceneLoader::saveCompleted);
         QSignalSpy saveFailed(loader.get(), &MvSceneLoader::saveFailed);
         connect(loader.get(), &MvSceneLoader::loadOpened, &m_context, [&](MvSceneModel *scene) {
+            if (pagesAtOpen >= 0)
+                return; // the other document opening
             opened = scene;
             pagesAtOpen = scene->pageCount();
             QCOMPARE(alive->scene(), scene);
@@ -867,7 +869,7 @@ private Q_SLOTS:
                 alive->load(QUrl::fromLocalFile(other));
         });
         loader->load(QUrl::fromLocalFile(source));
-        QTRY_VERIFY_WITH_TIMEOUT(opened || pagesAtOpen >= 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(pagesAtOpen >= 0 || failed.count() > 0, 60000);
         QVERIFY(pagesAtOpen >= 1);
 
         if (action == u"save") {
@@ -894,12 +896,13 @@ private Q_SLOTS:
             QVERIFY(!alive);
             return;
         }
-        QVERIFY(loader->scene() && loader->scene() != before);
         if (action == u"reset") {
+            QVERIFY(loader->scene() && loader->scene() != before);
             QVERIFY(!loader->isLoading());
             QCOMPARE(completed.count(), 0);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 60000);
+            QVERIFY(loader->scene() != before);
             QCOMPARE(loader->scene()->pageCount(), 1);
             QCOMPARE(loader->scene()->page(0)->items()->count(), 3);
         }
@@ -924,7 +927,7 @@ private Q_SLOTS:
             opened = scene;
             loader->save(QUrl::fromLocalFile(target));
         });
-        loader->load(QUrl::fromLocalFile(newFolder(strokePages(6, 200, 4))));
+        loader->load(QUrl::fromLocalFile(newFolder(strokePages(6, 200, 4)) + QStringLiteral("/main.xml")));
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 60000);
 
         QCOMPARE(failed.first().last().toStringList(), QStringList{QStringLiteral("can't create memo model")});
