@@ -280,6 +280,7 @@ void FileFlows::initTestCase()
                      "  property var errors: []\n"
                      "  property var reader: null\n"
                      "  property var before: null\n"
+                     "  property var opened: null\n"
                      "  function note(value) { calls = calls.concat([String(value)]) }\n"
                      "  property var savedUpdate: null\n"
                      "  readonly property Item updater: Item {\n"
