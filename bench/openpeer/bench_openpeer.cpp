@@ -322,12 +322,14 @@ void printGoal(bool peerPresent)
         std::printf("[SKIP] xournalpp is not installed: no ratio\n");
         return;
     }
-    const double ours = cost("Mirvale");
     const double theirs = cost("Xournal++");
-    if (ours < 0 || theirs <= 0) {
+    if (g_ms["Mirvale full"].empty() || g_ms["Mirvale one"].empty() || theirs <= 0) {
         std::printf("ratio Mirvale / Xournal++: not measured\n");
         return;
     }
+    // A full file that shows its first page no later than the mark alone costs nothing
+    // measurable: the difference is noise, counted as 0.
+    const double ours = std::max(0.0, cost("Mirvale"));
     std::printf("ratio Mirvale / Xournal++ (document cost): %.2fx (goal at most %.1fx: %s)\n", ours / theirs,
                 Goal, ours / theirs <= Goal ? "met" : "NOT met");
 }

@@ -24,6 +24,9 @@ Item {
     // The share of the work done, 0 to 1, shown as a bar under the message; below 0 while
     // unknown (no bar). Callers may bind it; closing the view drops the binding.
     property real progress: -1
+    // The work already shows its result below: the view only keeps input away and shows the
+    // progress, with no dimming and no animation in front.
+    property bool revealed: false
 
     readonly property real unit: MVLStyle.uiScaleFactor
     readonly property real screenWidth: MVLStyle.screenGeometry.width
@@ -38,8 +41,20 @@ Item {
         _busy.message = message ? message : defaultMessage
         _busy.callback = typeof callback === "function" ? callback : null
         isClosing = false
+        revealed = false
         visible = true
         currentAnimation().start()
+    }
+
+    // Lets what lies below show through while the work goes on (see revealed).
+    function reveal() {
+        if (!visible || revealed)
+            return
+        revealed = true
+        // Nothing of the animation shows any more: it ends now, and close() then has nothing to
+        // wait for.
+        if (!isClosing)
+            currentAnimation().stop()
     }
 
     // Closes, and runs fn (when given, in place of the callback of open) once closed.
@@ -69,6 +84,7 @@ Item {
         _fallback.stop()
         isClosing = false
         visible = false
+        revealed = false
         progress = -1
         closed()
     }
@@ -97,6 +113,7 @@ Item {
         anchors.fill: parent
         color: "black"
         opacity: 0.33
+        visible: !_busy.revealed
     }
 
     // Swallows presses and touches meant for what lies below.
@@ -112,7 +129,7 @@ Item {
     }
 
     Column {
-        visible: _busy.style === MVLBusyView.Style.Normal
+        visible: _busy.style === MVLBusyView.Style.Normal && !_busy.revealed
         anchors.horizontalCenter: parent.horizontalCenter
         y: _busy.screenHeight * 0.287037
 
@@ -136,7 +153,7 @@ Item {
     }
 
     Rectangle {
-        visible: _busy.style === MVLBusyView.Style.Bar
+        visible: _busy.style === MVLBusyView.Style.Bar && !_busy.revealed
         anchors.horizontalCenter: parent.horizontalCenter
         y: _busy.screenHeight * 0.305555
         width: _busy.screenWidth * 0.26666

@@ -1029,8 +1029,11 @@ Item {
     MVLShortcut {
         id: _shortcut
         editor: _editor
+        // A document on show while its later pages are still read takes no commands: they
+        // would act on part of it.
         enabled: !_spotlight.active
                  && !(_splittedWhiteboard.active && _widgetView.triSplit.isLargeView)
+                 && !_sceneLoader.loading
     }
 
     // ---- 6. canvas ----

@@ -29,6 +29,7 @@
 #include "MvLineModel.h"
 #include "MvModule.h"
 #include "MvPageModel.h"
+#include "MvPageModelList.h"
 #include "MvPageView.h"
 #include "MvPageViewHolds.h"
 #include "MvPaintedDrawingToolView.h"
@@ -596,6 +597,13 @@ void MvCanvasView::connectScene(MvSceneModel *scene)
 {
     m_sceneConnections = {
         connect(scene, &MvSceneModel::pageCountChanged, this, &MvCanvasView::pageCountChanged),
+        // Pages may join after the binding (a document shown while it is still read): they
+        // take the canvas's scale range like the others.
+        connect(scene->pages(), &MvPageModelList::itemInserted, this,
+                [this](MvPageModel *page) {
+                    page->setMinScale(m_minScale);
+                    page->setMaxScale(m_maxScale);
+                }),
         connect(scene, &MvSceneModel::viewportChanged, this,
                 [this]() {
                     sizeStagingLayerToViewport();

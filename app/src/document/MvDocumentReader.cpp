@@ -129,6 +129,7 @@ void MvDocumentReader::runJob(const QUrl &url, const QPointer<QObject> &context,
     m_context = context;
     setProgressPhase(0, 1);
     m_lastProgress = -1;
+    m_sceneOpened = false;
     if (!url.isLocalFile()) {
         addError(QStringLiteral("not a local file: %1").arg(url.toString()));
     } else if (!module) {
@@ -267,6 +268,12 @@ void MvDocumentReader::addError(const QString &text)
         m_errors.append(text);
 }
 
+void MvDocumentReader::setOnlyError(const QString &text)
+{
+    m_errors.clear();
+    addError(text);
+}
+
 void MvDocumentReader::addWarning(const QString &text)
 {
     qWarning().noquote() << "[SKIP]" << text << locationText();
@@ -295,6 +302,21 @@ void MvDocumentReader::reportProgress(int done, int total)
     }
     constexpr int Scale = 1000000;
     Q_EMIT progress(qRound(share * Scale), Scale);
+}
+
+void MvDocumentReader::openScene()
+{
+    if (m_sceneOpened || !m_scene || shouldStop())
+        return;
+    m_sceneOpened = true;
+    QObject *receiver = m_context ? m_context.data() : this;
+    const quint64 job = m_currentJob;
+    XDispatch::runInContext(receiver, [self = QPointer<MvDocumentReader>(this),
+                                       scene = QPointer<MvSceneModel>(m_scene), url = m_sourceUrl, job] {
+        // A read stopped meanwhile hands nothing out: its scene goes with the read.
+        if (self && scene && !self->isStopped(job))
+            Q_EMIT self->opened(scene, url);
+    });
 }
 
 void MvDocumentReader::setProgressPhase(double base, double span)

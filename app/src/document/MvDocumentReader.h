@@ -33,6 +33,13 @@ Q_MOC_INCLUDE("MvSceneModel.h")
 // working folder; the oldest of these are pruned at each read, except the folders of documents
 // still open, and a document read again while still open is unpacked beside the open copy.
 //
+// A reader may open its scene early: once the first page is complete it calls openScene(), and
+// opened() is delivered (on the context's thread, before the outcome) with the scene while the
+// rest of the document is still being read. From then on every page that joins the scene is
+// complete, and the scene must not be deleted before the read is stopped: whoever takes it
+// stops the reader first when it gives the scene up. Completion or failure follows as usual;
+// a failed or stopped read deletes the scene it opened.
+//
 // Threads: onStart() runs on the queue. Scenes, pages and items are made, and lists edited, on
 // the main thread only, through runOnMainQueue(), in hand-offs short enough not to block a
 // frame. The destructor never waits for the main thread: it cancels a pending hand-off, so a
@@ -75,6 +82,8 @@ Q_SIGNALS:
     void moduleChanged();
     void workingDirUrlChanged();
     void completed(MvSceneModel *scene, const QUrl &url, const QStringList &warnings);
+    // The scene's first page is complete; more pages follow until completed() or failed().
+    void opened(MvSceneModel *scene, const QUrl &url);
     void failed(const QUrl &url, const QStringList &warnings, const QStringList &errors);
     void stopped();
     // How far the read is, done of total; emitted on the queue's thread. The share only grows
@@ -93,6 +102,11 @@ protected:
     virtual QString locationText() const;
 
     void addError(const QString &text);
+    // Drops the errors recorded so far for this one, which tells what went wrong first (the
+    // others followed from it).
+    void setOnlyError(const QString &text);
+    // Whether stop() ended the read (not an error).
+    bool isStopRequested() const { return isStopped(m_currentJob); }
     void addWarning(const QString &text);
     bool shouldStop() const;
     QStringList errors() const { return m_errors; }
@@ -119,6 +133,9 @@ protected:
     // warning when the name could reach outside it.
     QUrl resolveDataFile(const QString &name);
     void reportProgress(int done, int total);
+    // Hands the scene out early (see opened()); once per read, later calls do nothing.
+    void openScene();
+    bool isSceneOpened() const { return m_sceneOpened; }
     // The part of the whole read's share that the following reportProgress() calls fill.
     void setProgressPhase(double base, double span);
 
@@ -158,6 +175,7 @@ private:
     double m_progressBase = 0;
     double m_progressSpan = 1;
     double m_lastProgress = -1;
+    bool m_sceneOpened = false;
 
     MvStoppableJobs m_jobs;
     quint64 m_currentJob = 0;

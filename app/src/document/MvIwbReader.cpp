@@ -1393,14 +1393,19 @@ bool MvIwbReader::readMetaRecord()
     const QXmlStreamAttributes attributes = xmlReader->attributes();
     const QStringView name = attributes.value(F::NameAttr);
     const QString content = attributes.value(F::ContentAttr).toString();
-    if (name == F::MetaCreator)
-        scene()->setCreator(content);
-    else if (name == F::MetaOwner)
-        scene()->setAuthor(content);
-    else if (name == F::MetaDescription)
-        scene()->setDescription(content);
+    MvSceneModel *target = scene();
+    const auto apply = [&] {
+        if (name == F::MetaCreator)
+            target->setCreator(content);
+        else if (name == F::MetaOwner)
+            target->setAuthor(content);
+        else if (name == F::MetaDescription)
+            target->setDescription(content);
+    };
+    // A scene already on show belongs to the main thread.
+    const bool applied = isSceneOpened() ? runOnMainQueue(apply) : (apply(), true);
     skipElement();
-    return true;
+    return applied;
 }
 
 namespace {
@@ -1622,7 +1627,29 @@ void MvIwbReader::onBeforeCompleted()
     dropItemPool();
     joinPendingItems();
     createPendingGroups();
-    renumberItems();
+    QList<MvPageModel *> pages;
+    runOnMainQueue([&] { pages = scene()->pages()->items(); });
+    renumberItems(pages);
+}
+
+void MvIwbReader::joinReadItems()
+{
+    finishDeferredPoints();
+    applyTextDocuments();
+    // Applied once: the documents and transforms of items that joined are done with.
+    qDeleteAll(textDocuments);
+    textDocuments.clear();
+    applyTransforms();
+    itemTransforms.clear();
+    moveIntoPageFrames();
+    QList<MvPageModel *> pages;
+    for (const PendingItem &pending : std::as_const(m_pendingItems)) {
+        if (pages.isEmpty() || pages.constLast() != pending.page)
+            pages.append(pending.page);
+    }
+    joinPendingItems();
+    createPendingGroups();
+    renumberItems(pages);
 }
 
 void MvIwbReader::applyTextDocuments()
@@ -1694,20 +1721,21 @@ void MvIwbReader::moveIntoPageFrames()
     }
 }
 
-void MvIwbReader::renumberItems()
+void MvIwbReader::renumberItems(const QList<MvPageModel *> &pages)
 {
-    // Every page's z order becomes 0, 1, 2 ... in list order; the pages are walked in
-    // hand-offs of bounded length that may span several small pages or part of a large one.
-    MvPageModelList *pages = scene()->pages();
-    int pageIndex = 0;
+    if (pages.isEmpty())
+        return;
+    // The pages are walked in hand-offs of bounded length that may span several small pages or
+    // part of a large one.
+    qsizetype pageIndex = 0;
     int itemIndex = -1; // -1: the page's bounding rectangle is still to be reset
     while (true) {
         bool done = false;
         const bool ran = runOnMainQueue([&] {
             QElapsedTimer clock;
             clock.start();
-            while (pageIndex < pages->count()) {
-                MvPageModel *page = pages->at(pageIndex);
+            while (pageIndex < pages.size()) {
+                MvPageModel *page = pages.at(pageIndex);
                 if (itemIndex < 0) {
                     page->resetBoundingRect();
                     itemIndex = 0;

@@ -217,6 +217,10 @@ protected:
     void holdBackItem(MvItemModel *item);
     // Puts a held-back item on top of the items of `page` read so far.
     void putBackItem(MvPageModel *page, MvItemModel *item);
+    // Everything read so far joins its pages now, complete (points fitted, texts and
+    // transforms applied, groups made, stacking renumbered), so that the pages may be shown
+    // while the read goes on. For documents whose items refer to no item of a later page.
+    void joinReadItems();
     // Makes the members one group once they have joined their page; false, and no group, when
     // one of them is a member of another group already.
     bool addPendingGroup(const QList<MvItemModel *> &members);
@@ -271,7 +275,8 @@ private:
     void applyTransforms();
     // Moves the items of pages whose view box does not start at 0, 0 by its origin.
     void moveIntoPageFrames();
-    void renumberItems();
+    // Every page's z order becomes 0, 1, 2 ... in list order.
+    void renumberItems(const QList<MvPageModel *> &pages);
     bool createItemOfType(MvPageModel *page, MvModuleItem::Type type,
                           const std::function<bool(MvItemModel *)> &elementReader);
     MvItemModel *takeItem(MvModuleItem::Type type);

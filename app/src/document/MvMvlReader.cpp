@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QThread>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -14,10 +14,13 @@
 #include "MvIwbFormat.h"
 #include "MvLineModel.h"
 #include "MvMemoModel.h"
+#include "MvModule.h"
 #include "MvMvlFormat.h"
 #include "MvMvlRepair.h"
 #include "MvOvalModel.h"
 #include "MvPageModel.h"
+#include "MvPageModelList.h"
+#include "MvPipeDevice.h"
 #include "MvPolygonModel.h"
 #include "MvPolylineModel.h"
 #include "MvRectModel.h"
@@ -41,6 +44,8 @@
 namespace {
 
 constexpr QLatin1StringView ClassworkOption{"using.ziduvarovo"};
+// The most repaired text waiting for the parser.
+constexpr qint64 PipeCapacity = 4 * 1024 * 1024;
 
 // A plain number attribute: 0 when absent, not a number or not finite.
 qreal plainNumber(const QXmlStreamAttributes &attributes, QLatin1StringView name)
@@ -191,36 +196,36 @@ void MvMvlReader::onStart()
     const QString documentPath = locateDocument();
     if (shouldStop() || documentPath.isEmpty())
         return;
-    // The repaired copy goes to a scratch file rather than memory: the models built from it
-    // are several times its size already, and the text need not sit beside them.
-    const QString workFolder = workingFolder().toLocalFile();
-    QTemporaryFile scratch(QDir(workFolder).filePath(QStringLiteral("main-XXXXXX.xml")));
-    if (!QDir::isAbsolutePath(workFolder) || !scratch.open()) {
-        scratch.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("mirvale-main-XXXXXX.xml")));
-        scratch.open();
-    }
-    if (scratch.isOpen()) {
-        if (!MvMvlRepair::prepareFile(documentPath, MvMvlFormat::MaxMainFileSize, &scratch)
-            || !scratch.flush()) {
-            addError(MvMvlFormat::NotValidFile);
-            return;
-        }
-        setDocumentSize(scratch.size());
-        xmlReader = new XXmlReader(scratch.fileName(), QString());
-    } else {
-        QByteArray bytes = MvMvlRepair::prepareFile(documentPath, MvMvlFormat::MaxMainFileSize);
-        if (bytes.isEmpty()) {
-            addError(MvMvlFormat::NotValidFile);
-            return;
-        }
-        setDocumentSize(bytes.size());
-        xmlReader = new XXmlReader(bytes);
-    }
+    // The repair pass and the parse run side by side, the one feeding the other through a
+    // pipe: the first page is read (and shown) once its own part is repaired, not the whole
+    // document, and no more than the pipe's capacity of repaired text is held at a time.
+    auto [input, output] = MvPipeDevice::create(PipeCapacity);
+    setDocumentSize(QFileInfo(documentPath).size());
+    bool repaired = false;
+    std::unique_ptr<QThread> repair(QThread::create([&repaired, &documentPath, writeEnd = output.get()] {
+        repaired = MvMvlRepair::prepareFile(documentPath, MvMvlFormat::MaxMainFileSize, writeEnd);
+        writeEnd->finishWriting(!repaired);
+    }));
+    repair->start();
+    xmlReader = new XXmlReader(QString(), QString());
+    xmlReader->setDevice(input.get());
     readMvlDocument();
-    if (xmlReader->hasError() && errors().isEmpty())
-        addError(xmlReader->errorString());
+    const QString parseError = xmlReader->hasError() ? xmlReader->errorString() : QString();
     delete xmlReader;
     xmlReader = nullptr;
+    // A read that ended early still learns whether the text was sound: a broken document
+    // reports that it is not valid, whatever the parse stumbled on first.
+    char rest[16 * 1024];
+    while (!isStopRequested() && input->read(rest, sizeof rest) > 0) {
+    }
+    input->cancel();
+    repair->wait();
+    if (!repaired && !isStopRequested()) {
+        setOnlyError(MvMvlFormat::NotValidFile);
+        return;
+    }
+    if (!parseError.isEmpty() && errors().isEmpty())
+        addError(parseError);
 }
 
 // ---- Document, pages and elements ----
@@ -293,13 +298,26 @@ bool MvMvlReader::readMvlPage()
     if (!backgroundName.isEmpty())
         background = mediaUrl(QDir::cleanPath(backgroundName.toString()), Remote::Refused);
 
-    // A page of the scene is made and changed on the main thread only, in one hand-off.
+    // A page is made and changed on the main thread only. It joins the scene once all its items
+    // have joined it, so a page of the scene is always complete, even while later pages are
+    // still being read; its attributes are applied as it joins, since some of them (the
+    // visible rectangle) need the scene's viewport.
     MvSceneModel *scene = this->scene();
+    MvModule *maker = module();
     MvPageModel *page = nullptr;
-    const bool applied = runOnMainQueue([&] {
-        page = scene ? scene->insertPage(-1, {}) : nullptr;
-        if (!page)
-            return;
+    if (!runOnMainQueue([&] { page = scene && maker ? maker->createPageModel(scene, {}) : nullptr; }) || !page)
+        return false;
+
+    while (xmlReader->readNextStartElement()) {
+        if (shouldStop() || !readMvlElement(page))
+            return false;
+    }
+    if (shouldStop())
+        return false;
+    joinReadItems();
+    const bool added = runOnMainQueue([&] {
+        scene->pages()->append(page);
+        scene->bumpRevision();
         if (!id.isEmpty())
             page->setObjectName(id);
         if (fill.isValid())
@@ -310,14 +328,11 @@ bool MvMvlReader::readMvlPage()
         if (!background.isEmpty())
             page->setBackgroundImage(background);
     });
-    if (!applied || !page)
+    if (!added || shouldStop())
         return false;
-
-    while (xmlReader->readNextStartElement()) {
-        if (shouldStop() || !readMvlElement(page))
-            return false;
-    }
-    return !shouldStop();
+    // The first page is complete: the scene may be shown while the others are read.
+    openScene();
+    return true;
 }
 
 bool MvMvlReader::readMvlElement(MvPageModel *page)

@@ -130,6 +130,9 @@ bool MvMvlRepair::prepare(QByteArray &&data, QIODevice *output)
     const qint64 limit = MaxGrowth * input.size() + GrowthSlack;
     int depth = 0;
     while (!reader.atEnd()) {
+        // An output that takes nothing more (a reader that has gone) ends the pass.
+        if (writer.hasError())
+            return false;
         switch (reader.readNext()) {
         case QXmlStreamReader::Invalid:
             return false;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QQmlEngine>
 
+#include <utility> // for exchange
+
 #include "MvDocumentFormats.h"
 #include "MvDocumentReader.h"
 #include "MvDocumentRemover.h"
@@ -18,6 +20,9 @@
 #include "XEnvironment.h"
 
 namespace {
+
+// Why a save asked for while a document was still being read fails when that read does.
+const QString AbandonedOpening = QStringLiteral("the document did not finish opening");
 
 // QSizeF compares fuzzily.
 bool sameSize(const QSizeF &a, const QSizeF &b)
@@ -41,7 +46,11 @@ MvSceneLoader::MvSceneLoader(QObject *parent)
 
 MvSceneLoader::~MvSceneLoader()
 {
-    // Pending callbacks die uncalled; the jobs are stopped by their own destructors.
+    // Pending callbacks die uncalled; the jobs are stopped by their own destructors. Scenes go
+    // with the loader, their parent: none is put back on show.
+    disconnect(m_arrivingPages);
+    m_openedScene = nullptr;
+    m_previousScene = nullptr;
     dropReader();
     dropWriter();
 }
@@ -87,6 +96,18 @@ void MvSceneLoader::setScene(MvSceneModel *scene)
 {
     if (m_scene == scene)
         return;
+    // The read still fills the scene it opened: it stops before the scene goes, and the scene
+    // it replaced goes too, since another one takes the place of both.
+    if (m_openedScene && m_openedScene == m_scene) {
+        MvSceneModel *previous = m_previousScene;
+        m_previousScene = nullptr;
+        endOpening(true);
+        dropReader();
+        Q_EMIT loadingChanged();
+        runDeferredSave({AbandonedOpening});
+        if (previous && previous != scene)
+            previous->deleteLater();
+    }
     if (MvSceneModel *old = m_scene) {
         old->setCommandStack(nullptr);
         m_scene = nullptr;
@@ -152,6 +173,15 @@ void MvSceneLoader::componentComplete()
 
 MvSceneModel *MvSceneLoader::takeScene(QObject *parent)
 {
+    // Half a document is never handed out: a read still filling the scene gives way to the
+    // scene shown before it, which is handed out instead (as it would have been before the read
+    // showed anything).
+    if (m_openedScene && m_openedScene == m_scene) {
+        endOpening(false);
+        dropReader();
+        Q_EMIT loadingChanged();
+        runDeferredSave({AbandonedOpening});
+    }
     clearCommandStack();
     MvSceneModel *scene = m_scene;
     if (scene) {
@@ -225,6 +255,7 @@ void MvSceneLoader::load(const QUrl &url)
 void MvSceneLoader::startReader(MvDocumentReader *reader, const QUrl &url, const XQmlCallback &callback)
 {
     dropReader();
+    runDeferredSave({AbandonedOpening});
     const quint64 job = ++m_loadJob;
     m_reader = reader;
     // completed() and failed() come on this thread (the loader is the read's context), so the
@@ -233,6 +264,9 @@ void MvSceneLoader::startReader(MvDocumentReader *reader, const QUrl &url, const
             [this, job](MvSceneModel *scene, const QUrl &u, const QStringList &warnings) {
                 onReaderCompleted(job, scene, u, warnings);
             });
+    connect(reader, &MvDocumentReader::opened, this, [this, job](MvSceneModel *scene, const QUrl &u) {
+        onReaderOpened(job, scene, u);
+    });
     connect(reader, &MvDocumentReader::failed, this,
             [this, job](const QUrl &u, const QStringList &warnings, const QStringList &errors) {
                 onReaderFailed(job, u, warnings, errors);
@@ -253,6 +287,9 @@ void MvSceneLoader::dropReader()
     MvDocumentReader *reader = m_reader;
     if (!reader)
         return;
+    // A read stopped before its end leaves no half document on show: the earlier scene returns.
+    if (m_openedScene)
+        endOpening(false);
     m_reader = nullptr;
     m_loadCallback = XQmlCallback();
     reader->disconnect(this);
@@ -260,21 +297,77 @@ void MvSceneLoader::dropReader()
     reader->deleteLater();
 }
 
+void MvSceneLoader::onReaderOpened(quint64 job, MvSceneModel *scene, const QUrl &url)
+{
+    if (job != m_loadJob || !m_reader || !scene || m_openedScene)
+        return;
+    // The scene shown so far is kept aside, not deleted, until the read's outcome.
+    MvSceneModel *previous = m_scene;
+    if (previous) {
+        previous->setCommandStack(nullptr);
+        m_scene = nullptr;
+    }
+    m_previousScene = previous;
+    m_openedScene = scene;
+    m_fittedPages = applyViewport(scene) ? scene->pageCount() : -1;
+    if (m_fittedPages >= 0)
+        m_arrivingPages = connect(scene, &MvSceneModel::pageCountChanged, this, &MvSceneLoader::fitArrivedPages);
+    setScene(scene);
+    Q_EMIT loadOpened(scene, url);
+}
+
+void MvSceneLoader::endOpening(bool keep)
+{
+    disconnect(m_arrivingPages);
+    MvSceneModel *opened = m_openedScene;
+    MvSceneModel *previous = m_previousScene;
+    m_openedScene = nullptr;
+    m_previousScene = nullptr;
+    m_fittedPages = -1;
+    if (keep) {
+        if (previous)
+            previous->deleteLater();
+        return;
+    }
+    if (opened && m_scene == opened) {
+        // The earlier scene returns; the half-read one goes (the reader deletes it too).
+        setScene(previous);
+    } else if (previous) {
+        previous->deleteLater();
+    }
+}
+
+void MvSceneLoader::fitArrivedPages()
+{
+    if (!m_openedScene || m_fittedPages < 0)
+        return;
+    fitPages(m_openedScene, m_fittedPages);
+    m_fittedPages = m_openedScene->pageCount();
+}
+
 void MvSceneLoader::onReaderCompleted(quint64 job, MvSceneModel *scene, const QUrl &url,
                                       const QStringList &warnings)
 {
     if (job != m_loadJob || !m_reader) {
         // A superseded read never reaches the screen.
-        if (scene)
+        if (scene && scene != m_scene)
             scene->deleteLater();
         return;
     }
     const XQmlCallback callback = m_loadCallback;
+    const bool opened = m_openedScene && m_openedScene == scene && m_scene == scene;
+    if (opened) {
+        fitArrivedPages();
+        endOpening(true);
+    }
     dropReader();
     Q_EMIT loadingChanged();
-    applyViewport(scene);
-    setScene(scene);
+    if (!opened) {
+        applyViewport(scene);
+        setScene(scene);
+    }
     onLoadFinished(callback, url, warnings, {});
+    runDeferredSave({});
 }
 
 void MvSceneLoader::onReaderFailed(quint64 job, const QUrl &url, const QStringList &warnings,
@@ -286,6 +379,19 @@ void MvSceneLoader::onReaderFailed(quint64 job, const QUrl &url, const QStringLi
     dropReader();
     Q_EMIT loadingChanged();
     onLoadFinished(callback, url, warnings, errors);
+    runDeferredSave(errors);
+}
+
+void MvSceneLoader::runDeferredSave(const QStringList &loadErrors)
+{
+    const QList<DeferredSave> saves = std::exchange(m_deferredSaves, {});
+    for (const DeferredSave &save : saves) {
+        // What the user saw never finished opening: nothing is written in its name.
+        if (!loadErrors.isEmpty())
+            failSave(save.callback, save.url, AbandonedOpening);
+        else
+            startSave(save.url, save.callback);
+    }
 }
 
 void MvSceneLoader::onLoadFinished(const XQmlCallback &callback, const QUrl &url,
@@ -316,6 +422,17 @@ void MvSceneLoader::save(const QUrl &url, const QJSValue &callback)
 {
     Q_EMIT saveStarted();
     const XQmlCallback done = makeCallback(callback);
+    if (m_openedScene && m_openedScene == m_scene && m_reader) {
+        // The scene on show is still being read: the save waits for every page. As with saves
+        // that overlap, only the latest one asked for is made.
+        m_deferredSaves = {DeferredSave{url, done}};
+        return;
+    }
+    startSave(url, done);
+}
+
+void MvSceneLoader::startSave(const QUrl &url, const XQmlCallback &done)
+{
     if (!m_module)
         return failSave(done, url, QStringLiteral("module not specified"));
     if (!m_scene)
@@ -498,13 +615,19 @@ void MvSceneLoader::clearCommandStack()
         m_commandStack->clear();
 }
 
-void MvSceneLoader::applyViewport(MvSceneModel *scene) const
+bool MvSceneLoader::applyViewport(MvSceneModel *scene) const
 {
     if (!scene || m_viewport.isEmpty() || sameSize(scene->viewport(), m_viewport))
-        return;
+        return false;
     scene->setViewport(m_viewport);
+    fitPages(scene, 0);
+    return true;
+}
+
+void MvSceneLoader::fitPages(MvSceneModel *scene, int from) const
+{
     const QSizeF reference = m_canvasSize.isEmpty() ? m_viewport : m_canvasSize;
-    for (int i = 0; i < scene->pageCount(); ++i) {
+    for (int i = from; i < scene->pageCount(); ++i) {
         MvPageModel *page = scene->page(i);
         page->resetMaxVisibleRect();
         if (page->isEmpty())

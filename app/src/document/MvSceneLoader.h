@@ -38,6 +38,12 @@ Q_MOC_INCLUDE("XCommandStack.h")
 // empties the undo history only while it still is what was saved: edits made while the file was
 // being written, or another scene taken up meanwhile, keep theirs.
 //
+// A reader may open its scene before the end of the read (the first page complete, the others
+// following): the loader then shows that scene at once and keeps the one shown before until the
+// outcome, so a failed or superseded read still puts the earlier scene back. Until the outcome
+// the loader stays loading; a save asked for meanwhile waits for the outcome, so it writes every
+// page, and fails when the read does.
+//
 // Main thread only.
 class MvSceneLoader : public QObject, public QQmlParserStatus
 {
@@ -122,6 +128,8 @@ Q_SIGNALS:
     void newCompleted(MvSceneModel *scene);
     void loadStarted();
     void loadStopped();
+    // The scene being read is shown: its first page is complete, the others follow.
+    void loadOpened(MvSceneModel *scene, const QUrl &url);
     void loadCompleted(MvSceneModel *scene, const QUrl &url, const QStringList &warnings);
     void loadFailed(const QUrl &url, const QStringList &warnings, const QStringList &errors);
     void saveStarted();
@@ -136,9 +144,15 @@ Q_SIGNALS:
 private:
     XQmlCallback makeCallback(const QJSValue &callback);
     void startReader(MvDocumentReader *reader, const QUrl &url, const XQmlCallback &callback);
+    void startSave(const QUrl &url, const XQmlCallback &done);
     void startWriter(MvDocumentWriter *writer, const QUrl &url, const XQmlCallback &callback);
     void dropReader();
     void dropWriter();
+    void onReaderOpened(quint64 job, MvSceneModel *scene, const QUrl &url);
+    // The early-opened scene stays (true) or gives way to the one shown before it.
+    void endOpening(bool keep);
+    void fitArrivedPages();
+    void runDeferredSave(const QStringList &loadErrors);
     void onReaderCompleted(quint64 job, MvSceneModel *scene, const QUrl &url, const QStringList &warnings);
     void onReaderFailed(quint64 job, const QUrl &url, const QStringList &warnings, const QStringList &errors);
     void onWriterFinished(quint64 job, const QUrl &url, const QStringList &warnings, const QStringList &errors);
@@ -154,7 +168,10 @@ private:
     void setLoadProgress(qreal progress);
     void setSaveProgress(qreal progress);
     void clearCommandStack();
-    void applyViewport(MvSceneModel *scene) const;
+    // Fits the scene's pages to the viewport and canvas when the scene's viewport differs;
+    // whether it did.
+    bool applyViewport(MvSceneModel *scene) const;
+    void fitPages(MvSceneModel *scene, int from) const;
 
     QPointer<XCommandStack> m_commandStack;
     QPointer<MvModule> m_module;
@@ -174,6 +191,19 @@ private:
     QPointer<XCommand> m_savedTop;
     int m_savedIndex = 0;
     int m_savedCount = 0;
+    // The scene of the running read shown before its end, the scene it replaced, and how many
+    // of its pages are fitted to the viewport (-1: they need no fitting).
+    QPointer<MvSceneModel> m_openedScene;
+    QPointer<MvSceneModel> m_previousScene;
+    int m_fittedPages = -1;
+    QMetaObject::Connection m_arrivingPages;
+    // A save asked for while the opened scene was still being read.
+    struct DeferredSave
+    {
+        QUrl url;
+        XQmlCallback callback;
+    };
+    QList<DeferredSave> m_deferredSaves;
     qreal m_loadProgress = 0;
     qreal m_saveProgress = 0;
     bool m_componentCompleted = false;

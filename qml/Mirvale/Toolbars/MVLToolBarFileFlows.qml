@@ -32,6 +32,8 @@ Item {
     property QtObject _formatQuestion: null
     // The save waiting for a file name: { saveType, type, callback }; null when none waits.
     property var pendingSave: null
+    // Stands for the latest read started by loadScene(), so that an earlier one shows nothing.
+    property var _reading: null
     // The toolbar's shared dialogs say what these flows have to say: a read's problems (also a
     // copy that may be damaged), the 3D models an own-format file cannot keep, a failed save.
     readonly property var dialogs: toolBar ? toolBar.dialogs : null
@@ -127,7 +129,9 @@ Item {
 
     // Reads file as the current scene. The canvas keeps showing the old scene while the file is
     // read, shows nothing while a warning about the read is up, and the new scene once the user
-    // has seen it; callback(ok) runs then, and the select mode is chosen.
+    // has seen it; callback(ok) runs then, and the select mode is chosen. A document whose first
+    // page is read before the rest shows that page at once: the busy view then only keeps input
+    // away and shows the progress until every page is in.
     function loadScene(file, callback) {
         finishEditing()
         const loader = sceneLoader
@@ -137,11 +141,29 @@ Item {
         }
         openBusy(function() { return loader.loadProgress })
         pinCanvas(loader.scene)
+        const reading = {}
+        _flows._reading = reading
+        let opened = false
+        const onOpened = function() {
+            if (_flows._reading !== reading) {
+                loader.loadOpened.disconnect(onOpened)
+                return
+            }
+            opened = true
+            rebindCanvas()
+            MVLBusyView.reveal()
+        }
+        loader.loadOpened.connect(onOpened)
         MVLContext.startAccessingSecurityScopedResource(file)
         loader.load(file, function(ok, url, warnings, errors) {
+            loader.loadOpened.disconnect(onOpened)
             MVLContext.stopAccessingSecurityScopedResource(file)
-            pinCanvas(null)
-            MVLBusyView.resume(function() { _flows.reportLoad(ok, warnings || [], errors || [], callback) })
+            warnings = warnings || []
+            errors = errors || []
+            // A document on show already stays when nothing needs telling.
+            if (!opened || !ok || warnings.length > 0 || errors.length > 0)
+                pinCanvas(null)
+            MVLBusyView.resume(function() { _flows.reportLoad(ok, warnings, errors, callback) })
         })
     }
 

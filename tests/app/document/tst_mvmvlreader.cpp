@@ -19,6 +19,7 @@
 #include "MvItemModelList.h"
 #include "MvMemoModel.h"
 #include "MvMvlReader.h"
+#include "MvSceneLoader.h"
 #include "MvPageModel.h"
 #include "MvPageModelList.h"
 #include "MvPolylineModel.h"
@@ -27,6 +28,7 @@
 #include "MvThreeDModel.h"
 #include "MvVideoModel.h"
 #include "MvYoutubeModel.h"
+#include "XCommandStack.h"
 #include "XEnvironment.h"
 #include "ZipFixture.h"
 
@@ -138,6 +140,63 @@ private:
     Read readXml(const QByteArray &xml, const QStringList &media = {})
     {
         return read(newFolder(xml, media));
+    }
+
+    // `pages` pages of `strokes` pen strokes each; the page at `memoPage` also holds a memo.
+    static QByteArray strokePages(int pages, int strokes, int memoPage = -1)
+    {
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mvl version=\"1.3\">";
+        for (int page = 0; page < pages; ++page) {
+            xml += "<page id=\"p" + QByteArray::number(page) + "\">";
+            for (int i = 0; i < strokes; ++i) {
+                const QByteArray x = QByteArray::number(i), y = QByteArray::number(page);
+                xml += "<polyline id=\"s" + y + '-' + x + "\" points=\"" + x + ',' + y + ' ' + QByteArray::number(i + 7)
+                       + ",9 " + x + ",30\" stroke=\"rgba(20,40," + QByteArray::number(page % 250)
+                       + ",1.00)\" stroke-width=\"" + QByteArray::number(1 + i % 5) + "\"/>";
+            }
+            if (page == memoPage)
+                xml += "<memo/>";
+            xml += "</page>";
+        }
+        return xml + "</mvl>\n";
+    }
+
+    // The strokes of a scene, page by page: name, points, colour and width of each.
+    static QStringList strokesOf(MvSceneModel *scene)
+    {
+        QStringList lines;
+        for (int p = 0; scene && p < scene->pageCount(); ++p) {
+            const MvItemModelList *items = scene->page(p)->items();
+            lines << QStringLiteral("page %1: %2 items").arg(p).arg(items->count());
+            for (int i = 0; i < items->count(); ++i) {
+                auto *stroke = qobject_cast<MvPolylineModel *>(items->at(i));
+                if (!stroke) {
+                    lines << QStringLiteral("not a stroke");
+                    continue;
+                }
+                QStringList points;
+                const QPolygonF polygon = stroke->points()->polygon();
+                for (const QPointF &point : polygon)
+                    points << QStringLiteral("%1,%2").arg(point.x() + stroke->position().x())
+                                                    .arg(point.y() + stroke->position().y());
+                lines << QStringLiteral("%1 %2 %3 %4")
+                             .arg(stroke->objectName(), points.join(QLatin1Char(' ')),
+                                  stroke->lineColor().name(QColor::HexArgb))
+                             .arg(stroke->lineWidth());
+            }
+        }
+        return lines;
+    }
+
+    // A loader as the editor has it, over the test registry, with an empty scene.
+    std::unique_ptr<MvSceneLoader> newLoader(XCommandStack *stack, MvModule *module = nullptr)
+    {
+        auto loader = std::make_unique<MvSceneLoader>();
+        loader->setModule(module ? module : m_registry->module.get());
+        loader->setCommandStack(stack);
+        loader->setViewport(QSizeF(1920, 1080));
+        loader->componentComplete();
+        return loader;
     }
 
     static QStringList allMedia()
@@ -729,6 +788,154 @@ private Q_SLOTS:
                 QCOMPARE(stroke->rotation(), i % 10 == 0 ? 90.0 : 0.0);
             }
         }
+    }
+
+    // Pages join the scene one by one as they are read, each with all its items, and the scene
+    // is handed out once the first page is in: whatever shows or reads it meanwhile sees whole
+    // pages only.
+    void opensTheSceneWithTheFirstPageComplete()
+    {
+        constexpr int Pages = 8;
+        constexpr int Strokes = 300;
+        MvMvlReader reader;
+        reader.setModule(m_registry->module.get());
+        ReaderSpy spy(&reader);
+        QSignalSpy opened(&reader, &MvDocumentReader::opened);
+        QList<int> arrivals; // the item count of each page as it is first seen in the scene
+        bool completedFirst = false;
+        QPointer<MvSceneModel> openedScene;
+        connect(&reader, &MvDocumentReader::opened, &m_context, [&](MvSceneModel *scene) {
+            completedFirst = !spy.completed.isEmpty();
+            openedScene = scene;
+            for (int p = 0; p < scene->pageCount(); ++p)
+                arrivals << scene->page(p)->items()->count();
+            connect(scene->pages(), &MvPageModelList::itemInserted, &m_context,
+                    [&](MvPageModel *page) { arrivals << page->items()->count(); });
+        });
+        reader.start(QUrl::fromLocalFile(newFolder(strokePages(Pages, Strokes))), &m_context);
+        QVERIFY(QTest::qWaitFor([&] { return spy.stopped.count() > 0; }, 60000));
+
+        QCOMPARE(opened.count(), 1);
+        QVERIFY(!completedFirst);
+        QVERIFY(spy.scene());
+        QCOMPARE(openedScene.data(), spy.scene());
+        QCOMPARE(arrivals, QList<int>(Pages, Strokes));
+        QCOMPARE(spy.scene()->page(Pages - 1)->items()->at(Strokes - 1)->z(), double(Strokes - 1));
+    }
+
+    // What the user does as soon as the first page shows, while the other pages are still read:
+    // a save writes every page; closing (a new board, or the loader going) stops the read and
+    // nothing of it arrives later.
+    void actsAtOnceOnAnOpenedDocument_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("save") << "save";
+        QTest::newRow("new board") << "reset";
+        QTest::newRow("loader gone") << "destroy";
+        QTest::newRow("other document") << "load";
+    }
+    void actsAtOnceOnAnOpenedDocument()
+    {
+        QFETCH(QString, action);
+        constexpr int Pages = 12;
+        constexpr int Strokes = 250;
+        const QString source = newFolder(strokePages(Pages, Strokes)) + QStringLiteral("/main.xml");
+        const QString other = newFolder(strokePages(1, 3)) + QStringLiteral("/main.xml");
+        const QString target = m_files.filePath(QStringLiteral("saved%1.mirvale").arg(++m_serial));
+        XCommandStack stack;
+        auto loader = newLoader(&stack);
+        QPointer<MvSceneLoader> alive(loader.get());
+        MvSceneModel *before = loader->scene();
+        QPointer<MvSceneModel> opened;
+        int pagesAtOpen = -1;
+        QSignalSpy completed(loader.get(), &MvSceneLoader::loadCompleted);
+        QSignalSpy failed(loader.get(), &MvSceneLoader::loadFailed);
+        QSignalSpy saved(loader.get(), &MvSceneLoader::saveCompleted);
+        QSignalSpy saveFailed(loader.get(), &MvSceneLoader::saveFailed);
+        connect(loader.get(), &MvSceneLoader::loadOpened, &m_context, [&](MvSceneModel *scene) {
+            if (pagesAtOpen >= 0)
+                return; // the other document opening
+            opened = scene;
+            pagesAtOpen = scene->pageCount();
+            QCOMPARE(alive->scene(), scene);
+            QVERIFY(alive->isLoading());
+            if (action == u"save")
+                alive->save(QUrl::fromLocalFile(target));
+            else if (action == u"reset")
+                alive->reset();
+            else if (action == u"destroy")
+                QMetaObject::invokeMethod(&m_context, [&] { loader.reset(); }, Qt::QueuedConnection);
+            else
+                alive->load(QUrl::fromLocalFile(other));
+        });
+        loader->load(QUrl::fromLocalFile(source));
+        QTRY_VERIFY_WITH_TIMEOUT(pagesAtOpen >= 0 || failed.count() > 0, 60000);
+        QVERIFY(pagesAtOpen >= 1);
+
+        if (action == u"save") {
+            QTRY_COMPARE_WITH_TIMEOUT(saved.count() + saveFailed.count(), 1, 60000);
+            QCOMPARE(saveFailed.count(), 0);
+            QCOMPARE(completed.count(), 1);
+            QVERIFY(!loader->isLoading());
+            QCOMPARE(loader->scene(), opened.data());
+            // Pages arriving are no edit.
+            QVERIFY(!stack.canUndo());
+            const Read original = read(source);
+            const Read reread = read(target);
+            QVERIFY2(reread.scene(), qPrintable(reread.errors().join(QLatin1Char('\n'))));
+            const QStringList written = strokesOf(reread.scene());
+            QCOMPARE(written.size(), Pages * (Strokes + 1));
+            QCOMPARE(written, strokesOf(original.scene()));
+            QCOMPARE(strokesOf(loader->scene()), written);
+            return;
+        }
+        QTest::qWait(300);
+        QTRY_VERIFY(!opened);
+        QCOMPARE(failed.count(), 0);
+        if (action == u"destroy") {
+            QVERIFY(!alive);
+            return;
+        }
+        if (action == u"reset") {
+            QVERIFY(loader->scene() && loader->scene() != before);
+            QVERIFY(!loader->isLoading());
+            QCOMPARE(completed.count(), 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 60000);
+            QVERIFY(loader->scene() != before);
+            QCOMPARE(loader->scene()->pageCount(), 1);
+            QCOMPARE(loader->scene()->page(0)->items()->count(), 3);
+        }
+    }
+
+    // A read that fails after its first page showed puts the earlier scene back, reports the
+    // reader's error, and a save asked for meanwhile writes nothing.
+    void failingAfterTheFirstPageRestoresTheScene()
+    {
+        std::map<int, QString> models = realModels();
+        models.erase(int(MvModuleItem::TypeMemo));
+        QmlRegistry registry(models);
+        XCommandStack stack;
+        auto loader = newLoader(&stack, registry.module.get());
+        MvSceneModel *before = loader->scene();
+        QVERIFY(before);
+        const QString target = m_files.filePath(QStringLiteral("never%1.mirvale").arg(++m_serial));
+        QPointer<MvSceneModel> opened;
+        QSignalSpy failed(loader.get(), &MvSceneLoader::loadFailed);
+        QSignalSpy saveFailed(loader.get(), &MvSceneLoader::saveFailed);
+        connect(loader.get(), &MvSceneLoader::loadOpened, &m_context, [&](MvSceneModel *scene) {
+            opened = scene;
+            loader->save(QUrl::fromLocalFile(target));
+        });
+        loader->load(QUrl::fromLocalFile(newFolder(strokePages(6, 200, 4)) + QStringLiteral("/main.xml")));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 60000);
+
+        QCOMPARE(failed.first().last().toStringList(), QStringList{QStringLiteral("can't create memo model")});
+        QCOMPARE(loader->scene(), before);
+        QVERIFY(!loader->isLoading());
+        QCOMPARE(saveFailed.count(), 1);
+        QVERIFY(!QFile::exists(target));
+        QTRY_VERIFY(!opened);
     }
 
     void readsTheVersionAsSinglePrecision()

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void savedDocumentsReopenAsDrawn();
     void pdfExportMatchesThePage();
     void fiftyPagesShowRisingProgress();
+    void firstPageShowsWhileTheRestIsRead();
     void openDialogOffersReadableFormats_data();
     void openDialogOffersReadableFormats();
 
@@ -279,6 +280,7 @@ void FileFlows::initTestCase()
                      "  property var errors: []\n"
                      "  property var reader: null\n"
                      "  property var before: null\n"
+                     "  property var opened: null\n"
                      "  function note(value) { calls = calls.concat([String(value)]) }\n"
                      "  property var savedUpdate: null\n"
                      "  readonly property Item updater: Item {\n"
@@ -1077,6 +1079,43 @@ void FileFlows::fiftyPagesShowRisingProgress()
 
 // The open dialog offers only the formats the program reads; a format whose reader leaves the
 // program leaves the dialog without more ado.
+void FileFlows::firstPageShowsWhileTheRestIsRead()
+{
+    constexpr int Pages = 30;
+    constexpr int Strokes = 40;
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mvl version=\"1.3\">";
+    for (int p = 0; p < Pages; ++p) {
+        xml += "<page id=\"p" + QByteArray::number(p) + "\">";
+        for (int s = 0; s < Strokes; ++s)
+            xml += "<polyline points=\"10," + QByteArray::number(s * 20) + " 500," + QByteArray::number(s * 20 + 9)
+                   + " 900,30\" stroke=\"rgba(0,0,0,1.00)\" stroke-width=\"3\"/>";
+        xml += "</page>";
+    }
+    xml += "</mvl>\n";
+    QVERIFY(writeFile(path(QStringLiteral("pages/main.xml")), xml));
+    // What the window shows when the first page is in: recorded after the flow's own handler.
+    eval(QStringLiteral("rec.opened = null;"
+                        "toolBar.loadScene('%1', function(ok) { rec.note('read ' + ok) });"
+                        "sceneLoader.loadOpened.connect(function(scene) { rec.opened = {"
+                        " shown: canvas.sceneModel === scene && canvas.pageModel === scene.page(0),"
+                        " revealed: MVLBusyView.visible && MVLBusyView.revealed,"
+                        " loading: sceneLoader.loading, items: scene.page(0).items.count } })")
+             .arg(url(QStringLiteral("pages/main.xml"))));
+    QTRY_VERIFY_WITH_TIMEOUT(calls().contains(QStringLiteral("read true")), 60000);
+
+    const QVariantMap opened = eval(QStringLiteral("rec.opened")).toMap();
+    QCOMPARE(opened.value(QStringLiteral("shown")).toBool(), true);
+    QCOMPARE(opened.value(QStringLiteral("revealed")).toBool(), true);
+    QCOMPARE(opened.value(QStringLiteral("loading")).toBool(), true);
+    QCOMPARE(opened.value(QStringLiteral("items")).toInt(), Strokes);
+    QVERIFY(waitIdle());
+    QCOMPARE(eval(QStringLiteral("sceneLoader.scene.pageCount")).toInt(), Pages);
+    QCOMPARE(eval(QStringLiteral("sceneLoader.scene.page(%1).items.count").arg(Pages - 1)).toInt(), Strokes);
+    // Pages arriving are no edit of the user's.
+    QVERIFY(!eval(QStringLiteral("commandStack.canUndo")).toBool());
+    QVERIFY(!eval(QStringLiteral("MVLBusyView.revealed")).toBool());
+}
+
 void FileFlows::openDialogOffersReadableFormats_data()
 {
     QTest::addColumn<bool>("notebookReader");
