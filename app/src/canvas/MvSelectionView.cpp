@@ -506,10 +506,12 @@ void MvSelectionView::applyModels(const QSet<MvItemModel *> &models)
     QList<Member> members;
     QQuickItem *layer = contentLayer();
     if (!layer) {
-        // No page shown: only a deselection gets here; the items that stay keep their views.
-        for (auto it = m_modelMap.constBegin(); it != m_modelMap.constEnd(); ++it) {
-            if (models.contains(it.key()) && passesLockRules(it.key(), flags))
-                members << Member{it.key(), it.value()};
+        // No page shown: only a deselection gets here; the items that stay keep their views
+        // and their order.
+        for (qsizetype i = 0; i < m_modelList.size(); ++i) {
+            MvItemModel *model = m_modelList.at(i);
+            if (models.contains(model) && passesLockRules(model, flags))
+                members << Member{model, m_viewList.at(i)};
         }
         commitSelection(members, flags);
         return;
@@ -705,27 +707,34 @@ void MvSelectionView::watchMembers()
     for (auto it = m_watched.begin(); it != m_watched.end();) {
         QObject *object = it.key();
         MvItemModel *model = it.value();
-        // A key is the model itself or one of its views (only compared, never used).
-        const bool stays = object == model
-            ? m_selectedModels.contains(model)
-            : m_selectedViews.contains(static_cast<QQuickItem *>(object));
-        if (stays) {
-            ++it;
-            continue;
+        // A key is the model itself or one of its views.
+        if (object == model) {
+            if (m_selectedModels.contains(model)) {
+                ++it;
+                continue;
+            }
+            unwatchModel(model);
+        } else {
+            auto *view = static_cast<QQuickItem *>(object);
+            if (m_selectedViews.contains(view)) {
+                ++it;
+                continue;
+            }
+            unwatchView(view);
         }
-        unwatch(object);
         it = m_watched.erase(it);
     }
-    for (auto it = m_modelMap.constBegin(); it != m_modelMap.constEnd(); ++it) {
-        MvItemModel *model = it.key();
+    for (qsizetype i = 0; i < m_modelList.size(); ++i) {
+        MvItemModel *model = m_modelList.at(i);
+        QQuickItem *selected = m_viewList.at(i);
         if (!m_watched.contains(model)) {
-            watch(model);
+            watchModel(model);
             m_watched.insert(model, model);
         }
-        const auto view = m_watched.find(it.value());
+        const auto view = m_watched.find(selected);
         if (view == m_watched.end()) {
-            watch(it.value());
-            m_watched.insert(it.value(), model);
+            watchView(selected);
+            m_watched.insert(selected, model);
         } else {
             // A view that stays selected for another item now reports for that one.
             view.value() = model;
@@ -733,35 +742,32 @@ void MvSelectionView::watchMembers()
     }
 }
 
-void MvSelectionView::watch(QObject *object)
+void MvSelectionView::watchModel(MvItemModel *model)
+{
+    connect(model, &QObject::destroyed, this, &MvSelectionView::onObjectDestroyed);
+    connect(model, &MvItemModel::isLockedChanged, this, &MvSelectionView::syncStates);
+    connect(model, &MvItemModel::isInfiniteCloneChanged, this, &MvSelectionView::syncStates);
+}
+
+void MvSelectionView::watchView(QQuickItem *view)
 {
     // A view's destruction comes through the change watcher that follows its geometry: a
     // connection per view would cost an allocation to select it and a search to deselect it.
-    if (auto *view = qobject_cast<QQuickItem *>(object)) {
-        m_viewWatcher->watch(view);
-        return;
-    }
-    connect(object, &QObject::destroyed, this, &MvSelectionView::onObjectDestroyed);
-    if (auto *model = qobject_cast<MvItemModel *>(object)) {
-        connect(model, &MvItemModel::isLockedChanged, this, &MvSelectionView::syncStates);
-        connect(model, &MvItemModel::isInfiniteCloneChanged, this, &MvSelectionView::syncStates);
-    }
+    m_viewWatcher->watch(view);
 }
 
-void MvSelectionView::unwatch(QObject *object)
+void MvSelectionView::unwatchModel(MvItemModel *model)
 {
-    if (auto *view = qobject_cast<QQuickItem *>(object)) {
-        m_viewWatcher->unwatch(view);
-        return;
-    }
     // Each of watch's connections by its signal: a disconnect of everything to the selection
     // walks every signal of the object, dozens on a model, for every member that leaves.
-    disconnect(object, &QObject::destroyed, this, &MvSelectionView::onObjectDestroyed);
-    if (auto *model = qobject_cast<MvItemModel *>(object)) {
-        disconnect(model, &MvItemModel::isLockedChanged, this, &MvSelectionView::syncStates);
-        disconnect(model, &MvItemModel::isInfiniteCloneChanged, this,
-                   &MvSelectionView::syncStates);
-    }
+    disconnect(model, &QObject::destroyed, this, &MvSelectionView::onObjectDestroyed);
+    disconnect(model, &MvItemModel::isLockedChanged, this, &MvSelectionView::syncStates);
+    disconnect(model, &MvItemModel::isInfiniteCloneChanged, this, &MvSelectionView::syncStates);
+}
+
+void MvSelectionView::unwatchView(QQuickItem *view)
+{
+    m_viewWatcher->unwatch(view);
 }
 
 // ---- deferred refreshes -----------------------------------------------------------------------
@@ -829,10 +835,14 @@ void MvSelectionView::onObjectDestroyed(QObject *object)
         m_selectedViews.remove(view);
         m_frameCache.remove(view);
         // The other half of the pair is alive: it stops reporting to the selection.
-        QObject *survivor = object == model ? static_cast<QObject *>(view) : model;
-        if (survivor && survivor != object) {
-            m_watched.remove(survivor);
-            unwatch(survivor);
+        if (object == model) {
+            if (view) {
+                m_watched.remove(view);
+                unwatchView(view);
+            }
+        } else {
+            m_watched.remove(model);
+            unwatchModel(model);
         }
     }
     postRefresh(QStringLiteral("onObjectDestroyed"), [this] {

@@ -332,8 +332,12 @@ private:
     // Moves, sizes and rotates the item itself without editing any selected item.
     void placeFrame(const QPointF &position, const QSizeF &size, double rotation);
     void watchMembers();
-    void watch(QObject *object);
-    void unwatch(QObject *object);
+    // A member is watched as what it is: asking an object for its class on every change of a
+    // selection of thousands reads each of them once more.
+    void watchModel(MvItemModel *model);
+    void watchView(QQuickItem *view);
+    void unwatchModel(MvItemModel *model);
+    void unwatchView(QQuickItem *view);
 
     void onViewChanged(QQuickItem *view);
     void invalidateViewParents();
@@ -388,7 +392,8 @@ private:
     MvDragShift *m_dragShift = nullptr;
     // Reports the selected views' geometry, rotation and parent changes.
     std::unique_ptr<MvItemChangeWatcher> m_viewWatcher;
-    QMap<MvItemModel *, QQuickItem *> m_modelMap;
+    // The view of each selected model. Unordered: the lists above keep the members' order.
+    QHash<MvItemModel *, QQuickItem *> m_modelMap;
     QMap<Corner, QPointer<QQuickItem>> m_cornerProxies;
     // Bounding rect (selection coordinates) of each item rotated against the frame during a
     // resize; emptied at every commit.

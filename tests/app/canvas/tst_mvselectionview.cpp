@@ -423,6 +423,15 @@ void TestMvSelectionView::noPageSelectsNothing()
     QCOMPARE(f.selected(), QStringLiteral("a"));
     f.selection->deselectAll();
     QCOMPARE(f.selection->count(), 0);
+
+    // The members that stay keep their stacking order, each with its own view.
+    f.selection->setPageView(f.pageView);
+    f.selection->selectModels({f.item("g2"), f.item("b"), a});
+    QCOMPARE(f.selected(), QStringLiteral("a b g1 g2"));
+    f.selection->setPageView(nullptr);
+    f.selection->deselectModel(f.item("g1"));
+    QCOMPARE(f.selected(), QStringLiteral("a b"));
+    QCOMPARE(f.selection->views(), (QList<QQuickItem *>{f.viewOf(a), f.viewOf(f.item("b"))}));
 }
 
 // ---- frame ------------------------------------------------------------------------------------
