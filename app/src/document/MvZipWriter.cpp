@@ -467,16 +467,14 @@ bool MvZipWriter::finishStoredFiles(QThreadPool *pool)
     return true;
 }
 
-bool MvZipWriter::appendLocalHeader(Planned &entry)
+// The fields a local header and its central directory record share, from the version needed
+// to extract up to the name's length.
+void MvZipWriter::putEntryFields(QByteArray &header, const Planned &entry) const
 {
-    entry.headerAt = m_pendingAt + m_pending.size();
     const bool deflated = entry.entry.method == Deflate;
     quint16 time = 0;
     quint16 date = 0;
     dosTimeAndDate(entry.entry.mtime, &time, &date);
-    QByteArray header;
-    header.reserve(ZipLocalHeaderSize + entry.entry.name.size());
-    put32(header, ZipLocalSignature);
     put16(header, deflated ? ZipVersionDeflate : ZipVersionStore);
     put16(header, quint16((isAscii(entry.entry.name) ? 0 : ZipUtf8Flag)
                           | (deflated && m_level <= 2 ? ZipFastDeflateFlags : 0)));
@@ -487,6 +485,15 @@ bool MvZipWriter::appendLocalHeader(Planned &entry)
     put32(header, quint32(entry.packedSize));
     put32(header, quint32(entry.size));
     put16(header, quint16(entry.entry.name.size()));
+}
+
+bool MvZipWriter::appendLocalHeader(Planned &entry)
+{
+    entry.headerAt = m_pendingAt + m_pending.size();
+    QByteArray header;
+    header.reserve(ZipLocalHeaderSize + entry.entry.name.size());
+    put32(header, ZipLocalSignature);
+    putEntryFields(header, entry);
     put16(header, 0); // no extra field
     header.append(entry.entry.name);
     return append(header);
@@ -497,23 +504,10 @@ bool MvZipWriter::appendCentralDirectory()
     const qint64 directoryAt = m_pendingAt + m_pending.size();
     for (const std::unique_ptr<Planned> &planned : m_entries) {
         const Planned &entry = *planned;
-        const bool deflated = entry.entry.method == Deflate;
-        quint16 time = 0;
-        quint16 date = 0;
-        dosTimeAndDate(entry.entry.mtime, &time, &date);
         QByteArray header;
         put32(header, ZipCentralSignature);
         put16(header, ZipMadeBy);
-        put16(header, deflated ? ZipVersionDeflate : ZipVersionStore);
-        put16(header, quint16((isAscii(entry.entry.name) ? 0 : ZipUtf8Flag)
-                              | (deflated && m_level <= 2 ? ZipFastDeflateFlags : 0)));
-        put16(header, deflated ? ZipMethodDeflate : ZipMethodStore);
-        put16(header, time);
-        put16(header, date);
-        put32(header, entry.crc);
-        put32(header, quint32(entry.packedSize));
-        put32(header, quint32(entry.size));
-        put16(header, quint16(entry.entry.name.size()));
+        putEntryFields(header, entry);
         put16(header, 0); // extra field
         put16(header, 0); // comment
         put16(header, 0); // disk

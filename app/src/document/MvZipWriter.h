@@ -97,6 +97,7 @@ private:
     bool copyFile(int source, const Planned &entry, qint64 to);
     bool copyThroughBuffer(int from, qint64 at, qint64 to, qint64 length, const QString &path);
     bool finishStoredFiles(QThreadPool *pool);
+    void putEntryFields(QByteArray &header, const Planned &entry) const;
     bool appendLocalHeader(Planned &entry);
     bool appendCentralDirectory();
     bool append(const QByteArray &bytes);

@@ -233,6 +233,23 @@ private:
         return nullptr;
     }
 
+    // A 400 x 300 window whose content is a stand-in canvas counting the presses that reach it
+    // ("presses"); null when the QML does not load.
+    std::unique_ptr<QQuickItem> makePressCountingCanvas(QQuickWindow &window)
+    {
+        window.resize(400, 300);
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nItem { width: 400; height: 300; property int presses: 0\n"
+                          " MouseArea { anchors.fill: parent; onPressed: parent.presses++ } }", QUrl());
+        std::unique_ptr<QQuickItem> canvas(qobject_cast<QQuickItem *>(component.create()));
+        if (!canvas) {
+            qWarning() << component.errorString();
+            return nullptr;
+        }
+        canvas->setParentItem(window.contentItem());
+        return canvas;
+    }
+
 public Q_SLOTS:
     void recordCell(int row, int column)
     {
@@ -839,13 +856,8 @@ private Q_SLOTS:
         QFETCH(int, canvasPresses);
         QFETCH(QStringList, taken);
         QQuickWindow window;
-        window.resize(400, 300);
-        QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nItem { width: 400; height: 300; property int presses: 0\n"
-                          " MouseArea { anchors.fill: parent; onPressed: parent.presses++ } }", QUrl());
-        std::unique_ptr<QQuickItem> canvas(qobject_cast<QQuickItem *>(component.create()));
-        QVERIFY2(canvas, qPrintable(component.errorString()));
-        canvas->setParentItem(window.contentItem());
+        std::unique_ptr<QQuickItem> canvas = makePressCountingCanvas(window);
+        QVERIFY(canvas);
         // Two rows of three 100 x 60 cells at (20, 20).
         MvItemModel *model = makeModel(MvModuleItem::TypeTable,
             {{"columnNodes", QVariant::fromValue(QList<qreal>{100, 200, 300})},
@@ -889,13 +901,8 @@ private Q_SLOTS:
         QDesktopServices::setUrlHandler("https", &recorder, "open");
         const auto unsetHandler = qScopeGuard([] { QDesktopServices::unsetUrlHandler("https"); });
         QQuickWindow window;
-        window.resize(400, 300);
-        QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nItem { width: 400; height: 300; property int presses: 0\n"
-                          " MouseArea { anchors.fill: parent; onPressed: parent.presses++ } }", QUrl());
-        std::unique_ptr<QQuickItem> canvas(qobject_cast<QQuickItem *>(component.create()));
-        QVERIFY2(canvas, qPrintable(component.errorString()));
-        canvas->setParentItem(window.contentItem());
+        std::unique_ptr<QQuickItem> canvas = makePressCountingCanvas(window);
+        QVERIFY(canvas);
         // A thick straight stroke across the middle; its badges sit beside it in the canvas.
         auto *model = qobject_cast<MvPolylineModel *>(
             makeModel(MvModuleItem::TypePolyline, {{"lineWidth", 20.0}, {"linkUrl", link}}));

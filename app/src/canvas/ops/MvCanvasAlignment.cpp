@@ -116,7 +116,7 @@ QList<MvCanvasAlignment::Unit> MvCanvasAlignment::unitsOf(const QList<MvItemMode
             }
             groups.insert(group, units.size());
         }
-        units.append(Unit{{model}, frame, z});
+        units.append(Unit{{model}, frame, z, units.size()});
     }
     return units;
 }
@@ -229,12 +229,17 @@ bool MvCanvasAlignment::align(int rule)
     XTransaction *transaction = page->createTransaction(QStringLiteral("Align selected items"));
     if (!transaction)
         return false;
-    // One batch: each item is still its own recorded step, the page hears once.
+    // One batch: each item is still its own recorded step, the page hears once. The items are
+    // written in the selection's order, not the sorted one: a spread of many items would
+    // otherwise visit them in an order unrelated to where they lie in memory.
+    QList<qsizetype> sortedAt(units.size());
+    for (qsizetype i = 0; i < units.size(); ++i)
+        sortedAt[units.at(i).order] = i;
     QList<MvItemModel *> moved;
     QList<QPointF> positions;
     moved.reserve(models.size());
     positions.reserve(models.size());
-    for (qsizetype i = 0; i < units.size(); ++i) {
+    for (const qsizetype i : std::as_const(sortedAt)) {
         const QPointF offset = horizontal ? QPointF(offsets[i], 0) : QPointF(0, offsets[i]);
         for (MvItemModel *model : std::as_const(units[i].models)) {
             moved.append(model);

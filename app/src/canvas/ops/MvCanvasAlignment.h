@@ -36,6 +36,8 @@ private:
         QList<MvItemModel *> models;
         QRectF frame;
         int z = 0;
+        // Where the unit stood before any sort: the order of the selection's models.
+        qsizetype order = 0;
     };
 
     // The views of the shown page's items, looked up once per call: asking the page view per
