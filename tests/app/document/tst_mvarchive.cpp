@@ -405,56 +405,6 @@ private Q_SLOTS:
         QCOMPARE(readAll(folder + QStringLiteral("/target/main.xml")), QByteArray(5000, 'x'));
     }
 
-    // Packed media go in stored, whatever the case of their suffix; other files are deflated.
-    // Either way the archive reads back byte for byte and passes `unzip -t`.
-    void storesPackedMedia_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("method");
-        // 0: a text of repeated lines; otherwise that many MiB of random bytes, written in
-        // several blocks before libzip goes back to complete the entry's header.
-        QTest::addColumn<int>("megabytes");
-        QTest::newRow("jpeg") << "images/photo.jpeg" << int(ZIP_CM_STORE) << 0;
-        QTest::newRow("png") << "images/shot.PNG" << int(ZIP_CM_STORE) << 0;
-        QTest::newRow("mp4") << "videos/clip.mp4" << int(ZIP_CM_STORE) << 0;
-        QTest::newRow("svg") << "images/figure.svg" << int(ZIP_CM_DEFLATE) << 0;
-        QTest::newRow("large-mp4") << "videos/long.mp4" << int(ZIP_CM_STORE) << 5;
-    }
-
-    void storesPackedMedia()
-    {
-        QFETCH(QString, name);
-        QFETCH(int, method);
-        QFETCH(int, megabytes);
-        const QString folder = newCase();
-        QByteArray bytes;
-        if (megabytes > 0) {
-            bytes.resize(qsizetype(megabytes) << 20);
-            QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
-        }
-        for (int i = 0; megabytes == 0 && i < 20000; ++i)
-            bytes += "sample " + QByteArray::number(i % 97) + '\n';
-        const QString local = folder + QStringLiteral("/media");
-        QVERIFY(writeAll(local, bytes));
-        const QString zipPath = folder + QStringLiteral("/out.mirvale");
-        QSaveFile file(zipPath);
-        MvArchive archive;
-        QVERIFY(archive.openForWriting(&file));
-        QVERIFY(archive.addData(QStringLiteral("main.xml"), "<mvl/>"));
-        QVERIFY(archive.addFile(name, local));
-        QVERIFY2(archive.commit(), qPrintable(archive.errorString()));
-
-        const QList<ZipListing> listing = listZip(zipPath);
-        QCOMPARE(listing.size(), 2);
-        QCOMPARE(listing.at(1).name, name.toUtf8());
-        QCOMPARE(listing.at(1).method, method);
-        verifyWithUnzip(zipPath);
-        MvArchive reader;
-        QVERIFY(reader.openForReading(zipPath));
-        QVERIFY2(reader.extractTo(folder + QStringLiteral("/target")), qPrintable(reader.errorString()));
-        QCOMPARE(readAll(folder + QStringLiteral("/target/") + name), bytes);
-    }
-
     // Many entries deflated side by side at commit, from memory and from files, with an empty
     // one, one written twice under the same name (the later wins, in the first one's place) and
     // one too large to deflate ahead, come back in order and byte for byte.
@@ -508,6 +458,7 @@ private Q_SLOTS:
             QCOMPARE(readAll(folder + QStringLiteral("/target/") + it.key()), it.value());
     }
 
+    // Packed media go in stored, whatever the case of their suffix; other files are deflated.
     // Stored and deflated files of the sizes where the copying and summing in chunks change
     // course, and a name outside ASCII, come back byte for byte through our reader, pass the
     // system's `unzip -t`, are listed by `zipinfo` with the compression chosen, and keep their
@@ -517,15 +468,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<qint64>("size");
         QTest::addColumn<QString>("method");
+        // Lines of text that deflate well instead of random bytes.
+        QTest::addColumn<bool>("text");
         const qint64 chunk = MvZipWriter::CrcChunk;
-        QTest::newRow("empty-stored") << "images/empty.png" << qint64(0) << "stor";
-        QTest::newRow("empty-deflated") << "notes/empty.txt" << qint64(0) << "defF";
-        QTest::newRow("one-byte-stored") << "images/dot.gif" << qint64(1) << "stor";
-        QTest::newRow("one-chunk-stored") << "videos/clip.mp4" << chunk << "stor";
-        QTest::newRow("chunk-and-a-byte-stored") << "videos/clip.webm" << chunk + 1 << "stor";
-        QTest::newRow("three-chunks-stored") << "videos/long.mov" << 3 * chunk - 7 << "stor";
-        QTest::newRow("one-chunk-deflated") << "pages/page.xml" << chunk << "defF";
-        QTest::newRow("non-ascii-name") << QStringLiteral("Bilder/Übersicht – 日本.jpg") << qint64(5000) << "stor";
+        QTest::newRow("jpeg") << "images/photo.jpeg" << qint64(5000) << "stor" << false;
+        QTest::newRow("upper-case-png") << "images/shot.PNG" << qint64(5000) << "stor" << false;
+        QTest::newRow("svg") << "images/figure.svg" << qint64(200000) << "defF" << true;
+        QTest::newRow("empty-stored") << "images/empty.png" << qint64(0) << "stor" << false;
+        QTest::newRow("empty-deflated") << "notes/empty.txt" << qint64(0) << "defF" << false;
+        QTest::newRow("one-byte-stored") << "images/dot.gif" << qint64(1) << "stor" << false;
+        QTest::newRow("one-chunk-stored") << "videos/clip.mp4" << chunk << "stor" << false;
+        QTest::newRow("chunk-and-a-byte-stored") << "videos/clip.webm" << chunk + 1 << "stor" << false;
+        QTest::newRow("three-chunks-stored") << "videos/long.mov" << 3 * chunk - 7 << "stor" << false;
+        QTest::newRow("one-chunk-deflated") << "pages/page.xml" << chunk << "defF" << false;
+        QTest::newRow("non-ascii-name") << QStringLiteral("Bilder/Übersicht – 日本.jpg") << qint64(5000) << "stor" << false;
     }
 
     void writesEntriesOfEverySize()
@@ -533,8 +489,13 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(qint64, size);
         QFETCH(QString, method);
+        QFETCH(bool, text);
         const QString folder = newCase();
-        const QByteArray bytes = randomBytes(size, quint32(size) + 1);
+        QByteArray bytes;
+        for (int i = 0; text && bytes.size() < size; ++i)
+            bytes += "sample " + QByteArray::number(i % 97) + '\n';
+        if (!text)
+            bytes = randomBytes(size, quint32(size) + 1);
         const QString local = folder + QStringLiteral("/local");
         QVERIFY(writeAll(local, bytes));
         const QString zipPath = folder + QStringLiteral("/out.mirvale");
