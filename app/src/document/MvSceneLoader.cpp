@@ -101,10 +101,7 @@ void MvSceneLoader::setScene(MvSceneModel *scene)
     if (m_openedScene && m_openedScene == m_scene) {
         MvSceneModel *previous = m_previousScene;
         m_previousScene = nullptr;
-        endOpening(true);
-        dropReader();
-        Q_EMIT loadingChanged();
-        runDeferredSave({AbandonedOpening});
+        abandonOpening(true);
         if (previous && previous != scene)
             previous->deleteLater();
     }
@@ -176,12 +173,8 @@ MvSceneModel *MvSceneLoader::takeScene(QObject *parent)
     // Half a document is never handed out: a read still filling the scene gives way to the
     // scene shown before it, which is handed out instead (as it would have been before the read
     // showed anything).
-    if (m_openedScene && m_openedScene == m_scene) {
-        endOpening(false);
-        dropReader();
-        Q_EMIT loadingChanged();
-        runDeferredSave({AbandonedOpening});
-    }
+    if (m_openedScene && m_openedScene == m_scene)
+        abandonOpening(false);
     clearCommandStack();
     MvSceneModel *scene = m_scene;
     if (scene) {
@@ -335,6 +328,15 @@ void MvSceneLoader::endOpening(bool keep)
     } else if (previous) {
         previous->deleteLater();
     }
+}
+
+void MvSceneLoader::abandonOpening(bool keep)
+{
+    // A read given up while its scene shows: saves waiting for it write nothing.
+    endOpening(keep);
+    dropReader();
+    Q_EMIT loadingChanged();
+    runDeferredSave({AbandonedOpening});
 }
 
 void MvSceneLoader::fitArrivedPages()

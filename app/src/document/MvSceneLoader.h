@@ -151,6 +151,9 @@ private:
     void onReaderOpened(quint64 job, MvSceneModel *scene, const QUrl &url);
     // The early-opened scene stays (true) or gives way to the one shown before it.
     void endOpening(bool keep);
+    // Ends the read of a scene already on show, as endOpening(keep), and fails the saves that
+    // waited for it.
+    void abandonOpening(bool keep);
     void fitArrivedPages();
     void runDeferredSave(const QStringList &loadErrors);
     void onReaderCompleted(quint64 job, MvSceneModel *scene, const QUrl &url, const QStringList &warnings);
