@@ -23,6 +23,8 @@ execute_process(
         -print_final_stats=1
         "-artifact_prefix=${findings}/"
         "${corpus}"
+    OUTPUT_FILE "${WORK}/last-run.log"
+    ERROR_FILE "${WORK}/last-run.log"
     RESULT_VARIABLE status)
 
 if(NOT status EQUAL 0)
@@ -30,6 +32,8 @@ if(NOT status EQUAL 0)
     if(before)
         list(REMOVE_ITEM after ${before})
     endif()
-    message(FATAL_ERROR "${FUZZER} failed (${status}); input kept as: ${after}\n"
+    # The whole run is in last-run.log; its end says what was found.
+    execute_process(COMMAND tail -n 60 "${WORK}/last-run.log" OUTPUT_VARIABLE tail)
+    message(FATAL_ERROR "${tail}${FUZZER} failed (${status}); input kept as: ${after}\n"
             "Replay it with: ${FUZZER} <input>")
 endif()

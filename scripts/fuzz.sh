@@ -27,4 +27,18 @@ phase_begin "fuzz run"
 cd "$build"
 # The targets run side by side; each is single-threaded. Each runs for its seconds whatever the
 # number of cores: on fewer cores than targets the run takes longer instead of fuzzing less.
-ctest --output-on-failure --no-tests=error --parallel "$(nproc)" -L fuzz
+rc=0
+ctest --output-on-failure --no-tests=error --parallel "$(nproc)" -L fuzz || rc=$?
+# A finding's own lines and its input, last, where a report that keeps only the end of the
+# output still shows them: the input replays it with the target even after the machine is gone.
+if [ "$rc" != 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
+  echo "== fuzz findings =="
+  sed -n 's/^[0-9]*:fuzz_//p' Testing/Temporary/LastTestsFailed.log | while read -r target; do
+    echo "-- $target"
+    grep -E -m 12 'broken:|ERROR:|SUMMARY:|deadly signal|ALARM|out-of-memory|leak' \
+      "tests/fuzz/$target/last-run.log" || true
+    input=$(ls -t "tests/fuzz/$target/findings"/* 2>/dev/null | head -n 1 || true)
+    [ -z "$input" ] || echo "input $(basename "$input"), base64: $(head -c 3000 "$input" | base64 -w0)"
+  done
+fi
+exit "$rc"
