@@ -6,6 +6,12 @@
 // once with the software scene graph and once with OpenGL. Goals: the 10,000-stroke median
 // within 1.2x of the empty page's, and each case's p99 within one frame interval of its median.
 //
+// Each pen release commits its stroke to the page. The commit figure is the time from the
+// release to the first frame after which the main thread is idle again (the later of the first
+// frame swapped after the release and the end of the last stretch in which the event loop did
+// not come round within CommitBusyMs), median and p99 over the case's strokes; goal: within one
+// frame interval.
+//
 //   bench_latency [--pages N]     (N pages in the large document, 100 by default; 0 leaves it out)
 //
 // Without a display it runs itself under xvfb-run; each renderer runs in a process of its own.
@@ -43,6 +49,14 @@ constexpr int PointsPerStroke = 200;
 constexpr int MovesPerStroke = 100;
 constexpr int Strokes = 4;
 constexpr int MoveIntervalMs = 8;
+// Short strokes drawn after the long ones, for more samples of the commit.
+constexpr int CommitStrokes = 8;
+constexpr int MovesPerCommitStroke = 12;
+// The event loop counts as busy when it does not come round within this; it counts as idle
+// again once it came round on time for CommitQuietMs.
+constexpr double CommitBusyMs = 8;
+constexpr double CommitQuietMs = 300;
+constexpr double CommitTimeoutMs = 60000;
 
 struct Latencies
 {
@@ -50,6 +64,9 @@ struct Latencies
     double p99Ms = -1;
     int frames = 0;
     double frameIntervalMs = -1;
+    double commitMedianMs = -1;
+    double commitP99Ms = -1;
+    int commits = 0;
 };
 
 double percentile(std::vector<double> values, double share)
@@ -79,17 +96,12 @@ public:
     {
         m_latencies.clear();
         m_swaps.clear();
+        m_commits.clear();
         m_shown = m_syncedMoves = m_delivered.size();
         const QRectF area(200, 150, m_window->width() - 400, m_window->height() - 300);
         for (int stroke = 0; stroke < Strokes; ++stroke) {
             const double y = area.top() + area.height() * (stroke + 0.5) / Strokes;
-            for (int i = 0; i <= MovesPerStroke; ++i) {
-                const double t = double(i) / MovesPerStroke;
-                const QPointF at(area.left() + area.width() * t, y + 40 * std::sin(t * 12));
-                post(i == 0 ? QEvent::MouseButtonPress : QEvent::MouseMove, at);
-                QTest::qWait(MoveIntervalMs);
-            }
-            post(QEvent::MouseButtonRelease, m_last);
+            drawStroke(QPointF(area.left(), y), area.width(), MovesPerStroke);
             QTest::qWait(200);
         }
         QTest::qWait(300);
@@ -101,6 +113,15 @@ public:
         for (size_t i = 1; i < m_swaps.size(); ++i)
             gaps.push_back(m_swaps[i] - m_swaps[i - 1]);
         result.frameIntervalMs = percentile(gaps, 0.5);
+
+        // Short strokes across the middle, only for their commits.
+        for (int stroke = 0; stroke < CommitStrokes; ++stroke) {
+            const QPointF from(area.left() + area.width() * stroke / CommitStrokes, area.center().y());
+            drawStroke(from, area.width() / (2 * CommitStrokes), MovesPerCommitStroke);
+        }
+        result.commitMedianMs = percentile(m_commits, 0.5);
+        result.commitP99Ms = percentile(m_commits, 0.99);
+        result.commits = int(m_commits.size());
         return result;
     }
 
@@ -117,6 +138,48 @@ protected:
 
 private:
     double nowMs() const { return m_clock.nsecsElapsed() / 1e6; }
+
+    // A wavy stroke of `moves` moves from `from`, `width` wide, then its release; records how
+    // long its commit kept the main thread from being idle.
+    void drawStroke(QPointF from, double width, int moves)
+    {
+        for (int i = 0; i <= moves; ++i) {
+            const double t = double(i) / moves;
+            const QPointF at(from.x() + width * t, from.y() + 40 * std::sin(t * 12));
+            post(i == 0 ? QEvent::MouseButtonPress : QEvent::MouseMove, at);
+            QTest::qWait(MoveIntervalMs);
+        }
+        const double released = nowMs();
+        post(QEvent::MouseButtonRelease, m_last);
+        const double stall = waitUntilIdle(released);
+        if (stall >= 0)
+            m_commits.push_back(stall);
+    }
+
+    // Runs the event loop until it has come round on time for CommitQuietMs; the time from
+    // `since` to the later of the first frame swapped after it and the end of the last busy
+    // stretch, or -1 when the thread never became idle or no frame came.
+    double waitUntilIdle(double since)
+    {
+        const size_t swapsBefore = m_swaps.size();
+        double busyEnd = since;
+        double last = nowMs();
+        double quietSince = last;
+        while (true) {
+            QTest::qWait(1);
+            const double now = nowMs();
+            if (now - last > CommitBusyMs) {
+                busyEnd = now;
+                quietSince = now;
+            }
+            last = now;
+            if (now - since > CommitTimeoutMs)
+                return -1;
+            if (now - quietSince >= CommitQuietMs && m_swaps.size() > swapsBefore)
+                break;
+        }
+        return std::max(busyEnd, m_swaps[swapsBefore]) - since;
+    }
 
     void post(QEvent::Type type, QPointF at)
     {
@@ -146,6 +209,7 @@ private:
     size_t m_shown = 0;
     std::vector<double> m_latencies;
     std::vector<double> m_swaps;
+    std::vector<double> m_commits;
 };
 
 // Wavy strokes of PointsPerStroke points spread over the page, as a full board would hold.
@@ -225,6 +289,9 @@ int runRenderer(int argc, char **argv, int largePages)
         std::printf("%-8s %-28s pages %3d: median %6.1f ms, p99 %6.1f ms (%d frames, frame interval %.1f ms; made in %.1f s)\n",
                     qPrintable(backend), c.name, std::max(1, c.pages), l.medianMs, l.p99Ms, l.frames,
                     l.frameIntervalMs, made.elapsed() / 1000.0);
+        std::printf("%-8s %-28s pages %3d: commit median %6.1f ms, p99 %6.1f ms (%d strokes)\n",
+                    qPrintable(backend), c.name, std::max(1, c.pages), l.commitMedianMs, l.commitP99Ms,
+                    l.commits);
         std::fflush(stdout);
     }
     const Latencies &empty = results[0];
@@ -238,6 +305,14 @@ int runRenderer(int argc, char **argv, int largePages)
         const double frame = results[i].frameIntervalMs > 0 ? results[i].frameIntervalMs : 1000.0 / 60;
         std::printf("%-8s %s: p99 - median %.1f ms, frame interval %.1f ms (goal within one frame: %s)\n",
                     qPrintable(backend), cases[i].name, spread, frame, spread <= frame ? "met" : "MISSED");
+    }
+    for (size_t i = 1; i < results.size(); ++i) {
+        const double frame = results[i].frameIntervalMs > 0 ? results[i].frameIntervalMs : 1000.0 / 60;
+        const bool met = results[i].commits > 0 && results[i].commitP99Ms <= frame;
+        std::printf("%-8s %s: commit to idle median %.1f ms, p99 %.1f ms, frame interval %.1f ms "
+                    "(goal p99 within one frame: %s)\n",
+                    qPrintable(backend), cases[i].name, results[i].commitMedianMs, results[i].commitP99Ms,
+                    frame, met ? "met" : "MISSED");
     }
     std::fflush(stdout);
     return 0;

@@ -10,8 +10,9 @@ class QQuickWindow;
 class QSGTexture;
 
 // The material of every node a NanoPainter builds: a paint (solid colour, box-distance gradient
-// or image pattern) with the anti-aliasing fringe, and a composite style for blending. Distinct
-// materials never compare equal, so the renderer never merges two draws.
+// or image pattern) with the anti-aliasing fringe, and a composite style for blending. Two
+// plain-colour materials compare equal when they send the shader the same state, so the
+// renderer batches their nodes; gradients and images always compare unequal (see compare()).
 class NanoMaterial : public QSGMaterial
 {
 public:

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(Mirvale_ViewsPlugin)
 
@@ -40,6 +41,14 @@ Rectangle {
         strokeColor: "#00ff00"
         autoSimplifyPath: false
     }
+    // Strokes drawn one over the other in stacking order (points from C++).
+    MVLPathShape { objectName: "translucentAcross"; strokeColor: Qt.rgba(0, 0, 1, 0.5); strokeWidth: 10 }
+    MVLPathShape { objectName: "translucentDown"; strokeColor: Qt.rgba(0, 0, 1, 0.5); strokeWidth: 10 }
+    MVLPathShape { objectName: "redUnder"; strokeColor: "red"; strokeWidth: 10 }
+    MVLPathShape { objectName: "blueBetween"; strokeColor: "blue"; strokeWidth: 10 }
+    MVLPathShape { objectName: "redOver"; strokeColor: "red"; strokeWidth: 10 }
+    MVLPathShape { objectName: "pen"; strokeColor: "black"; strokeWidth: 4 }
+    MVLPathShape { objectName: "highlighter"; strokeColor: Qt.rgba(1, 1, 0, 0.5); strokeWidth: 20 }
 }
 )QML";
 
@@ -118,6 +127,23 @@ void TestStrokePixels::initTestCase()
     QVERIFY(brush);
     brush->addPolygonFrom(m_root, {{250, 220}, {270, 220}, {330, 220}}, {15, 15, 5});
 
+    // Along y = 270: one translucent blue over another, red under blue under red, and a
+    // translucent yellow highlighter over a black pen stroke.
+    const QList<std::pair<const char *, QPolygonF>> stacked = {
+        {"translucentAcross", {{20, 270}, {120, 270}}},
+        {"translucentDown", {{70, 250}, {70, 295}}},
+        {"redUnder", {{150, 270}, {250, 270}}},
+        {"blueBetween", {{200, 250}, {200, 295}}},
+        {"redOver", {{150, 270}, {250, 270}}},
+        {"pen", {{280, 270}, {380, 270}}},
+        {"highlighter", {{330, 250}, {330, 295}}},
+    };
+    for (const auto &[name, points] : stacked) {
+        auto *stroke = shape<MvPathShape>(name);
+        QVERIFY2(stroke, name);
+        stroke->addPolygonFrom(m_root, points);
+    }
+
     m_counting = new CountingBrush(m_root);
     m_counting->setAutoSimplifyPath(false);
     m_counting->setStrokeColor(Qt::red);
@@ -150,6 +176,15 @@ void TestStrokePixels::samples_data()
     QTest::newRow("calligraphy small end disc") << QPoint(333, 220) << QColor(Qt::green);
     QTest::newRow("beside the calligraphy end") << QPoint(330, 228) << kWhite;
     QTest::newRow("below the calligraphy discs") << QPoint(260, 238) << kWhite;
+    // Strokes of one colour may be drawn together; each must still blend over the one below.
+    QTest::newRow("translucent stroke alone") << QPoint(40, 270) << QColor(128, 128, 255);
+    QTest::newRow("translucent over the same colour") << QPoint(70, 270) << QColor(64, 64, 255);
+    QTest::newRow("red over blue over red") << QPoint(200, 270) << QColor(Qt::red);
+    QTest::newRow("blue beside the reds") << QPoint(200, 290) << QColor(Qt::blue);
+    QTest::newRow("red beside the blue") << QPoint(170, 270) << QColor(Qt::red);
+    QTest::newRow("highlighter over the pen") << QPoint(330, 270) << QColor(128, 128, 0);
+    QTest::newRow("highlighter over the page") << QPoint(330, 285) << QColor(255, 255, 128);
+    QTest::newRow("pen beside the highlighter") << QPoint(300, 270) << QColor(Qt::black);
 }
 
 void TestStrokePixels::samples()

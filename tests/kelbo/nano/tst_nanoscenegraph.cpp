@@ -103,6 +103,9 @@ private Q_SLOTS:
     void compositeStylesOutsideTheTableBlendSourceOver_data();
     void compositeStylesOutsideTheTableBlendSourceOver();
     void blankTextureFollowsTheWindowsSceneGraph();
+    void materialsCompareEqualOnlyWhenTheyDrawAlike_data();
+    void materialsCompareEqualOnlyWhenTheyDrawAlike();
+    void batchedStrokesKeepTheirStackingOrder();
 
 private:
     QImage render();
@@ -314,6 +317,114 @@ void TestNanoSceneGraph::blankTextureFollowsTheWindowsSceneGraph()
     m_item->draw = plain;
     QCOMPARE(render().pixelColor(25, 25), QColor(Qt::red));
     QVERIFY(NanoBlankTextures::contains(m_window.get()));
+}
+
+namespace {
+
+// One stroke across the item at height y, as a pen stroke is drawn.
+struct StrokeStyle
+{
+    NanoBrush brush;
+    double width = 4;
+    int compositeStyle = 0;
+};
+
+void strokeAcross(NanoPainter &p, const QString &name, double y, const StrokeStyle &style)
+{
+    p.setCompositeStyle(style.compositeStyle);
+    p.beginPath(name);
+    p.moveTo(QPointF(10, y));
+    p.lineTo(QPointF(90, y));
+    p.setStrokeWidth(style.width);
+    p.setStrokeStyle(style.brush);
+    p.stroke();
+}
+
+int sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(StrokeStyle)
+
+void TestNanoSceneGraph::materialsCompareEqualOnlyWhenTheyDrawAlike_data()
+{
+    QTest::addColumn<StrokeStyle>("first");
+    QTest::addColumn<StrokeStyle>("second");
+    QTest::addColumn<bool>("equal");
+
+    const NanoBrush red(Qt::red);
+    const NanoBrush halfRed(QColor(255, 0, 0, 128));
+    const NanoBrush gradient =
+        NanoBrush::linearGradient(Qt::red, Qt::blue, QPointF(0, 0), QPointF(100, 0));
+    QImage picture(4, 4, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::green);
+    const NanoBrush pattern = NanoBrush::imagePattern(picture, QRectF(0, 0, 4, 4), 0, 1);
+
+    QTest::newRow("same colour and width") << StrokeStyle{red} << StrokeStyle{red} << true;
+    QTest::newRow("same translucent colour") << StrokeStyle{halfRed} << StrokeStyle{halfRed} << true;
+    QTest::newRow("other colour") << StrokeStyle{red} << StrokeStyle{NanoBrush(Qt::blue)} << false;
+    QTest::newRow("other alpha") << StrokeStyle{red} << StrokeStyle{halfRed} << false;
+    QTest::newRow("other width") << StrokeStyle{red, 4} << StrokeStyle{red, 12} << false;
+    QTest::newRow("other composite style")
+        << StrokeStyle{red, 4, 0} << StrokeStyle{red, 4, 8} << false;
+    // Placed in the node's own coordinates: never shared, even when alike.
+    QTest::newRow("same gradient") << StrokeStyle{gradient} << StrokeStyle{gradient} << false;
+    QTest::newRow("same image") << StrokeStyle{pattern} << StrokeStyle{pattern} << false;
+}
+
+void TestNanoSceneGraph::materialsCompareEqualOnlyWhenTheyDrawAlike()
+{
+    QFETCH(StrokeStyle, first);
+    QFETCH(StrokeStyle, second);
+    QFETCH(bool, equal);
+    m_item->draw = [&](NanoPainter &p) {
+        strokeAcross(p, QStringLiteral("a"), 30, first);
+        strokeAcross(p, QStringLiteral("b"), 70, second);
+    };
+    render();
+    QCOMPARE(m_item->nodes.size(), size_t(2));
+    const NanoMaterial *a = m_item->nodes[0].material;
+    const NanoMaterial *b = m_item->nodes[1].material;
+    QVERIFY(a != b);
+    QCOMPARE(a->compare(b) == 0, equal);
+    // An order, as the renderer may sort by it: the reverse comparison has the other sign.
+    QCOMPARE(sign(b->compare(a)), -sign(a->compare(b)));
+}
+
+void TestNanoSceneGraph::batchedStrokesKeepTheirStackingOrder()
+{
+    // Red, blue, red across one spot: the two reds may share a batch, but the blue between
+    // them overlaps both, so the last red must still come out on top, and a translucent red
+    // over itself must blend twice.
+    m_item->setAntialiasing(false);
+    m_item->draw = [](NanoPainter &p) {
+        const StrokeStyle red{NanoBrush(Qt::red), 10};
+        strokeAcross(p, QStringLiteral("under"), 50, red);
+        p.beginPath(QStringLiteral("between"));
+        p.moveTo(QPointF(50, 10));
+        p.lineTo(QPointF(50, 90));
+        p.setStrokeWidth(10);
+        p.setStrokeStyle(NanoBrush(Qt::blue));
+        p.stroke();
+        strokeAcross(p, QStringLiteral("over"), 50, red);
+        const StrokeStyle half{NanoBrush(QColor(0, 0, 0, 128)), 10};
+        strokeAcross(p, QStringLiteral("once"), 20, half);
+        p.beginPath(QStringLiteral("twice"));
+        p.moveTo(QPointF(20, 10));
+        p.lineTo(QPointF(20, 30));
+        p.setStrokeWidth(10);
+        p.setStrokeStyle(half.brush);
+        p.stroke();
+    };
+    const QImage image = render();
+    QCOMPARE(image.pixelColor(50, 50), QColor(Qt::red));
+    QCOMPARE(image.pixelColor(50, 70), QColor(Qt::blue));
+    const int once = qGray(image.pixel(60, 20));
+    const int twice = qGray(image.pixel(20, 20));
+    QVERIFY2(twice < once - 20, qPrintable(QStringLiteral("once %1 twice %2").arg(once).arg(twice)));
 }
 
 #include "MvTestFamily.h"
