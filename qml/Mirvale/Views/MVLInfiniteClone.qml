@@ -20,9 +20,13 @@ Item {
     x: modelView ? modelView.width - width : 0
     y: hasLink ? buttonSize : 0
 
-    Image {
+    // The picture is made only while the badge shows.
+    Loader {
         anchors.fill: parent
-        sourceSize: Qt.size(64, 64)
-        source: "qrc:/image/button/infinite_clone_small.svg"
+        active: _self.visible
+        sourceComponent: Image {
+            sourceSize: Qt.size(64, 64)
+            source: "qrc:/image/button/infinite_clone_small.svg"
+        }
     }
 }

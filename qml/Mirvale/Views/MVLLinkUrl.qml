@@ -32,28 +32,32 @@ Item {
     height: buttonSize
     x: modelView ? modelView.width - width : 0
 
-    Rectangle {
+    // The badge's picture and its tap are made only while it shows: most items have no link,
+    // and a page shows hundreds of items at once.
+    Loader {
         anchors.fill: parent
-        radius: width / 2
-        color: "white"
-        border.color: "#d9d9d9"
-        border.width: 1
-        Image {
-            anchors.centerIn: parent
-            width: parent.width * 0.7
-            height: width
-            sourceSize: Qt.size(64, 64)
-            source: _tap.pressed ? "qrc:/image/button/icon_hyperlink_select.svg"
-                                 : "qrc:/image/button/icon_hyperlink_normal.svg"
-        }
-    }
-
-    TapHandler {
-        id: _tap
-        onTapped: {
-            if (_self.openLink(_self.linkUrl))
-                MVLDataCollection.fire(MVLDataCollection.B_SELECT, MVLDataCollection.HYPERLINK_CLICK,
-                                       String(_self.linkUrl))
+        active: _self.visible
+        sourceComponent: Rectangle {
+            radius: width / 2
+            color: "white"
+            border.color: "#d9d9d9"
+            border.width: 1
+            Image {
+                anchors.centerIn: parent
+                width: parent.width * 0.7
+                height: width
+                sourceSize: Qt.size(64, 64)
+                source: _tap.pressed ? "qrc:/image/button/icon_hyperlink_select.svg"
+                                     : "qrc:/image/button/icon_hyperlink_normal.svg"
+            }
+            TapHandler {
+                id: _tap
+                onTapped: {
+                    if (_self.openLink(_self.linkUrl))
+                        MVLDataCollection.fire(MVLDataCollection.B_SELECT, MVLDataCollection.HYPERLINK_CLICK,
+                                               String(_self.linkUrl))
+                }
+            }
         }
     }
 }

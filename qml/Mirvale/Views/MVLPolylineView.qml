@@ -87,18 +87,23 @@ MVLPathShape {
     onStartTipChanged: refreshTipPoints()
     onEndTipChanged: refreshTipPoints()
 
-    Repeater {
-        model: [{ tip: _self.startTip, ends: _self.startEnds }, { tip: _self.endTip, ends: _self.endEnds }]
-        delegate: MVLLineTip {
-            required property var modelData
-            readonly property var ends: modelData.ends
-            tipStyle: ends.length ? modelData.tip : MVLPolylineModel.LineTipNone
-            tipSize: _self.lineWidth
-            tipColor: _self.opaqueStroke ? Qt.rgba(_self.lineColor.r, _self.lineColor.g, _self.lineColor.b, 1)
-                                         : _self.lineColor
-            x: ends.length ? ends[0].x - width / 2 : 0
-            y: ends.length ? ends[0].y - height / 2 : 0
-            rotation: ends.length ? _self.tipAngle(ends[1], ends[0]) : 0
+    // The tips are made only for a stroke that has one: most strokes have none, and a page
+    // shows hundreds of strokes at once.
+    Loader {
+        active: _self.startTip !== MVLPolylineModel.LineTipNone || _self.endTip !== MVLPolylineModel.LineTipNone
+        sourceComponent: Repeater {
+            model: [{ tip: _self.startTip, ends: _self.startEnds }, { tip: _self.endTip, ends: _self.endEnds }]
+            delegate: MVLLineTip {
+                required property var modelData
+                readonly property var ends: modelData.ends
+                tipStyle: ends.length ? modelData.tip : MVLPolylineModel.LineTipNone
+                tipSize: _self.lineWidth
+                tipColor: _self.opaqueStroke ? Qt.rgba(_self.lineColor.r, _self.lineColor.g, _self.lineColor.b, 1)
+                                             : _self.lineColor
+                x: ends.length ? ends[0].x - width / 2 : 0
+                y: ends.length ? ends[0].y - height / 2 : 0
+                rotation: ends.length ? _self.tipAngle(ends[1], ends[0]) : 0
+            }
         }
     }
 
