@@ -57,9 +57,7 @@ class XTransactionStep::OwnerTable
 public:
     XTransactionStep *&slot(const QObject *owner)
     {
-        // At most half full: a new owner (the common case) probes past every occupied slot of
-        // its run, and runs grow quickly past half.
-        if ((m_used + 1) * 2 > m_entries.size())
+        if ((m_used + 1) * 4 > m_entries.size() * 3)
             grow();
         return findOrAdd(owner);
     }
