@@ -60,10 +60,10 @@ void XTransaction::runAtOnce(XTransactionStep *step)
     m_cursor = saved;
 }
 
-XTransactionStep *XTransaction::keyed(QObject *owner, const QString &key)
+XTransactionStep *XTransaction::keyed(QObject *owner, const QString &key, XOwnerLife *life)
 {
     bool added = false;
-    XTransactionStep *step = m_cursor->keyedChild(owner, key, &added);
+    XTransactionStep *step = m_cursor->keyedChild(owner, life, key, &added);
     if (added)
         step->revertOnAbandon = true;
     return step;
@@ -241,16 +241,24 @@ void XTransaction::recordKeyedDone(QObject *owner, const QString &key, Plain ste
 
 void XTransaction::recordChange(QObject *owner, const QString &key, Plain undo, Plain redo)
 {
+    recordChange(owner, nullptr, key, std::move(undo), std::move(redo));
+}
+
+void XTransaction::recordChange(QObject *owner, XOwnerLife *life, const QString &key, Plain &&undo,
+                                Plain &&redo)
+{
     if (!checkOpen("keyed change"))
         return;
     if (!owner || key.isEmpty()) {
         qWarning() << "[FAIL] keyed step without owner or key in" << m_title;
         return;
     }
-    XTransactionStep *target = keyed(owner, key);
+    XTransactionStep *target = keyed(owner, key, life);
+    // The functions are moved into their places once: a batch records one step per item.
     if (!target->undo.isSet())
-        target->undo = std::move(undo);
-    target->forward = std::move(redo);
+        target->undo.plain = std::move(undo);
+    target->forward.plain = std::move(redo);
+    target->forward.contextual = nullptr;
     target->forwardKind = XTransactionStep::Forward::Redo;
     runAtOnce(target);
 }

@@ -12,6 +12,7 @@
 #include "XTransactionStep.h"
 
 class XCommand;
+class XOwnerLife;
 class XTransactionContext;
 class XTransactionHost;
 
@@ -96,6 +97,8 @@ public:
     void recordKeyedDone(QObject *owner, const QString &key, Plain step);
     // trackUndo and trackRedo of one keyed change in one go.
     void recordChange(QObject *owner, const QString &key, Plain undo, Plain redo);
+    // The same for the owner of a stub, its steps guarded by the life the stub keeps.
+    void recordChange(QObject *owner, XOwnerLife *life, const QString &key, Plain &&undo, Plain &&redo);
 
 Q_SIGNALS:
     void finished();
@@ -109,7 +112,7 @@ private:
     bool checkOpen(const char *what) const;
     XTransactionStep *add(std::unique_ptr<XTransactionStep> step);
     void runAtOnce(XTransactionStep *step);
-    XTransactionStep *keyed(QObject *owner, const QString &key);
+    XTransactionStep *keyed(QObject *owner, const QString &key, XOwnerLife *life = nullptr);
     void addRefresh(QObject *context, Plain step);
     static Plain fromScript(const QJSValue &callback, const char *what);
     void finishInner(bool commitThem);

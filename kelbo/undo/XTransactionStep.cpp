@@ -1,5 +1,7 @@
 #include "XTransactionStep.h"
 
+#include "XOwnerLife.h"
+
 #include <cstdint> // for uintptr_t
 
 namespace {
@@ -117,7 +119,12 @@ private:
 };
 
 XTransactionStep::XTransactionStep() = default;
-XTransactionStep::~XTransactionStep() = default;
+
+XTransactionStep::~XTransactionStep()
+{
+    if (m_life)
+        m_life->deref();
+}
 
 void XTransactionStep::Action::run(XTransactionContext *context) const
 {
@@ -130,6 +137,26 @@ void XTransactionStep::Action::run(XTransactionContext *context) const
 XTransactionStep::XTransactionStep(QObject *guard, const QString &key)
     : m_guard(guard), m_key(key), m_guarded(guard != nullptr), m_keyed(guard && !key.isEmpty())
 {
+}
+
+XTransactionStep::XTransactionStep(QObject *owner, XOwnerLife *life, const QString &key)
+    : m_key(key), m_guarded(true), m_keyed(owner && !key.isEmpty()), m_lifeOwner(owner), m_life(life)
+{
+    m_life->ref();
+}
+
+bool XTransactionStep::isAlive() const
+{
+    if (!m_guarded)
+        return true;
+    return m_life ? m_life->isAlive() : !m_guard.isNull();
+}
+
+QObject *XTransactionStep::guardObject() const
+{
+    if (m_life)
+        return m_life->isAlive() ? m_lifeOwner : nullptr;
+    return m_guard.data();
 }
 
 XTransactionStep *XTransactionStep::findKeyed(const QObject *owner, const QString &key)
@@ -151,7 +178,8 @@ XTransactionStep *XTransactionStep::findKeyed(const QObject *owner, const QStrin
     return nullptr;
 }
 
-XTransactionStep *XTransactionStep::keyedChild(QObject *owner, const QString &key, bool *added)
+XTransactionStep *XTransactionStep::keyedChild(QObject *owner, XOwnerLife *life, const QString &key,
+                                               bool *added)
 {
     if (!m_keyedChildren)
         m_keyedChildren = std::make_unique<OwnerTable>();
@@ -166,7 +194,8 @@ XTransactionStep *XTransactionStep::keyedChild(QObject *owner, const QString &ke
             return step;
         }
     }
-    auto made = std::make_unique<XTransactionStep>(owner, key);
+    auto made = life ? std::make_unique<XTransactionStep>(owner, life, key)
+                     : std::make_unique<XTransactionStep>(owner, key);
     made->m_nextOfOwner = head;
     head = made.get();
     m_children.push_back(std::move(made));
@@ -181,7 +210,7 @@ XTransactionStep *XTransactionStep::append(std::unique_ptr<XTransactionStep> ste
     if (added->m_keyed) {
         if (!m_keyedChildren)
             m_keyedChildren = std::make_unique<OwnerTable>();
-        XTransactionStep *&head = m_keyedChildren->slot(added->m_guard.data());
+        XTransactionStep *&head = m_keyedChildren->slot(added->guardObject());
         added->m_nextOfOwner = head && head->isAlive() ? head : nullptr;
         head = added;
     }
@@ -191,7 +220,7 @@ XTransactionStep *XTransactionStep::append(std::unique_ptr<XTransactionStep> ste
 void XTransactionStep::absorb(std::unique_ptr<XTransactionStep> step)
 {
     if (step->m_keyed && step->isAlive()) {
-        if (XTransactionStep *earlier = findKeyed(step->m_guard.data(), step->m_key)) {
+        if (XTransactionStep *earlier = findKeyed(step->guardObject(), step->m_key)) {
             earlier->merge(std::move(step));
             return;
         }

@@ -8,6 +8,7 @@
 #include <memory>     // for unique_ptr
 #include <vector>     // for vector
 
+class XOwnerLife;
 class XTransactionContext;
 
 // One recorded step of a transaction, and the scope of the steps recorded while it ran.
@@ -49,6 +50,8 @@ public:
 
     XTransactionStep();
     XTransactionStep(QObject *guard, const QString &key = QString());
+    // A step of `owner`'s, guarded by the owner's life as its stub keeps it (see XOwnerLife).
+    XTransactionStep(QObject *owner, XOwnerLife *life, const QString &key);
     ~XTransactionStep();
 
     XTransactionStep(const XTransactionStep &) = delete;
@@ -74,13 +77,14 @@ public:
 
     bool isKeyed() const { return m_keyed; }
     // False once the guard object is gone; steps without a guard are always alive.
-    bool isAlive() const { return !m_guarded || !m_guard.isNull(); }
+    bool isAlive() const;
 
     // The keyed step of this scope for (owner, key), or null.
     XTransactionStep *findKeyed(const QObject *owner, const QString &key);
     // The keyed step of this scope for (owner, key); when there is none, a new one (guarded by
-    // `owner`, which must not be null) is added at the end and *added is set.
-    XTransactionStep *keyedChild(QObject *owner, const QString &key, bool *added);
+    // `owner`, which must not be null, or by `life` when given) is added at the end and *added
+    // is set.
+    XTransactionStep *keyedChild(QObject *owner, XOwnerLife *life, const QString &key, bool *added);
     // Adds a child at the end of this scope and returns it.
     XTransactionStep *append(std::unique_ptr<XTransactionStep> step);
     // Adds a child, merging it into this scope's keyed step for the same owner and key.
@@ -113,6 +117,8 @@ public:
 
 private:
     void merge(std::unique_ptr<XTransactionStep> later);
+    // The guard object while it lives, else null.
+    QObject *guardObject() const;
 
     QPointer<QObject> m_guard;
     QString m_key;
@@ -124,4 +130,7 @@ private:
     class OwnerTable;
     std::unique_ptr<OwnerTable> m_keyedChildren;
     XTransactionStep *m_nextOfOwner = nullptr;
+    // Guarded by an owner's life instead: the owner, and its life (counted while held).
+    QObject *m_lifeOwner = nullptr;
+    XOwnerLife *m_life = nullptr;
 };

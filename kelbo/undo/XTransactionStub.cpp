@@ -3,10 +3,25 @@
 #include "XTransaction.h"
 #include "XTransactionHost.h"
 #include "XMainThread.h"
+#include "XOwnerLife.h"
 
 XTransactionStub::XTransactionStub(QObject *owner) : m_owner(owner) {}
 
-XTransactionStub::~XTransactionStub() = default;
+XTransactionStub::~XTransactionStub()
+{
+    // Steps of this owner still held by commands do nothing from now on.
+    if (m_life) {
+        m_life->end();
+        m_life->deref();
+    }
+}
+
+XOwnerLife *XTransactionStub::ownerLife()
+{
+    if (!m_life)
+        m_life = new XOwnerLife;
+    return m_life;
+}
 
 void XTransactionStub::setTransactionStub(XTransactionStub *parent)
 {
@@ -121,6 +136,11 @@ bool XTransactionStub::trackChange(const QString &key, Plain undo, Plain redo)
         redo();
         return false;
     }
-    t->recordChange(m_owner, key, std::move(undo), std::move(redo));
+    t->recordChange(m_owner, ownerLife(), key, std::move(undo), std::move(redo));
     return true;
+}
+
+void XTransactionStub::trackChange(XTransaction *transaction, const QString &key, Plain undo, Plain redo)
+{
+    transaction->recordChange(m_owner, ownerLife(), key, std::move(undo), std::move(redo));
 }

@@ -6,6 +6,7 @@
 #include "XTransactionStep.h"
 
 class QObject;
+class XOwnerLife;
 class XTransaction;
 class XTransactionHost;
 
@@ -68,12 +69,18 @@ public:
     // true when the change was recorded. Refused (nothing runs) off the main thread when the
     // stub is part of a document.
     bool trackChange(const QString &key, Plain undo, Plain redo);
+    // The same change recorded in `transaction`, the open one the caller found (a batch of
+    // changes of one page's items asks once).
+    void trackChange(XTransaction *transaction, const QString &key, Plain undo, Plain redo);
 
 private:
     // The open transaction to record in; refuses (with a warning) off the main thread.
     XTransaction *recording(const char *what) const;
+    // The owner's life, made on the first recorded change.
+    XOwnerLife *ownerLife();
 
     QObject *m_owner;
+    XOwnerLife *m_life = nullptr;
     XTransactionStub *m_parent = nullptr;
     QPointer<QObject> m_parentOwner;
     XTransactionHost *m_source = nullptr;

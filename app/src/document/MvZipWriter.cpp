@@ -1,6 +1,7 @@
 #include "MvZipWriter.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QThread>
 #include <QThreadPool>
 
@@ -11,9 +12,11 @@
 #include <sys/stat.h> // for fstat
 #include <unistd.h>   // for copy_file_range, pread, pwrite
 
+#include <array>  // for array
 #include <cerrno> // for the error codes
 #include <ctime>  // for localtime_r
 #include <future> // for promise
+#include <map>    // for map
 
 #include "MvArchiveEntry.h"
 
@@ -124,6 +127,57 @@ bool isUnchanged(int handle, const struct stat &planned)
     return ::fstat(handle, &now) == 0 && now.st_dev == planned.st_dev && now.st_ino == planned.st_ino
            && now.st_size == planned.st_size && now.st_mtim.tv_sec == planned.st_mtim.tv_sec
            && now.st_mtim.tv_nsec == planned.st_mtim.tv_nsec;
+}
+
+// The sums of the stored files earlier saves of this program summed, by the file's identity and
+// status: a document saved again (an autosave, a save after an edit of its text) mostly stores
+// the same media, and reading them all for their sums was most of what a save cost beyond the
+// copy. Any write to a file changes its change time, which no program can set back, so a file
+// with the same status holds the same bytes. Saves may run on several threads at once.
+using SumKey = std::array<qint64, 7>;
+
+SumKey sumKeyOf(const struct stat &status)
+{
+    return {qint64(status.st_dev), qint64(status.st_ino), qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec),
+            qint64(status.st_ctim.tv_sec), qint64(status.st_ctim.tv_nsec)};
+}
+
+QMutex knownSumsMutex;
+std::map<SumKey, quint32> &knownSums()
+{
+    static std::map<SumKey, quint32> sums;
+    return sums;
+}
+// More files than any document holds; past it the table starts over.
+constexpr std::size_t KnownSumsLimit = 65536;
+
+bool knownSum(const struct stat &status, quint32 *crc)
+{
+    const QMutexLocker locker(&knownSumsMutex);
+    const auto found = knownSums().find(sumKeyOf(status));
+    if (found == knownSums().end())
+        return false;
+    *crc = found->second;
+    return true;
+}
+
+// File times move in clock ticks: a file written again within the tick of an earlier write
+// keeps its times. A sum is kept only for a file whose last change is well past, so that no
+// write can have followed it unseen (git's index trusts file status on the same terms).
+constexpr qint64 SettledSeconds = 2;
+
+void rememberSum(const struct stat &status, quint32 crc)
+{
+    struct timespec now
+    {
+    };
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || now.tv_sec - status.st_ctim.tv_sec <= SettledSeconds)
+        return;
+    const QMutexLocker locker(&knownSumsMutex);
+    if (knownSums().size() >= KnownSumsLimit)
+        knownSums().clear();
+    knownSums()[sumKeyOf(status)] = crc;
 }
 
 } // namespace
@@ -333,6 +387,9 @@ void MvZipWriter::startSums(QThreadPool *pool)
     for (const std::unique_ptr<Planned> &planned : m_entries) {
         if (planned->entry.method != Store || !planned->entry.source->isFromFile())
             continue;
+        // Summed before and unchanged since: the copy still checks that it stays so.
+        if (knownSum(planned->planned, &planned->crc))
+            continue;
         auto file = std::make_unique<StoredFile>();
         file->chunkCrcs.assign(std::size_t((planned->size + CrcChunk - 1) / CrcChunk), 0);
         planned->stored = file.get();
@@ -463,6 +520,7 @@ bool MvZipWriter::finishStoredFiles(QThreadPool *pool)
             crc = quint32(crc32_combine64(crc, file->chunkCrcs[index], length));
         }
         planned->crc = crc;
+        rememberSum(planned->planned, crc);
     }
     return true;
 }

@@ -168,8 +168,8 @@ void MvItemModel::setPositions(const QList<MvItemModel *> &items, const QList<QP
             continue;
         }
         const QPointF old = item->m_position;
-        transaction->recordChange(
-            item, key, [item, old] { item->applyPosition(old); },
+        item->XTransactionStub::trackChange(
+            transaction, key, [item, old] { item->applyPosition(old); },
             [item, position] { item->applyPosition(position); });
     }
     batchPages = outerPages;

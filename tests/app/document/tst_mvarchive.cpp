@@ -547,6 +547,38 @@ private Q_SLOTS:
                                                 QStringLiteral("target")}));
     }
 
+    // A stored file saved once and then rewritten with bytes of the same size, its modification
+    // time set back as copying tools do, is summed anew: the next save's entry reads back whole.
+    // (Settled first: only a file left alone for a while is taken as summed before.)
+    void rewrittenFileIsSummedAgain()
+    {
+        const QString folder = newCase();
+        const QString media = folder + QStringLiteral("/clip.mp4");
+        QVERIFY(writeAll(media, randomBytes(5000, 7)));
+        const QDateTime modified = QFileInfo(media).lastModified();
+        QTest::qWait(3500);
+        const auto save = [&](const QString &zipPath) {
+            QSaveFile file(zipPath);
+            MvArchive archive;
+            return archive.openForWriting(&file) && archive.addFile(QStringLiteral("clip.mp4"), media)
+                   && archive.commit();
+        };
+        QVERIFY(save(folder + QStringLiteral("/first.mirvale")));
+
+        const QByteArray rewritten = randomBytes(5000, 8);
+        QVERIFY(writeAll(media, rewritten));
+        QFile touched(media);
+        QVERIFY(touched.open(QIODevice::ReadWrite)
+                && touched.setFileTime(modified, QFileDevice::FileModificationTime));
+        touched.close();
+        QVERIFY(save(folder + QStringLiteral("/second.mirvale")));
+
+        MvArchive reader;
+        QVERIFY(reader.openForReading(readAll(folder + QStringLiteral("/second.mirvale"))));
+        QVERIFY2(reader.extractTo(folder + QStringLiteral("/target")), qPrintable(reader.errorString()));
+        QCOMPARE(readAll(folder + QStringLiteral("/target/clip.mp4")), rewritten);
+    }
+
     // Archives past what the classic format addresses (4 GiB, 65,535 entries) need ZIP64, which
     // our own writer leaves to libzip.
     void classicFormatLimits_data()

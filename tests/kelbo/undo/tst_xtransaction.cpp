@@ -39,6 +39,7 @@ private Q_SLOTS:
     void discardRemovesCommandWithItsEffect();
     void commandMayBeDestroyedWhileHeld();
     void stepsOfDestroyedOwnerDoNothing();
+    void ownerAtADestroyedOwnersAddressRecordsItsOwnStep();
     void unlinkedItemAppliesDirectly();
     void callsOffTheMainThreadAreRefused_data();
     void callsOffTheMainThreadAreRefused();
@@ -615,6 +616,33 @@ void TestXTransaction::stepsOfDestroyedOwnerDoNothing()
     QCOMPARE(survivor.x(), 0.0);
     stack.redo();
     QCOMPARE(survivor.x(), 1.0);
+}
+
+// An item made where a destroyed one lay, within one transaction: its change is a step of its
+// own, not merged into the destroyed item's, and the destroyed item's step stays dead.
+void TestXTransaction::ownerAtADestroyedOwnersAddressRecordsItsOwnStep()
+{
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    alignas(ToyItem) unsigned char place[sizeof(ToyItem)];
+
+    auto *first = new (place) ToyItem;
+    first->setTransactionSource(&doc);
+    first->setX(7); // no transaction: applies directly
+    XTransaction *t = doc.createTransaction("Edit");
+    first->setX(1);
+    first->~ToyItem();
+    auto *second = new (place) ToyItem;
+    second->setTransactionSource(&doc);
+    second->setX(5);
+    t->commit();
+
+    stack.undo();
+    QCOMPARE(second->x(), 0.0);
+    stack.redo();
+    QCOMPARE(second->x(), 5.0);
+    second->~ToyItem();
 }
 
 void TestXTransaction::unlinkedItemAppliesDirectly()
