@@ -1,8 +1,10 @@
 #include "MvSelectionView.h"
 
 #include "MvDragShift.h"
+#include "MvFrameMargins.h"
 #include "MvGeometry.h"
 #include "MvItemChangeWatcher.h"
+#include "MvItemModelWatcher.h"
 #include "MvLineModel.h"
 #include "MvModuleItem.h"
 #include "MvUndoable.h"
@@ -106,6 +108,13 @@ MvSelectionView::MvSelectionView(QQuickItem *parent)
                   onViewChanged(view);
                   break;
               }
+          }))
+    , m_modelWatcher(std::make_unique<MvItemModelWatcher>(
+          [this](MvItemModel *model, MvItemModelWatcher::Change change) {
+              if (change == MvItemModelWatcher::Destroyed)
+                  onObjectDestroyed(model);
+              else
+                  syncStates();
           }))
 {
     setVisible(false);
@@ -659,8 +668,9 @@ void MvSelectionView::updateFrame()
     inReference.reserve(2 * m_selectedViews.size());
     inParent.reserve(2 * m_selectedViews.size());
     bool mixed = false;
+    MvFrameMargins margins;
     for (QQuickItem *view : std::as_const(m_selectedViews)) {
-        const QRectF rect = itemRect(view, true);
+        const QRectF rect = margins.rectOf(view);
         if (!mixed && !fuzzyEqual(view->rotation(), referenceRotation))
             mixed = true;
         if (!mixed) {
@@ -744,9 +754,7 @@ void MvSelectionView::watchMembers()
 
 void MvSelectionView::watchModel(MvItemModel *model)
 {
-    connect(model, &QObject::destroyed, this, &MvSelectionView::onObjectDestroyed);
-    connect(model, &MvItemModel::isLockedChanged, this, &MvSelectionView::syncStates);
-    connect(model, &MvItemModel::isInfiniteCloneChanged, this, &MvSelectionView::syncStates);
+    m_modelWatcher->watch(model);
 }
 
 void MvSelectionView::watchView(QQuickItem *view)
@@ -758,11 +766,7 @@ void MvSelectionView::watchView(QQuickItem *view)
 
 void MvSelectionView::unwatchModel(MvItemModel *model)
 {
-    // Each of watch's connections by its signal: a disconnect of everything to the selection
-    // walks every signal of the object, dozens on a model, for every member that leaves.
-    disconnect(model, &QObject::destroyed, this, &MvSelectionView::onObjectDestroyed);
-    disconnect(model, &MvItemModel::isLockedChanged, this, &MvSelectionView::syncStates);
-    disconnect(model, &MvItemModel::isInfiniteCloneChanged, this, &MvSelectionView::syncStates);
+    m_modelWatcher->unwatch(model);
 }
 
 void MvSelectionView::unwatchView(QQuickItem *view)

@@ -21,6 +21,7 @@
 
 class MvDragShift;
 class MvItemChangeWatcher;
+class MvItemModelWatcher;
 class XDispatch;
 
 // The canvas's selection: the selected item views of the page shown in `pageView` together with
@@ -392,6 +393,8 @@ private:
     MvDragShift *m_dragShift = nullptr;
     // Reports the selected views' geometry, rotation and parent changes.
     std::unique_ptr<MvItemChangeWatcher> m_viewWatcher;
+    // Reports the selected models' lock flag changes and their destruction.
+    std::unique_ptr<MvItemModelWatcher> m_modelWatcher;
     // The view of each selected model. Unordered: the lists above keep the members' order.
     QHash<MvItemModel *, QQuickItem *> m_modelMap;
     QMap<Corner, QPointer<QQuickItem>> m_cornerProxies;

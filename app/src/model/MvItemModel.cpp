@@ -10,6 +10,7 @@
 #include <utility>   // for pair, exchange
 
 #include "KelboPolygon.h"
+#include "MvItemModelWatcher.h"
 #include "MvModelFactory.h"
 #include "MvPageModel.h"
 #include "MvSceneModel.h"
@@ -48,6 +49,10 @@ MvItemModel::MvItemModel(QObject *parent) : XQmlDataModel(parent), XTransactionS
 
 MvItemModel::~MvItemModel()
 {
+    // A watcher lets the item go as it hears of it, so the list is copied first.
+    const QVarLengthArray<MvItemModelWatcher *, 1> watchers = std::exchange(m_watchers, {});
+    for (MvItemModelWatcher *watcher : watchers)
+        watcher->notify(this, MvItemModelWatcher::Destroyed);
     // Views outliving their item fall back to their "model" property, which QML clears.
     for (const BoundView &bound : std::as_const(m_boundViews))
         forgetBoundItem(bound.view, this);
@@ -229,6 +234,9 @@ void MvItemModel::applySize(const QSizeF &size, bool updateContent)
     if (updateContent)
         resizeContent(old, size);
     m_size = size;
+    // The views follow first, as they do for the position.
+    for (qsizetype i = 0; i < m_boundViews.size(); ++i)
+        applyViewSize(m_boundViews.at(i).view);
     if (!MvUndoable::sameCoordinate(old.width(), size.width()))
         Q_EMIT widthChanged(size.width());
     if (!MvUndoable::sameCoordinate(old.height(), size.height()))
@@ -241,21 +249,40 @@ void MvItemModel::applySize(const QSizeF &size, bool updateContent)
 
 void MvItemModel::setZ(double z)
 {
-    MvUndoable::assign(this, QStringLiteral("z"), &MvItemModel::m_z, z, &MvItemModel::zChanged,
-                       MvUndoable::Bump);
+    MvUndoable::set(this, QStringLiteral("z"), m_z, z, [this](double v) {
+        applyViewValue(&MvItemModel::m_z, v, &QQuickItem::setZ, &MvItemModel::zChanged);
+    });
 }
 
 void MvItemModel::setRotation(double rotation)
 {
-    MvUndoable::assign(this, QStringLiteral("rotation"), &MvItemModel::m_rotation, rotation,
-                       &MvItemModel::rotationChanged, MvUndoable::Bump);
+    MvUndoable::set(this, QStringLiteral("rotation"), m_rotation, rotation, [this](double v) {
+        applyViewValue(&MvItemModel::m_rotation, v, &QQuickItem::setRotation,
+                       &MvItemModel::rotationChanged);
+    });
 }
 
 void MvItemModel::setOpacity(double opacity)
 {
-    MvUndoable::assign(this, QStringLiteral("opacity"), &MvItemModel::m_opacity, opacity,
-                       &MvItemModel::opacityChanged, MvUndoable::Bump,
-                       MvUndoable::Compare::Exact);
+    MvUndoable::set(
+        this, QStringLiteral("opacity"), m_opacity, opacity,
+        [this](double v) {
+            applyViewValue(&MvItemModel::m_opacity, v, &QQuickItem::setOpacity,
+                           &MvItemModel::opacityChanged);
+        },
+        MvUndoable::Compare::Exact);
+}
+
+void MvItemModel::applyViewValue(double MvItemModel::*member, double value,
+                                 void (QQuickItem::*viewSetter)(qreal),
+                                 void (MvItemModel::*signal)(double))
+{
+    this->*member = value;
+    // By index: a view's own listeners may unbind views while it changes.
+    for (qsizetype i = 0; i < m_boundViews.size(); ++i)
+        (m_boundViews.at(i).view->*viewSetter)(value);
+    Q_EMIT(this->*signal)(value);
+    bumpRevision();
 }
 
 void MvItemModel::setLinkUrl(const QUrl &url)
@@ -266,14 +293,41 @@ void MvItemModel::setLinkUrl(const QUrl &url)
 
 void MvItemModel::setIsInfiniteClone(bool on)
 {
-    MvUndoable::assign(this, QStringLiteral("isInfiniteClone"), &MvItemModel::m_isInfiniteClone,
-                       on, &MvItemModel::isInfiniteCloneChanged, MvUndoable::Bump);
+    MvUndoable::set(this, QStringLiteral("isInfiniteClone"), m_isInfiniteClone, on,
+                    [this](bool v) {
+                        applyLockFlag(&MvItemModel::m_isInfiniteClone, v,
+                                      &MvItemModel::isInfiniteCloneChanged);
+                    });
 }
 
 void MvItemModel::setIsLocked(bool on)
 {
-    MvUndoable::assign(this, QStringLiteral("isLocked"), &MvItemModel::m_isLocked, on,
-                       &MvItemModel::isLockedChanged, MvUndoable::Bump);
+    MvUndoable::set(this, QStringLiteral("isLocked"), m_isLocked, on, [this](bool v) {
+        applyLockFlag(&MvItemModel::m_isLocked, v, &MvItemModel::isLockedChanged);
+    });
+}
+
+void MvItemModel::applyLockFlag(bool MvItemModel::*member, bool value,
+                                void (MvItemModel::*signal)())
+{
+    this->*member = value;
+    Q_EMIT(this->*signal)();
+    bumpRevision();
+    // A watcher may stop watching as it hears.
+    const QVarLengthArray<MvItemModelWatcher *, 1> watchers = m_watchers;
+    for (MvItemModelWatcher *watcher : watchers)
+        watcher->notify(this, MvItemModelWatcher::LockFlags);
+}
+
+void MvItemModel::addWatcher(MvItemModelWatcher *watcher)
+{
+    if (!m_watchers.contains(watcher))
+        m_watchers.append(watcher);
+}
+
+void MvItemModel::removeWatcher(MvItemModelWatcher *watcher)
+{
+    m_watchers.removeAll(watcher);
 }
 
 void MvItemModel::setIsReadOnly(bool on)
@@ -532,10 +586,6 @@ void MvItemModel::onBindView(QQuickItem *view)
     };
     m_boundViews.append({view, connect(view, &QObject::destroyed, this, forget)});
     boundItems().insert(view, this);
-    connect(this, &MvItemModel::rotationChanged, view, &QQuickItem::setRotation);
-    connect(this, &MvItemModel::zChanged, view, &QQuickItem::setZ);
-    connect(this, &MvItemModel::opacityChanged, view, &QQuickItem::setOpacity);
-    connect(this, &MvItemModel::sizeChanged, view, [this, view] { applyViewSize(view); });
 }
 
 void MvItemModel::onUnbindView(QQuickItem *view)

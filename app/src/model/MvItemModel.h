@@ -18,6 +18,7 @@
 #include "XTransactionStub.h"
 
 class KelboPolygon;
+class MvItemModelWatcher;
 class MvPageModel;
 class MvSceneModel;
 class QQuickItem;
@@ -267,7 +268,8 @@ protected:
     // Called before a new size is stored when the content update is asked for (shapes rescale
     // their points here). Runs again on undo and redo of the size.
     virtual void resizeContent(const QSizeF &oldSize, const QSizeF &newSize);
-    // Connects the item's signals to the view.
+    // Records the view among the bound views, which the item's position, size, rotation, z and
+    // opacity setters write directly.
     virtual void onBindView(QQuickItem *view);
     // Disconnects every connection from the item to the view.
     virtual void onUnbindView(QQuickItem *view);
@@ -279,9 +281,20 @@ protected:
     virtual bool onApplyFromView(QQuickItem *view);
 
 private:
+    friend class MvItemModelWatcher;
+
     void applyPosition(const QPointF &position);
     void applySize(const QSizeF &size, bool updateContent);
     void applyViewSize(QQuickItem *view) const;
+    // Applies one of rotation, z and opacity: the member, then the bound views (before the
+    // signal, as for the position), then the signal and the revision.
+    void applyViewValue(double MvItemModel::*member, double value,
+                        void (QQuickItem::*viewSetter)(qreal),
+                        void (MvItemModel::*signal)(double));
+    // Applies one of the lock flags: the member, the signal, the revision and the watchers.
+    void applyLockFlag(bool MvItemModel::*member, bool value, void (MvItemModel::*signal)());
+    void addWatcher(MvItemModelWatcher *watcher);
+    void removeWatcher(MvItemModelWatcher *watcher);
     // Index of `view` among the bound views; -1 when it is not bound.
     qsizetype boundViewIndex(const QObject *view) const;
     // Calls the view's function of that signature with this item; false when it has none.
@@ -302,6 +315,9 @@ private:
         QMetaObject::Connection destroyed;
     };
     QVarLengthArray<BoundView, 1> m_boundViews;
+    // Who hears of lock flag changes and the destruction without a connection; rarely more
+    // than the one selection.
+    QVarLengthArray<MvItemModelWatcher *, 1> m_watchers;
     QSizeF m_size{-1, -1};
     double m_z = 0;
     double m_rotation = 0;

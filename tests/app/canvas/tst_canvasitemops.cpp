@@ -868,6 +868,9 @@ void TestCanvasItemOps::viewsFollowEditsAsAFullRefreshWould_data()
     QTest::newRow("duplicate from the middle") << "select c; duplicate; undo; redo";
     QTest::newRow("flip backward to the bottom, undone") << "select d; backward; undo";
     QTest::newRow("delete all, undone") << "deleteAll; undo";
+    QTest::newRow("delete all, undone, redone and undone") << "deleteAll; undo; redo; undo";
+    QTest::newRow("duplicate of a selection spanning the stack")
+        << "select a c e; duplicate; undo; redo";
     QTest::newRow("group, then delete the group, undone") << "select d e; group; delete d e; undo";
 }
 

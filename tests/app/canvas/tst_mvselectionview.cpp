@@ -1,6 +1,7 @@
 #include "SelectionFixture.h"
 
 #include "MvLineModel.h"
+#include "XTransaction.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -114,6 +115,7 @@ private Q_SLOTS:
     void flags_data();
     void flags();
     void lockingAMemberDropsItLater();
+    void lockFlagsFollowUndo();
     void writingLockReachesModels();
     void noPageSelectsNothing();
 
@@ -371,6 +373,30 @@ void TestMvSelectionView::lockingAMemberDropsItLater()
     QCOMPARE(f.selected(), QStringLiteral("a b"));
     QTRY_COMPARE(f.selected(), QStringLiteral("a"));
     QVERIFY(!f.selection->isLocked());
+}
+
+void TestMvSelectionView::lockFlagsFollowUndo()
+{
+    // Lock flags that come and go by undo and redo reach the selection as edits do.
+    SelectionFixture f;
+    addTrackingPage(f);
+    f.selection->selectModel(f.item("a"));
+    XTransaction *transaction = f.scene.createTransaction(QStringLiteral("Lock"));
+    f.item("a")->setIsLocked(true);
+    f.item("a")->setIsInfiniteClone(true);
+    transaction->commit();
+    QTRY_VERIFY(f.selection->isLocked());
+    QVERIFY(f.selection->isInfiniteClone());
+
+    f.stack.undo();
+    QTRY_VERIFY(!f.selection->isLocked());
+    QVERIFY(!f.selection->isInfiniteClone());
+    QCOMPARE(f.selected(), QStringLiteral("a"));
+
+    // Beside an unlocked member, a lock brought back by redo drops the item.
+    f.selection->selectModels(f.items({"a", "b"}));
+    f.stack.redo();
+    QTRY_COMPARE(f.selected(), QStringLiteral("b"));
 }
 
 void TestMvSelectionView::writingLockReachesModels()

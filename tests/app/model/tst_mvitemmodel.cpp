@@ -73,6 +73,8 @@ private Q_SLOTS:
 
     void bindViewFollowsItem();
     void boundViewFollowsUndoUntilDestroyed();
+    void boundViewFollowsPropertiesThroughUndo_data();
+    void boundViewFollowsPropertiesThroughUndo();
     void rebindingMovesViewToNewItemOnly();
     void viewWithoutApplyFunctionWarns();
     void applyFromViewIsUndoable();
@@ -820,6 +822,46 @@ void TestMvItemModel::boundViewFollowsUndoUntilDestroyed()
     QCOMPARE(item->position(), QPointF(70, 80));
     f.stack.undo();
     QCOMPARE(item->position(), QPointF(10, 20));
+}
+
+void TestMvItemModel::boundViewFollowsPropertiesThroughUndo_data()
+{
+    // A property the item and its view share, its value on the item (10, 20, 30 x 40, z 0,
+    // no rotation, opaque) and the edited value.
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<double>("before");
+    QTest::addColumn<double>("after");
+    QTest::newRow("rotation") << QByteArray("rotation") << 0.0 << 30.0;
+    QTest::newRow("z") << QByteArray("z") << 0.0 << 7.0;
+    QTest::newRow("opacity") << QByteArray("opacity") << 1.0 << 0.25;
+    QTest::newRow("width") << QByteArray("width") << 30.0 << 90.0;
+    QTest::newRow("height") << QByteArray("height") << 40.0 << 5.0;
+}
+
+void TestMvItemModel::boundViewFollowsPropertiesThroughUndo()
+{
+    QFETCH(QByteArray, property);
+    QFETCH(double, before);
+    QFETCH(double, after);
+    QQmlEngine engine;
+    auto view = makeView(engine);
+    QVERIFY(view);
+    SceneFixture f;
+    MvItemModel *item = f.addItem(QRectF(10, 20, 30, 40));
+    item->bindView(view.get());
+    QCOMPARE(view->property(property.constData()).toDouble(), before);
+
+    f.inTransaction([&] { QVERIFY(item->setProperty(property.constData(), after)); });
+    QCOMPARE(view->property(property.constData()).toDouble(), after);
+    f.stack.undo();
+    QCOMPARE(view->property(property.constData()).toDouble(), before);
+    f.stack.redo();
+    QCOMPARE(view->property(property.constData()).toDouble(), after);
+
+    // Unbound, the view keeps what it has.
+    item->unbindView(view.get());
+    f.stack.undo();
+    QCOMPARE(view->property(property.constData()).toDouble(), after);
 }
 
 void TestMvItemModel::rebindingMovesViewToNewItemOnly()

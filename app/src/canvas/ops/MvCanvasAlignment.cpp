@@ -68,27 +68,10 @@ void MvCanvasAlignment::collectViews()
     }
 }
 
-QPointF MvCanvasAlignment::frameMarginsOf(const QQuickItem *view) const
-{
-    const QMetaObject *meta = view->metaObject();
-    auto found = m_marginIndex.constFind(meta);
-    if (found == m_marginIndex.constEnd())
-        found = m_marginIndex.insert(meta, meta->indexOfProperty("frameMargins"));
-    if (*found >= 0)
-        return meta->property(*found).read(view).toPointF();
-    // Not declared by the type: a dynamic property, if the view has any.
-    return view->dynamicPropertyNames().isEmpty() ? QPointF()
-                                                  : view->property("frameMargins").toPointF();
-}
-
 QRectF MvCanvasAlignment::frameOf(MvItemModel *model) const
 {
-    if (QQuickItem *view = m_views.value(model, nullptr)) {
-        const QPointF margins = frameMarginsOf(view);
-        const QRectF rect = QRectF(0, 0, view->width(), view->height())
-                                .adjusted(-margins.x(), -margins.y(), margins.x(), margins.y());
-        return mapRectToParent(view, rect);
-    }
+    if (QQuickItem *view = m_views.value(model, nullptr))
+        return mapRectToParent(view, m_margins.rectOf(view));
     // No view (not shown yet): the item's own rectangle on the page.
     return m_canvas->itemsBoundingRect({model});
 }

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QRectF>
 
+#include "MvFrameMargins.h"
+
 class MvCanvasView;
 class MvItemModel;
 class QQuickItem;
@@ -44,14 +46,10 @@ private:
     // item would scan its children for each one.
     void collectViews();
     QRectF frameOf(MvItemModel *model) const;
-    // The view's "frameMargins", its property found once per view type in this call: a lookup
-    // by name scans every property of the view's type, for each of a thousand views.
-    QPointF frameMarginsOf(const QQuickItem *view) const;
     QList<Unit> unitsOf(const QList<MvItemModel *> &models) const;
     static void sortByCentre(QList<Unit> &units, bool horizontal);
 
     QPointer<MvCanvasView> m_canvas;
     QHash<MvItemModel *, QQuickItem *> m_views;
-    // Index of "frameMargins" per view type (-1: not declared); the types outlive the call.
-    mutable QHash<const QMetaObject *, int> m_marginIndex;
+    mutable MvFrameMargins m_margins;
 };

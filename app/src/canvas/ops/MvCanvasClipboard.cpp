@@ -8,6 +8,7 @@
 
 #include "MvCanvasView.h"
 #include "MvClipboardMedia.h"
+#include "MvFrameMargins.h"
 #include "MvGeometry.h"
 #include "MvGuardedItems.h"
 #include "MvItemModel.h"
@@ -70,8 +71,9 @@ QRectF selectedItemsRect(const MvSelectionView *selection)
 {
     QList<QPointF> corners;
     corners.reserve(2 * selection->count());
+    MvFrameMargins margins;
     for (const QQuickItem *view : selection->views()) {
-        const QRectF mapped = mapRectToParent(view, itemRect(view, true));
+        const QRectF mapped = mapRectToParent(view, margins.rectOf(view));
         corners << mapped.topLeft() << mapped.bottomRight();
     }
     return corners.isEmpty() ? QRectF(0, 0, 0, 0) : pointsBoundingRect(corners);
