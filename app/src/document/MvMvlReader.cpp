@@ -340,7 +340,8 @@ bool MvMvlReader::readMvlElement(MvPageModel *page)
     using Type = MvModuleItem::Type;
     const QStringView name = xmlReader->name();
     if (name == MvMvlFormat::PolylineElement)
-        return createItem<MvPolylineModel>(page, Type::TypePolyline, &MvMvlReader::readPolyline);
+        return createItem<MvPolylineModel>(page, Type::TypePolyline,
+                                           [this](MvPolylineModel *item) { return readMvlPolyline(item); });
     if (name == MvMvlFormat::BrushElement)
         return createItem<MvCalligraphyModel>(page, Type::TypeCalligraphy,
                                               [this](MvCalligraphyModel *item) { return readBrush(item); });
@@ -568,14 +569,26 @@ bool MvMvlReader::readMvlLine(MvLineModel *item)
     item->setEndPoint(QPointF(plainNumber(attributes, MvMvlFormat::X2Attribute),
                               plainNumber(attributes, MvMvlFormat::Y2Attribute)));
     const bool ok = readStrokeAttributes(attributes, item, false);
+    readTipAttributes(attributes, item);
+    skipElement();
+    return ok;
+}
+
+bool MvMvlReader::readMvlPolyline(MvPolylineModel *item)
+{
+    if (item)
+        readTipAttributes(readAttributes(), item);
+    return readPolyline(item);
+}
+
+void MvMvlReader::readTipAttributes(const QXmlStreamAttributes &attributes, MvStrokeShapeModel *item)
+{
     if (attributes.hasAttribute(MvMvlFormat::LineShapeStartAttribute))
         item->setStartTip(MvStrokeShapeModel::LineTip(
             MvSvgValues::parseSvgLineTip(attributes.value(MvMvlFormat::LineShapeStartAttribute))));
     if (attributes.hasAttribute(MvMvlFormat::LineShapeEndAttribute))
         item->setEndTip(MvStrokeShapeModel::LineTip(
             MvSvgValues::parseSvgLineTip(attributes.value(MvMvlFormat::LineShapeEndAttribute))));
-    skipElement();
-    return ok;
 }
 
 bool MvMvlReader::readRevealer(MvRevealerModel *item)

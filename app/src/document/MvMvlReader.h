@@ -12,6 +12,7 @@ class MvCalligraphyModel;
 class MvImageSlidesModel;
 class MvMemoModel;
 class MvRevealerModel;
+class MvStrokeShapeModel;
 class MvTableModel;
 class MvThreeDModel;
 class MvVectorImageModel;
@@ -74,6 +75,8 @@ private:
 
     bool readBrush(MvCalligraphyModel *item);
     bool readMvlLine(MvLineModel *item);
+    bool readMvlPolyline(MvPolylineModel *item);
+    void readTipAttributes(const QXmlStreamAttributes &attributes, MvStrokeShapeModel *item);
     bool readRevealer(MvRevealerModel *item);
     bool readPolygon3d(MvVectorImageModel *item);
     bool readMemo(MvMemoModel *item);

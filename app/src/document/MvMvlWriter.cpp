@@ -355,8 +355,21 @@ bool MvMvlWriter::writePolyline(MvItemModel *item)
     writePointsAttribute(model, model->points()->polygon());
     writeAttribute(out, name(MvMvlFormat::StrokeAttribute), colorText(model->lineColor()));
     writeAttribute(out, name(MvMvlFormat::StrokeWidthAttribute), model->lineWidth());
+    // Tips are the one style of a drawn line that is not implied by its colour and width.
+    writeTipAttributes(model);
     writeEndElement();
     return true;
+}
+
+void MvMvlWriter::writeTipAttributes(MvStrokeShapeModel *shape)
+{
+    XXmlWriter *out = xml();
+    const QString start = lineTipText(shape->startTip());
+    if (!start.isEmpty())
+        writeAttribute(out, name(MvMvlFormat::LineShapeStartAttribute), start);
+    const QString end = lineTipText(shape->endTip());
+    if (!end.isEmpty())
+        writeAttribute(out, name(MvMvlFormat::LineShapeEndAttribute), end);
 }
 
 bool MvMvlWriter::writeBrush(MvItemModel *item)

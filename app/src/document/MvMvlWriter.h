@@ -7,6 +7,7 @@
 #include "MvIwbWriter.h"
 
 class MvShapeModel;
+class MvStrokeShapeModel;
 class MvThreeDModel;
 class MvVectorImageModel;
 
@@ -73,6 +74,7 @@ private:
     void writeShapeColors(MvSolidShapeModel *shape);
     // Line cap, line join and dash pattern, each only when it is not the reader's default.
     void writeLineStyle(MvShapeModel *shape);
+    void writeTipAttributes(MvStrokeShapeModel *shape);
     // The page's "fill" value.
     QString pageFillText(const QColor &color) const;
     // The archive folder of a 3D model's files: the one it was read from, or one of its own.

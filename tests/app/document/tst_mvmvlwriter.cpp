@@ -501,7 +501,10 @@ private Q_SLOTS:
             MvMemoModel *memo = addMemo(f);
             memo->setIsRichText(true);
             memo->setText(QStringLiteral("<p>plain <b>bold</b></p>"));
-            addPolyline(f, "line-1")->setLinkUrl(QUrl(QStringLiteral("https://example.org/b")));
+            MvPolylineModel *line = addPolyline(f, "line-1");
+            line->setLinkUrl(QUrl(QStringLiteral("https://example.org/b")));
+            line->setStartTip(MvStrokeShapeModel::LineTipArrow);
+            addPolyline(f, "line-2")->setEndTip(MvStrokeShapeModel::LineTipBar);
         });
         QVERIFY2(first.errors.isEmpty(), qPrintable(first.errors.join('\n')));
 
@@ -534,6 +537,14 @@ private Q_SLOTS:
             QVERIFY2(memo->text().contains("font-weight:700"), qPrintable(memo->text()));
             QVERIFY(items.value("line-1"));
             QCOMPARE(items.value("line-1")->linkUrl(), QUrl("https://example.org/b"));
+            // Tips chosen for a drawn line come back; the others stay none.
+            auto *line = qobject_cast<MvPolylineModel *>(items.value("line-1"));
+            auto *other = qobject_cast<MvPolylineModel *>(items.value("line-2"));
+            QVERIFY(line && other);
+            QCOMPARE(line->startTip(), MvStrokeShapeModel::LineTipArrow);
+            QCOMPARE(line->endTip(), MvStrokeShapeModel::LineTipNone);
+            QCOMPARE(other->startTip(), MvStrokeShapeModel::LineTipNone);
+            QCOMPARE(other->endTip(), MvStrokeShapeModel::LineTipBar);
 
             if (cycle == 2)
                 break;
