@@ -762,6 +762,21 @@ static std::unique_ptr<QQuickItem> makeView(QQmlEngine &engine)
     return std::unique_ptr<QQuickItem>(view);
 }
 
+// An item of the scene fixture at (10, 20), 30 x 40, with a view from QML bound to it.
+struct BoundItem
+{
+    QQmlEngine engine;
+    std::unique_ptr<QQuickItem> view = makeView(engine);
+    SceneFixture f;
+    MvItemModel *item = f.addItem(QRectF(10, 20, 30, 40));
+
+    BoundItem()
+    {
+        if (view)
+            item->bindView(view.get());
+    }
+};
+
 void TestMvItemModel::bindViewFollowsItem()
 {
     QQmlEngine engine;
@@ -802,12 +817,9 @@ void TestMvItemModel::bindViewFollowsItem()
 
 void TestMvItemModel::boundViewFollowsUndoUntilDestroyed()
 {
-    QQmlEngine engine;
-    auto view = makeView(engine);
-    QVERIFY(view);
-    SceneFixture f;
-    MvItemModel *item = f.addItem(QRectF(10, 20, 30, 40));
-    item->bindView(view.get());
+    BoundItem bound;
+    QVERIFY(bound.view);
+    auto &[engine, view, f, item] = bound;
 
     f.inTransaction([&] { item->setPosition(50, 60); });
     QCOMPARE(view->position(), QPointF(50, 60));
@@ -843,12 +855,9 @@ void TestMvItemModel::boundViewFollowsPropertiesThroughUndo()
     QFETCH(QByteArray, property);
     QFETCH(double, before);
     QFETCH(double, after);
-    QQmlEngine engine;
-    auto view = makeView(engine);
-    QVERIFY(view);
-    SceneFixture f;
-    MvItemModel *item = f.addItem(QRectF(10, 20, 30, 40));
-    item->bindView(view.get());
+    BoundItem bound;
+    QVERIFY(bound.view);
+    auto &[engine, view, f, item] = bound;
     QCOMPARE(view->property(property.constData()).toDouble(), before);
 
     f.inTransaction([&] { QVERIFY(item->setProperty(property.constData(), after)); });
