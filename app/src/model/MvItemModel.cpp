@@ -590,7 +590,6 @@ void MvItemModel::onBindView(QQuickItem *view)
 
 void MvItemModel::onUnbindView(QQuickItem *view)
 {
-    disconnect(this, nullptr, view, nullptr);
     forgetBoundItem(view, this);
     const qsizetype at = boundViewIndex(view);
     if (at >= 0) {

@@ -271,7 +271,7 @@ protected:
     // Records the view among the bound views, which the item's position, size, rotation, z and
     // opacity setters write directly.
     virtual void onBindView(QQuickItem *view);
-    // Disconnects every connection from the item to the view.
+    // Removes the view from the bound views; the item no longer writes it.
     virtual void onUnbindView(QQuickItem *view);
     // Writes position, rotation, z, opacity and size (the width alone for flowing content);
     // returns false so the view's own onApplyFromModel runs too.
