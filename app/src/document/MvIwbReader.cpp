@@ -56,6 +56,8 @@ constexpr double MaxCoordinate = 1e9;
 // loop, which a frame being drawn can hold up for its whole length: a large document is read
 // in few long hand-offs rather than many short ones, or the waits add up to most of the read.
 constexpr int MaxPoolBatch = 1024;
+constexpr int FirstPoolBatch = 32;
+constexpr int PoolBatchGrowth = 4;
 constexpr qint64 HandOffMs = 8;
 // Strokes whose points are read on worker threads at once, at most.
 constexpr qsizetype PointsBatchSize = 512;
@@ -578,9 +580,12 @@ MvItemModel *MvIwbReader::takeItem(MvModuleItem::Type type)
     QList<MvItemModel *> &pool = m_itemPool[type];
     if (pool.isEmpty()) {
         // Runs of one kind are made in growing batches: one hand-off to the main thread then
-        // serves many elements.
+        // serves many elements. The first batch is already a few dozen and each next one four
+        // times larger, so that the first page of a large document, which is shown as soon as
+        // it is read, waits for few turns of the main thread; a document of a handful of items
+        // makes no more than that few dozen in vain.
         int &batch = m_poolBatch[type];
-        batch = qBound(1, batch * 2, MaxPoolBatch);
+        batch = batch == 0 ? FirstPoolBatch : qMin(batch * PoolBatchGrowth, MaxPoolBatch);
         const int wanted = batch;
         const QPointer<MvModule> maker = module();
         QThread *readerThread = QThread::currentThread();
