@@ -75,34 +75,49 @@ MVLPathShape {
         return Math.atan2(to.x - from.x, from.y - to.y) * 180 / Math.PI
     }
 
-    // The tips sit on the end points and point away from the stroke: [end, the point before it].
-    property var startEnds: []
-    property var endEnds: []
-    function refreshTipPoints() {
-        const n = (startTip || endTip) && points ? points.count : 0
-        startEnds = n > 1 ? [points.at(0), points.at(1)] : []
-        endEnds = n > 1 ? [points.at(n - 1), points.at(n - 2)] : []
-    }
-    onPointsChanged: refreshTipPoints()
-    onStartTipChanged: refreshTipPoints()
-    onEndTipChanged: refreshTipPoints()
-
     // The tips are made only for a stroke that has one: most strokes have none, and a page
-    // shows hundreds of strokes at once.
+    // shows hundreds of strokes at once. Everything that follows the tips' end points lives
+    // with them, so a stroke without tips costs no more than its shape.
     Loader {
         active: _self.startTip !== MVLPolylineModel.LineTipNone || _self.endTip !== MVLPolylineModel.LineTipNone
-        sourceComponent: Repeater {
-            model: [{ tip: _self.startTip, ends: _self.startEnds }, { tip: _self.endTip, ends: _self.endEnds }]
-            delegate: MVLLineTip {
-                required property var modelData
-                readonly property var ends: modelData.ends
-                tipStyle: ends.length ? modelData.tip : MVLPolylineModel.LineTipNone
-                tipSize: _self.lineWidth
-                tipColor: _self.opaqueStroke ? Qt.rgba(_self.lineColor.r, _self.lineColor.g, _self.lineColor.b, 1)
-                                             : _self.lineColor
-                x: ends.length ? ends[0].x - width / 2 : 0
-                y: ends.length ? ends[0].y - height / 2 : 0
-                rotation: ends.length ? _self.tipAngle(ends[1], ends[0]) : 0
+        sourceComponent: Item {
+            id: _tips
+
+            // The tips sit on the end points and point away from the stroke: [end, the point
+            // before it].
+            property var startEnds: []
+            property var endEnds: []
+            function refresh() {
+                const n = _self.points ? _self.points.count : 0
+                startEnds = n > 1 ? [_self.points.at(0), _self.points.at(1)] : []
+                endEnds = n > 1 ? [_self.points.at(n - 1), _self.points.at(n - 2)] : []
+            }
+            Component.onCompleted: refresh()
+
+            Connections {
+                target: _self
+                function onPointsChanged() { _tips.refresh() }
+                function onStartTipChanged() { _tips.refresh() }
+                function onEndTipChanged() { _tips.refresh() }
+            }
+            Connections {
+                target: _self.points
+                function onChanged() { _tips.refresh() }
+            }
+
+            Repeater {
+                model: [{ tip: _self.startTip, ends: _tips.startEnds }, { tip: _self.endTip, ends: _tips.endEnds }]
+                delegate: MVLLineTip {
+                    required property var modelData
+                    readonly property var ends: modelData.ends
+                    tipStyle: ends.length ? modelData.tip : MVLPolylineModel.LineTipNone
+                    tipSize: _self.lineWidth
+                    tipColor: _self.opaqueStroke ? Qt.rgba(_self.lineColor.r, _self.lineColor.g, _self.lineColor.b, 1)
+                                                 : _self.lineColor
+                    x: ends.length ? ends[0].x - width / 2 : 0
+                    y: ends.length ? ends[0].y - height / 2 : 0
+                    rotation: ends.length ? _self.tipAngle(ends[1], ends[0]) : 0
+                }
             }
         }
     }
@@ -117,10 +132,5 @@ MVLPathShape {
         function onLineCapChanged() { _self.lineCap = _self.model.lineCap }
         function onLineJoinChanged() { _self.lineJoin = _self.model.lineJoin }
         function onDashPatternChanged() { _self.dashPattern = _self.model.dashPattern }
-    }
-    Connections {
-        target: _self.points
-        enabled: _self.startTip !== 0 || _self.endTip !== 0
-        function onChanged() { _self.refreshTipPoints() }
     }
 }
