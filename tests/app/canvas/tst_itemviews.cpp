@@ -565,6 +565,56 @@ private Q_SLOTS:
         QCOMPARE(clone->y(), 0.0);
     }
 
+    // A stroke's badges are made once it has a link or is an infinite clone, whenever that
+    // happens, and then show and size as any item's; they lie beside the stroke in its parent.
+    void strokeBadgesComeWithLinksAndClones()
+    {
+        MvItemModel *model = makeModel(MvModuleItem::TypePolyline, {{"lineWidth", 4.0}});
+        model->setSize(QSizeF(200, 100));
+        std::unique_ptr<QQuickItem> view(makeView(MvModuleItem::TypePolyline, model));
+        QVERIFY(view);
+        const auto badge = [this, &view](const char *type) -> QQuickItem * {
+            for (QQuickItem *holder : m_root.childItems()) {
+                if (holder != view.get()) {
+                    if (QQuickItem *found = childOfType(holder, type))
+                        return found;
+                }
+            }
+            return nullptr;
+        };
+        QVERIFY(!badge("MVLLinkUrl") && !badge("MVLInfiniteClone"));
+
+        model->setLinkUrl(QUrl("https://example.org"));
+        QQuickItem *link = badge("MVLLinkUrl");
+        QQuickItem *clone = badge("MVLInfiniteClone");
+        QVERIFY(link && clone);
+        QCOMPARE(link->isVisible(), true);
+        QCOMPARE(clone->isVisible(), false);
+        QCOMPARE(link->width(), 60.0);
+        QCOMPARE(link->mapToItem(view.get(), QPointF()), QPointF(140, 0));
+
+        model->setIsInfiniteClone(true);
+        QCOMPARE(clone->isVisible(), true);
+        QCOMPARE(clone->y(), 60.0);
+        model->setLinkUrl(QUrl());
+        QCOMPARE(clone->y(), 0.0);
+        model->setIsInfiniteClone(false);
+        QVERIFY(!badge("MVLLinkUrl") && !badge("MVLInfiniteClone"));
+
+        // A stroke made with its link has the badge from the start.
+        MvItemModel *linked = makeModel(MvModuleItem::TypePolyline, {{"linkUrl", QUrl("https://example.org/l")}});
+        std::unique_ptr<QQuickItem> linkedView(makeView(MvModuleItem::TypePolyline, linked));
+        QVERIFY(linkedView);
+        int shown = 0;
+        for (QQuickItem *holder : m_root.childItems()) {
+            QQuickItem *found = holder != linkedView.get() ? childOfType(holder, "MVLLinkUrl") : nullptr;
+            shown += found && found->isVisible() ? 1 : 0;
+        }
+        QCOMPARE(shown, 1);
+        model->unbindView(view.get());
+        linked->unbindView(linkedView.get());
+    }
+
     // ---- texts ----
 
     void richTextFetchesNothing_data()
@@ -915,8 +965,8 @@ private Q_SLOTS:
             if (!badge && holder != view.get())
                 badge = childOfType(holder, "MVLLinkUrl");
         }
-        QVERIFY(badge);
-        QCOMPARE(badge->isVisible(), !link.isEmpty());
+        // A plain stroke has no badge to show; a linked one shows its link badge.
+        QCOMPARE(badge && badge->isVisible(), !link.isEmpty());
         const QPointF target = onBadge ? badge->mapToScene(QPointF(badge->width() / 2, badge->height() / 2))
                                        : view->mapToScene(QPointF(40, view->height() / 2));
         QVERIFY(view->contains(view->mapFromScene(target)) || onBadge);
