@@ -59,6 +59,10 @@ constexpr int MaxPoolBatch = 1024;
 constexpr int FirstPoolBatch = 32;
 constexpr int PoolBatchGrowth = 4;
 constexpr qint64 HandOffMs = 8;
+// Until the first page is shown the screen holds only the busy view, whose animation draws 30
+// frames a second: a hand-off may then take twice as long and still fall between two of its
+// frames, and the first page waits for half as many turns of the main thread.
+constexpr qint64 OpeningHandOffMs = 16;
 // Strokes whose points are read on worker threads at once, at most.
 constexpr qsizetype PointsBatchSize = 512;
 
@@ -590,6 +594,7 @@ MvItemModel *MvIwbReader::takeItem(MvModuleItem::Type type)
         const QPointer<MvModule> maker = module();
         QThread *readerThread = QThread::currentThread();
         QList<MvItemModel *> made;
+        const qint64 budget = handOffMs();
         runOnMainQueue([&] {
             QElapsedTimer clock;
             clock.start();
@@ -602,7 +607,7 @@ MvItemModel *MvIwbReader::takeItem(MvModuleItem::Type type)
                     break;
                 item->moveToThread(readerThread);
                 made.append(item);
-                if (clock.elapsed() >= HandOffMs)
+                if (clock.elapsed() >= budget)
                     break;
             }
         });
@@ -613,6 +618,11 @@ MvItemModel *MvIwbReader::takeItem(MvModuleItem::Type type)
             return nullptr;
     }
     return pool.takeFirst();
+}
+
+qint64 MvIwbReader::handOffMs() const
+{
+    return isSceneOpened() ? HandOffMs : OpeningHandOffMs;
 }
 
 void MvIwbReader::dropItemPool()
@@ -676,6 +686,7 @@ void MvIwbReader::joinPendingItems()
         pending.item->moveToThread(mainThread);
     }
     qsizetype next = 0;
+    const qint64 budget = handOffMs();
     while (next < m_pendingItems.size()) {
         const bool ran = runOnMainQueue([&] {
             QElapsedTimer clock;
@@ -685,7 +696,7 @@ void MvIwbReader::joinPendingItems()
                 pending.item->setParent(pending.page);
                 pending.item->setZ(pending.page->items()->nextZOrder());
                 pending.page->items()->append(pending.item);
-            } while (next < m_pendingItems.size() && clock.elapsed() < HandOffMs);
+            } while (next < m_pendingItems.size() && clock.elapsed() < budget);
         });
         if (!ran)
             break;
@@ -1734,6 +1745,7 @@ void MvIwbReader::renumberItems(const QList<MvPageModel *> &pages)
     // part of a large one.
     qsizetype pageIndex = 0;
     int itemIndex = -1; // -1: the page's bounding rectangle is still to be reset
+    const qint64 budget = handOffMs();
     while (true) {
         bool done = false;
         const bool ran = runOnMainQueue([&] {
@@ -1748,14 +1760,14 @@ void MvIwbReader::renumberItems(const QList<MvPageModel *> &pages)
                 MvItemModelList *items = page->items();
                 for (; itemIndex < items->count(); ++itemIndex) {
                     items->at(itemIndex)->setZ(itemIndex);
-                    if ((itemIndex & 63) == 63 && clock.elapsed() >= HandOffMs) {
+                    if ((itemIndex & 63) == 63 && clock.elapsed() >= budget) {
                         ++itemIndex;
                         return;
                     }
                 }
                 ++pageIndex;
                 itemIndex = -1;
-                if (clock.elapsed() >= HandOffMs)
+                if (clock.elapsed() >= budget)
                     return;
             }
             done = true;

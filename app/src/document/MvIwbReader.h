@@ -286,6 +286,9 @@ private:
     void waitForDeferredPoints();
     void finishDeferredPoints();
     void dropItemPool();
+    // The longest one hand-off to the main thread may take: longer while the first page is
+    // still being read.
+    qint64 handOffMs() const;
     void joinPendingItems();
     void createPendingGroups();
 
