@@ -7,6 +7,7 @@
 #include "CanvasFixture.h"
 #include "MvCanvasView.h"
 #include "KelboContext.h"
+#include "KelboPolygon.h"
 #include "MvContext.h"
 #include "MvItemModel.h"
 #include "MvModule.h"
@@ -613,6 +614,66 @@ private Q_SLOTS:
         QCOMPARE(shown, 1);
         model->unbindView(view.get());
         linked->unbindView(linkedView.get());
+    }
+
+    // A stroke's tips sit on its end points, whether the stroke had them when its view was made
+    // or gained them later, follow the points as they change and go with the tips.
+    void strokeTipsFollowTheirEnds_data()
+    {
+        QTest::addColumn<bool>("tipsFirst");
+        QTest::newRow("tips when the view is made") << true;
+        QTest::newRow("tips set later") << false;
+    }
+    void strokeTipsFollowTheirEnds()
+    {
+        QFETCH(bool, tipsFirst);
+        const QVariantMap tips{{"startTip", 1}, {"endTip", 2}};
+        auto *model = qobject_cast<MvPolylineModel *>(
+            makeModel(MvModuleItem::TypePolyline, tipsFirst ? tips : QVariantMap{{"lineWidth", 4.0}}));
+        QVERIFY(model);
+        model->fitToPoints(QPolygonF{QPointF(0, 0), QPointF(100, 50), QPointF(200, 0)}, QPointF(10, 10));
+        std::unique_ptr<QQuickItem> view(makeView(MvModuleItem::TypePolyline, model));
+        QVERIFY(view);
+        if (!tipsFirst) {
+            model->setProperty("startTip", 1);
+            model->setProperty("endTip", 2);
+        }
+        // The centres of the tips shown, in the view's coordinates, and the view's end points.
+        const auto tipCentres = [&view] {
+            QList<QPointF> centres;
+            QList<QQuickItem *> pending{view.get()};
+            while (!pending.isEmpty()) {
+                QQuickItem *item = pending.takeFirst();
+                pending << item->childItems();
+                if (QByteArray(item->metaObject()->className()).startsWith("MVLLineTip")
+                    && item->property("tipStyle").toInt() != 0)
+                    centres << item->mapToItem(view.get(), QPointF(item->width() / 2, item->height() / 2));
+            }
+            return centres;
+        };
+        const auto ends = [&view] {
+            const QPolygonF points = view->property("points").value<KelboPolygon *>()->polygon();
+            return QList<QPointF>{points.first(), points.last()};
+        };
+        const auto near = [](const QList<QPointF> &a, const QList<QPointF> &b) {
+            if (a.size() != b.size())
+                return false;
+            for (qsizetype i = 0; i < a.size(); ++i) {
+                if (QLineF(a.at(i), b.at(i)).length() > 0.01)
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY2(near(tipCentres(), ends()), "tips on the end points");
+
+        model->fitToPoints(QPolygonF{QPointF(0, 80), QPointF(60, 0), QPointF(120, 90), QPointF(30, 40)},
+                           QPointF(10, 10));
+        QVERIFY2(near(tipCentres(), ends()), "tips on the new end points");
+
+        model->setProperty("startTip", 0);
+        model->setProperty("endTip", 0);
+        QVERIFY(tipCentres().isEmpty());
+        model->unbindView(view.get());
     }
 
     // ---- texts ----
