@@ -16,6 +16,13 @@ class MvContentLayer : public QQuickItem
 public:
     explicit MvContentLayer(QQuickItem *parent = nullptr);
 
+    // The given children of this layer (others, nulls and repeats are skipped) in stacking
+    // order, moved in one pass to the bottom of the stack; the other children keep their order.
+    // Only for children that leave right after, bottom first: Qt finds a leaving child by scanning the children from the
+    // bottom, so thousands leaving from the top of a large layer would each cost a scan of
+    // those below them, while from the bottom each costs a step.
+    QList<QQuickItem *> gatherAtBottom(const QList<QQuickItem *> &leaving);
+
 Q_SIGNALS:
     void childAdded(QQuickItem *child);
     void childRemoved(QQuickItem *child);

@@ -21,7 +21,7 @@
 #include <QScopedValueRollback>
 #include <QSGNode>
 
-#include <algorithm>  // for min, sort
+#include <algorithm>  // for min
 #include <cmath>      // for ceil, fabs, fmod, isfinite, sqrt
 
 namespace {
@@ -506,19 +506,11 @@ void MvPageView::dropView(QQuickItem *view)
 
 void MvPageView::dropViews(QList<QQuickItem *> views)
 {
-    // The layer finds a leaving child by scanning its children from the first: views that go
-    // in the layer's order leave from the front, so clearing a page costs a step per view, not
-    // a scan of the rest.
-    if (views.size() > 16) {
-        QHash<const QQuickItem *, qsizetype> at;
-        const QList<QQuickItem *> children = m_contentLayer->childItems();
-        at.reserve(children.size());
-        for (qsizetype i = 0; i < children.size(); ++i)
-            at.insert(children.at(i), i);
-        std::sort(views.begin(), views.end(), [&at](const QQuickItem *a, const QQuickItem *b) {
-            return at.value(a) < at.value(b);
-        });
-    }
+    // The layer finds a leaving child by scanning its children from the bottom: many views
+    // first gather there, in their order, so that each leaves in a step, not a scan of the
+    // views below it (the copies a duplication stacked on top of a full page).
+    if (views.size() > 16)
+        views = m_contentLayer->gatherAtBottom(views);
     for (qsizetype i = 0; i < views.size(); ++i) {
         // A view of an item that left the page may also have been a changed child.
         if (views.at(i)->parentItem() == m_contentLayer)

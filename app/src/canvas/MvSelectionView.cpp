@@ -113,7 +113,7 @@ MvSelectionView::MvSelectionView(QQuickItem *parent)
           [this](MvItemModel *model, MvItemModelWatcher::Change change) {
               if (change == MvItemModelWatcher::Destroyed)
                   onObjectDestroyed(model);
-              else
+              else if (change == MvItemModelWatcher::LockFlags)
                   syncStates();
           }))
 {

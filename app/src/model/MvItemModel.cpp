@@ -50,7 +50,7 @@ MvItemModel::MvItemModel(QObject *parent) : XQmlDataModel(parent), XTransactionS
 MvItemModel::~MvItemModel()
 {
     // A watcher lets the item go as it hears of it, so the list is copied first.
-    const QVarLengthArray<MvItemModelWatcher *, 1> watchers = std::exchange(m_watchers, {});
+    const QVarLengthArray<MvItemModelWatcher *, 2> watchers = std::exchange(m_watchers, {});
     for (MvItemModelWatcher *watcher : watchers)
         watcher->notify(this, MvItemModelWatcher::Destroyed);
     // Views outliving their item fall back to their "model" property, which QML clears.
@@ -282,7 +282,19 @@ void MvItemModel::applyViewValue(double MvItemModel::*member, double value,
     for (qsizetype i = 0; i < m_boundViews.size(); ++i)
         (m_boundViews.at(i).view->*viewSetter)(value);
     Q_EMIT(this->*signal)(value);
+    // The item's list keeps its z order through a watcher: told where a connection of its own
+    // would have run, before the revision moves.
+    if (member == &MvItemModel::m_z)
+        notifyWatchers(MvItemModelWatcher::ZValue);
     bumpRevision();
+}
+
+void MvItemModel::notifyWatchers(MvItemModelWatcher::Change change)
+{
+    // A watcher may stop watching as it hears.
+    const QVarLengthArray<MvItemModelWatcher *, 2> watchers = m_watchers;
+    for (MvItemModelWatcher *watcher : watchers)
+        watcher->notify(this, change);
 }
 
 void MvItemModel::setLinkUrl(const QUrl &url)
@@ -313,10 +325,7 @@ void MvItemModel::applyLockFlag(bool MvItemModel::*member, bool value,
     this->*member = value;
     Q_EMIT(this->*signal)();
     bumpRevision();
-    // A watcher may stop watching as it hears.
-    const QVarLengthArray<MvItemModelWatcher *, 1> watchers = m_watchers;
-    for (MvItemModelWatcher *watcher : watchers)
-        watcher->notify(this, MvItemModelWatcher::LockFlags);
+    notifyWatchers(MvItemModelWatcher::LockFlags);
 }
 
 void MvItemModel::addWatcher(MvItemModelWatcher *watcher)

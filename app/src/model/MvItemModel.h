@@ -12,13 +12,13 @@
 #include <QVarLengthArray>
 #include <QtQml/qqmlregistration.h>
 
+#include "MvItemModelWatcher.h"
 #include "MvModule.h"
 #include "MvModuleItem.h"
 #include "XQmlDataModel.h"
 #include "XTransactionStub.h"
 
 class KelboPolygon;
-class MvItemModelWatcher;
 class MvPageModel;
 class MvSceneModel;
 class QQuickItem;
@@ -294,6 +294,7 @@ private:
     // Applies one of the lock flags: the member, the signal, the revision and the watchers.
     void applyLockFlag(bool MvItemModel::*member, bool value, void (MvItemModel::*signal)());
     void addWatcher(MvItemModelWatcher *watcher);
+    void notifyWatchers(MvItemModelWatcher::Change change);
     void removeWatcher(MvItemModelWatcher *watcher);
     // Index of `view` among the bound views; -1 when it is not bound.
     qsizetype boundViewIndex(const QObject *view) const;
@@ -317,7 +318,7 @@ private:
     QVarLengthArray<BoundView, 1> m_boundViews;
     // Who hears of lock flag changes and the destruction without a connection; rarely more
     // than the one selection.
-    QVarLengthArray<MvItemModelWatcher *, 1> m_watchers;
+    QVarLengthArray<MvItemModelWatcher *, 2> m_watchers;
     QSizeF m_size{-1, -1};
     double m_z = 0;
     double m_rotation = 0;

@@ -4,7 +4,14 @@
 #include <cmath>     // for floor
 #include <utility>   // for exchange
 
-MvItemModelList::MvItemModelList(QObject *parent) : Base(parent) {}
+MvItemModelList::MvItemModelList(QObject *parent)
+    : Base(parent),
+      m_zWatcher([this](MvItemModel *item, MvItemModelWatcher::Change change) {
+          if (change == MvItemModelWatcher::ZValue)
+              onItemZChanged(item, item->z());
+      })
+{
+}
 
 void MvItemModelList::onModelDataChanged()
 {
@@ -26,7 +33,7 @@ void MvItemModelList::onItemAdded(MvItemModel *item)
     Base::onItemAdded(item);
     dropZOrder();
     m_itemsChanged = true;
-    connect(item, &MvItemModel::zChanged, this, [this, item](double z) { onItemZChanged(item, z); });
+    m_zWatcher.watch(item);
     Q_EMIT itemInserted(item);
 }
 
@@ -35,7 +42,7 @@ void MvItemModelList::onItemRemoved(MvItemModel *item)
     Base::onItemRemoved(item);
     dropZOrder();
     m_itemsChanged = true;
-    disconnect(item, &MvItemModel::zChanged, this, nullptr);
+    m_zWatcher.unwatch(item);
     Q_EMIT itemRemoved(item);
 }
 

@@ -106,4 +106,7 @@ private:
     mutable bool m_zNearLevel = false;
     // An item was added or removed since the last list-change notice.
     bool m_itemsChanged = false;
+    // Tells of the items' z changes: a connection per item would cost an allocation as each is
+    // added and a search of its connections as each leaves.
+    MvItemModelWatcher m_zWatcher;
 };

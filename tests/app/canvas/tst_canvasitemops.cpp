@@ -92,6 +92,8 @@ private Q_SLOTS:
     void operationsAreCallableFromScript();
     void viewsFollowEditsAsAFullRefreshWould_data();
     void viewsFollowEditsAsAFullRefreshWould();
+    void manyLeavingViewsKeepTheOthersInOrder_data();
+    void manyLeavingViewsKeepTheOthersInOrder();
 
 private:
     QTemporaryDir m_home;
@@ -927,6 +929,77 @@ void TestCanvasItemOps::viewsFollowEditsAsAFullRefreshWould()
     QCOMPARE(f.canvas->pageView(), pageView);
     QCOMPARE(differenceFromFullRefresh(pageView), QString());
     QCOMPARE(stackedItemViews(pageView).size(), f.items().size());
+}
+
+// Many views leaving at once (more than the page view drops one by one) from among views that
+// stay: those that stay keep their very views, in z order, as a full reconcile would have them.
+// The page holds 40 items (z 0 to 39); "odd" names the 20 items of odd z, "all" every item.
+void TestCanvasItemOps::manyLeavingViewsKeepTheOthersInOrder_data()
+{
+    QTest::addColumn<QString>("script");
+
+    QTest::newRow("delete of every other item") << "delete odd";
+    QTest::newRow("delete of every other item, undone") << "delete odd; undo";
+    QTest::newRow("duplicate of every other item, undone") << "select odd; duplicate; undo";
+    QTest::newRow("paste of the page, undone and redone and undone")
+        << "select all; copy; paste; undo; redo; undo";
+}
+
+void TestCanvasItemOps::manyLeavingViewsKeepTheOthersInOrder()
+{
+    QFETCH(QString, script);
+
+    OpsFixture f;
+    QList<MvItemModel *> all;
+    QList<MvItemModel *> odd;
+    for (int i = 0; i < 40; ++i) {
+        MvItemModel *item = f.rect({(i % 10) * 20.0, (i / 10) * 20.0, 10, 10});
+        item->setObjectName(QStringLiteral("i%1").arg(i));
+        all << item;
+        if (i % 2 == 1)
+            odd << item;
+    }
+    f.canvas->refresh();
+    MvPageView *pageView = f.canvas->pageView();
+    QVERIFY(pageView);
+    QCOMPARE(differenceFromFullRefresh(pageView), QString());
+    QHash<MvItemModel *, QPointer<QQuickItem>> viewOf;
+    for (QQuickItem *view : stackedItemViews(pageView))
+        viewOf.insert(MvItemModel::modelOfView(view), view);
+
+    const QStringList steps = script.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &step : steps) {
+        const QStringList words = step.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QList<MvItemModel *> &items = words.value(1) == "odd" ? odd : all;
+        bool done = true;
+        if (words.first() == "delete")
+            done = f.canvas->deleteItems(items);
+        else if (words.first() == "select")
+            f.selection.selectModels(items, false);
+        else if (words.first() == "copy")
+            done = f.canvas->copySelectedItemsToClipboard();
+        else if (words.first() == "paste")
+            done = f.canvas->pasteItemsFromClipboard();
+        else if (words.first() == "duplicate")
+            done = f.canvas->duplicateSelectedItems();
+        else if (words.first() == "undo")
+            f.stack.undo();
+        else if (words.first() == "redo")
+            f.stack.redo();
+        else
+            QFAIL(qPrintable("unknown step " + step));
+        QVERIFY2(done, qPrintable(step));
+    }
+    QCOMPARE(differenceFromFullRefresh(pageView), QString());
+    QCOMPARE(stackedItemViews(pageView).size(), f.items().size());
+    // The views of items that never left are the ones they had.
+    const bool deleted = script.startsWith(QLatin1String("delete"));
+    for (MvItemModel *item : std::as_const(all)) {
+        if (deleted && odd.contains(item))
+            continue;
+        QVERIFY2(viewOf.value(item), qPrintable(item->objectName()));
+        QCOMPARE(pageView->findItemView(item), viewOf.value(item).data());
+    }
 }
 
 #include "MvTestFamily.h"

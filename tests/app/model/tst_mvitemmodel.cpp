@@ -11,8 +11,10 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility> // for exchange
 
 #include "KelboPolygon.h"
+#include "MvItemModelList.h"
 #include "ModelFixture.h"
 #include "MvUndoable.h"
 
@@ -70,6 +72,8 @@ private Q_SLOTS:
     void normalizeZOrderUndoneInOneStep();
     void cachedZOrderMatchesFreshSort_data();
     void cachedZOrderMatchesFreshSort();
+    void zChangesReachOnlyTheCurrentList_data();
+    void zChangesReachOnlyTheCurrentList();
 
     void bindViewFollowsItem();
     void boundViewFollowsUndoUntilDestroyed();
@@ -737,6 +741,72 @@ void TestMvItemModel::cachedZOrderMatchesFreshSort()
         if (step % readEvery == 0)
             QCOMPARE(list->toZOrderList(), ::sortByZOrder(list->model(), false));
     }
+}
+
+// An item tells the list it is in of its z changes directly: after it left that list, or the
+// list is gone, a z change reaches only the list it is in now (and under the sanitizer, no dead
+// list). Items a, b and c (z 0, 1, 2) start in list `first`, owned by the test.
+void TestMvItemModel::zChangesReachOnlyTheCurrentList_data()
+{
+    QTest::addColumn<QString>("move");  // what happens to item a before its z becomes 5
+    QTest::addColumn<QString>("first"); // then the z order of `first` ("-" when it is gone)
+    QTest::addColumn<QString>("second"); // and of `second`
+
+    QTest::newRow("stays") << "none" << "b c a" << "";
+    QTest::newRow("taken out") << "take" << "b c" << "";
+    QTest::newRow("moved to another list") << "move" << "b c" << "a";
+    QTest::newRow("its first list destroyed") << "destroy" << "-" << "";
+}
+
+void TestMvItemModel::zChangesReachOnlyTheCurrentList()
+{
+    QFETCH(QString, move);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+
+    QObject owner;
+    auto *one = new MvItemModelList;
+    MvItemModelList two;
+    QList<MvItemModel *> items;
+    for (const char *name : {"a", "b", "c"}) {
+        auto *item = new MvItemModel;
+        item->setObjectName(QString::fromLatin1(name));
+        item->setZ(items.size());
+        one->append(item);
+        item->setParent(&owner);
+        items << item;
+    }
+    const auto names = [](const MvItemModelList *list) {
+        QStringList order;
+        for (MvItemModel *item : list->zOrder())
+            order << item->objectName();
+        return order.join(QLatin1Char(' '));
+    };
+    QCOMPARE(names(one), QStringLiteral("a b c"));
+    MvItemModel *a = items.first();
+    if (move == "take" || move == "move") {
+        QCOMPARE(one->takeOne(a, &owner), a);
+        if (move == "move")
+            two.append(a);
+    } else if (move == "destroy") {
+        delete std::exchange(one, nullptr);
+    }
+    QCOMPARE(names(&two), move == "move" ? QStringLiteral("a") : QString());
+    a->setZ(5);
+    QCOMPARE(one ? names(one) : QStringLiteral("-"), first);
+    QCOMPARE(names(&two), second);
+    if (move == "move") {
+        // And the list it joined follows its later moves among others.
+        auto *d = new MvItemModel(&owner);
+        d->setObjectName(QStringLiteral("d"));
+        d->setZ(4);
+        two.append(d);
+        d->setParent(&owner);
+        QCOMPARE(names(&two), QStringLiteral("d a"));
+        a->setZ(3);
+        QCOMPARE(names(&two), QStringLiteral("a d"));
+    }
+    delete one;
 }
 
 // ---- views ------------------------------------------------------------------------------------
