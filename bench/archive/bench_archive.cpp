@@ -5,6 +5,8 @@
 // same work, and the ratios printed after the runs say which with which:
 //  - "pack (durable) vs cp -r + sync": the real pack, syncs and all, against a copy followed by
 //    a sync of each copied file; goal at most 1.5x.
+//  - "first pack (durable) vs cp -r + sync": the same for a first save, when no sum of the
+//    media is known from an earlier one; goal at most 1.5x.
 //  - "pack without syncs vs cp -r": the same pack with every sync skipped (the save's final one
 //    and the writeback the archive starts per written range, by this program's own stand-ins
 //    for the C library's sync calls) against the plain copy; goal at most 1.5x.
@@ -28,6 +30,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "MvArchive.h"
@@ -185,6 +188,26 @@ void BM_Pack(benchmark::State &state)
     }
 }
 
+// A first save of the media: no sum from an earlier save holds for them, since their times are
+// made new before each pack (outside the timing), as a save's media are in a new session.
+void BM_PackFirst(benchmark::State &state)
+{
+    const QString target = document().root.filePath(QStringLiteral("first.mirvale"));
+    const struct timespec touch[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString &name : document().files) {
+            const QByteArray path = QFile::encodeName(document().source + QLatin1Char('/') + name);
+            if (::utimensat(AT_FDCWD, path.constData(), touch, 0) != 0)
+                state.SkipWithError("can not touch the media");
+        }
+        state.ResumeTiming();
+        const QString error = document().pack(target);
+        if (!error.isEmpty())
+            state.SkipWithError(error.toStdString().c_str());
+    }
+}
+
 // The pack with the given syncs skipped (see the stand-ins above).
 void packSkipping(benchmark::State &state, Skip skip)
 {
@@ -245,6 +268,8 @@ BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_PackWithoutFinalSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_PackWithoutSyncs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+// Last: the media it touches are not settled for the others' remembered sums for a while.
+BENCHMARK(BM_PackFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Keeps the wall-clock time per iteration of each benchmark (the median when repeated).
 class RealTimeReporter : public benchmark::ConsoleReporter
@@ -285,6 +310,7 @@ int main(int argc, char **argv)
 
     const double cp = reporter.msPerIteration["BM_CopyWithCp"];
     const double pack = reporter.msPerIteration["BM_Pack"];
+    const double first = reporter.msPerIteration["BM_PackFirst"];
     const double unpack = reporter.msPerIteration["BM_Unpack"];
     const double durable = reporter.msPerIteration["BM_CopyWithCpAndSync"];
     if (cp <= 0 || pack <= 0)
@@ -298,6 +324,11 @@ int main(int argc, char **argv)
         std::printf("  pack (durable) vs cp -r + sync: pack %.0f ms vs cp -r with each file synced %.0f ms: %.2fx (goal <= %.1fx)\n",
                     pack, durable, pack / durable, Goal);
         met = met && pack / durable <= Goal;
+    }
+    if (durable > 0 && first > 0) {
+        std::printf("  first pack (durable) vs cp -r + sync: %.0f ms vs %.0f ms: %.2fx (goal <= %.1fx)\n",
+                    first, durable, first / durable, Goal);
+        met = met && first / durable <= Goal;
     }
     if (noSyncs > 0) {
         std::printf("  pack without syncs vs cp -r: pack with every sync skipped %.0f ms vs cp -r %.0f ms: %.2fx (goal <= %.1fx)\n",

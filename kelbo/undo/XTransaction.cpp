@@ -181,7 +181,7 @@ void XTransaction::refreshUndo(QObject *context, const QJSValue &callback)
     refreshRedoUndo(context, callback);
 }
 
-void XTransaction::recordUndo(QObject *owner, XTransactionStep::Action step)
+void XTransaction::recordUndo(QObject *owner, XTransactionStep::Action &&step)
 {
     if (!checkOpen("undo step"))
         return;
@@ -191,7 +191,7 @@ void XTransaction::recordUndo(QObject *owner, XTransactionStep::Action step)
     add(std::move(added));
 }
 
-void XTransaction::recordRedo(QObject *owner, XTransactionStep::Action step)
+void XTransaction::recordRedo(QObject *owner, XTransactionStep::Action &&step)
 {
     if (!checkOpen("redo step"))
         return;
@@ -201,8 +201,8 @@ void XTransaction::recordRedo(QObject *owner, XTransactionStep::Action step)
     runAtOnce(add(std::move(added)));
 }
 
-void XTransaction::recordUndoRedo(QObject *owner, XTransactionStep::Action undo,
-                                  XTransactionStep::Action redo)
+void XTransaction::recordUndoRedo(QObject *owner, XTransactionStep::Action &&undo,
+                                  XTransactionStep::Action &&redo)
 {
     if (!checkOpen("undo and redo step"))
         return;
@@ -256,9 +256,8 @@ void XTransaction::recordChange(QObject *owner, XOwnerLife *life, const QString 
     XTransactionStep *target = keyed(owner, key, life);
     // The functions are moved into their places once: a batch records one step per item.
     if (!target->undo.isSet())
-        target->undo.plain = std::move(undo);
-    target->forward.plain = std::move(redo);
-    target->forward.contextual = nullptr;
+        target->undo = std::move(undo);
+    target->forward = std::move(redo);
     target->forwardKind = XTransactionStep::Forward::Redo;
     runAtOnce(target);
 }

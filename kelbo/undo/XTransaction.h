@@ -88,10 +88,12 @@ public:
     Q_INVOKABLE void abandon();
 
     // Recording for XTransactionStub: steps owned by a model, reverted on abandon.
-    void recordUndo(QObject *owner, XTransactionStep::Action step);
-    void recordRedo(QObject *owner, XTransactionStep::Action step);
+    // The functions are taken by reference and moved into their step once: one held in place is
+    // moved capture by capture.
+    void recordUndo(QObject *owner, XTransactionStep::Action &&step);
+    void recordRedo(QObject *owner, XTransactionStep::Action &&step);
     // recordUndo then recordRedo in one step (the redo runs at once), undone as that pair.
-    void recordUndoRedo(QObject *owner, XTransactionStep::Action undo, XTransactionStep::Action redo);
+    void recordUndoRedo(QObject *owner, XTransactionStep::Action &&undo, XTransactionStep::Action &&redo);
     void recordDone(QObject *owner, Plain step);
     void recordKeyedUndo(QObject *owner, const QString &key, Plain step);
     void recordKeyedDone(QObject *owner, const QString &key, Plain step);

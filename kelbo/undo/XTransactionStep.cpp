@@ -126,14 +126,6 @@ XTransactionStep::~XTransactionStep()
         m_life->deref();
 }
 
-void XTransactionStep::Action::run(XTransactionContext *context) const
-{
-    if (plain)
-        plain();
-    else if (contextual)
-        contextual(context);
-}
-
 XTransactionStep::XTransactionStep(QObject *guard, const QString &key)
     : m_guard(guard), m_key(key), m_guarded(guard != nullptr), m_keyed(guard && !key.isEmpty())
 {

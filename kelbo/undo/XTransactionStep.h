@@ -3,10 +3,12 @@
 #include <QPointer>
 #include <QString>
 
-#include <cstddef>    // for size_t
-#include <functional> // for function
-#include <memory>     // for unique_ptr
-#include <vector>     // for vector
+#include <cstddef> // for size_t
+#include <memory>  // for unique_ptr
+#include <vector>  // for vector
+
+#include "XStepCallable.h"
+#include "XStepFunction.h"
 
 class XOwnerLife;
 class XTransactionContext;
@@ -29,24 +31,14 @@ class XTransactionContext;
 class XTransactionStep
 {
 public:
-    using Plain = std::function<void()>;
-    using Contextual = std::function<void(XTransactionContext *)>;
+    using Plain = XStepFunction<void()>;
+    using Contextual = XStepFunction<void(XTransactionContext *)>;
 
     enum class Forward : quint8 { None, Redo, Done };
 
-    // One side of a step: a plain function or a function of the transaction's context.
-    struct Action
-    {
-        Plain plain;
-        Contextual contextual;
-
-        Action() = default;
-        Action(Plain p) : plain(std::move(p)) {}
-        Action(Contextual c) : contextual(std::move(c)) {}
-
-        bool isSet() const { return plain || contextual; }
-        void run(XTransactionContext *context) const;
-    };
+    // One side of a step: a plain function or a function of the transaction's context, held in
+    // place when small (a step is recorded per item of a batch edit).
+    using Action = XStepCallable;
 
     XTransactionStep();
     XTransactionStep(QObject *guard, const QString &key = QString());

@@ -1,6 +1,8 @@
 #include <QtTest>
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <utility> // for exchange
 
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void keyedChangesMergeToFirstAndLastValue_data();
     void keyedChangesMergeToFirstAndLastValue();
     void derivedContentIsRestoredExactly();
+    void stepFunctionsKeepTheirCaptures_data();
+    void stepFunctionsKeepTheirCaptures();
     void nothingIsRecordedWhileReplaying();
     void contextKeepsElementsForTheCommand();
     void linkedTransactionJoinsTheLatestCommand();
@@ -245,6 +249,78 @@ void TestXTransaction::derivedContentIsRestoredExactly()
     QCOMPARE(item.points(), resized);
     stack.undo();
     QCOMPARE(item.points(), original);
+}
+
+namespace {
+
+// A keyed change of `*value` to `to` and a pair of logging steps, each function carrying
+// `Padding` more bytes of captures; the pair is handed over as copies.
+template <std::size_t Padding>
+void recordPaddedSteps(ToyItem &item, double *value, double to, const std::shared_ptr<int> &token,
+                       QStringList *log)
+{
+    std::array<char, Padding + 1> pad{};
+    pad[Padding] = char('0' + int(to));
+    const double from = *value;
+    item.trackChange(
+        QStringLiteral("value"),
+        [value, from, token, pad] {
+            static_cast<void>(pad);
+            *value = from;
+        },
+        [value, to, token, pad] {
+            static_cast<void>(pad);
+            *value = to;
+        });
+    const XTransactionStub::Contextual undo = [log, token, pad](XTransactionContext *) {
+        *log << QStringLiteral("undo ") + QLatin1Char(pad[Padding]);
+    };
+    const XTransactionStub::Contextual redo = [log, token, pad](XTransactionContext *) {
+        *log << QStringLiteral("redo ") + QLatin1Char(pad[Padding]);
+    };
+    item.trackUndoRedo(undo, redo);
+}
+
+} // namespace
+
+void TestXTransaction::stepFunctionsKeepTheirCaptures_data()
+{
+    QTest::addColumn<bool>("large");
+    QTest::newRow("captures held in the step") << false;
+    QTest::newRow("captures past the step's own room") << true;
+}
+
+// Whether a step's function holds its captures in place or on the heap, undo and redo apply the
+// captured values, keyed steps merge, and each capture is released once the command goes.
+void TestXTransaction::stepFunctionsKeepTheirCaptures()
+{
+    QFETCH(bool, large);
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem item;
+    item.setTransactionSource(&doc);
+    const auto record = large ? &recordPaddedSteps<256> : &recordPaddedSteps<0>;
+    auto token = std::make_shared<int>(0);
+    double value = 1;
+    QStringList log;
+
+    XTransaction *t = doc.createTransaction("Edit");
+    record(item, &value, 2, token, &log);
+    record(item, &value, 3, token, &log);
+    QCOMPARE(value, 3.0);
+    t->commit();
+    QVERIFY(token.use_count() > 1);
+
+    stack.undo();
+    QCOMPARE(value, 1.0);
+    stack.redo();
+    QCOMPARE(value, 3.0);
+    QCOMPARE(log, QStringList({"redo 2", "redo 3", "undo 3", "undo 2", "redo 2", "redo 3"}));
+
+    stack.clear();
+    flushDeletes();
+    QCOMPARE(token.use_count(), 1);
 }
 
 void TestXTransaction::nothingIsRecordedWhileReplaying()

@@ -92,7 +92,7 @@ QList<MvCanvasAlignment::Unit> MvCanvasAlignment::unitsOf(const QList<MvItemMode
             const auto found = groups.constFind(group);
             if (found != groups.constEnd()) {
                 Unit &unit = units[*found];
-                unit.models << model;
+                unit.models.append(model);
                 unit.frame = unit.frame.united(frame);
                 unit.z = std::min(unit.z, z);
                 continue;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRectF>
+#include <QVarLengthArray>
 
 #include "MvFrameMargins.h"
 
@@ -35,7 +36,8 @@ public:
 private:
     struct Unit
     {
-        QList<MvItemModel *> models;
+        // Most units are one item: held in place, with no allocation per item.
+        QVarLengthArray<MvItemModel *, 1> models;
         QRectF frame;
         int z = 0;
         // Where the unit stood before any sort: the order of the selection's models.
