@@ -239,11 +239,6 @@ void XTransaction::recordKeyedDone(QObject *owner, const QString &key, Plain ste
     target->forwardKind = XTransactionStep::Forward::Done;
 }
 
-void XTransaction::recordChange(QObject *owner, const QString &key, Plain undo, Plain redo)
-{
-    recordChange(owner, nullptr, key, std::move(undo), std::move(redo));
-}
-
 void XTransaction::recordChange(QObject *owner, XOwnerLife *life, const QString &key, Plain &&undo,
                                 Plain &&redo)
 {

@@ -97,9 +97,8 @@ public:
     void recordDone(QObject *owner, Plain step);
     void recordKeyedUndo(QObject *owner, const QString &key, Plain step);
     void recordKeyedDone(QObject *owner, const QString &key, Plain step);
-    // trackUndo and trackRedo of one keyed change in one go.
-    void recordChange(QObject *owner, const QString &key, Plain undo, Plain redo);
-    // The same for the owner of a stub, its steps guarded by the life the stub keeps.
+    // trackUndo and trackRedo of one keyed change of a stub's owner in one go, its steps guarded
+    // by the life the stub keeps.
     void recordChange(QObject *owner, XOwnerLife *life, const QString &key, Plain &&undo, Plain &&redo);
 
 Q_SIGNALS:
