@@ -4,9 +4,12 @@
 //   bench_nano [--benchmark_filter=...]          (build with -DMIRVALE_BUILD_BENCH=ON, Release)
 
 #include "NanoPainter.h"
+#include "NanoSoftwareNode.h"
 #include "NanoTessellator.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPen>
@@ -257,6 +260,89 @@ void BM_Frame_500Lines(benchmark::State &state)
     delete root;
 }
 
+// --- the software scene graph ----------------------------------------------------------------
+
+// Pen strokes as the canvas paints them (smoothed, round caps and joins), each under a root of its
+// own as every stroke item has, spread over a full-HD page: what the software scene graph paints
+// when a page of strokes is shown or grabbed.
+struct SoftwareStrokes
+{
+    static constexpr int kPoints = 200;
+    QQuickWindow window;
+    QQuickItem item{window.contentItem()};
+    std::vector<QSGNode *> roots;
+
+    explicit SoftwareStrokes(int count)
+    {
+        window.resize(200, 200);
+        item.setSize(QSizeF(1920, 1080));
+        item.setAntialiasing(true);  // as every stroke item is
+        window.show();
+        window.grabWindow();  // initialises the scene graph
+        for (int i = 0; i < count; ++i) {
+            NanoPainter painter(&item, nullptr, 1.0f);
+            painter.setCapStyle(Qt::RoundCap);
+            painter.setJoinStyle(Qt::RoundJoin);
+            painter.setStrokeWidth(i % 3 == 0 ? 2.0 : 4.0);
+            painter.setStrokeStyle(NanoBrush(i % 4 == 0 ? QColor(255, 255, 0, 128) : QColor(20, 40, 200)));
+            painter.beginPath(QStringLiteral("shape"));
+            addStroke(painter, i);
+            painter.stroke();
+            roots.push_back(painter.paintNode());
+        }
+    }
+    ~SoftwareStrokes()
+    {
+        for (QSGNode *root : roots)
+            delete root;
+    }
+
+    // Alternately a smooth wave and handwriting with sharp turns, smoothed through midpoints.
+    static void addStroke(NanoPainter &painter, int i)
+    {
+        const QPointF origin((i * 37) % 1500 + 10, (i * 53) % 950 + 60);
+        std::vector<QPointF> pts;
+        for (int p = 0; p < kPoints; ++p) {
+            pts.push_back(origin + (i % 2 == 0 ? QPointF(p * 1.5, 15 * std::sin((p + i) / 6.0))
+                                                : QPointF(p * 2.0, 30.0 * std::sin(p * 0.05)
+                                                                      + 5.0 * std::sin(p * 0.7))));
+        }
+        painter.moveTo(pts[0]);
+        for (size_t p = 1; p + 1 < pts.size(); ++p)
+            painter.quadTo(pts[p], (pts[p] + pts[p + 1]) / 2);
+        painter.lineTo(pts.back());
+    }
+};
+
+// Building each stroke's painted area again, as after its geometry changed.
+void BM_SoftwareStrokes_Rebuild(benchmark::State &state)
+{
+    SoftwareStrokes strokes(int(state.range(0)));
+    for (auto _ : state) {
+        for (QSGNode *root : strokes.roots)
+            NanoSoftwareNode::refresh(root);
+    }
+    state.counters["strokes_per_s"] = benchmark::Counter(double(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Painting every stroke into a full-HD picture, as one frame of the software scene graph does.
+void BM_SoftwareStrokes_Paint(benchmark::State &state)
+{
+    SoftwareStrokes strokes(int(state.range(0)));
+    QImage picture(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    for (auto _ : state) {
+        QPainter painter(&picture);
+        for (QSGNode *root : strokes.roots) {
+            if (const NanoSoftwareNode *node = NanoSoftwareNode::find(root))
+                node->paint(&painter, 1.0);
+        }
+    }
+    state.counters["strokes_per_s"] = benchmark::Counter(double(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // --- the run -------------------------------------------------------------------------------
 
 // Keeps every result so that the ratios can be printed after the table.
@@ -289,6 +375,13 @@ void printRatios(const std::map<std::string, double> &t)
                         t10k / t1k <= 12.0 ? " (goal <= 12x: met)" : " (goal <= 12x: MISSED)");
         }
     }
+    const double rebuild = get("SoftwareStrokes_Rebuild/100");
+    const double paint = get("SoftwareStrokes_Paint/100");
+    if (rebuild > 0 && paint > 0) {
+        std::printf("  software scene graph, 100 pen strokes of 200 points: area built %.0f strokes/s,"
+                    " painted %.0f strokes/s, both %.0f strokes/s\n",
+                    100 / (rebuild / 1e9), 100 / (paint / 1e9), 100 / ((rebuild + paint) / 1e9));
+    }
 }
 
 } // namespace
@@ -303,6 +396,8 @@ BENCHMARK_CAPTURE(BM_Fill_Nano, convex, false)->Name("Fill_Nano_convex")->Arg(10
 BENCHMARK_CAPTURE(BM_Fill_Nano, concave, true)->Name("Fill_Nano_concave")->Arg(1000);
 BENCHMARK_CAPTURE(BM_Fill_QtTriangulate, convex, false)->Name("Fill_QtTriangulate_convex")->Arg(1000);
 BENCHMARK_CAPTURE(BM_Fill_QtTriangulate, concave, true)->Name("Fill_QtTriangulate_concave")->Arg(1000);
+BENCHMARK(BM_SoftwareStrokes_Rebuild)->Name("SoftwareStrokes_Rebuild")->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftwareStrokes_Paint)->Name("SoftwareStrokes_Paint")->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame_500Lines)->Name("Frame_500Lines_direct")->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
