@@ -334,6 +334,7 @@ QList<Tile> cutIntoTiles(const Polygons &polygons)
         || qint64(columns) * rows > count) {
         Tile whole;
         whole.path.setFillRule(Qt::WindingFill);
+        whole.path.reserve(int(polygons.corners.size() + polygons.ends.size()));
         for (int i = 0; i < count; ++i)
             polygons.addTo(whole.path, i);
         whole.ownElements = whole.path.elementCount();
