@@ -60,10 +60,6 @@ public:
     // the model's points).
     Q_INVOKABLE void onApplyToModel(const QVariant &model);
 
-    // The extras made on need, for inspection: null while not needed.
-    QObject *tipsObject() const { return m_tips; }
-    QObject *badgesObject() const { return m_badges; }
-
 Q_SIGNALS:
     void modelChanged();
     void frameMinSizeChanged();
