@@ -27,34 +27,9 @@ MVLModule {
     MVLModuleItem {
         type: MVLModuleItem.TypePolyline
         model: Component { MVLPolylineModel {} }
-        view: Component {
-            MVLPolylineView {
-                id: _view
-                // The badges are made only for a stroke that has a link or is an infinite
-                // clone: a page shows hundreds of strokes, and their bindings would cost more
-                // than the strokes themselves.
-                Loader {
-                    active: !!_view.model && (String(_view.model.linkUrl) !== "" || _view.model.isInfiniteClone)
-                    // The badges stay out of the stroke's translucent layer: they lie just
-                    // above the view in its parent and turn with it.
-                    sourceComponent: Item {
-                        parent: _view.parent
-                        x: _view.x
-                        y: _view.y
-                        z: _view.z + 0.1
-                        width: _view.width
-                        height: _view.height
-                        rotation: _view.rotation
-                        visible: _view.visible
-                        // Only the link badge takes taps; without it the pointer's delivery
-                        // passes this item by, as it passes the stroke.
-                        enabled: _link.visible
-                        MVLLinkUrl { id: _link; modelView: _view }
-                        MVLInfiniteClone { modelView: _view }
-                    }
-                }
-            }
-        }
+        // The stroke makes its link and clone badges itself, only when its item has a link or
+        // is an infinite clone: a page shows thousands of strokes.
+        view: Component { MVLPolylineView {} }
     }
     MVLModuleItem {
         type: MVLModuleItem.TypePolygon

@@ -495,6 +495,75 @@ private Q_SLOTS:
         QCOMPARE(model->property("lineColor").value<QColor>(), colour);
     }
 
+    // A stroke is highlighted while it is "active" and the canvas's coordinator is not
+    // acquiring; a translucent one paints opaque into its layer unless a snapshot view is shown.
+    // Every condition is set after the view was made, and taken back again.
+    void strokeFollowsSelectionAndSnapshots_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("acquiring");
+        QTest::addColumn<bool>("snapshot");
+        QTest::addColumn<bool>("highlighted");
+        QTest::addColumn<bool>("layered");
+        const QColor opaque(0, 0, 255), translucent(0, 0, 255, 128);
+        QTest::newRow("opaque") << opaque << false << false << false << false << false;
+        QTest::newRow("opaque, selected") << opaque << true << false << false << true << false;
+        QTest::newRow("selected while acquiring") << opaque << true << true << false << false << false;
+        QTest::newRow("acquiring, not selected") << opaque << false << true << false << false << false;
+        QTest::newRow("translucent") << translucent << false << false << false << false << true;
+        QTest::newRow("translucent on a snapshot") << translucent << false << false << true << false << false;
+        QTest::newRow("translucent, selected, on a snapshot")
+            << translucent << true << false << true << true << false;
+    }
+    void strokeFollowsSelectionAndSnapshots()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(bool, active);
+        QFETCH(bool, acquiring);
+        QFETCH(bool, snapshot);
+        QFETCH(bool, highlighted);
+        QFETCH(bool, layered);
+        // A stand-in canvas with a coordinator, set on the program's singleton.
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport Mirvale\n"
+                          "Item { property bool acquiring: false; property bool snapshot: false\n"
+                          "  property QtObject coordinator: QtObject { property bool isAcquiring: acquiring }\n"
+                          "  property QtObject sceneModel: null; property QtObject pageModel: null\n"
+                          "  onSnapshotChanged: Mirvale.isOnSnapshotView = snapshot\n"
+                          "  Component.onCompleted: Mirvale.canvas = this }",
+                          QUrl());
+        std::unique_ptr<QObject> program(component.create());
+        QVERIFY2(program, qPrintable(component.errorString()));
+        MvItemModel *model = makeModel(MvModuleItem::TypePolyline);
+        std::unique_ptr<QQuickItem> view(makeView(MvModuleItem::TypePolyline, model));
+        QVERIFY(view);
+        const auto layerOn = [&view] {
+            return view->property("layer").value<QObject *>()->property("enabled").toBool();
+        };
+
+        model->setProperty("lineColor", colour);
+        if (active)
+            view->setState(QStringLiteral("active"));
+        program->setProperty("acquiring", acquiring);
+        program->setProperty("snapshot", snapshot);
+        QCOMPARE(view->property("highlighted").toBool(), highlighted);
+        QCOMPARE(layerOn(), layered);
+        QCOMPARE(view->property("opaqueStroke").toBool(), layered);
+
+        // Taken back: an opaque, unselected stroke on the page.
+        program->setProperty("snapshot", false);
+        program->setProperty("acquiring", false);
+        QCOMPARE(layerOn(), colour.alpha() < 255);
+        QCOMPARE(view->property("highlighted").toBool(), active);
+        view->setState(QString());
+        model->setProperty("lineColor", QColor(Qt::black));
+        QCOMPARE(view->property("highlighted").toBool(), false);
+        QCOMPARE(layerOn(), false);
+        QCOMPARE(view->property("opaqueStroke").toBool(), false);
+        model->unbindView(view.get());
+    }
+
     // ---- links ----
 
     void onlyWebLinksOpen_data()
