@@ -435,8 +435,11 @@ void MvPageView::touchItem(MvItemModel *item)
 {
     if (m_fullRefresh || m_refreshing || !item || m_changedSet.contains(item))
         return;
-    // A journal longer than the page itself costs more than a full refresh.
-    const qsizetype limit = std::max<qsizetype>(1024, 2 * (m_model ? m_model->items()->count() : 0));
+    // A journal longer than the page itself costs more than a full refresh, which visits every
+    // item and every view: while many items leave, the views still stand for them.
+    const qsizetype items = m_model ? m_model->items()->count() : 0;
+    const qsizetype views = m_contentLayer ? m_contentLayer->childItems().size() : 0;
+    const qsizetype limit = std::max<qsizetype>(1024, 2 * std::max(items, views));
     if (m_changedSet.size() + m_changedChildren.size() >= limit) {
         needFullRefresh();
         return;

@@ -86,6 +86,14 @@ QSet<MvItemModel *> symmetricDifference(const QSet<MvItemModel *> &a, const QSet
     return result;
 }
 
+// The selected views once each, in the order of `list` (the members' views, as the selection
+// lists them) when it holds each of `set` once; in the set's order when a view stands in the
+// list for several items.
+QList<QQuickItem *> membersInOrder(const QList<QQuickItem *> &list, const QSet<QQuickItem *> &set)
+{
+    return list.size() == set.size() ? list : set.values();
+}
+
 } // namespace
 
 MvSelectionView::MvSelectionView(QQuickItem *parent)
@@ -589,6 +597,7 @@ void MvSelectionView::commitSelection(const QList<Member> &members, const LockFl
         return;
     settleMove();
     const QSet<QQuickItem *> oldViews = m_selectedViews;
+    const QList<QQuickItem *> oldViewList = m_viewList;
     const int oldCount = count();
     m_frameCache.clear();
     m_modelMap.clear();
@@ -621,11 +630,14 @@ void MvSelectionView::commitSelection(const QList<Member> &members, const LockFl
     invalidateViewParents();
 
     watchMembers();
-    for (QQuickItem *view : oldViews) {
+    // The views hear in the members' order: it follows the page's stacking, close to the order
+    // in which the views were made and laid out in memory, where the sets' order jumps about
+    // the heap for every view of a large selection.
+    for (QQuickItem *view : membersInOrder(oldViewList, oldViews)) {
         if (!m_selectedViews.contains(view))
             emit viewDeselected(view);
     }
-    for (QQuickItem *view : std::as_const(m_selectedViews)) {
+    for (QQuickItem *view : membersInOrder(m_viewList, m_selectedViews)) {
         if (!oldViews.contains(view))
             emit viewSelected(view);
     }
@@ -669,7 +681,7 @@ void MvSelectionView::updateFrame()
     inParent.reserve(2 * m_selectedViews.size());
     bool mixed = false;
     MvFrameMargins margins;
-    for (QQuickItem *view : std::as_const(m_selectedViews)) {
+    for (QQuickItem *view : membersInOrder(m_viewList, m_selectedViews)) {
         const QRectF rect = margins.rectOf(view);
         if (!mixed && !fuzzyEqual(view->rotation(), referenceRotation))
             mixed = true;

@@ -933,26 +933,32 @@ void TestCanvasItemOps::viewsFollowEditsAsAFullRefreshWould()
 
 // Many views leaving at once (more than the page view drops one by one) from among views that
 // stay: those that stay keep their very views, in z order, as a full reconcile would have them.
-// The page holds 40 items (z 0 to 39); "odd" names the 20 items of odd z, "all" every item.
+// The page holds `count` items (z 0 to count - 1); "odd" names the items of odd z, "all" every
+// item. On the large page an edit leaves more items than the page keeps, and more changes than
+// the page view's journal takes for the items alone.
 void TestCanvasItemOps::manyLeavingViewsKeepTheOthersInOrder_data()
 {
     QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("count");
 
-    QTest::newRow("delete of every other item") << "delete odd";
-    QTest::newRow("delete of every other item, undone") << "delete odd; undo";
-    QTest::newRow("duplicate of every other item, undone") << "select odd; duplicate; undo";
+    QTest::newRow("delete of every other item") << "delete odd" << 40;
+    QTest::newRow("delete of every other item, undone") << "delete odd; undo" << 40;
+    QTest::newRow("duplicate of every other item, undone") << "select odd; duplicate; undo" << 40;
     QTest::newRow("paste of the page, undone and redone and undone")
-        << "select all; copy; paste; undo; redo; undo";
+        << "select all; copy; paste; undo; redo; undo" << 40;
+    QTest::newRow("delete of a large page, undone, redone and undone")
+        << "delete all; undo; redo; undo" << 1200;
 }
 
 void TestCanvasItemOps::manyLeavingViewsKeepTheOthersInOrder()
 {
     QFETCH(QString, script);
+    QFETCH(int, count);
 
     OpsFixture f;
     QList<MvItemModel *> all;
     QList<MvItemModel *> odd;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < count; ++i) {
         MvItemModel *item = f.rect({(i % 10) * 20.0, (i / 10) * 20.0, 10, 10});
         item->setObjectName(QStringLiteral("i%1").arg(i));
         all << item;
@@ -993,9 +999,11 @@ void TestCanvasItemOps::manyLeavingViewsKeepTheOthersInOrder()
     QCOMPARE(differenceFromFullRefresh(pageView), QString());
     QCOMPARE(stackedItemViews(pageView).size(), f.items().size());
     // The views of items that never left are the ones they had.
-    const bool deleted = script.startsWith(QLatin1String("delete"));
+    const QStringList first = script.section(QLatin1Char(';'), 0, 0).split(QLatin1Char(' '));
+    const bool deleted = first.value(0) == "delete";
+    const QList<MvItemModel *> &gone = first.value(1) == "all" ? all : odd;
     for (MvItemModel *item : std::as_const(all)) {
-        if (deleted && odd.contains(item))
+        if (deleted && gone.contains(item))
             continue;
         QVERIFY2(viewOf.value(item), qPrintable(item->objectName()));
         QCOMPARE(pageView->findItemView(item), viewOf.value(item).data());

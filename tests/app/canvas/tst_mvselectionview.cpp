@@ -242,6 +242,17 @@ void TestMvSelectionView::toggles()
     SelectionFixture f;
     addTrackingPage(f);
     QSignalSpy changed(f.selection, &MvSelectionView::selectionChanged);
+    // Each view hears that it joined and left in turn, once per change of its own.
+    QHash<QQuickItem *, int> heard;
+    bool heardTwice = false;
+    connect(f.selection, &MvSelectionView::viewSelected, this, [&](QQuickItem *view) {
+        heardTwice = heardTwice || heard.value(view) != 0;
+        heard[view] = 1;
+    });
+    connect(f.selection, &MvSelectionView::viewDeselected, this, [&](QQuickItem *view) {
+        heardTwice = heardTwice || heard.value(view) != 1;
+        heard[view] = 0;
+    });
 
     for (QString step : words(script)) {
         if (step == QLatin1String("0")) {
@@ -274,13 +285,24 @@ void TestMvSelectionView::toggles()
 
     QTEST(f.selected(), "selected");
     QTEST(int(changed.count()), "changes");
+    QVERIFY(!heardTwice);
+    for (MvItemModel *model : f.items(words(QStringLiteral("a b g1 g2"))))
+        QCOMPARE(heard.value(f.viewOf(model)) == 1, f.selection->isSelected(model));
 }
 
 void TestMvSelectionView::listsAgree()
 {
     SelectionFixture f;
     addTrackingPage(f);
+    QList<QQuickItem *> joined;
+    QList<QQuickItem *> left;
+    connect(f.selection, &MvSelectionView::viewSelected, this,
+            [&joined](QQuickItem *view) { joined << view; });
+    connect(f.selection, &MvSelectionView::viewDeselected, this,
+            [&left](QQuickItem *view) { left << view; });
     f.selection->selectModels(f.items({"a", "b", "g1"}));
+    // The views hear in the order the selection lists them.
+    QCOMPARE(joined, f.selection->views());
 
     const QList<MvItemModel *> models = f.selection->models();
     const QList<QQuickItem *> views = f.selection->views();
@@ -305,6 +327,7 @@ void TestMvSelectionView::listsAgree()
     QVERIFY(!f.selection->containsModel(nullptr));
 
     f.selection->deselectAll();
+    QCOMPARE(left, views);
     QCOMPARE(f.selection->findView(f.item("a")), nullptr);
     // The model of any view, selected or not.
     QCOMPARE(f.selection->findModel(f.viewOf(f.item("a"))), f.item("a"));
