@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QtQuick/private/qquickshadereffectsource_p.h>
 
 #include <algorithm> // for min, max
 #include <cmath>     // for abs, round, floor, ceil
@@ -117,8 +118,7 @@ MvCanvasView::MvCanvasView(QQuickItem *parent)
     m_navigateHandler = std::make_shared<MvNavigateHandler>(this);
     m_currentHandler = createTouchHandler(m_mode);
 
-    m_pageLayer = new QQuickItem(this);
-    setLayerEnabled(m_pageLayer, true);
+    makePageLayer();
     m_stagingLayer = new QQuickItem(this);
     m_stagingLayer->setTransformOrigin(QQuickItem::TopLeft);
 
@@ -537,9 +537,36 @@ void MvCanvasView::geometryChange(const QRectF &newGeometry, const QRectF &oldGe
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     m_pageLayer->setSize(newGeometry.size());
+    if (m_pagePicture)
+        m_pagePicture->setSize(newGeometry.size());
     for (MvPageView *view : std::as_const(m_pageViews))
         view->setSize(newGeometry.size());
     fitStagingLayer();
+}
+
+// The page views are drawn once into a texture that the canvas shows, so that a frame in which
+// only the pen moves does not draw them again.
+//
+// With the OpenGL scene graph the layer of the page views is enough: its renderer leaves a layer's
+// items out of the frame. The software scene graph does not: every frame it visits, and clips
+// against the changed area, every node in the window's tree, including those under a layer
+// source hidden by the layer (tens of thousands on a full page). There the page views live under
+// a hidden holder, which keeps their nodes out of the window's tree, and a live texture of them
+// is shown in their place; its renderer alone visits them, when something in them changes.
+void MvCanvasView::makePageLayer()
+{
+    if (QQuickWindow::sceneGraphBackend() != QLatin1String("software")) {
+        m_pageLayer = new QQuickItem(this);
+        setLayerEnabled(m_pageLayer, true);
+        return;
+    }
+    auto *holder = new QQuickItem(this);
+    holder->setVisible(false);
+    m_pageLayer = new QQuickItem(holder);
+    auto *picture = new QQuickShaderEffectSource(this);
+    picture->setSourceItem(m_pageLayer);
+    picture->setLive(true);
+    m_pagePicture = picture;
 }
 
 void MvCanvasView::setLayerEnabled(QQuickItem *item, bool enabled) const

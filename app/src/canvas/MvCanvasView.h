@@ -483,6 +483,7 @@ private:
 
     // ---- construction and layers ----
     std::shared_ptr<MvTouchHandler> createBuiltInTouchHandler(int mode);
+    void makePageLayer();
     void setLayerEnabled(QQuickItem *item, bool enabled) const;
     void fitStagingLayer();
     void sizeStagingLayerToViewport();
@@ -561,6 +562,8 @@ private:
     double m_minScale = 0.2;
     double m_maxScale = 3.0;
     QQuickItem *m_pageLayer = nullptr;
+    // The texture showing m_pageLayer where the software scene graph draws (see makePageLayer).
+    QQuickItem *m_pagePicture = nullptr;
     QQuickItem *m_stagingLayer = nullptr;
     bool m_hasSelection = false;
     bool m_isNavigationEnabled = true;
