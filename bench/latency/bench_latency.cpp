@@ -329,6 +329,11 @@ int runRenderer(int argc, char **argv, int largePages)
         QTest::qWait(1000);
         printNodeCensus(app.window(), c.name);
         const Latencies l = probe.run();
+        // Diagnostics (MIRVALE_LATENCY_SHOTS=folder): the window after the case's strokes.
+        if (const QString shots = qEnvironmentVariable("MIRVALE_LATENCY_SHOTS"); !shots.isEmpty()) {
+            QTest::qWait(500);
+            app.window()->grabWindow().save(QStringLiteral("%1/%2-%3.png").arg(shots, backend).arg(results.size()));
+        }
         results.push_back(l);
         std::printf("%-8s %-28s pages %3d: median %6.1f ms, p99 %6.1f ms (%d frames, frame interval %.1f ms; made in %.1f s)\n",
                     qPrintable(backend), c.name, std::max(1, c.pages), l.medianMs, l.p99Ms, l.frames,

@@ -7,7 +7,6 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QtQuick/private/qquickshadereffectsource_p.h>
 
 #include <algorithm> // for min, max
 #include <cmath>     // for abs, round, floor, ceil
@@ -31,6 +30,7 @@
 #include "MvModule.h"
 #include "MvPageModel.h"
 #include "MvPageModelList.h"
+#include "MvPagePicture.h"
 #include "MvPageView.h"
 #include "MvPageViewHolds.h"
 #include "MvPaintedDrawingToolView.h"
@@ -544,15 +544,15 @@ void MvCanvasView::geometryChange(const QRectF &newGeometry, const QRectF &oldGe
     fitStagingLayer();
 }
 
-// The page views are drawn once into a texture that the canvas shows, so that a frame in which
-// only the pen moves does not draw them again.
+// The page views are drawn into a picture that the canvas shows, so that a frame in which only
+// the pen moves does not draw them again.
 //
-// With the OpenGL scene graph the layer of the page views is enough: its renderer leaves a layer's
-// items out of the frame. The software scene graph does not: every frame it visits, and clips
-// against the changed area, every node in the window's tree, including those under a layer
-// source hidden by the layer (tens of thousands on a full page). There the page views live under
-// a hidden holder, which keeps their nodes out of the window's tree, and a live texture of them
-// is shown in their place; its renderer alone visits them, when something in them changes.
+// With the OpenGL scene graph the layer of the page views does that: its renderer leaves a
+// layer's items out of the frame. The software scene graph does not: every frame it visits, and
+// clips against the changed area, every node in the window's tree, including those under a layer
+// source the layer hides (tens of thousands on a full page), and its layer repaints the whole
+// texture after any change. There the page views live under a hidden holder, which keeps their
+// nodes out of the window's tree, and an MvPagePicture shows them, repainting only what changed.
 void MvCanvasView::makePageLayer()
 {
     if (QQuickWindow::sceneGraphBackend() != QLatin1String("software")) {
@@ -563,9 +563,8 @@ void MvCanvasView::makePageLayer()
     auto *holder = new QQuickItem(this);
     holder->setVisible(false);
     m_pageLayer = new QQuickItem(holder);
-    auto *picture = new QQuickShaderEffectSource(this);
+    auto *picture = new MvPagePicture(this);
     picture->setSourceItem(m_pageLayer);
-    picture->setLive(true);
     m_pagePicture = picture;
 }
 
