@@ -544,25 +544,21 @@ void MvCanvasView::geometryChange(const QRectF &newGeometry, const QRectF &oldGe
     fitStagingLayer();
 }
 
-// The page views are drawn into a picture that the canvas shows, so that a frame in which only
-// the pen moves does not draw them again.
+// The page views are drawn into a picture that the canvas shows in their place, so that a frame
+// in which only the pen moves does not draw them again.
 //
-// With the OpenGL scene graph the layer of the page views does that: its renderer leaves a
-// layer's items out of the frame. The software scene graph does not: every frame it visits, and
-// clips against the changed area, every node in the window's tree, including those under a layer
-// source the layer hides (tens of thousands on a full page), and its layer repaints the whole
-// texture after any change. There the page views live under a hidden holder, which keeps their
-// nodes out of the window's tree, and an MvPagePicture shows them, repainting only what changed.
+// With the OpenGL scene graph that picture is the layer of the page views. The software scene
+// graph's layer repaints its whole texture after any change in the page (seconds for a page of
+// thousands of strokes, after every committed stroke); there an MvPagePicture shows the page
+// views instead, repainting only the changed area. Either way the page views stay where they
+// are, hidden by the picture, and take their input as before.
 void MvCanvasView::makePageLayer()
 {
+    m_pageLayer = new QQuickItem(this);
     if (QQuickWindow::sceneGraphBackend() != QLatin1String("software")) {
-        m_pageLayer = new QQuickItem(this);
         setLayerEnabled(m_pageLayer, true);
         return;
     }
-    auto *holder = new QQuickItem(this);
-    holder->setVisible(false);
-    m_pageLayer = new QQuickItem(holder);
     auto *picture = new MvPagePicture(this);
     picture->setSourceItem(m_pageLayer);
     m_pagePicture = picture;

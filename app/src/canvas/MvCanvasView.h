@@ -562,7 +562,7 @@ private:
     double m_minScale = 0.2;
     double m_maxScale = 3.0;
     QQuickItem *m_pageLayer = nullptr;
-    // The texture showing m_pageLayer where the software scene graph draws (see makePageLayer).
+    // The picture showing m_pageLayer where the software scene graph draws (see makePageLayer).
     QQuickItem *m_pagePicture = nullptr;
     QQuickItem *m_stagingLayer = nullptr;
     bool m_hasSelection = false;

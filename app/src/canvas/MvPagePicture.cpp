@@ -73,9 +73,9 @@ void MvPagePicture::setSourceItem(QQuickItem *source)
     releaseSource();
     m_source = source;
     if (m_source) {
-        // An effect's reference keeps the source's nodes made (and gives them a root of their
-        // own) while the source itself is hidden.
-        QQuickItemPrivate::get(m_source)->refFromEffectItem(false);
+        // An effect's reference gives the source's nodes a root of their own, which the
+        // picture's renderer draws, and hides the source in the window's own frame.
+        QQuickItemPrivate::get(m_source)->refFromEffectItem(true);
     }
     m_needsPaint = true;
     update();
@@ -84,7 +84,7 @@ void MvPagePicture::setSourceItem(QQuickItem *source)
 void MvPagePicture::releaseSource()
 {
     if (m_source)
-        QQuickItemPrivate::get(m_source)->derefFromEffectItem(false);
+        QQuickItemPrivate::get(m_source)->derefFromEffectItem(true);
     m_source = nullptr;
 }
 

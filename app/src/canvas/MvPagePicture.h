@@ -8,14 +8,13 @@ class QSGSoftwareRenderer;
 class MvPagePictureNode;
 
 // A picture of an item's subtree for the software scene graph, kept up to date by repainting
-// only what changed in it.
+// only what changed in it. The item itself is hidden while the picture shows it (it still takes
+// input), as a layer hides its item.
 //
-// The software scene graph visits every node of the window's tree in every frame; a page of
-// thousands of strokes makes each frame slow even when only the pen moves. The canvas therefore
-// keeps its page views out of the window's tree (under a hidden holder) and shows this picture
-// of them instead. Unlike a layer, which repaints its whole texture after any change, the
-// picture keeps its image between frames and has a renderer of its own repaint just the
-// changed area (a committed stroke costs the strokes under it, not the page).
+// The software scene graph's layer repaints its whole texture after any change in its item: on a
+// page of thousands of strokes every committed stroke costs seconds. This picture keeps its
+// image between frames and has a renderer of its own repaint just the changed area (a committed
+// stroke costs the strokes under it, not the page).
 //
 // Only for the software scene graph: other renderers draw through a layer.
 class MvPagePicture : public QQuickItem
