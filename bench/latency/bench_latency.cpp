@@ -35,6 +35,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQuick/private/qquickwindow_p.h>
+#include <QtQuick/private/qsgrenderer_p.h>
 
 #include <algorithm>
 #include <cmath>
@@ -259,6 +261,47 @@ bool prepare(AppWindow &app, int pages)
     }, 600000);
 }
 
+
+// Diagnostics (MIRVALE_LATENCY_NODES=1): how many scene-graph nodes the window's renderer reaches
+// from its root, and how many of them sit under a fully transparent opacity node or under a
+// nested root (the source of a layer or an effect), where a renderer may still walk them.
+struct NodeCensus
+{
+    int all = 0;
+    int geometry = 0;
+    int underTransparent = 0;
+    int underNestedRoot = 0;
+};
+
+void countNodes(QSGNode *node, bool transparent, bool nested, NodeCensus &census)
+{
+    ++census.all;
+    if (node->type() == QSGNode::GeometryNodeType || node->type() == QSGNode::RenderNodeType)
+        ++census.geometry;
+    if (transparent)
+        ++census.underTransparent;
+    if (nested)
+        ++census.underNestedRoot;
+    if (node->type() == QSGNode::OpacityNodeType && static_cast<QSGOpacityNode *>(node)->opacity() <= 0)
+        transparent = true;
+    for (QSGNode *child = node->firstChild(); child; child = child->nextSibling())
+        countNodes(child, transparent, nested || child->type() == QSGNode::RootNodeType, census);
+}
+
+void printNodeCensus(QQuickWindow *window, const char *name)
+{
+    if (qEnvironmentVariableIsEmpty("MIRVALE_LATENCY_NODES"))
+        return;
+    QSGRenderer *renderer = QQuickWindowPrivate::get(window)->renderer;
+    if (!renderer || !renderer->rootNode())
+        return;
+    NodeCensus census;
+    countNodes(renderer->rootNode(), false, false, census);
+    std::printf("nodes %-28s: %d reached, %d drawing, %d under transparent opacity, %d under nested roots\n",
+                name, census.all, census.geometry, census.underTransparent, census.underNestedRoot);
+    std::fflush(stdout);
+}
+
 int runRenderer(int argc, char **argv, int largePages)
 {
     QGuiApplication application(argc, argv);
@@ -284,7 +327,13 @@ int runRenderer(int argc, char **argv, int largePages)
             return 1;
         }
         QTest::qWait(1000);
+        printNodeCensus(app.window(), c.name);
         const Latencies l = probe.run();
+        // Diagnostics (MIRVALE_LATENCY_SHOTS=folder): the window after the case's strokes.
+        if (const QString shots = qEnvironmentVariable("MIRVALE_LATENCY_SHOTS"); !shots.isEmpty()) {
+            QTest::qWait(500);
+            app.window()->grabWindow().save(QStringLiteral("%1/%2-%3.png").arg(shots, backend).arg(results.size()));
+        }
         results.push_back(l);
         std::printf("%-8s %-28s pages %3d: median %6.1f ms, p99 %6.1f ms (%d frames, frame interval %.1f ms; made in %.1f s)\n",
                     qPrintable(backend), c.name, std::max(1, c.pages), l.medianMs, l.p99Ms, l.frames,

@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QtQuick/private/qquickitem_p.h>
 
 #include <algorithm> // for min, max
 #include <cmath>     // for abs, round, floor, ceil
@@ -30,6 +31,7 @@
 #include "MvModule.h"
 #include "MvPageModel.h"
 #include "MvPageModelList.h"
+#include "MvPagePicture.h"
 #include "MvPageView.h"
 #include "MvPageViewHolds.h"
 #include "MvPaintedDrawingToolView.h"
@@ -117,8 +119,7 @@ MvCanvasView::MvCanvasView(QQuickItem *parent)
     m_navigateHandler = std::make_shared<MvNavigateHandler>(this);
     m_currentHandler = createTouchHandler(m_mode);
 
-    m_pageLayer = new QQuickItem(this);
-    setLayerEnabled(m_pageLayer, true);
+    makePageLayer();
     m_stagingLayer = new QQuickItem(this);
     m_stagingLayer->setTransformOrigin(QQuickItem::TopLeft);
 
@@ -537,9 +538,59 @@ void MvCanvasView::geometryChange(const QRectF &newGeometry, const QRectF &oldGe
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     m_pageLayer->setSize(newGeometry.size());
+    if (m_pagePicture)
+        m_pagePicture->setSize(newGeometry.size());
     for (MvPageView *view : std::as_const(m_pageViews))
         view->setSize(newGeometry.size());
     fitStagingLayer();
+}
+
+// The page views are drawn into a picture that the canvas shows in their place, so that a frame
+// in which only the pen moves does not draw them again.
+//
+// With the OpenGL scene graph that picture is the layer of the page views: its renderer leaves a
+// layer's items out of the frame. The software scene graph does neither: every frame it visits,
+// and clips against the changed area, every node of the window's tree, including those of a
+// layer's hidden items (tens of thousands on a full page), and its layer repaints the whole
+// texture after any change (seconds after every committed stroke). There an MvPagePicture shows
+// the page views, repainting only the changed area, and the page views sit under a holder whose
+// nodes the window leaves out of its tree (see keepPageViewsOutOfFrame).
+void MvCanvasView::makePageLayer()
+{
+    if (QQuickWindow::sceneGraphBackend() != QLatin1String("software")) {
+        m_pageLayer = new QQuickItem(this);
+        setLayerEnabled(m_pageLayer, true);
+        return;
+    }
+    m_pageHolder = new QQuickItem(this);
+    m_pageLayer = new QQuickItem(m_pageHolder);
+    auto *picture = new MvPagePicture(this);
+    picture->setSourceItem(m_pageLayer);
+    m_pagePicture = picture;
+    keepPageViewsOutOfFrame();
+}
+
+// The window leaves an item's nodes out of its tree when the item is not meant to be visible,
+// and delivers input only to items that are visible. The holder is marked "not meant to be
+// visible" without being hidden, so its page views keep taking input (link badges, media
+// controls) and read as visible, while the window draws them only through the picture. Its
+// visibility is brought in line again whenever the canvas's own changes.
+void MvCanvasView::keepPageViewsOutOfFrame()
+{
+    if (!m_pageHolder)
+        return;
+    QQuickItemPrivate *holder = QQuickItemPrivate::get(m_pageHolder);
+    holder->explicitVisible = true;
+    holder->setEffectiveVisibleRecur(holder->calcEffectiveVisible());
+    holder->explicitVisible = false;
+    QQuickItemPrivate::get(this)->dirty(QQuickItemPrivate::ChildrenStackingChanged);
+}
+
+void MvCanvasView::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged || change == ItemParentHasChanged)
+        keepPageViewsOutOfFrame();
 }
 
 void MvCanvasView::setLayerEnabled(QQuickItem *item, bool enabled) const

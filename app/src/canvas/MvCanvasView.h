@@ -464,6 +464,7 @@ Q_SIGNALS:
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void hoverMoveEvent(QHoverEvent *event) override;
@@ -483,6 +484,8 @@ private:
 
     // ---- construction and layers ----
     std::shared_ptr<MvTouchHandler> createBuiltInTouchHandler(int mode);
+    void makePageLayer();
+    void keepPageViewsOutOfFrame();
     void setLayerEnabled(QQuickItem *item, bool enabled) const;
     void fitStagingLayer();
     void sizeStagingLayerToViewport();
@@ -561,6 +564,10 @@ private:
     double m_minScale = 0.2;
     double m_maxScale = 3.0;
     QQuickItem *m_pageLayer = nullptr;
+    // The parent of m_pageLayer where the software scene graph draws (see makePageLayer).
+    QQuickItem *m_pageHolder = nullptr;
+    // The picture showing m_pageLayer where the software scene graph draws (see makePageLayer).
+    QQuickItem *m_pagePicture = nullptr;
     QQuickItem *m_stagingLayer = nullptr;
     bool m_hasSelection = false;
     bool m_isNavigationEnabled = true;

@@ -55,14 +55,33 @@ QStringList itemNames(const QList<QPointer<MvItemModel>> &items)
 
 int pageViewCount(MvCanvasView *canvas)
 {
+    // Every page view under the canvas, however deep its layers put them.
     int count = 0;
-    const QList<QQuickItem *> children =
-        canvas->pageStagingLayer()->parentItem()->childItems();
-    for (QQuickItem *child : children) {
-        for (QQuickItem *grandChild : child->childItems())
-            count += qobject_cast<MvPageView *>(grandChild) ? 1 : 0;
+    QList<QQuickItem *> pending = canvas->childItems();
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeLast();
+        if (qobject_cast<MvPageView *>(item))
+            ++count;
+        else
+            pending << item->childItems();
     }
     return count;
+}
+
+// The canvas registry whose plain item views are red boxes that count the presses they take.
+QByteArray pressCountingRegistry()
+{
+    return QByteArray(kCanvasRegistry)
+        .replace("component PlainView: Item {",
+                 "component PlainView: Rectangle {\n"
+                 "        color: \"#e01010\"\n"
+                 "        property int presses: 0\n"
+                 "        MouseArea { anchors.fill: parent; onPressed: ++parent.presses }");
+}
+
+bool isRed(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80;
 }
 
 // Stationery whose activity the test sets.
@@ -130,6 +149,9 @@ private Q_SLOTS:
     void sceneDestroyedLeavesNoPage();
     void itemsBoundingRect_data();
     void itemsBoundingRect();
+    void shownPageFollowsEdits_data();
+    void shownPageFollowsEdits();
+    void pageItemsTakeInput();
 };
 
 // ---- coordinator ----
@@ -1014,6 +1036,74 @@ void TestMvCanvasView::itemsBoundingRect()
              qPrintable(QStringLiteral("%1 %2 %3 %4").arg(rect.x()).arg(rect.y())
                             .arg(rect.width()).arg(rect.height())));
     QVERIFY(!f.canvas->findItemView(nullptr));
+}
+
+// The window shows the page's items as they are after each edit: what was drawn of an item
+// that left or moved is gone, at the place it left.
+void TestMvCanvasView::shownPageFollowsEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("shownAtFirstPlace");
+    QTest::addColumn<bool>("shownAtSecondPlace");
+    QTest::newRow("none") << QString() << true << false;
+    QTest::newRow("removed") << QStringLiteral("remove") << false << false;
+    QTest::newRow("moved") << QStringLiteral("move") << false << true;
+    QTest::newRow("second added") << QStringLiteral("add") << true << true;
+}
+
+void TestMvCanvasView::shownPageFollowsEdits()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, shownAtFirstPlace);
+    QFETCH(bool, shownAtSecondPlace);
+    const QByteArray registry = pressCountingRegistry();
+    CanvasFixture f(registry.constData(), kPlainCanvas, 1, true);
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    // The 960 x 540 canvas shows the 1920 x 1080 page at half size.
+    const QRectF first(200, 200, 400, 200);
+    const QRectF second(1200, 600, 400, 200);
+    const QPoint firstInWindow(200, 150);
+    const QPoint secondInWindow(700, 350);
+    MvItemModel *item = f.addItem(f.page(), MvModuleItem::TypeRect, first);
+    f.canvas->refresh();
+    QImage shot = f.window.grabWindow();
+    QVERIFY(isRed(shot.pixel(firstInWindow)));
+    QVERIFY(!isRed(shot.pixel(secondInWindow)));
+
+    if (edit == QLatin1String("remove"))
+        f.page()->items()->removeOne(item);
+    else if (edit == QLatin1String("move"))
+        item->setPosition(second.topLeft());
+    else if (edit == QLatin1String("add"))
+        f.addItem(f.page(), MvModuleItem::TypeRect, second);
+    f.canvas->refresh();
+    flushDeletes();
+    shot = f.window.grabWindow();
+    QCOMPARE(isRed(shot.pixel(firstInWindow)), shownAtFirstPlace);
+    QCOMPARE(isRed(shot.pixel(secondInWindow)), shownAtSecondPlace);
+}
+
+// The items of the shown page take presses and read as visible, also after the canvas was
+// hidden and shown again.
+void TestMvCanvasView::pageItemsTakeInput()
+{
+    const QByteArray registry = pressCountingRegistry();
+    CanvasFixture f(registry.constData(), kPlainCanvas, 1, true);
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    f.addItem(f.page(), MvModuleItem::TypeRect, QRectF(200, 200, 400, 200));
+    f.canvas->refresh();
+    QQuickItem *view = f.canvas->findItemView(f.page()->items()->at(0));
+    QVERIFY(view);
+    for (int round = 1; round <= 2; ++round) {
+        QVERIFY(view->isVisible());
+        QTest::mouseClick(&f.window, Qt::LeftButton, {}, QPoint(200, 150));
+        QCOMPARE(view->property("presses").toInt(), round);
+        f.canvas->setVisible(false);
+        QVERIFY(!view->isVisible());
+        f.canvas->setVisible(true);
+    }
 }
 
 #include "MvTestFamily.h"
