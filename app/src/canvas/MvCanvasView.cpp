@@ -7,7 +7,6 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QtQuick/private/qquickitem_p.h>
 
 #include <algorithm> // for min, max
 #include <cmath>     // for abs, round, floor, ceil
@@ -577,13 +576,8 @@ void MvCanvasView::makePageLayer()
 // visibility is brought in line again whenever the canvas's own changes.
 void MvCanvasView::keepPageViewsOutOfFrame()
 {
-    if (!m_pageHolder)
-        return;
-    QQuickItemPrivate *holder = QQuickItemPrivate::get(m_pageHolder);
-    holder->explicitVisible = true;
-    holder->setEffectiveVisibleRecur(holder->calcEffectiveVisible());
-    holder->explicitVisible = false;
-    QQuickItemPrivate::get(this)->dirty(QQuickItemPrivate::ChildrenStackingChanged);
+    if (m_pageHolder)
+        MvPagePicture::keepOutOfFrame(m_pageHolder);
 }
 
 void MvCanvasView::itemChange(ItemChange change, const ItemChangeData &value)
