@@ -88,6 +88,13 @@ function(mv_set_test_cost name)
     endforeach()
 endfunction()
 
+# The environment of every test, before its own ENV: the offscreen platform with Qt Quick's
+# software renderer. Under the suite's X server the offscreen platform would otherwise make its
+# OpenGL contexts through GLX (the graphical effects' shader builder asks for one), and Mesa
+# unloads its driver before the leak check runs, which then reports the driver's own allocations
+# as leaks that no suppression can name. Tests that need OpenGL run on xcb (label "pixel").
+set(MV_OFFSCREEN_TEST_ENV "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QT_QPA_OFFSCREEN_NO_GLX=1")
+
 # mv_add_test(<name> SOURCES <src>... [LIBS <lib>...] [ENV <VAR=value>...] [LABELS <label>...])
 # One Qt Test executable registered with CTest, run under the offscreen platform.
 function(mv_add_test name)
@@ -100,7 +107,7 @@ function(mv_add_test name)
     endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;${ARG_ENV}"
+        ENVIRONMENT "${MV_OFFSCREEN_TEST_ENV};${ARG_ENV}"
         TIMEOUT 300
         LABELS "${ARG_LABELS}")
     mv_set_test_cost(${name})
@@ -140,7 +147,7 @@ function(mv_add_family_test family name)
     endif()
     add_test(NAME ${name} COMMAND ${family} ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;${ARG_ENV}"
+        ENVIRONMENT "${MV_OFFSCREEN_TEST_ENV};${ARG_ENV}"
         TIMEOUT 300
         LABELS "${ARG_LABELS}")
     mv_set_test_cost(${name})

@@ -29,9 +29,16 @@ QStringList QmlWarnings::takeSkipNotes()
     return std::exchange(m_skipNotes, {});
 }
 
+bool QmlWarnings::isPlatformNote(const QString &message)
+{
+    return message == QLatin1String("This plugin does not support createPlatformOpenGLContext!");
+}
+
 void QmlWarnings::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtWarningMsg || type == QtCriticalMsg) {
+    if (isPlatformNote(message)) {
+        // Not the QML's: passed on, not collected.
+    } else if (type == QtWarningMsg || type == QtCriticalMsg) {
         QmlWarnings &self = instance();
         QMutexLocker lock(&self.m_mutex);
         self.m_messages.append(message);

@@ -25,6 +25,11 @@ public:
     // call, forgotten afterwards: a control that only logs such a note did nothing for the user.
     Q_INVOKABLE QStringList takeSkipNotes();
 
+    // Whether a message comes from the platform rather than from the QML: the tests' offscreen
+    // platform has no OpenGL, and the graphical effects ask once for a context to size their
+    // blurs (they fall back to their defaults).
+    static bool isPlatformNote(const QString &message);
+
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
 

@@ -1,3 +1,4 @@
+#include "QmlWarnings.h"
 #include "TestAppContext.h"
 
 #include <QColor>
@@ -48,7 +49,7 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
         static const char *const names[] = {"debug", "warning", "critical", "fatal", "info"};
-        {
+        if (!QmlWarnings::isPlatformNote(message)) {
             MessageLog &self = instance();
             QMutexLocker lock(&self.m_mutex);
             self.m_messages.append(QVariantMap{{QStringLiteral("type"), QString::fromLatin1(names[type])},
