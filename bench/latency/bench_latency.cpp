@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,12 +102,18 @@ public:
         m_commits.clear();
         m_shown = m_syncedMoves = m_delivered.size();
         const QRectF area(200, 150, m_window->width() - 400, m_window->height() - 300);
+        if (m_logSlow)
+            qInfo("strokes start");
         for (int stroke = 0; stroke < Strokes; ++stroke) {
+            if (m_logSlow)
+                qInfo("stroke %d", stroke);
             const double y = area.top() + area.height() * (stroke + 0.5) / Strokes;
             drawStroke(QPointF(area.left(), y), area.width(), MovesPerStroke);
             QTest::qWait(200);
         }
         QTest::qWait(300);
+        if (m_logSlow)
+            logLargest();
         Latencies result;
         result.medianMs = percentile(m_latencies, 0.5);
         result.p99Ms = percentile(m_latencies, 0.99);
@@ -195,15 +202,37 @@ private:
         QCoreApplication::postEvent(m_window, event);
     }
 
+    // The largest latencies of the strokes just drawn: the 99th percentile of their 400 moves
+    // is the fifth largest, so a few moves held back by single long frames (such as the one
+    // that shows a stroke's last moves together with its commit) decide it.
+    void logLargest() const
+    {
+        std::vector<double> largest = m_latencies;
+        std::sort(largest.begin(), largest.end(), std::greater<>());
+        largest.resize(std::min<size_t>(largest.size(), 8));
+        QString line;
+        for (double ms : largest)
+            line += QStringLiteral(" %1").arg(ms, 0, 'f', 1);
+        qInfo("strokes end; largest latencies (ms):%s", qPrintable(line));
+    }
+
     void frameSwapped()
     {
         const double now = nowMs();
+        if (m_logSlow && !m_swaps.empty() && m_shown < m_syncedMoves && now - m_delivered[m_shown] > m_slowMs)
+            qInfo("slow frame: move %.1f ms old, %.1f ms since the last swap", now - m_delivered[m_shown],
+                  now - m_swaps.back());
         m_swaps.push_back(now);
         for (; m_shown < m_syncedMoves && m_shown < m_delivered.size(); ++m_shown)
             m_latencies.push_back(now - m_delivered[m_shown]);
     }
 
     QQuickWindow *m_window;
+    // Diagnostics (MIRVALE_LATENCY_SLOW=ms): a line for each frame that shows a move older than
+    // that, and each case's largest latencies, stamped as Qt's other messages are when
+    // QT_MESSAGE_PATTERN has %{time process}, so that they line up with QV4_MM_STATS and the like.
+    const int m_slowMs = qEnvironmentVariableIntValue("MIRVALE_LATENCY_SLOW");
+    const bool m_logSlow = m_slowMs > 0;
     QElapsedTimer m_clock;
     QPointF m_last;
     std::vector<double> m_delivered; // timestamps of the delivered moves, in order
