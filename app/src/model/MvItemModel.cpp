@@ -705,8 +705,20 @@ QList<MvItemModel *> sortByZOrder(const QList<MvItemModel *> &items, bool zMaxFi
     using Entry = std::pair<double, qsizetype>;
     QList<Entry> order;
     order.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i)
+    // Lists are mostly in stacking order already (a page's items as they were added, a
+    // selection): then the (z, index) order is the list order and level runs are too, so a
+    // large list costs one pass rather than a sort.
+    bool ascending = true;
+    for (qsizetype i = 0; i < items.size(); ++i) {
         order.append({items.at(i) ? items.at(i)->z() : 0.0, i});
+        ascending = ascending && (i == 0 || order.at(i).first >= order.at(i - 1).first);
+    }
+    if (ascending) {
+        QList<MvItemModel *> sorted = items;
+        if (zMaxFirst)
+            std::reverse(sorted.begin(), sorted.end());
+        return sorted;
+    }
     std::sort(order.begin(), order.end());
     for (qsizetype start = 0; start < order.size();) {
         qsizetype end = start + 1;

@@ -343,5 +343,6 @@ private:
 // differ by at most 1e-12 count as level and keep their list order (earlier first ascending,
 // later first with zMaxFirst), so zMaxFirst is the exact reverse of ascending. Level runs chain
 // (a run lasts while each next z is within 1e-12 of the previous one), which keeps the order
-// well defined for any input. O(n log n); the input is not changed.
+// well defined for any input. O(n log n), O(n) for a list already in ascending z order; the
+// input is not changed.
 QList<MvItemModel *> sortByZOrder(const QList<MvItemModel *> &items, bool zMaxFirst = false);

@@ -642,6 +642,11 @@ void TestMvItemModel::sortByZOrder_data()
     QTest::newRow("beyond 1e-12 is not") << ZList{1 + 1e-9, 1} << IndexList{1, 0};
     QTest::newRow("negative") << ZList{-1, -5, 0} << IndexList{1, 0, 2};
     QTest::newRow("empty") << ZList{} << IndexList{};
+    QTest::newRow("in order with level runs") << ZList{0, 1, 1, 1 + 5e-13, 2}
+                                              << IndexList{0, 1, 2, 3, 4};
+    QTest::newRow("in order but the last") << ZList{0, 1, 2, 3, 1.5} << IndexList{0, 1, 4, 2, 3};
+    QTest::newRow("in order but the first") << ZList{5, 1, 2, 3} << IndexList{1, 2, 3, 0};
+    QTest::newRow("one item") << ZList{7} << IndexList{0};
 }
 
 void TestMvItemModel::sortByZOrder()
