@@ -10,7 +10,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" bench_openpeer
 //
 // "[SKIP]" when there is no X display or xournalpp is not installed (scripts/install-deps.sh
-// installs it for this benchmark only).
+// installs it for this benchmark only). MIRVALE_OPENPEER_FILES=folder keeps a copy of the documents.
 
 #include <benchmark/benchmark.h>
 
@@ -367,6 +367,16 @@ int main(int argc, char **argv)
     }
     std::printf(".mirvale %.1f MB, .xopp %.1f MB, %d strokes on %d pages\n", QFileInfo(ours.fullFile).size() / 1048576.0,
                 QFileInfo(peer.fullFile).size() / 1048576.0, Pages * StrokesPerPage, Pages);
+    // Diagnostics (MIRVALE_OPENPEER_FILES=folder): the four documents are copied there, to open
+    // them by hand under a profiler.
+    if (const QString kept = qEnvironmentVariable("MIRVALE_OPENPEER_FILES"); !kept.isEmpty()) {
+        QDir().mkpath(kept);
+        for (const QString &file : {ours.fullFile, ours.oneFile, peer.fullFile, peer.oneFile}) {
+            const QString copy = QDir(kept).filePath(QFileInfo(file).fileName());
+            QFile::remove(copy);
+            QFile::copy(file, copy);
+        }
+    }
 
     if (!QFileInfo(ours.executable).isExecutable()) {
         std::printf("[SKIP] the program is not built: %s\n", qPrintable(ours.executable));
