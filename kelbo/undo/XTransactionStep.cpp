@@ -222,6 +222,15 @@ void XTransactionStep::absorb(std::unique_ptr<XTransactionStep> step)
 
 void XTransactionStep::absorbChildren(XTransactionStep &other)
 {
+    if (m_children.empty()) {
+        // Nothing here to merge with, and the other scope's living keyed steps are already one
+        // per owner and key: its steps and their table move as they are. A nested edit of many
+        // items joins its outer one without a lookup, and a table regrown, per step.
+        m_children = std::move(other.m_children);
+        m_keyedChildren = std::move(other.m_keyedChildren);
+        other.m_children.clear();
+        return;
+    }
     auto children = std::move(other.m_children);
     other.m_children.clear();
     other.m_keyedChildren.reset();

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void linkedTransactionJoinsTheLatestCommand();
     void linkToAnOlderCommandMakesACommandOfItsOwn();
     void nestedTransactionsUndoInOneStep();
+    void nestedEditJoinsAnEmptyOuterAndMergesWithItsLaterChanges_data();
+    void nestedEditJoinsAnEmptyOuterAndMergesWithItsLaterChanges();
     void abandonRestoresStateAndLeavesNoCommand();
     void abandonOfNestedRevertsOnlyItsOwnSteps();
     void commitWithoutStepsKeepsTheHistory_data();
@@ -460,6 +462,65 @@ void TestXTransaction::nestedTransactionsUndoInOneStep()
     stack.redo();
     QCOMPARE(item.x(), 4.0);
     QCOMPARE(item.size(), 20.0);
+}
+
+// An outer edit that recorded nothing yet takes the steps of a nested one as they are; later
+// changes of the same items in the outer edit still merge with them, and abandoning the outer
+// edit reverts them too.
+void TestXTransaction::nestedEditJoinsAnEmptyOuterAndMergesWithItsLaterChanges_data()
+{
+    QTest::addColumn<bool>("abandon");
+    QTest::newRow("outer committed") << false;
+    QTest::newRow("outer abandoned") << true;
+}
+
+void TestXTransaction::nestedEditJoinsAnEmptyOuterAndMergesWithItsLaterChanges()
+{
+    QFETCH(bool, abandon);
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    ToyItem a;
+    ToyItem b;
+    a.setTransactionSource(&doc);
+    b.setTransactionSource(&doc);
+    a.setPoints({10, 30});
+
+    XTransaction *outer = doc.createTransaction("Align selection");
+    XTransaction *inner = doc.createTransaction("Align selected items");
+    a.setX(1);
+    b.setX(5);
+    a.setSize(20);
+    QCOMPARE(inner->commit(), nullptr);
+    a.setX(2);
+    b.setSize(30);
+    a.setSize(40);
+    QCOMPARE(a.points(), QList<int>({40, 120}));
+
+    a.xChanges = 0;
+    if (abandon) {
+        outer->abandon();
+        QCOMPARE(stack.count(), 0);
+    } else {
+        QVERIFY(outer->commit());
+        QCOMPARE(stack.count(), 1);
+        stack.undo();
+    }
+    QCOMPARE(a.x(), 0.0);
+    QCOMPARE(a.xChanges, 1); // the outer change merged into the nested one's step
+    QCOMPARE(a.size(), 10.0);
+    QCOMPARE(a.points(), QList<int>({10, 30}));
+    QCOMPARE(b.x(), 0.0);
+    QCOMPARE(b.size(), 10.0);
+    if (abandon)
+        return;
+    stack.redo();
+    QCOMPARE(a.x(), 2.0);
+    QCOMPARE(a.xChanges, 2);
+    QCOMPARE(a.size(), 40.0);
+    QCOMPARE(a.points(), QList<int>({40, 120}));
+    QCOMPARE(b.x(), 5.0);
+    QCOMPARE(b.size(), 30.0);
 }
 
 void TestXTransaction::abandonRestoresStateAndLeavesNoCommand()
