@@ -328,6 +328,7 @@ void MvCanvasView::setSceneModel(MvSceneModel *scene)
     disconnectScene();
     // Views staged for the old scene's page can never be committed.
     discardStagedViews();
+    m_staging->finishHandovers();
     if (scene) {
         prepareScene(scene);
         connectScene(scene);
@@ -672,6 +673,7 @@ void MvCanvasView::onSceneDestroyed()
     disconnectScene();
     disconnect(m_visibleRectConnection);
     discardStagedViews();
+    m_staging->finishHandovers();
     m_pageIndex = -1;
     m_pageModel = nullptr;
     m_pageView = nullptr;
@@ -708,6 +710,8 @@ void MvCanvasView::showPage(int index)
     }
     // Gives back what the coordinator granted on the page being left.
     tryDeselectAll();
+    // Stand-ins are drawn where the current page is: none may show on the next one.
+    m_staging->finishHandovers();
     disconnect(m_visibleRectConnection);
     m_pageIndex = index;
     m_pageModel = page;
@@ -1003,6 +1007,11 @@ void MvCanvasView::commitStagedViews(const QList<QQuickItem *> &views)
 void MvCanvasView::discardStagedViews()
 {
     m_staging->discardStagedViews();
+}
+
+qsizetype MvCanvasView::pendingHandovers() const
+{
+    return m_staging->pendingHandovers();
 }
 
 void MvCanvasView::applyDrawingDefaults(MvItemModel *model, const QStringList &explicitKeys) const

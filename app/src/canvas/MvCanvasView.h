@@ -337,6 +337,9 @@ public:
     // Deletes every view still staged (never committed) and forgets the staging map. Run after
     // every handler finish and on a scene change.
     void discardStagedViews();
+    // Committed views not drawn on the page yet: stand-ins show them until the frame after
+    // the next one (see MvCanvasStaging::commitStagedViews).
+    qsizetype pendingHandovers() const;
     // Sets the drawing defaults on `model`, except the properties named in `explicitKeys`.
     void applyDrawingDefaults(MvItemModel *model, const QStringList &explicitKeys = {}) const;
     // The first tool of `tools` whose drawing-tool interface is active; null if none.

@@ -7,6 +7,7 @@
 #include "MvCalligraphyModel.h"
 #include "MvCalligraphyShape.h"
 #include "MvCanvasView.h"
+#include "MvCommitHandover.h"
 #include "MvGuardedItems.h"
 #include "MvItemModel.h"
 #include "MvItemModelList.h"
@@ -20,8 +21,20 @@
 #include "XTransaction.h"
 
 MvCanvasStaging::MvCanvasStaging(MvCanvasView *canvas)
-    : m_canvas(canvas)
+    : m_canvas(canvas), m_handover(std::make_unique<MvCommitHandover>())
 {
+}
+
+MvCanvasStaging::~MvCanvasStaging() = default;
+
+void MvCanvasStaging::finishHandovers()
+{
+    m_handover->finishAll();
+}
+
+qsizetype MvCanvasStaging::pendingHandovers() const
+{
+    return m_handover->pendingCount();
 }
 
 QQuickItem *MvCanvasStaging::stageItemView(MvModuleItem::Type type)
@@ -79,6 +92,7 @@ void MvCanvasStaging::commitStagedViews(const QList<QQuickItem *> &views)
     }
 
     QList<MvItemModel *> inserted;
+    QList<QPointer<QQuickItem>> joined;
     for (QQuickItem *view : views) {
         if (!view)
             continue;
@@ -93,6 +107,7 @@ void MvCanvasStaging::commitStagedViews(const QList<QQuickItem *> &views)
         view->setParentItem(content);
         model->bindView(view);
         inserted << model;
+        joined << view;
     }
 
     MvSceneCoordinator::GroupMap groups;
@@ -125,6 +140,17 @@ void MvCanvasStaging::commitStagedViews(const QList<QQuickItem *> &views)
         self->refreshPage(target);
     });
     transaction->commit();
+    handOver(joined, content);
+}
+
+void MvCanvasStaging::handOver(const QList<QPointer<QQuickItem>> &views, const QQuickItem *content)
+{
+    for (const QPointer<QQuickItem> &view : views) {
+        if (!view || view->parentItem() != content)
+            continue;
+        m_handover->handOver(view, MvItemModel::boundItemOf(view), m_canvas->module(),
+                             m_canvas->pageStagingLayer());
+    }
 }
 
 void MvCanvasStaging::discardStagedViews()

@@ -2,15 +2,18 @@
 
 #include <QMap>
 #include <QMetaObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional> // for function
+#include <memory>     // for unique_ptr
 
 #include "MvModuleItem.h"
 
 class KelboLineShape;
 class MvCalligraphyShape;
 class MvCanvasView;
+class MvCommitHandover;
 class MvItemModel;
 class MvPathShape;
 class QQuickItem;
@@ -28,6 +31,7 @@ class MvCanvasStaging
 {
 public:
     explicit MvCanvasStaging(MvCanvasView *canvas);
+    ~MvCanvasStaging();
 
     // A new view and model of `type` in the staging layer, with the drawing defaults and the
     // page's next z. Null (and nothing left behind) without a page, registry, view or model.
@@ -38,8 +42,14 @@ public:
     void unstage(QQuickItem *view);
     // Inserts the staged models of `views` into the current page in one "Insert items"
     // transaction; views without a staged model are deleted. Without a page every view is
-    // deleted and nothing is recorded.
+    // deleted and nothing is recorded. The views join the page's content layer at once, but
+    // are drawn there only from the frame after the next one (MvCommitHandover).
     void commitStagedViews(const QList<QQuickItem *> &views);
+    // Has the committed views still shown by stand-ins drawn on the page now: for a page or
+    // scene about to leave the canvas.
+    void finishHandovers();
+    // Committed views still shown by stand-ins.
+    qsizetype pendingHandovers() const;
     // Deletes every view still staged (never committed) and forgets the staging map.
     void discardStagedViews();
     // Sets the canvas's drawing defaults on `model`, except the properties named in
@@ -58,9 +68,12 @@ public:
     std::function<MvCalligraphyShape *()> calligraphyViewFactory(MvModuleItem::Type type) const;
 
 private:
+    // Hands the views that joined `content` over to the page (MvCommitHandover).
+    void handOver(const QList<QPointer<QQuickItem>> &views, const QQuickItem *content);
     // Stages a view of `type`; null (and nothing left staged) unless it is a `cls`.
     QQuickItem *stageViewOfClass(MvModuleItem::Type type, const QMetaObject &cls);
 
     MvCanvasView *m_canvas;
     QMap<QQuickItem *, MvItemModel *> m_stagedViews;
+    std::unique_ptr<MvCommitHandover> m_handover;
 };

@@ -2,7 +2,8 @@
 // made by the program's registry) in an offscreen window, driven by synthetic mouse and touch
 // events. A stroke becomes one freehand polyline in one "Insert items" command; undo and redo,
 // by the command stack and by the window's keys, take it out and bring it back, and the scene
-// coordinator hears of each.
+// coordinator hears of each. A finished stroke is drawn by a stand-in until a frame has been
+// drawn, then by the page, whatever happens to it, its page or the window meanwhile.
 
 #include "KelboPolygon.h"
 #include "MvCanvasView.h"
@@ -15,6 +16,8 @@
 #include "RootCanvasTest.h"
 #include "XCommandStack.h"
 
+#include <QImage>
+#include <QPointer>
 #include <QPointingDevice>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -32,6 +35,19 @@ QPolygonF wave(const QPointF &start, int count)
     for (int i = 0; i < count; ++i)
         points << start + QPointF(8 * i, 30 * std::sin(i * 0.35));
     return points;
+}
+
+// How many of the points the window shows ink at: a colour other than the page's 80 pixels
+// further down, well clear of a wave's swing.
+int inkedPoints(const QImage &shot, const QPolygonF &points)
+{
+    int inked = 0;
+    for (const QPointF &p : points) {
+        const QPoint at = p.toPoint();
+        if (shot.pixel(at) != shot.pixel(at + QPoint(0, 80)))
+            ++inked;
+    }
+    return inked;
 }
 
 }  // namespace
@@ -150,6 +166,87 @@ private Q_SLOTS:
         QCOMPARE(m_coordinator.calls().first().items.size(), 2);
         for (MvItemModel *item : items())
             QVERIFY(qobject_cast<MvPolylineModel *>(item)->isFreehand());
+    }
+
+    // A stroke joins the page at once; a stand-in above the page shows it until a frame has
+    // been drawn, and then the page itself draws it.
+    void strokeIsHandedOverToThePageAfterAFrame()
+    {
+        const QPolygonF input = wave(QPointF(120, 220), 30);
+        drawWithMouse(input);
+        QCOMPARE(items().size(), 1);
+        QQuickItem *view = m_canvas->findItemView(items().first());
+        QVERIFY(view);
+        QCOMPARE(view->parentItem(), m_canvas->pageContentLayer());
+        QVERIFY(view->isVisible());
+        QCOMPARE(m_canvas->pendingHandovers(), 1);
+        const QList<QQuickItem *> staged = m_canvas->pageStagingLayer()->childItems();
+        QCOMPARE(staged.size(), 1);
+        QVERIFY(staged.first() != view);
+
+        QTRY_COMPARE(m_canvas->pendingHandovers(), 0);
+        QVERIFY(m_canvas->pageStagingLayer()->childItems().isEmpty());
+        QCOMPARE(m_canvas->findItemView(items().first()), view);
+        QVERIFY(view->isVisible());
+        QVERIFY(inkedPoints(m_window->grabWindow(), input) >= input.size() / 2);
+    }
+
+    // Whatever comes before the frame the hand-over waits for, the stand-in goes at once and
+    // the page ends up showing its items as they are.
+    void handOverMeetsAChangeBeforeTheFrame_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("strokeStays");
+        QTest::newRow("undo") << QStringLiteral("undo") << false;
+        QTest::newRow("item removed") << QStringLiteral("remove") << false;
+        QTest::newRow("other page shown") << QStringLiteral("page") << true;
+    }
+    void handOverMeetsAChangeBeforeTheFrame()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, strokeStays);
+        const QPolygonF input = wave(QPointF(120, 220), 30);
+        drawWithMouse(input);
+        QCOMPARE(items().size(), 1);
+        QCOMPARE(m_canvas->pendingHandovers(), 1);
+        QPointer<MvItemModel> stroke = items().first();
+        QPointer<MvSceneModel> scene = m_canvas->sceneModel();
+
+        if (change == QLatin1String("undo")) {
+            m_stack->undo();
+        } else if (change == QLatin1String("remove")) {
+            m_canvas->pageModel()->items()->removeOne(stroke);
+            m_canvas->refreshPage(m_canvas->pageModel());
+        } else {
+            QVERIFY(scene->insertPage(1));
+            m_canvas->setPageIndex(1);
+        }
+        QCOMPARE(m_canvas->pendingHandovers(), 0);
+        QVERIFY(m_canvas->pageStagingLayer()->childItems().isEmpty());
+
+        if (change == QLatin1String("page")) {
+            m_canvas->setPageIndex(0);
+            scene->deletePage(1);
+        }
+        QTest::qWait(100);
+        QCOMPARE(items().size(), strokeStays ? 1 : 0);
+        QQuickItem *view = stroke ? m_canvas->findItemView(stroke) : nullptr;
+        QCOMPARE(view != nullptr, strokeStays);
+        if (view)
+            QVERIFY(view->isVisible());
+        QCOMPARE(inkedPoints(m_window->grabWindow(), input) >= input.size() / 2, strokeStays);
+    }
+
+    // Last, as it takes the window: the window closes while a stand-in still shows a stroke.
+    void windowClosesDuringAHandOver()
+    {
+        drawWithMouse(wave(QPointF(120, 220), 30));
+        QCOMPARE(m_canvas->pendingHandovers(), 1);
+        closeWindow();
+        m_canvas = nullptr;
+        m_window = nullptr;
+        // Whatever the hand-over left queued or deferred runs against nothing.
+        QTest::qWait(50);
     }
 
     void cleanupTestCase()
