@@ -26,6 +26,9 @@ class QQuickWindow;
 // frame and the stand-in goes, both in the next frame: the stroke never vanishes nor shows
 // twice.
 //
+// While a view is out of the frame, its visible flag is the window's: a view hidden in that
+// time (no view is, right after its commit) shows again when it joins the frame.
+//
 // Without a shown window, or when no stand-in can be made, the view simply stays in the frame.
 // A view that leaves its layer or dies takes its stand-in along at once; so does finishAll(),
 // which the canvas runs when it leaves the page. A frame that does not come within
