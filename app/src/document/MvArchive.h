@@ -13,6 +13,7 @@
 #include "MvZipWriter.h"
 
 class MvArchiveEntry;
+class MvArchiveEntryStream;
 class MvBlockWriter;
 class QIODevice;
 class QSaveFile;
@@ -88,6 +89,13 @@ public:
     // written when a check fails; a failure while streaming removes that entry's partial file.
     bool extractTo(const QString &folder);
     bool extractTo(const QString &folder, const Limits &limits);
+    // The same, except for the file entry named `held` (the last one, when several clean to that
+    // name): it is checked with the others but not written, and its index goes to *heldIndex
+    // (-1 when the archive has no such file entry) for openEntry().
+    bool extractTo(const QString &folder, const Limits &limits, const QString &held, qint64 *heldIndex);
+    // The entry at `index` as a stream of its unpacked bytes (see MvArchiveEntryStream), or
+    // null with the reason in errorString(). The archive must outlive the stream.
+    std::unique_ptr<MvArchiveEntryStream> openEntry(qint64 index);
     // The unpacked bytes of one entry, refused when larger than maxSize.
     bool readEntry(const QString &name, qint64 maxSize, QByteArray *data);
 
