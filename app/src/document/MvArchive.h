@@ -29,7 +29,9 @@ struct zip_source;
 // links, devices and encrypted entries are refused, and the entry count and the total unpacked
 // size are capped, as is how far each entry and the whole archive expand, and the total must fit
 // the free space of the target folder. Entries are streamed to their files in small chunks, never held whole in
-// memory, and each file's unpacked size is held to what the archive declared.
+// memory, and each file's unpacked size is held to what the archive declared. One entry may be
+// held back from the unpacking, checked with the others, and read afterwards as a stream
+// (openEntry()), so that a reader works on its start while the rest is still packed.
 //
 // Writing: entries go into a QSaveFile, which the archive commits in commit(); a failed or
 // discarded archive leaves the target as it was and no partial file. Entries are written in
