@@ -3,14 +3,15 @@
 // and as a Xournal++ .xopp (gzipped XML) by this program. Each program is started with the file
 // on the X display this program runs on, and timed from the start until page 1's mark is on
 // screen (screenshots polled), less the same for a file holding the mark alone: what is left is
-// the cost of the document. Five runs each, medians; each program's peak resident memory with the
-// full file is printed too. Goal:
+// the cost of the document. Five runs each, the two files of a run opened back to back; the
+// median of the runs' costs, and each program's peak resident memory with the full file. Goal:
 //  - Mirvale's cost at most 0.5x Xournal++'s.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" bench_openpeer
 //
 // "[SKIP]" when there is no X display or xournalpp is not installed (scripts/install-deps.sh
-// installs it for this benchmark only). MIRVALE_OPENPEER_FILES=folder keeps a copy of the documents.
+// installs it for this benchmark only). MIRVALE_OPENPEER_FILES=folder keeps a copy of the documents;
+// MIRVALE_OPENPEER_PROGRAM=path runs another build of the program.
 
 #include <benchmark/benchmark.h>
 
@@ -274,23 +275,36 @@ struct Program
 };
 
 std::map<std::string, std::vector<double>> g_ms;       // by "<program> full|one"
+std::map<std::string, std::vector<double>> g_costMs;   // by program: full less one, run by run
 std::map<std::string, std::vector<double>> g_peakMb;   // by program, full file
 
-void BM_Open(benchmark::State &state, const Program *program, bool full)
+// Each iteration opens both files, one after the other, the first of them taking turns: a
+// shared machine's load drifts over the minutes of the runs, and so weighs on both files of a
+// run alike, whose difference is that run's cost of the document.
+void BM_Open(benchmark::State &state, const Program *program)
 {
-    const std::string key = program->name + (full ? " full" : " one");
+    int run = 0;
     for (auto _ : state) {
-        const Opened opened = openOnce(program->executable, {full ? program->fullFile : program->oneFile},
-                                       program->mirvale);
-        if (opened.ms < 0) {
-            state.SkipWithError(opened.error.toStdString().c_str());
-            return;
+        const bool fullFirst = run++ % 2 == 1;
+        double ms[2] = {-1, -1}; // the mark alone, the full file
+        for (const bool full : {fullFirst, !fullFirst}) {
+            const Opened opened = openOnce(program->executable, {full ? program->fullFile : program->oneFile},
+                                           program->mirvale);
+            if (opened.ms < 0) {
+                state.SkipWithError(opened.error.toStdString().c_str());
+                return;
+            }
+            ms[full ? 1 : 0] = opened.ms;
+            if (full) {
+                g_peakMb[program->name].push_back(opened.peakMb);
+                state.counters["peak_mb"] = opened.peakMb;
+            }
         }
-        g_ms[key].push_back(opened.ms);
-        if (full)
-            g_peakMb[program->name].push_back(opened.peakMb);
-        state.SetIterationTime(opened.ms / 1000.0);
-        state.counters["peak_mb"] = opened.peakMb;
+        g_ms[program->name + " one"].push_back(ms[0]);
+        g_ms[program->name + " full"].push_back(ms[1]);
+        g_costMs[program->name].push_back(ms[1] - ms[0]);
+        state.SetIterationTime(ms[1] / 1000.0);
+        state.counters["cost_ms"] = ms[1] - ms[0];
     }
 }
 
@@ -305,15 +319,13 @@ double median(std::vector<double> values)
 void printGoal(bool peerPresent)
 {
     const auto cost = [](const std::string &name) {
-        const double full = median(g_ms[name + " full"]);
-        const double one = median(g_ms[name + " one"]);
-        return full < 0 || one < 0 ? -1.0 : full - one;
+        return g_costMs[name].empty() ? -1.0 : median(g_costMs[name]);
     };
     std::printf("\n");
     for (const char *name : {"Mirvale", "Xournal++"}) {
         if (g_ms[std::string(name) + " full"].empty())
             continue;
-        std::printf("%s: full file %.0f ms, mark alone %.0f ms, cost of the document %.0f ms; "
+        std::printf("%s: full file %.0f ms, mark alone %.0f ms, cost of the document %.0f ms (run by run); "
                     "peak memory with the full file %.0f MB (medians)\n",
                     name, median(g_ms[std::string(name) + " full"]), median(g_ms[std::string(name) + " one"]),
                     cost(name), median(g_peakMb[name]));
@@ -323,7 +335,7 @@ void printGoal(bool peerPresent)
         return;
     }
     const double theirs = cost("Xournal++");
-    if (g_ms["Mirvale full"].empty() || g_ms["Mirvale one"].empty() || theirs <= 0) {
+    if (g_costMs["Mirvale"].empty() || theirs <= 0) {
         std::printf("ratio Mirvale / Xournal++: not measured\n");
         return;
     }
@@ -356,7 +368,10 @@ int main(int argc, char **argv)
 
     const std::vector<Page> full = makePages(true);
     const std::vector<Page> one = makePages(false);
-    Program ours{"Mirvale", QStringLiteral(MIRVALE_PROGRAM), true, home.filePath(QStringLiteral("strokes.mirvale")),
+    // MIRVALE_OPENPEER_PROGRAM=path opens the documents in another build of the program, to
+    // compare two builds under the same conditions.
+    const QString program = qEnvironmentVariable("MIRVALE_OPENPEER_PROGRAM", QStringLiteral(MIRVALE_PROGRAM));
+    Program ours{"Mirvale", program, true, home.filePath(QStringLiteral("strokes.mirvale")),
                  home.filePath(QStringLiteral("mark.mirvale"))};
     Program peer{"Xournal++", QStandardPaths::findExecutable(QStringLiteral("xournalpp")), false,
                  home.filePath(QStringLiteral("strokes.xopp")), home.filePath(QStringLiteral("mark.xopp"))};
@@ -387,11 +402,9 @@ int main(int argc, char **argv)
     if (peerPresent)
         programs.push_back(&peer);
     for (const Program *program : programs) {
-        for (const bool isFull : {false, true}) {
-            const std::string name = "Open/" + program->name + (isFull ? "/full" : "/mark-alone");
-            benchmark::RegisterBenchmark(name.c_str(), BM_Open, program, isFull)
-                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs);
-        }
+        const std::string name = "Open/" + program->name + "/full-and-mark-alone";
+        benchmark::RegisterBenchmark(name.c_str(), BM_Open, program)
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Runs);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -21,6 +21,7 @@
 #include <cerrno> // for ENOENT, ENOSPC and the other error codes
 
 #include "MvArchiveEntry.h"
+#include "MvArchiveEntryStream.h"
 #include "MvBlockWriter.h"
 #include "MvSafePath.h"
 #include "XGzip.h"
@@ -266,6 +267,13 @@ bool MvArchive::extractTo(const QString &folder)
 
 bool MvArchive::extractTo(const QString &folder, const Limits &limits)
 {
+    return extractTo(folder, limits, QString(), nullptr);
+}
+
+bool MvArchive::extractTo(const QString &folder, const Limits &limits, const QString &held, qint64 *heldIndex)
+{
+    if (heldIndex)
+        *heldIndex = -1;
     if (!m_zip || isWriting())
         return fail(QStringLiteral("archive not open for reading"));
     if (!QFileInfo(folder).isDir())
@@ -273,14 +281,24 @@ bool MvArchive::extractTo(const QString &folder, const Limits &limits)
     QList<Planned> plan;
     if (!planEntries(limits, folder, &plan))
         return false;
+    qint64 skipped = -1;
+    if (heldIndex && !held.isEmpty()) {
+        for (const Planned &entry : std::as_const(plan)) {
+            if (!entry.isFolder && entry.name == held)
+                skipped = entry.index;
+        }
+        *heldIndex = skipped;
+    }
     m_lastProgress = -1;
     for (qsizetype i = 0; i < plan.size(); ++i) {
         if (shouldStop())
             return fail(QStringLiteral("cancelled"));
         const Planned &entry = plan.at(i);
-        const bool done = entry.isFolder
-                              ? QDir().mkpath(MvSafePath::resolve(folder, entry.name))
-                              : extractFile(folder, entry);
+        bool done = true;
+        if (entry.isFolder)
+            done = QDir().mkpath(MvSafePath::resolve(folder, entry.name));
+        else if (entry.index != skipped)
+            done = extractFile(folder, entry);
         if (!done)
             return fail(QStringLiteral("can not write entry: %1").arg(entry.name));
         if (m_progress)
@@ -352,6 +370,23 @@ bool MvArchive::streamEntry(qint64 index, qint64 declared, QIODevice *out)
     }
     zip_fclose(file);
     return ok;
+}
+
+std::unique_ptr<MvArchiveEntryStream> MvArchive::openEntry(qint64 index)
+{
+    if (!m_zip || isWriting()) {
+        fail(QStringLiteral("archive not open for reading"));
+        return nullptr;
+    }
+    Planned entry;
+    if (!checkEntry(index, &entry))
+        return nullptr;
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!file) {
+        failZip();
+        return nullptr;
+    }
+    return std::make_unique<MvArchiveEntryStream>(file, entry.name, entry.size);
 }
 
 bool MvArchive::readEntry(const QString &name, qint64 maxSize, QByteArray *data)

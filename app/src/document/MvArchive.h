@@ -13,6 +13,7 @@
 #include "MvZipWriter.h"
 
 class MvArchiveEntry;
+class MvArchiveEntryStream;
 class MvBlockWriter;
 class QIODevice;
 class QSaveFile;
@@ -28,7 +29,9 @@ struct zip_source;
 // links, devices and encrypted entries are refused, and the entry count and the total unpacked
 // size are capped, as is how far each entry and the whole archive expand, and the total must fit
 // the free space of the target folder. Entries are streamed to their files in small chunks, never held whole in
-// memory, and each file's unpacked size is held to what the archive declared.
+// memory, and each file's unpacked size is held to what the archive declared. One entry may be
+// held back from the unpacking, checked with the others, and read afterwards as a stream
+// (openEntry()), so that a reader works on its start while the rest is still packed.
 //
 // Writing: entries go into a QSaveFile, which the archive commits in commit(); a failed or
 // discarded archive leaves the target as it was and no partial file. Entries are written in
@@ -88,6 +91,13 @@ public:
     // written when a check fails; a failure while streaming removes that entry's partial file.
     bool extractTo(const QString &folder);
     bool extractTo(const QString &folder, const Limits &limits);
+    // The same, except for the file entry named `held` (the last one, when several clean to that
+    // name): it is checked with the others but not written, and its index goes to *heldIndex
+    // (-1 when the archive has no such file entry) for openEntry().
+    bool extractTo(const QString &folder, const Limits &limits, const QString &held, qint64 *heldIndex);
+    // The entry at `index` as a stream of its unpacked bytes (see MvArchiveEntryStream), or
+    // null with the reason in errorString(). The archive must outlive the stream.
+    std::unique_ptr<MvArchiveEntryStream> openEntry(qint64 index);
     // The unpacked bytes of one entry, refused when larger than maxSize.
     bool readEntry(const QString &name, qint64 maxSize, QByteArray *data);
 

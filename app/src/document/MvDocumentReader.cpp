@@ -389,10 +389,22 @@ QList<MvItemModel *> MvDocumentReader::createItemModels(MvPageModel *page,
 bool MvDocumentReader::unzip(const QString &zipPath, const QString &targetFolder)
 {
     MvArchive archive;
-    archive.setStopCheck([this] { return isStopped(m_currentJob); });
-    archive.setProgress([this](qint64 done, qint64 total) { reportProgress(int(done), int(total)); });
-    if (!archive.openForReading(zipPath)) {
-        addError(QStringLiteral("can not open zip %1, error: %2").arg(zipPath, archive.errorString()));
+    return unzip(zipPath, targetFolder, &archive, QString(), nullptr);
+}
+
+QString MvDocumentReader::unzipError(const QString &zipPath, const QString &targetFolder, const QString &reason)
+{
+    return QStringLiteral("can not unzip %1 to %2, error: %3")
+        .arg(zipPath, QDir::cleanPath(QFileInfo(targetFolder).absoluteFilePath()), reason);
+}
+
+bool MvDocumentReader::unzip(const QString &zipPath, const QString &targetFolder, MvArchive *archive,
+                             const QString &held, qint64 *heldIndex)
+{
+    archive->setStopCheck([this] { return isStopped(m_currentJob); });
+    archive->setProgress([this](qint64 done, qint64 total) { reportProgress(int(done), int(total)); });
+    if (!archive->openForReading(zipPath)) {
+        addError(QStringLiteral("can not open zip %1, error: %2").arg(zipPath, archive->errorString()));
         return false;
     }
     // A link in place of the folder is removed as a link: emptying it would empty its target.
@@ -403,9 +415,8 @@ bool MvDocumentReader::unzip(const QString &zipPath, const QString &targetFolder
         QDir(targetFolder).removeRecursively();
     XS::makePath(targetFolder);
     setProgressPhase(0, UnpackShare);
-    if (!archive.extractTo(targetFolder, m_limits)) {
-        addError(QStringLiteral("can not unzip %1 to %2, error: %3")
-                     .arg(zipPath, QDir::cleanPath(target.absoluteFilePath()), archive.errorString()));
+    if (!archive->extractTo(targetFolder, m_limits, held, heldIndex)) {
+        addError(unzipError(zipPath, targetFolder, archive->errorString()));
         // What a refused archive left (a bomb's first entries) must not stay behind as a data
         // folder: nothing will read it, and it can be large.
         QDir(targetFolder).removeRecursively();

@@ -129,6 +129,13 @@ protected:
     // Unpacks the archive at zipPath into targetFolder (emptied first), with the caps of
     // archiveLimits(); false with an error recorded on failure.
     bool unzip(const QString &zipPath, const QString &targetFolder);
+    // The same with the caller's `archive`, which stays open, except for the file entry named
+    // `held`: it is checked but left in the archive, to be streamed from there, and its index
+    // goes to *heldIndex (-1, and the entry unpacked like the others, when there is none).
+    bool unzip(const QString &zipPath, const QString &targetFolder, MvArchive *archive,
+               const QString &held, qint64 *heldIndex);
+    // The error unzip() records when the archive at zipPath fails with `reason`.
+    static QString unzipError(const QString &zipPath, const QString &targetFolder, const QString &reason);
     // A media name of the document resolved inside the data folder, or an empty URL with a
     // warning when the name could reach outside it.
     QUrl resolveDataFile(const QString &name);

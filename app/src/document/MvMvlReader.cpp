@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "MvArchive.h"
+#include "MvArchiveEntryStream.h"
 #include "MvAudioModel.h"
 #include "MvBookmarkModel.h"
 #include "MvCalligraphyModel.h"
@@ -169,7 +171,7 @@ void MvMvlReader::useOwnFolder(const QUrl &folder)
     scene()->setDataFolder(folder);
 }
 
-QString MvMvlReader::locateDocument()
+QString MvMvlReader::locateDocument(MvArchive *archive, std::unique_ptr<MvArchiveEntryStream> *mainEntry)
 {
     const QFileInfo info(sourceUrl().toLocalFile());
     if (info.isDir()) {
@@ -183,9 +185,23 @@ QString MvMvlReader::locateDocument()
     }
     if (info.suffix().compare(formatName, Qt::CaseInsensitive) == 0) {
         const QString folder = dataFolder().toLocalFile();
-        if (!unzip(info.absoluteFilePath(), folder))
+        // "main.xml" stays packed, to be parsed as it unpacks: the first page shows without
+        // waiting for the whole text. It still lands in the folder beside the media.
+        qint64 mainIndex = -1;
+        if (!unzip(info.absoluteFilePath(), folder, archive, QString(MvMvlFormat::MainFile), &mainIndex))
             return {};
-        return mainFileIn(folder);
+        if (mainIndex < 0)
+            return mainFileIn(folder);
+        const QString path = QDir(folder).absoluteFilePath(MvMvlFormat::MainFile);
+        *mainEntry = archive->openEntry(mainIndex);
+        if (!*mainEntry || !(*mainEntry)->copyTo(path)) {
+            const QString reason = *mainEntry ? (*mainEntry)->errorString() : archive->errorString();
+            addError(unzipError(info.absoluteFilePath(), folder, reason));
+            mainEntry->reset();
+            QDir(folder).removeRecursively();
+            return {};
+        }
+        return path;
     }
     return info.absoluteFilePath();
 }
@@ -193,17 +209,24 @@ QString MvMvlReader::locateDocument()
 void MvMvlReader::onStart()
 {
     m_pageCount = 0;
-    const QString documentPath = locateDocument();
+    MvArchive archive;
+    std::unique_ptr<MvArchiveEntryStream> mainEntry; // read before the archive closes
+    const QString documentPath = locateDocument(&archive, &mainEntry);
     if (shouldStop() || documentPath.isEmpty())
         return;
     // The repair pass and the parse run side by side, the one feeding the other through a
-    // pipe: the first page is read (and shown) once its own part is repaired, not the whole
-    // document, and no more than the pipe's capacity of repaired text is held at a time.
+    // pipe: the first page is read (and shown) once its own part is unpacked and repaired, not
+    // the whole document, and no more than the pipe's capacity of repaired text is held at a
+    // time.
     auto [input, output] = MvPipeDevice::create(PipeCapacity);
-    setDocumentSize(QFileInfo(documentPath).size());
+    setDocumentSize(mainEntry ? mainEntry->declaredSize() : QFileInfo(documentPath).size());
     bool repaired = false;
-    std::unique_ptr<QThread> repair(QThread::create([&repaired, &documentPath, writeEnd = output.get()] {
-        repaired = MvMvlRepair::prepareFile(documentPath, MvMvlFormat::MaxMainFileSize, writeEnd);
+    std::unique_ptr<QThread> repair(QThread::create([&repaired, &documentPath, entry = mainEntry.get(),
+                                                     writeEnd = output.get()] {
+        if (!entry)
+            repaired = MvMvlRepair::prepareFile(documentPath, MvMvlFormat::MaxMainFileSize, writeEnd);
+        else if (entry->declaredSize() <= MvMvlFormat::MaxMainFileSize)
+            repaired = MvMvlRepair::prepare(entry, entry->declaredSize(), writeEnd);
         writeEnd->finishWriting(!repaired);
     }));
     repair->start();
@@ -220,6 +243,14 @@ void MvMvlReader::onStart()
     }
     input->cancel();
     repair->wait();
+    if (mainEntry && mainEntry->hasFailed() && !isStopRequested()) {
+        // A damaged archive fails as it does when unpacked whole, whatever pages it gave.
+        const QString folder = dataFolder().toLocalFile();
+        const QString zipPath = QFileInfo(sourceUrl().toLocalFile()).absoluteFilePath();
+        setOnlyError(unzipError(zipPath, folder, mainEntry->errorString()));
+        QDir(folder).removeRecursively();
+        return;
+    }
     if (!repaired && !isStopRequested()) {
         setOnlyError(MvMvlFormat::NotValidFile);
         return;

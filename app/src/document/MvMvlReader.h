@@ -4,8 +4,12 @@
 #include <QStringView>
 #include <QUrl>
 
+#include <memory> // for unique_ptr
+
 #include "MvIwbReader.h"
 
+class MvArchive;
+class MvArchiveEntryStream;
 class MvAudioModel;
 class MvBookmarkModel;
 class MvCalligraphyModel;
@@ -61,7 +65,10 @@ private:
     // Which referenced media may be outside addresses.
     enum class Remote { Refused, WebOnly };
 
-    QString locateDocument();
+    // The path of "main.xml" to read, or an empty text after an error. For an archive, the
+    // other entries are unpacked first and "main.xml" is opened in `archive` as *mainEntry, to
+    // be read from there (its path is where the read copies it to).
+    QString locateDocument(MvArchive *archive, std::unique_ptr<MvArchiveEntryStream> *mainEntry);
     void useOwnFolder(const QUrl &folder);
     void readMvlDocument();
     // Makes the page for the current page element and reads its items into it.

@@ -5,6 +5,7 @@
 #include <QXmlStreamReader>
 
 #include "MvMvlFormat.h"
+#include "MvMvlTextSource.h"
 #include "XS.h"
 #include "XXmlWriter.h"
 
@@ -85,11 +86,29 @@ void MvMvlRepair::mergeSplitCharacters(QByteArray &data)
     const qsizetype size = data.size();
     if (size < PairLength || !data.contains("&#5"))
         return;
-    char *bytes = data.data();
+    qsizetype consumed = 0;
+    data.truncate(mergeSplitCharacters(data.data(), size, true, &consumed));
+}
+
+qsizetype MvMvlRepair::mergeSplitCharacters(char *bytes, qsizetype size, bool atEnd, qsizetype *consumed)
+{
+    // Short of the end, a pair may only start where all of it is here.
+    const qsizetype scanEnd = atEnd ? size : qMax<qsizetype>(0, size - (PairLength - 1));
     qsizetype write = 0;
     qsizetype read = 0;
-    while (read < size) {
-        if (bytes[read] == '&' && size - read >= PairLength) {
+    while (read < scanEnd) {
+        // Everything up to the next '&' is copied as it is.
+        const void *found = memchr(bytes + read, '&', size_t(scanEnd - read));
+        const qsizetype next = found ? static_cast<const char *>(found) - bytes : scanEnd;
+        if (next > read) {
+            if (write != read)
+                memmove(bytes + write, bytes + read, size_t(next - read));
+            write += next - read;
+            read = next;
+            if (read == scanEnd)
+                break;
+        }
+        if (size - read >= PairLength) {
             const int high = referenceAt(bytes + read, '5', '6');
             const int low = high < 0 ? -1 : referenceAt(bytes + read + ReferenceLength, '6', '7');
             if (low >= 0) {
@@ -107,7 +126,8 @@ void MvMvlRepair::mergeSplitCharacters(QByteArray &data)
         }
         bytes[write++] = bytes[read++];
     }
-    data.truncate(write);
+    *consumed = read;
+    return write;
 }
 
 bool MvMvlRepair::prepare(QByteArray &&data, QIODevice *output)
@@ -122,12 +142,32 @@ bool MvMvlRepair::prepare(QByteArray &&data, QIODevice *output)
 
     QBuffer device(&input);
     device.open(QIODevice::ReadOnly);
-    QXmlStreamReader reader(&device);
+    return repairText(&device, input.size(), output);
+}
+
+bool MvMvlRepair::prepare(QIODevice *input, qint64 size, QIODevice *output)
+{
+    if (size <= 0)
+        return false;
+    MvMvlTextSource text(input);
+    if (!repairText(&text, size, output))
+        return false;
+    // The parse may end before the source reports its end, where a damaged source (a bad
+    // checksum at the end of an archive entry) tells so.
+    char rest[4096];
+    while (text.read(rest, sizeof rest) > 0) {
+    }
+    return !text.hasFailed();
+}
+
+bool MvMvlRepair::repairText(QIODevice *text, qint64 size, QIODevice *output)
+{
+    QXmlStreamReader reader(text);
     XXmlWriter writer(output);
     // Escaping grows a text at most sixfold ('"' in an attribute becomes "&quot;"). Beyond that
     // the copy is declaring namespaces over and over for elements moved out of their scope.
     const qint64 start = output->pos();
-    const qint64 limit = MaxGrowth * input.size() + GrowthSlack;
+    const qint64 limit = MaxGrowth * size + GrowthSlack;
     int depth = 0;
     while (!reader.atEnd()) {
         // An output that takes nothing more (a reader that has gone) ends the pass.

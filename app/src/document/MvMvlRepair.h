@@ -33,7 +33,22 @@ public:
     static bool prepare(QByteArray &&data, QIODevice *output);
     // The repaired bytes of a document held in memory, or empty bytes when prepare() fails.
     static QByteArray prepare(QByteArray &&data);
+    // Repairs the `size` bytes that `input` gives (a file, an archive entry unpacked as it is
+    // read) into output as they arrive, so that the start of a large document reaches output
+    // before the rest is read; false as for prepare(), and when input fails (then output never
+    // holds the rest of the document).
+    static bool prepare(QIODevice *input, qint64 size, QIODevice *output);
 
     // Only the surrogate merge, in place on UTF-8 bytes.
     static void mergeSplitCharacters(QByteArray &data);
+    // The same over data[0, size) for a text that arrives in chunks: unless `atEnd`, the merge
+    // stops where a pair could continue past `size`. Returns the length of the merged text and
+    // sets *consumed to the bytes it took; data[*consumed, size), left as it was, goes before
+    // the next chunk.
+    static qsizetype mergeSplitCharacters(char *data, qsizetype size, bool atEnd, qsizetype *consumed);
+
+private:
+    // The repair itself, over text that is UTF-8 with its split references merged; `size` is
+    // what the document's bytes numbered, to which the copy's growth is held.
+    static bool repairText(QIODevice *text, qint64 size, QIODevice *output);
 };

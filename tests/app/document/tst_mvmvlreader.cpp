@@ -730,6 +730,83 @@ private Q_SLOTS:
         QCOMPARE(plain.itemCount(0), 1);
     }
 
+    // An archive's "main.xml" is parsed as it unpacks, stored or deflated, with media before and
+    // after it; damage found on the way (a wrong checksum only known at the entry's end, a cut
+    // archive) fails the read with the archive's error, whatever pages came before it.
+    void readsTheMainTextAsItUnpacks_data()
+    {
+        QTest::addColumn<bool>("store");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("error"); // how the only error starts; empty for a read
+        QTest::newRow("stored") << true << "" << "";
+        QTest::newRow("deflated") << false << "" << "";
+        QTest::newRow("stored, changed after the first page") << true << "text" << "can not unzip";
+        QTest::newRow("deflated, wrong checksum") << false << "checksum" << "can not unzip";
+        QTest::newRow("cut short") << false << "cut" << "can not open zip";
+    }
+    void readsTheMainTextAsItUnpacks()
+    {
+        QFETCH(bool, store);
+        QFETCH(QString, damage);
+        QFETCH(QString, error);
+        constexpr int Pages = 6;
+        constexpr int Strokes = 200;
+        const QByteArray xml = strokePages(Pages, Strokes);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(2, 2, QImage::Format_ARGB32).save(&buffer, "PNG");
+        const QString archive = m_files.filePath(QStringLiteral("streamed%1.mirvale").arg(++m_serial));
+        ZipEntry main{"main.xml", xml};
+        main.store = store;
+        QVERIFY(makeZip(archive, {{"images/a.png", png}, main, {"images/b.png", png}}));
+
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        if (damage == u"text") {
+            // Still well-formed: only the checksum tells.
+            const qsizetype at = bytes.indexOf("id=\"s3-5\"");
+            QVERIFY(at > 0);
+            bytes[at + 7] = '6';
+        } else if (damage == u"checksum") {
+            // The same wrong checksum in the entry's local and central headers.
+            const qsizetype local = bytes.indexOf("main.xml") - 30;
+            const qsizetype central = bytes.lastIndexOf("main.xml") - 46;
+            QVERIFY(local >= 0 && bytes.mid(local, 4) == "PK\x03\x04");
+            QVERIFY(central > local && bytes.mid(central, 4) == "PK\x01\x02");
+            for (const qsizetype crcAt : {local + 14, central + 16})
+                bytes[crcAt] = char(bytes.at(crcAt) ^ 0x5a);
+        } else if (damage == u"cut") {
+            bytes.truncate(bytes.size() / 2);
+        }
+        QVERIFY(file.resize(0) && file.write(bytes) == bytes.size());
+        file.close();
+
+        const Read result = read(archive);
+        if (error.isEmpty()) {
+            QVERIFY2(result.scene(), qPrintable(result.errors().join(QLatin1Char('\n'))));
+            QCOMPARE(strokesOf(result.scene()), strokesOf(readXml(xml).scene()));
+            // The text still lands in the data folder beside the media.
+            const QDir folder(result.scene()->dataFolder().toLocalFile());
+            QFile copy(folder.filePath(QStringLiteral("main.xml")));
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), xml);
+            QVERIFY(folder.exists(QStringLiteral("images/a.png")) && folder.exists(QStringLiteral("images/b.png")));
+            return;
+        }
+        QVERIFY(!result.scene());
+        QCOMPARE(result.errors().size(), 1);
+        QVERIFY2(result.errors().first().startsWith(error), qPrintable(result.errors().first()));
+        if (damage != u"cut") {
+            // Nothing of a damaged archive stays unpacked.
+            const QString text = result.errors().first();
+            const qsizetype from = text.indexOf(QLatin1String(" to ")) + 4;
+            const QString folder = text.mid(from, text.indexOf(QLatin1String(", error:")) - from);
+            QVERIFY2(!folder.isEmpty() && !QFileInfo::exists(folder), qPrintable(folder));
+        }
+    }
+
     void leavesNoScratchFiles()
     {
         const Read done = readXml(document("<rect/>"));

@@ -1,9 +1,48 @@
 #include <QtTest>
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include "MvMvlRepair.h"
+
+namespace {
+
+// A source that hands out at most `step` bytes a read, as a packed archive entry does in the
+// pieces it unpacks, and can fail once all its bytes are out, as an entry whose checksum turns
+// out wrong at its end does.
+class TrickleDevice : public QIODevice
+{
+public:
+    TrickleDevice(const QByteArray &data, qint64 step, bool failAtEnd)
+        : m_data(data)
+        , m_step(step)
+        , m_failAtEnd(failAtEnd)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_at == m_data.size())
+            return m_failAtEnd ? -1 : 0;
+        const qint64 count = qMin(qMin(maxSize, m_step), m_data.size() - m_at);
+        memcpy(data, m_data.constData() + m_at, size_t(count));
+        m_at += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_step;
+    bool m_failAtEnd;
+    qint64 m_at = 0;
+};
+
+} // namespace
 
 // The repair pass over "main.xml" texts: what it mends, what it keeps, and what it refuses.
 class TestMvMvlRepair : public QObject
@@ -151,6 +190,44 @@ private Q_SLOTS:
         reader.readNextStartElement();
         reader.readNextStartElement();
         QCOMPARE(reader.attributes().value(QStringLiteral("id")).toString(), QStringLiteral("a\uFFFDb"));
+    }
+
+    // A text read piece by piece comes out as the same text read whole, wherever the pieces
+    // split a character, a split reference pair or bytes that are not UTF-8.
+    void repairsTextReadInPieces_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("pairs") << document("<page><memo>" + QByteArray("x&#55357;&#56832;").repeated(40)
+                                           + "</memo></page>");
+        QTest::newRow("near-pairs")
+            << document("<page><memo>" + QByteArray("&#50000;&#50001;&#53;&amp;#55357;&#59999;&#55357;&#56832;").repeated(20)
+                        + "</memo></page>");
+        QTest::newRow("characters")
+            << document("<page id=\"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\"><memo>"
+                        + QByteArray("a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80").repeated(30) + "</memo></page>");
+        QTest::newRow("not-utf8")
+            << document("<page><memo>" + QByteArray("a\xFF\xE2\x82z\xC3\xA9\x80\xF0\x9F\x98&#55357;&#56832;").repeated(30)
+                        + "</memo></page>");
+    }
+    void repairsTextReadInPieces()
+    {
+        QFETCH(QByteArray, input);
+        const QByteArray whole = MvMvlRepair::prepare(QByteArray(input));
+        QVERIFY(!whole.isEmpty());
+        for (const qint64 step : {1, 2, 3, 5, 8, 15, 16, 17, 4096}) {
+            TrickleDevice source(input, step, false);
+            QByteArray pieces;
+            QBuffer output(&pieces);
+            output.open(QIODevice::WriteOnly);
+            QVERIFY2(MvMvlRepair::prepare(&source, input.size(), &output), qPrintable(QString::number(step)));
+            QCOMPARE(pieces, whole);
+
+            // The same bytes from a source that fails at its end are no document.
+            TrickleDevice failing(input, step, true);
+            QBuffer discarded;
+            discarded.open(QIODevice::WriteOnly);
+            QVERIFY(!MvMvlRepair::prepare(&failing, input.size(), &discarded));
+        }
     }
 
     void readsFilesWithinTheSizeCap()
