@@ -23,6 +23,7 @@
 
 #include <algorithm>  // for min
 #include <cmath>      // for ceil, fabs, fmod, isfinite, sqrt
+#include <utility>    // for exchange
 
 namespace {
 
@@ -683,12 +684,15 @@ void MvPageView::placeViews(const QList<qsizetype> &ranks)
             else
                 bound = viewIn(order.at(i), false);
         }
+        // Within the run the nearest view below is the one just placed, when its item has one:
+        // looking it up again would visit its item's views once more for every item of a page.
+        QQuickItem *previous = nullptr;
         for (qsizetype k = first; k <= last; ++k) {
             const qsizetype rank = ranks.at(k);
             QQuickItem *view = viewIn(order.at(rank), false);
+            QQuickItem *below = std::exchange(previous, view);
             if (!view)
                 continue;
-            QQuickItem *below = nullptr;
             for (qsizetype i = rank - 1; i >= 0 && !below; --i)
                 below = viewIn(order.at(i), false);
             const qsizetype at = positions.of(view);
