@@ -30,6 +30,7 @@
 #include "MvModule.h"
 #include "MvPageModel.h"
 #include "MvPageModelList.h"
+#include "MvFrameExclusion.h"
 #include "MvPagePicture.h"
 #include "MvPageView.h"
 #include "MvPageViewHolds.h"
@@ -578,7 +579,7 @@ void MvCanvasView::makePageLayer()
 void MvCanvasView::keepPageViewsOutOfFrame()
 {
     if (m_pageHolder)
-        MvPagePicture::keepOutOfFrame(m_pageHolder);
+        MvFrameExclusion::keepOutOfFrame(m_pageHolder);
 }
 
 void MvCanvasView::itemChange(ItemChange change, const ItemChangeData &value)

@@ -134,19 +134,6 @@ QSGNode *MvPagePicture::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     return node;
 }
 
-void MvPagePicture::keepOutOfFrame(QQuickItem *holder)
-{
-    // The window's frame skips items not meant to be visible; input and `visible` follow the
-    // effective visibility. The holder gets the effective visibility of a shown item and the
-    // flag of a hidden one.
-    QQuickItemPrivate *item = QQuickItemPrivate::get(holder);
-    item->explicitVisible = true;
-    item->setEffectiveVisibleRecur(item->calcEffectiveVisible());
-    item->explicitVisible = false;
-    if (QQuickItem *parent = holder->parentItem())
-        QQuickItemPrivate::get(parent)->dirty(QQuickItemPrivate::ChildrenStackingChanged);
-}
-
 bool MvPagePicture::paintChanges()
 {
     if (!m_source || m_image.isNull())

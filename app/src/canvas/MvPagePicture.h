@@ -33,11 +33,6 @@ public:
     bool paintChanges();
     const QImage &image() const { return m_image; }
 
-    // Has the window leave `holder`'s nodes out of its frame while the holder and its items
-    // still read as visible and take input: the picture draws them instead. To be called again
-    // whenever the visibility of the holder's parent changes, which would show it again.
-    static void keepOutOfFrame(QQuickItem *holder);
-
 protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
     void releaseResources() override;

@@ -2,8 +2,8 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtQuick/private/qquickitem_p.h>
 
+#include "MvFrameExclusion.h"
 #include "MvItemModel.h"
 #include "MvModule.h"
 
@@ -29,14 +29,14 @@ void MvCommitHandover::handOver(QQuickItem *view, MvItemModel *item, MvModule *m
         return;
     // Without frames to come there is nothing to keep the view out of.
     QQuickWindow *window = view->window();
-    if (!window || !window->isExposed() || !QQuickItemPrivate::get(view)->explicitVisible)
+    if (!window || !window->isExposed() || MvFrameExclusion::isOutOfFrame(view))
         return;
     QQuickItem *standIn = module->createItemView(item->type(), standInLayer);
     if (!standIn)
         return;
     item->applyToView(standIn);
     watchWindow(window);
-    keepOutOfFrame(view);
+    MvFrameExclusion::keepOutOfFrame(view);
 
     Pending pending;
     pending.view = view;
@@ -109,7 +109,7 @@ void MvCommitHandover::finishView(QQuickItem *view)
         if (pending.view && !pending.view->parentItem()) {
             // Off every layer, and maybe dying: only the flag goes back, for wherever the view
             // goes next (a new parent works out its visibility from it).
-            QQuickItemPrivate::get(pending.view)->explicitVisible = true;
+            MvFrameExclusion::forget(pending.view);
             pending.view = nullptr;
         }
         finish(pending);
@@ -124,31 +124,9 @@ void MvCommitHandover::finish(Pending &pending)
     for (const QMetaObject::Connection &watch : std::as_const(pending.watches))
         disconnect(watch);
     if (pending.view)
-        bringIntoFrame(pending.view);
+        MvFrameExclusion::bringIntoFrame(pending.view);
     if (pending.standIn) {
         pending.standIn->setParentItem(nullptr);
         pending.standIn->deleteLater();
     }
-}
-
-void MvCommitHandover::keepOutOfFrame(QQuickItem *view)
-{
-    // The window's frame leaves out a child not meant to be visible; the view keeps the
-    // effective visibility of a shown item, so it reads as visible and takes input.
-    QQuickItemPrivate::get(view)->explicitVisible = false;
-    if (QQuickItem *parent = view->parentItem())
-        QQuickItemPrivate::get(parent)->dirty(QQuickItemPrivate::ChildrenStackingChanged);
-}
-
-void MvCommitHandover::bringIntoFrame(QQuickItem *view)
-{
-    QQuickItemPrivate *item = QQuickItemPrivate::get(view);
-    item->explicitVisible = true;
-    // Its parent may have been hidden meanwhile, which left the view hidden for good.
-    item->setEffectiveVisibleRecur(item->calcEffectiveVisible());
-    // The window works out the view's opacity from the same flag: a change of it while the
-    // view was out of the frame left the view transparent.
-    item->dirty(QQuickItemPrivate::Visible);
-    if (QQuickItem *parent = view->parentItem())
-        QQuickItemPrivate::get(parent)->dirty(QQuickItemPrivate::ChildrenStackingChanged);
 }

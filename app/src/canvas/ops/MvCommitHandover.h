@@ -69,8 +69,6 @@ private:
     void finishUpTo(quint64 serial);
     void finishView(QQuickItem *view);
     static void finish(Pending &pending);
-    static void keepOutOfFrame(QQuickItem *view);
-    static void bringIntoFrame(QQuickItem *view);
 
     QList<Pending> m_pending;
     QPointer<QQuickWindow> m_window;
