@@ -154,6 +154,12 @@ void TestCanvasAlignment::align_data()
         << Frames{{0, 0, 10, 10}, {100, 0, 10, 10}, {30, 0, 10, 10}} << Groups{"", "", ""}
         << inOrder << int(MvCanvasView::DistHUniform) << false
         << QList<QPointF>{{0, 0}, {100, 0}, {60, 0}} << QPointF(20, 0);
+    // The group's block reaches from the first member's margin to the later member's edge;
+    // both members move by the block's offset from where they stood.
+    QTest::newRow("a group with a widened member spreads as one block")
+        << Frames{{100, 0, 10, 10}, {0, 0, 10, 10}, {130, 0, 10, 10}, {200, 0, 10, 10}}
+        << Groups{"g", "", "g", ""} << inOrder << int(MvCanvasView::DistHUniform) << false
+        << QList<QPointF>{{87.5, 0}, {0, 0}, {117.5, 0}, {200, 0}} << QPointF(5, 5);
 }
 
 void TestCanvasAlignment::align()

@@ -1,17 +1,19 @@
 #include "MvCanvasAlignment.h"
 
-#include <QMetaProperty>
+#include <QHash>
 #include <QPointer>
 #include <QQuickItem>
 
-#include <algorithm> // for stable_sort, min, max
+#include <algorithm> // for stable_sort, min, max, all_of
 #include <cmath>     // for abs
+#include <numeric>   // for iota
 
 #include "MvCanvasView.h"
 #include "MvGeometry.h"
 #include "MvGuardedItems.h"
 #include "MvItemModel.h"
 #include "MvPageModel.h"
+#include "MvPageView.h"
 #include "MvSelectionView.h"
 #include "XTransaction.h"
 
@@ -53,61 +55,47 @@ MvCanvasAlignment::MvCanvasAlignment(MvCanvasView *canvas)
 {
 }
 
-void MvCanvasAlignment::collectViews()
+QRectF MvCanvasAlignment::frameOf(MvItemModel *model, MvPageView *pageView)
 {
-    m_views.clear();
-    QQuickItem *layer = m_canvas->pageContentLayer();
-    if (!layer)
-        return;
-    const QList<QQuickItem *> children = layer->childItems();
-    m_views.reserve(children.size());
-    for (QQuickItem *child : children) {
-        // The first view of a model, as the page view's own lookup finds it.
-        if (MvItemModel *model = MvItemModel::modelOfView(child); model && !m_views.contains(model))
-            m_views.insert(model, child);
-    }
-}
-
-QRectF MvCanvasAlignment::frameOf(MvItemModel *model) const
-{
-    if (QQuickItem *view = m_views.value(model, nullptr))
+    if (QQuickItem *view = pageView ? pageView->findItemView(model) : nullptr)
         return mapRectToParent(view, m_margins.rectOf(view));
     // No view (not shown yet): the item's own rectangle on the page.
     return m_canvas->itemsBoundingRect({model});
 }
 
-QList<MvCanvasAlignment::Unit> MvCanvasAlignment::unitsOf(const QList<MvItemModel *> &models) const
+void MvCanvasAlignment::collect(const QList<MvItemModel *> &models)
 {
-    // In the order of the models; a group's unit stands where its first member does.
-    QList<Unit> units;
-    units.reserve(models.size());
+    m_members.clear();
+    m_units.clear();
+    m_members.reserve(models.size());
+    m_units.reserve(models.size());
+    MvPageView *pageView = m_canvas->pageView();
     QHash<QString, qsizetype> groups;
     for (MvItemModel *model : models) {
         if (!model)
             continue;
-        const QRectF frame = frameOf(model);
+        const QRectF frame = frameOf(model, pageView);
         const int z = int(model->z());
         const QString group = model->groupName();
         if (!group.isEmpty()) {
             const auto found = groups.constFind(group);
             if (found != groups.constEnd()) {
-                Unit &unit = units[*found];
-                unit.models.append(model);
+                Unit &unit = m_units[*found];
                 unit.frame = unit.frame.united(frame);
                 unit.z = std::min(unit.z, z);
+                m_members.append(Member{model, model->position(), *found});
                 continue;
             }
-            groups.insert(group, units.size());
+            groups.insert(group, m_units.size());
         }
-        units.append(Unit{{model}, frame, z, units.size()});
+        m_members.append(Member{model, model->position(), m_units.size()});
+        m_units.append(Unit{frame, z});
     }
-    return units;
 }
 
-void MvCanvasAlignment::sortByCentre(QList<Unit> &units, bool horizontal)
+QList<qsizetype> MvCanvasAlignment::sortedByCentre(bool horizontal) const
 {
-    // The sort compares each unit about log n times: it runs over a flat table of the keys, and
-    // the units are moved into their places once at the end.
+    // The sort runs over a flat table of the keys; the units themselves stay in place.
     struct Key
     {
         double centre;
@@ -115,21 +103,21 @@ void MvCanvasAlignment::sortByCentre(QList<Unit> &units, bool horizontal)
         qsizetype at;
     };
     QList<Key> keys;
-    keys.reserve(units.size());
-    for (qsizetype i = 0; i < units.size(); ++i) {
-        const QPointF centre = units.at(i).frame.center();
-        keys.append(Key{horizontal ? centre.x() : centre.y(), units.at(i).z, i});
+    keys.reserve(m_units.size());
+    for (qsizetype i = 0; i < m_units.size(); ++i) {
+        const QPointF centre = m_units.at(i).frame.center();
+        keys.append(Key{horizontal ? centre.x() : centre.y(), m_units.at(i).z, i});
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
         if (sameCentre(a.centre, b.centre))
             return a.z < b.z;
         return a.centre < b.centre;
     });
-    QList<Unit> sorted;
-    sorted.reserve(units.size());
+    QList<qsizetype> order;
+    order.reserve(keys.size());
     for (const Key &key : std::as_const(keys))
-        sorted.append(std::move(units[key.at]));
-    units = std::move(sorted);
+        order.append(key.at);
+    return order;
 }
 
 bool MvCanvasAlignment::align(int rule)
@@ -141,44 +129,47 @@ bool MvCanvasAlignment::align(int rule)
     if (models.size() < 2)
         return false;
 
-    collectViews();
-    QList<Unit> units = unitsOf(models);
+    collect(models);
     // One unit (a single group) has nothing to align with.
-    if (units.size() <= 1)
+    if (m_units.size() <= 1)
         return false;
 
     const bool horizontal = isHorizontal(rule);
     const bool distribute =
         rule == MvCanvasView::DistHUniform || rule == MvCanvasView::DistVUniform;
-    if (distribute)
-        sortByCentre(units, horizontal);
-
-    double start = 0;
-    double end = 0;
+    // The units in the order they are laid out: by centre for a spread, as found otherwise.
+    QList<qsizetype> order;
     if (distribute) {
-        start = startOf(units.first().frame, horizontal);
-        end = startOf(units.last().frame, horizontal) + sizeOf(units.last().frame, horizontal);
+        order = sortedByCentre(horizontal);
     } else {
-        start = startOf(units.first().frame, horizontal);
-        end = start + sizeOf(units.first().frame, horizontal);
-        for (const Unit &unit : std::as_const(units)) {
-            start = std::min(start, startOf(unit.frame, horizontal));
-            end = std::max(end, startOf(unit.frame, horizontal) + sizeOf(unit.frame, horizontal));
-        }
+        order.resize(m_units.size());
+        std::iota(order.begin(), order.end(), qsizetype(0));
     }
+
+    const QRectF &first = m_units.at(order.first()).frame;
+    const QRectF &last = m_units.at(order.last()).frame;
+    double start = startOf(first, horizontal);
+    double end = distribute ? startOf(last, horizontal) + sizeOf(last, horizontal)
+                            : start + sizeOf(first, horizontal);
+    // Summed in the layout order, as the gaps are laid out.
     double sizes = 0;
-    for (const Unit &unit : std::as_const(units))
-        sizes += sizeOf(unit.frame, horizontal);
-    const double gap = (end - start - sizes) / double(units.size() - 1);
+    for (const qsizetype at : std::as_const(order)) {
+        const QRectF &frame = m_units.at(at).frame;
+        if (!distribute) {
+            start = std::min(start, startOf(frame, horizontal));
+            end = std::max(end, startOf(frame, horizontal) + sizeOf(frame, horizontal));
+        }
+        sizes += sizeOf(frame, horizontal);
+    }
+    const double gap = (end - start - sizes) / double(m_units.size() - 1);
 
     // The offset of each unit along the axis; nothing is moved until all are known, so that an
     // alignment that changes nothing leaves no step.
-    QList<double> offsets;
-    offsets.reserve(units.size());
+    QList<double> offsets(m_units.size());
     double next = start;
-    for (const Unit &unit : std::as_const(units)) {
-        const double s = startOf(unit.frame, horizontal);
-        const double w = sizeOf(unit.frame, horizontal);
+    for (const qsizetype at : std::as_const(order)) {
+        const double s = startOf(m_units.at(at).frame, horizontal);
+        const double w = sizeOf(m_units.at(at).frame, horizontal);
         double offset = 0;
         switch (rule) {
         case MvCanvasView::AlignLeft:
@@ -201,7 +192,7 @@ bool MvCanvasAlignment::align(int rule)
         default:
             break;
         }
-        offsets.append(offset);
+        offsets[at] = offset;
     }
     if (std::all_of(offsets.cbegin(), offsets.cend(), [](double o) { return o == 0; }))
         return false;
@@ -214,20 +205,17 @@ bool MvCanvasAlignment::align(int rule)
         return false;
     // One batch: each item is still its own recorded step, the page hears once. The items are
     // written in the selection's order, not the sorted one: a spread of many items would
-    // otherwise visit them in an order unrelated to where they lie in memory.
-    QList<qsizetype> sortedAt(units.size());
-    for (qsizetype i = 0; i < units.size(); ++i)
-        sortedAt[units.at(i).order] = i;
+    // otherwise visit them in an order unrelated to where they lie in memory. The positions
+    // were read with the frames: the models are not visited again before they move.
     QList<MvItemModel *> moved;
     QList<QPointF> positions;
-    moved.reserve(models.size());
-    positions.reserve(models.size());
-    for (const qsizetype i : std::as_const(sortedAt)) {
-        const QPointF offset = horizontal ? QPointF(offsets[i], 0) : QPointF(0, offsets[i]);
-        for (MvItemModel *model : std::as_const(units[i].models)) {
-            moved.append(model);
-            positions.append(model->position() + offset);
-        }
+    moved.reserve(m_members.size());
+    positions.reserve(m_members.size());
+    for (const Member &member : std::as_const(m_members)) {
+        const double offset = offsets.at(member.unit);
+        moved.append(member.model);
+        positions.append(member.position
+                         + (horizontal ? QPointF(offset, 0) : QPointF(0, offset)));
     }
     MvItemModel::setPositions(moved, positions);
     const QPointer<MvCanvasView> canvas(m_canvas);

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
+#include <QPointF>
 #include <QPointer>
 #include <QRectF>
-#include <QVarLengthArray>
 
 #include "MvFrameMargins.h"
 
 class MvCanvasView;
 class MvItemModel;
-class QQuickItem;
+class MvPageView;
 
 // Lines up or spreads the canvas's selected items along one axis. Items of one group move as
 // one block (a unit): its frame is the union of the members' frames and its z the smallest
@@ -34,24 +33,31 @@ public:
     bool align(int rule);
 
 private:
+    // A selected item: where it stands before the move and the unit it moves with.
+    struct Member
+    {
+        MvItemModel *model;
+        QPointF position;
+        qsizetype unit;
+    };
+    // Items of one group move as one block; a unit holds no list of its members, so that a
+    // call for thousands of items makes two flat tables instead of one allocation per group.
     struct Unit
     {
-        // Most units are one item: held in place, with no allocation per item.
-        QVarLengthArray<MvItemModel *, 1> models;
         QRectF frame;
         int z = 0;
-        // Where the unit stood before any sort: the order of the selection's models.
-        qsizetype order = 0;
     };
 
-    // The views of the shown page's items, looked up once per call: asking the page view per
-    // item would scan its children for each one.
-    void collectViews();
-    QRectF frameOf(MvItemModel *model) const;
-    QList<Unit> unitsOf(const QList<MvItemModel *> &models) const;
-    static void sortByCentre(QList<Unit> &units, bool horizontal);
+    QRectF frameOf(MvItemModel *model, MvPageView *pageView);
+    // Members and units in the order of the models; a group's unit stands where its first
+    // member does. Each item is read once, in one visit: its view's frame, its z, its group
+    // and its position.
+    void collect(const QList<MvItemModel *> &models);
+    // The unit indices sorted by centre along the axis (ties: smaller z first).
+    QList<qsizetype> sortedByCentre(bool horizontal) const;
 
     QPointer<MvCanvasView> m_canvas;
-    QHash<MvItemModel *, QQuickItem *> m_views;
-    mutable MvFrameMargins m_margins;
+    QList<Member> m_members;
+    QList<Unit> m_units;
+    MvFrameMargins m_margins;
 };
