@@ -1,12 +1,12 @@
 #include "MvMvlRepair.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
 #include "MvMvlFormat.h"
 #include "MvMvlTextSource.h"
-#include "XS.h"
 #include "XXmlWriter.h"
 
 #include <utility> // for move
@@ -49,11 +49,13 @@ void writeUtf8(char32_t codePoint, char *out)
 bool MvMvlRepair::prepareFile(const QString &path, qint64 maxSize, QIODevice *output)
 {
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() > maxSize) {
+    QFile file(path);
+    if (!info.isFile() || info.size() > maxSize || !file.open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "[FAIL] can not read document:" << path << "size" << info.size();
         return false;
     }
-    return prepare(XS::loadData(path), output);
+    // Repaired as it is read, as an archive's entry is: the text is never held whole.
+    return prepare(&file, info.size(), output);
 }
 
 QByteArray MvMvlRepair::prepareFile(const QString &path, qint64 maxSize)

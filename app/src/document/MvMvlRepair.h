@@ -24,7 +24,7 @@ public:
 
     // Repairs the file at path into output (open for writing); false when the file is empty,
     // cannot be read, is larger than maxSize, or is not well-formed XML, or output failed.
-    // Writing to a file keeps only the input in memory while the copy is made.
+    // The file is read a chunk at a time as the copy is made, never held whole.
     static bool prepareFile(const QString &path, qint64 maxSize, QIODevice *output);
     // The repaired bytes of the file at path, or empty bytes when prepareFile() fails.
     static QByteArray prepareFile(const QString &path, qint64 maxSize);
