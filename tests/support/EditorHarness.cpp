@@ -10,6 +10,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
 namespace {
@@ -147,6 +148,9 @@ void EditorHarness::click(const QString &name, QQuickItem *under)
     QTRY_VERIFY2(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).width()
                      >= item->width() - 0.5,
                  qPrintable(name));
+    // A button that has just become visible moves its row only at the next polish: clicking
+    // before it would hit where the row's buttons were.
+    QVERIFY2(QQuickTest::qWaitForPolish(m_window.get()), qPrintable(name));
     clickAt(item, QPointF(item->width() / 2, item->height() / 2));
 }
 
