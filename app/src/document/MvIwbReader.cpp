@@ -270,7 +270,8 @@ void MvIwbReader::onReset()
     m_depth = 0;
     dropItemPool();
     // Items of a failed or stopped read that never joined a page.
-    qDeleteAll(m_detachedItems);
+    for (MvItemModel *item : std::as_const(m_detachedItems))
+        discardItem(item);
     m_detachedItems.clear();
     m_pendingItems.clear();
     m_itemPages.clear();
@@ -630,11 +631,20 @@ void MvIwbReader::dropItemPool()
     for (const QList<MvItemModel *> &pool : std::as_const(m_itemPool)) {
         for (MvItemModel *item : pool) {
             m_detachedItems.remove(item);
-            delete item;
+            discardItem(item);
         }
     }
     m_itemPool.clear();
     m_poolBatch.clear();
+}
+
+void MvIwbReader::discardItem(MvItemModel *item)
+{
+    // Items are made by the engine's components, so their teardown (bindings, context) must
+    // run on the engine's thread: deleted here, beside the main thread's bindings, it would
+    // corrupt the engine's shared state.
+    item->moveToThread(QCoreApplication::instance()->thread());
+    item->deleteLater();
 }
 
 MvPageModel *MvIwbReader::pageOf(MvItemModel *item) const
@@ -1506,7 +1516,7 @@ void MvIwbReader::removeBackgroundRect(const QString &ref, MvRectModel *rect)
     if (page)
         runOnMainQueue([page, colour] { page->setBackgroundColor(colour); });
     m_detachedItems.remove(rect);
-    delete rect;
+    discardItem(rect);
 }
 
 void MvIwbReader::applyWholeTextList(QTextDocument *document, const QXmlStreamAttributes &attributes)

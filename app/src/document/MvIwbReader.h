@@ -286,6 +286,8 @@ private:
     void waitForDeferredPoints();
     void finishDeferredPoints();
     void dropItemPool();
+    // Ends an item made for this read that no page took.
+    static void discardItem(MvItemModel *item);
     // The longest one hand-off to the main thread may take: longer while the first page is
     // still being read.
     qint64 handOffMs() const;

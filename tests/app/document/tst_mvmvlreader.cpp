@@ -84,6 +84,23 @@ struct Read
     int itemCount(int page) const { return this->page(page) ? this->page(page)->items()->count() : -1; }
 };
 
+// A memo that notes the thread it is destroyed on.
+class ThreadNotingMemo : public MvMemoModel
+{
+    Q_OBJECT
+
+public:
+    using MvMemoModel::MvMemoModel;
+    ~ThreadNotingMemo() override
+    {
+        QMutexLocker locker(&mutex);
+        threads.append(QThread::currentThread());
+    }
+
+    static inline QMutex mutex;
+    static inline QList<QThread *> threads;
+};
+
 } // namespace
 
 // The own-format reader against real documents: folders, archives and bare "main.xml" files
@@ -686,6 +703,47 @@ private Q_SLOTS:
         const Read result = read(newFolder(document(element)), registry.module.get());
         QVERIFY(!result.scene());
         QCOMPARE(result.errors(), QStringList{error});
+    }
+
+    // The reader makes items ahead in batches on the main thread and fills them on its own;
+    // those no page took, and the whole batch of a failed read, are the engine's objects and
+    // must end on its thread, or their teardown races the main thread's bindings.
+    void unusedItemsEndOnTheMainThread_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<int>("missingModel");
+        QTest::newRow("one memo of a batch") << document("<memo/>") << -1;
+        QTest::newRow("a read that fails after a memo")
+            << document("<memo/><audio/>") << int(MvModuleItem::TypeAudio);
+    }
+    void unusedItemsEndOnTheMainThread()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(int, missingModel);
+        const bool succeeds = missingModel < 0;
+        static const bool registered =
+            qmlRegisterType<ThreadNotingMemo>("Mirvale.Models", 1, 0, "TestThreadNotingMemo") >= 0;
+        QVERIFY(registered);
+        std::map<int, QString> models = realModels();
+        models[MvModuleItem::TypeMemo] = QStringLiteral("TestThreadNotingMemo");
+        models.erase(missingModel);
+        QmlRegistry registry(models);
+        {
+            QMutexLocker locker(&ThreadNotingMemo::mutex);
+            ThreadNotingMemo::threads.clear();
+        }
+        Read result = read(newFolder(xml), registry.module.get());
+        QCOMPARE(bool(result.scene()), succeeds);
+        if (succeeds)
+            QCOMPARE(result.itemCount(0), 1);
+        result = Read();
+        QTRY_VERIFY([] {
+            QMutexLocker locker(&ThreadNotingMemo::mutex);
+            return ThreadNotingMemo::threads.size() > 1;
+        }());
+        QMutexLocker locker(&ThreadNotingMemo::mutex);
+        for (QThread *thread : std::as_const(ThreadNotingMemo::threads))
+            QCOMPARE(thread, QThread::currentThread());
     }
 
     void readsArchivesAndBareFiles()
