@@ -27,6 +27,12 @@ ApplicationWindow {
     property bool _buildsWorkspace: !showsSplash
     // The window's visibility before its last change.
     property int _lastVisibility: Window.Hidden
+    // A document named at start is read while the window is still being built and drawn, on
+    // the same processors: it shows its first page, and the loader holds the other pages until
+    // the splash has gone and the window has drawn its first frame after that.
+    property bool _holdsLaterPages: false
+    // Set by the splash's last step, which always comes.
+    property bool _splashGone: false
     readonly property Component _programWorkspace: _buildsWorkspace && !_otherWorkspace
                                                    ? Qt.createComponent("MVLWorkspace.qml") : null
 
@@ -65,6 +71,7 @@ ApplicationWindow {
     // Called when the application is about to quit: the floating workspace goes first, then the
     // main one, so both are gone before the engine.
     function release() {
+        _releaseLaterPages()
         _keyboard.active = false
         _floatingLoader.active = false
         _floatingLoader.source = ""
@@ -90,7 +97,27 @@ ApplicationWindow {
             return
         const url = urlToRead
         urlToRead = ""
+        _holdLaterPagesWhileStarting()
         Mirvale.editor.loadScene(url)
+    }
+
+    // Only while the splash is up: its going lets the pages go.
+    function _holdLaterPagesWhileStarting() {
+        const loader = Mirvale.editor.sceneLoader
+        if (!showsSplash || _splashGone || !loader)
+            return
+        loader.laterPagesHeld = true
+        _holdsLaterPages = true
+    }
+
+    function _releaseLaterPages() {
+        if (!_holdsLaterPages)
+            return
+        _holdsLaterPages = false
+        _laterPagesFallback.stop()
+        const editor = Mirvale.editor
+        if (editor && editor.sceneLoader)
+            editor.sceneLoader.laterPagesHeld = false
     }
 
     function _setFloating(floating) {
@@ -171,6 +198,25 @@ ApplicationWindow {
         MVLDataCollection.fire(MVLDataCollection.A_START, MVLDataCollection.START)
         if (_buildsWorkspace)
             _keyboardAfterWorkspace.start()
+    }
+
+    // The window's first frame once the splash has gone lets the held pages go.
+    Connections {
+        target: _root
+        enabled: _root._holdsLaterPages && _root._splashGone
+
+        function onFrameSwapped() {
+            _root._releaseLaterPages()
+        }
+    }
+
+    // Started as the splash goes: a window whose frame does not come (never exposed) still gets
+    // the whole document.
+    Timer {
+        id: _laterPagesFallback
+
+        interval: 1000
+        onTriggered: _root._releaseLaterPages()
     }
 
     // The workspace is built synchronously when asked for, so the next turn comes after it: the
@@ -361,6 +407,9 @@ ApplicationWindow {
                 if (!_root.visible)
                     _root.showFullScreen()
                 _splash.hide()
+                _root._splashGone = true
+                if (_root._holdsLaterPages)
+                    _laterPagesFallback.start()
             }
         }
 

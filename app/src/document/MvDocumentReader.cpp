@@ -111,6 +111,21 @@ void MvDocumentReader::stop()
     QMutexLocker locker(&m_mutex);
     if (m_mainCall)
         m_mainCall->cancel();
+    m_holdChanged.wakeAll();
+}
+
+void MvDocumentReader::setLaterPagesHeld(bool held)
+{
+    QMutexLocker locker(&m_mutex);
+    m_laterPagesHeld = held;
+    m_holdChanged.wakeAll();
+}
+
+void MvDocumentReader::waitWhileLaterPagesHeld()
+{
+    QMutexLocker locker(&m_mutex);
+    while (m_laterPagesHeld && !isStopped(m_currentJob))
+        m_holdChanged.wait(&m_mutex);
 }
 
 void MvDocumentReader::stopAndWait()
@@ -317,6 +332,7 @@ void MvDocumentReader::openScene()
         if (self && scene && !self->isStopped(job))
             Q_EMIT self->opened(scene, url);
     });
+    waitWhileLaterPagesHeld();
 }
 
 void MvDocumentReader::setProgressPhase(double base, double span)

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
+#include <QWaitCondition>
 
 #include <functional> // for function
 #include <memory>     // for shared_ptr
@@ -38,7 +39,8 @@ Q_MOC_INCLUDE("MvSceneModel.h")
 // rest of the document is still being read. From then on every page that joins the scene is
 // complete, and the scene must not be deleted before the read is stopped: whoever takes it
 // stops the reader first when it gives the scene up. Completion or failure follows as usual;
-// a failed or stopped read deletes the scene it opened.
+// a failed or stopped read deletes the scene it opened. While setLaterPagesHeld(true) is in
+// force, a read that opened its scene waits there before its second page.
 //
 // Threads: onStart() runs on the queue. Scenes, pages and items are made, and lists edited, on
 // the main thread only, through runOnMainQueue(), in hand-offs short enough not to block a
@@ -66,6 +68,10 @@ public:
 
     Q_INVOKABLE void start(const QUrl &url, QObject *parent);
     Q_INVOKABLE void stop();
+    // While held, a read that opened its scene early reads no further pages: whatever runs
+    // beside it (a window still starting) keeps the processors. Any thread; stop() still ends
+    // a held read.
+    void setLaterPagesHeld(bool held);
 
     // Caps applied by unzip().
     MvArchive::Limits archiveLimits() const { return m_limits; }
@@ -140,7 +146,8 @@ protected:
     // warning when the name could reach outside it.
     QUrl resolveDataFile(const QString &name);
     void reportProgress(int done, int total);
-    // Hands the scene out early (see opened()); once per read, later calls do nothing.
+    // Hands the scene out early (see opened()), then waits while later pages are held; once
+    // per read, later calls do nothing.
     void openScene();
     bool isSceneOpened() const { return m_sceneOpened; }
     // The part of the whole read's share that the following reportProgress() calls fill.
@@ -166,6 +173,7 @@ private:
     void pruneWorkingFolder() const;
     QUrl dataFolderFor(const QUrl &url) const;
     bool isStopped(quint64 job) const { return m_jobs.isStopped(job); }
+    void waitWhileLaterPagesHeld();
 
     QUrl m_sourceUrl;
     QUrl m_dataFolder;
@@ -187,6 +195,8 @@ private:
     MvStoppableJobs m_jobs;
     quint64 m_currentJob = 0;
 
-    mutable QMutex m_mutex; // guards the field below and the working folder
+    mutable QMutex m_mutex; // guards the fields below and the working folder
     std::shared_ptr<MvMainThreadCall> m_mainCall;
+    bool m_laterPagesHeld = false;
+    QWaitCondition m_holdChanged;
 };

@@ -272,7 +272,18 @@ void MvSceneLoader::startReader(MvDocumentReader *reader, const QUrl &url, const
     setLoadProgress(0);
     Q_EMIT loadingChanged();
     reader->setModule(m_module);
+    reader->setLaterPagesHeld(m_laterPagesHeld);
     reader->start(url, this);
+}
+
+void MvSceneLoader::setLaterPagesHeld(bool held)
+{
+    if (m_laterPagesHeld == held)
+        return;
+    m_laterPagesHeld = held;
+    if (m_reader)
+        m_reader->setLaterPagesHeld(held);
+    Q_EMIT laterPagesHeldChanged();
 }
 
 void MvSceneLoader::dropReader()

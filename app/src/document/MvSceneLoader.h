@@ -62,6 +62,9 @@ class MvSceneLoader : public QObject, public QQmlParserStatus
     // total); 0 while the total is not known yet.
     Q_PROPERTY(qreal loadProgress READ loadProgress NOTIFY loadProgressChanged)
     Q_PROPERTY(qreal saveProgress READ saveProgress NOTIFY saveProgressChanged)
+    // While true, a read that shows its first page early goes no further than that page, until
+    // this turns false again (the read then goes on); it still stops or fails as usual.
+    Q_PROPERTY(bool laterPagesHeld READ laterPagesHeld WRITE setLaterPagesHeld NOTIFY laterPagesHeldChanged)
 
 public:
     explicit MvSceneLoader(QObject *parent = nullptr);
@@ -82,6 +85,8 @@ public:
     bool isSaving() const { return m_writer != nullptr; }
     qreal loadProgress() const { return m_loadProgress; }
     qreal saveProgress() const { return m_saveProgress; }
+    bool laterPagesHeld() const { return m_laterPagesHeld; }
+    void setLaterPagesHeld(bool held);
 
     // Hands the current scene to `parent` (may be null) with JavaScript ownership and forgets
     // it; returns it, or null when there is none. The command stack stays attached to it.
@@ -140,6 +145,7 @@ Q_SIGNALS:
     void savingChanged();
     void loadProgressChanged();
     void saveProgressChanged();
+    void laterPagesHeldChanged();
 
 private:
     XQmlCallback makeCallback(const QJSValue &callback);
@@ -183,6 +189,7 @@ private:
     QSizeF m_canvasSize;
 
     MvDocumentReader *m_reader = nullptr;
+    bool m_laterPagesHeld = false;
     MvDocumentWriter *m_writer = nullptr;
     XQmlCallback m_loadCallback;
     XQmlCallback m_saveCallback;

@@ -1043,6 +1043,78 @@ private Q_SLOTS:
         }
     }
 
+    // While the loader holds later pages, a read shows its first page and goes no further until
+    // they are let go; what ends a read (a new board, the loader going, another document) ends a
+    // held one too, without a release that may never come.
+    void holdsLaterPagesUntilLetGo_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("let go") << "release";
+        QTest::newRow("new board") << "reset";
+        QTest::newRow("loader gone") << "destroy";
+        QTest::newRow("other document") << "load";
+    }
+    void holdsLaterPagesUntilLetGo()
+    {
+        QFETCH(QString, action);
+        constexpr int Pages = 5;
+        constexpr int Strokes = 40;
+        const QString source = newFolder(strokePages(Pages, Strokes)) + QStringLiteral("/main.xml");
+        const QString other = newFolder(strokePages(2, 3)) + QStringLiteral("/main.xml");
+        XCommandStack stack;
+        auto loader = newLoader(&stack);
+        MvSceneModel *before = loader->scene();
+        loader->setLaterPagesHeld(true);
+        QPointer<MvSceneModel> opened;
+        QSignalSpy openings(loader.get(), &MvSceneLoader::loadOpened);
+        QSignalSpy completed(loader.get(), &MvSceneLoader::loadCompleted);
+        QSignalSpy failed(loader.get(), &MvSceneLoader::loadFailed);
+        connect(loader.get(), &MvSceneLoader::loadOpened, &m_context, [&](MvSceneModel *scene) {
+            if (!opened)
+                opened = scene;
+        });
+        loader->load(QUrl::fromLocalFile(source));
+        QTRY_VERIFY_WITH_TIMEOUT(opened || failed.count() > 0, 60000);
+        QVERIFY(opened);
+        QTest::qWait(300);
+        QCOMPARE(opened->pageCount(), 1);
+        QCOMPARE(opened->page(0)->items()->count(), Strokes);
+        QVERIFY(loader->isLoading());
+        QCOMPARE(completed.count() + failed.count(), 0);
+
+        if (action == u"release") {
+            loader->setLaterPagesHeld(false);
+            QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 60000);
+            QCOMPARE(loader->scene(), opened.data());
+            QCOMPARE(strokesOf(loader->scene()), strokesOf(read(source).scene()));
+            return;
+        }
+        if (action == u"destroy") {
+            loader.reset();
+            QTRY_VERIFY(!opened);
+            return;
+        }
+        if (action == u"reset") {
+            loader->reset();
+            QTRY_VERIFY(!opened);
+            QVERIFY(loader->scene() && loader->scene() != before);
+            QVERIFY(!loader->isLoading());
+            QCOMPARE(completed.count(), 0);
+            return;
+        }
+        // The next read is held the same way, and goes on once let go.
+        loader->load(QUrl::fromLocalFile(other));
+        QTRY_VERIFY(!opened);
+        QTRY_COMPARE_WITH_TIMEOUT(openings.count(), 2, 60000);
+        QTest::qWait(300);
+        QCOMPARE(loader->scene()->pageCount(), 1);
+        QCOMPARE(completed.count(), 0);
+        loader->setLaterPagesHeld(false);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 60000);
+        QCOMPARE(loader->scene()->pageCount(), 2);
+        QCOMPARE(failed.count(), 0);
+    }
+
     // A read that fails after its first page showed puts the earlier scene back, reports the
     // reader's error, and a save asked for meanwhile writes nothing.
     void failingAfterTheFirstPageRestoresTheScene()

@@ -99,7 +99,7 @@ private:
 
     // The window around the stand-in workspace, with the test's floating workspace unless another
     // is named.
-    Shell openShell(const QUrl &floating = fixture("StandInFloating.qml"))
+    Shell openShell(const QUrl &floating = fixture("StandInFloating.qml"), bool splash = false)
     {
         Shell shell;
         shell.engine = makeEngine();
@@ -107,7 +107,7 @@ private:
         std::unique_ptr<QObject> root = create(*shell.engine, QUrl(QStringLiteral("qrc:/qml/Mirvale/main.qml")),
                                                {{QStringLiteral("workspaceSource"), fixture("StandInWorkspace.qml")},
                                                 {QStringLiteral("floatingSource"), floating},
-                                                {QStringLiteral("showsSplash"), false}});
+                                                {QStringLiteral("showsSplash"), splash}});
         shell.window.reset(qobject_cast<QQuickWindow *>(root.release()));
         if (shell.window)
             shell.workspace = shell.window->findChild<QObject *>(QStringLiteral("standInWorkspace"));
@@ -535,6 +535,29 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog->property("visible").toBool());
         if (dialogAnswer == QLatin1String("rejected"))
             QCOMPARE(shell.workspace->property("cloudMode").toInt(), 2);
+    }
+
+    // A project named at start has its later pages held while the splash is up, and let go
+    // once the window has drawn a frame after it; one opened later is never held.
+    void projectNamedAtStartHoldsLaterPagesUntilTheWindowShows()
+    {
+        Shell shell = openShell(fixture("StandInFloating.qml"), true);
+        QVERIFY(shell.window);
+        QVERIFY(shell.workspace);
+        const QString a = QStringLiteral("file:///d/a.mirvale");
+        const QString b = QStringLiteral("file:///d/b.mirvale");
+        QVERIFY(QMetaObject::invokeMethod(shell.window.get(), "openProject", Q_ARG(QVariant, QVariant::fromValue(QUrl(a)))));
+        QVERIFY(QMetaObject::invokeMethod(shell.workspace, "screenDetected"));
+        QCOMPARE(workspaceLog(shell), (QStringList{QStringLiteral("later pages held"), QStringLiteral("load ") + a}));
+        QVERIFY(!shell.window->isVisible());
+
+        QTRY_VERIFY_WITH_TIMEOUT(workspaceLog(shell).contains(QStringLiteral("later pages let go")), 30000);
+        QVERIFY(shell.window->isVisible());
+
+        QVERIFY(QMetaObject::invokeMethod(shell.window.get(), "openProject", Q_ARG(QVariant, QVariant::fromValue(QUrl(b)))));
+        QCOMPARE(workspaceLog(shell), (QStringList{QStringLiteral("later pages held"), QStringLiteral("load ") + a,
+                                                   QStringLiteral("later pages let go"),
+                                                   QStringLiteral("save question"), QStringLiteral("load ") + b}));
     }
 };
 
