@@ -15,6 +15,11 @@
 //   bench_latency [--pages N]     (N pages in the large document, 100 by default; 0 leaves it out)
 //
 // Without a display it runs itself under xvfb-run; each renderer runs in a process of its own.
+//
+// Diagnostics, on stderr: MIRVALE_LATENCY_SLOW=ms (late frames with their phases and the items
+// they synchronised, each case's largest latencies, median frame time, and the processor time of
+// each thread during the strokes), MIRVALE_LATENCY_EVENTS=ms (slow events, and the events between
+// two frames in each late frame's line), MIRVALE_LATENCY_NODES=1 and MIRVALE_LATENCY_SHOTS=folder.
 
 #include "AppWindow.h"
 #include "MvModule.h"
@@ -26,7 +31,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -35,12 +42,19 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtCore/private/qobject_p.h>
+#include <QtCore/private/qthread_p.h>
+#include <QtQuick/private/qquickitem_p.h>
 #include <QtQuick/private/qquickwindow_p.h>
 #include <QtQuick/private/qsgrenderer_p.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -81,6 +95,67 @@ double percentile(std::vector<double> values, double share)
     return values[at];
 }
 
+// Diagnostics: the events delivered since the last frame, keyed "type>receiver's class", with the
+// time they took (only the outermost ones, so nothing counts twice).
+struct EventTally
+{
+    struct Entry
+    {
+        int count = 0;
+        double ms = 0;
+    };
+    QHash<QString, Entry> entries;
+    double ms = 0;
+
+    void add(const QString &key, double took)
+    {
+        Entry &entry = entries[key];
+        ++entry.count;
+        entry.ms += took;
+        ms += took;
+    }
+
+    QString largest(int shown) const
+    {
+        QList<QPair<double, QString>> order;
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            order.append({it.value().ms, QStringLiteral("%1 x%2 %3 ms")
+                                             .arg(it.key())
+                                             .arg(it.value().count)
+                                             .arg(it.value().ms, 0, 'f', 1)});
+        std::sort(order.begin(), order.end(), std::greater<>());
+        QStringList text;
+        for (qsizetype i = 0; i < std::min<qsizetype>(shown, order.size()); ++i)
+            text << order.at(i).second;
+        return text.join(QStringLiteral("; "));
+    }
+
+    void clear()
+    {
+        entries.clear();
+        ms = 0;
+    }
+};
+
+EventTally &eventTally()
+{
+    static EventTally tally;
+    return tally;
+}
+
+// Events posted to this thread and not delivered yet.
+qlonglong postedEvents()
+{
+    return QObjectPrivate::get(QCoreApplication::instance())->threadData.loadRelaxed()->postEventList.size();
+}
+
+double threadCpuMs()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6;
+}
+
 // Posts pen input to the window and pairs each move with the frame that shows it.
 class LatencyProbe : public QObject
 {
@@ -93,17 +168,23 @@ public:
         connect(window, &QQuickWindow::beforeSynchronizing, this, [this] { m_syncedMoves = m_delivered.size(); },
                 Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, [this] { frameSwapped(); }, Qt::DirectConnection);
+        if (m_logSlow)
+            watchFramePhases();
     }
 
     Latencies run()
     {
         m_latencies.clear();
         m_swaps.clear();
+        m_frameTimes.clear();
+        m_syncTimes.clear();
+        m_renderTimes.clear();
         m_commits.clear();
         m_shown = m_syncedMoves = m_delivered.size();
         const QRectF area(200, 150, m_window->width() - 400, m_window->height() - 300);
+        const ThreadTimes threadsBefore = m_logSlow ? threadTimes() : ThreadTimes();
         if (m_logSlow)
-            qInfo("strokes start");
+            qInfo("strokes start; %lld posted events queued", postedEvents());
         for (int stroke = 0; stroke < Strokes; ++stroke) {
             if (m_logSlow)
                 qInfo("stroke %d", stroke);
@@ -112,8 +193,13 @@ public:
             QTest::qWait(200);
         }
         QTest::qWait(300);
-        if (m_logSlow)
+        if (m_logSlow) {
             logLargest();
+            qInfo("frames: median %.1f ms (sync %.1f, render %.1f), 90th percentile %.1f ms",
+                  percentile(m_frameTimes, 0.5), percentile(m_syncTimes, 0.5), percentile(m_renderTimes, 0.5),
+                  percentile(m_frameTimes, 0.9));
+            logThreadTimes(threadsBefore, threadTimes());
+        }
         Latencies result;
         result.medianMs = percentile(m_latencies, 0.5);
         result.p99Ms = percentile(m_latencies, 0.99);
@@ -137,6 +223,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched == m_window && event->type() == QEvent::UpdateRequest)
+            m_phases[0] = nowMs();
         if (watched == m_window && event->type() == QEvent::MouseMove) {
             const auto *move = static_cast<QMouseEvent *>(event);
             if (move->buttons() & Qt::LeftButton)
@@ -216,12 +304,109 @@ private:
         qInfo("strokes end; largest latencies (ms):%s", qPrintable(line));
     }
 
+    // The phases of each frame, stamped on the thread that renders (the basic render loop's is
+    // the main thread): the window's update request, polish done, synchronised, rendered.
+    void watchFramePhases()
+    {
+        connect(m_window, &QQuickWindow::afterAnimating, this, [this] { m_phases[1] = nowMs(); },
+                Qt::DirectConnection);
+        connect(m_window, &QQuickWindow::beforeSynchronizing, this, [this] { m_dirty = describeDirtyItems(); },
+                Qt::DirectConnection);
+        connect(m_window, &QQuickWindow::afterSynchronizing, this, [this] { m_phases[2] = nowMs(); },
+                Qt::DirectConnection);
+        connect(m_window, &QQuickWindow::afterRendering, this, [this] { m_phases[3] = nowMs(); },
+                Qt::DirectConnection);
+    }
+
+    // The items this frame synchronises: the first few, by class and what changed in them.
+    QString describeDirtyItems() const
+    {
+        QString text;
+        int count = 0;
+        for (QQuickItem *item = QQuickWindowPrivate::get(m_window)->dirtyItemList; item;
+             item = QQuickItemPrivate::get(item)->nextDirtyItem) {
+            if (++count <= 6) {
+                const QQuickItem *parent = item->parentItem();
+                text += QStringLiteral(" [%1 \"%2\" in %3: %4]")
+                            .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName(),
+                                 QString::fromLatin1(parent ? parent->metaObject()->className() : "-"),
+                                 QQuickItemPrivate::get(item)->dirtyToString());
+            }
+        }
+        return QStringLiteral("%1 dirty:").arg(count) + text;
+    }
+
+    void logFramePhases(double swapped)
+    {
+        if (m_phases[0] <= m_phases[1]) {
+            m_frameTimes.push_back(swapped - m_phases[0]);
+            m_syncTimes.push_back(m_phases[2] - m_phases[1]);
+            m_renderTimes.push_back(m_phases[3] - m_phases[2]);
+        }
+        if (swapped - m_phases[0] < FramePhasesLoggedMs || m_phases[0] > m_phases[1])
+            return;
+        qInfo("frame %.1f ms: polish %.1f, sync %.1f, render %.1f, swap %.1f; %s", swapped - m_phases[0],
+              m_phases[1] - m_phases[0], m_phases[2] - m_phases[1], m_phases[3] - m_phases[2],
+              swapped - m_phases[3], qPrintable(m_dirty));
+    }
+
+    // CPU time of each thread of this process, by the thread's name (/proc), in milliseconds.
+    using ThreadTimes = QHash<QString, double>;
+    static ThreadTimes threadTimes()
+    {
+        ThreadTimes times;
+        const double tick = 1000.0 / sysconf(_SC_CLK_TCK);
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+            if (open < 0 || close < open)
+                continue;
+            const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+            if (fields.size() < 13)
+                continue;
+            // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+            const QString name = QString::fromLatin1(line.mid(open + 1, close - open - 1)) + QLatin1Char('/') + task;
+            times[name] = (fields.at(11).toDouble() + fields.at(12).toDouble()) * tick;
+        }
+        return times;
+    }
+
+    static void logThreadTimes(const ThreadTimes &before, const ThreadTimes &after)
+    {
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            const double spent = it.value() - before.value(it.key(), 0);
+            if (spent >= 10)
+                qInfo("thread %s: %.0f ms of CPU during the strokes", qPrintable(it.key()), spent);
+        }
+    }
+
+    // A frame that shows a move older than MIRVALE_LATENCY_SLOW: the time since the last swap,
+    // the processor time the main thread had in it (this frame's own included), and the events
+    // delivered in it (timed only with MIRVALE_LATENCY_EVENTS; this frame's own not yet counted).
+    void logSlowFrame(double now)
+    {
+        const double cpu = threadCpuMs();
+        if (!m_swaps.empty() && m_shown < m_syncedMoves && now - m_delivered[m_shown] > m_slowMs) {
+            qInfo("slow frame: move %.1f ms old, %.1f ms since the last swap (main thread cpu %.1f ms; "
+                  "%lld posted events queued; events %.1f ms: %s)", now - m_delivered[m_shown],
+                  now - m_swaps.back(), cpu - m_lastSwapCpu, postedEvents(), eventTally().ms,
+                  qPrintable(eventTally().largest(4)));
+        }
+        eventTally().clear();
+        m_lastSwapCpu = cpu;
+    }
+
     void frameSwapped()
     {
         const double now = nowMs();
-        if (m_logSlow && !m_swaps.empty() && m_shown < m_syncedMoves && now - m_delivered[m_shown] > m_slowMs)
-            qInfo("slow frame: move %.1f ms old, %.1f ms since the last swap", now - m_delivered[m_shown],
-                  now - m_swaps.back());
+        if (m_logSlow) {
+            logFramePhases(now);
+            logSlowFrame(now);
+        }
         m_swaps.push_back(now);
         for (; m_shown < m_syncedMoves && m_shown < m_delivered.size(); ++m_shown)
             m_latencies.push_back(now - m_delivered[m_shown]);
@@ -233,6 +418,13 @@ private:
     // QT_MESSAGE_PATTERN has %{time process}, so that they line up with QV4_MM_STATS and the like.
     const int m_slowMs = qEnvironmentVariableIntValue("MIRVALE_LATENCY_SLOW");
     const bool m_logSlow = m_slowMs > 0;
+    static constexpr double FramePhasesLoggedMs = 20;
+    double m_phases[4] = {0, 0, 0, 0};
+    double m_lastSwapCpu = 0;
+    std::vector<double> m_frameTimes;
+    std::vector<double> m_syncTimes;
+    std::vector<double> m_renderTimes;
+    QString m_dirty;
     QElapsedTimer m_clock;
     QPointF m_last;
     std::vector<double> m_delivered; // timestamps of the delivered moves, in order
@@ -331,9 +523,76 @@ void printNodeCensus(QQuickWindow *window, const char *name)
     std::fflush(stdout);
 }
 
+// Diagnostics (MIRVALE_LATENCY_EVENTS=ms): each event whose delivery takes longer than that,
+// nested ones indented under the event they ran in, with its receiver and type, and what the
+// main thread did meanwhile: processor time, page faults, and how often it was preempted or
+// waited (processor time well below the wall time means the thread did not run: another
+// process on its cores, or a wait for the X server).
+class TimedApplication : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_slowMs <= 0)
+            return QGuiApplication::notify(receiver, event);
+        // The receiver may be gone afterwards (a deferred delete): what is logged is read first.
+        const int type = event->type();
+        const char *className = receiver ? receiver->metaObject()->className() : "-";
+        const QString name = receiver ? receiver->objectName() : QString();
+        const QObject *parent = receiver ? receiver->parent() : nullptr;
+        const char *parentClass = parent ? parent->metaObject()->className() : "-";
+        const Usage before = usage();
+        QElapsedTimer took;
+        took.start();
+        ++m_depth;
+        const bool result = QGuiApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = took.nsecsElapsed() / 1e6;
+        if (m_depth == 0)
+            eventTally().add(QStringLiteral("%1>%2").arg(type).arg(QLatin1String(className)), ms);
+        if (ms > m_slowMs) {
+            const Usage after = usage();
+            qInfo("event %*s%.1f ms (cpu %.1f ms, %ld faults, %ld major, %ld preempted, %ld waits): "
+                  "type %d to %s \"%s\" (parent %s)",
+                  2 * m_depth, "", ms, after.cpuMs - before.cpuMs, after.minorFaults - before.minorFaults,
+                  after.majorFaults - before.majorFaults, after.preempted - before.preempted,
+                  after.waits - before.waits, type, className, qPrintable(name), parentClass);
+        }
+        return result;
+    }
+
+private:
+    struct Usage
+    {
+        double cpuMs = 0;
+        long minorFaults = 0;
+        long majorFaults = 0;
+        long preempted = 0;
+        long waits = 0;
+    };
+
+    static Usage usage()
+    {
+        Usage u;
+        u.cpuMs = threadCpuMs();
+        rusage r{};
+        getrusage(RUSAGE_THREAD, &r);
+        u.minorFaults = r.ru_minflt;
+        u.majorFaults = r.ru_majflt;
+        u.preempted = r.ru_nivcsw;
+        u.waits = r.ru_nvcsw;
+        return u;
+    }
+
+    const int m_slowMs = qEnvironmentVariableIntValue("MIRVALE_LATENCY_EVENTS");
+    int m_depth = 0;
+};
+
 int runRenderer(int argc, char **argv, int largePages)
 {
-    QGuiApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     QTemporaryDir home;
     AppWindow app(home.path());
     if (!app.open(QGuiApplication::primaryScreen()->size())) {
