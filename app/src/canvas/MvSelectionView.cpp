@@ -94,6 +94,49 @@ QList<QQuickItem *> membersInOrder(const QList<QQuickItem *> &list, const QSet<Q
     return list.size() == set.size() ? list : set.values();
 }
 
+// The bounding rectangle of the top-left and bottom-right corners of rectangles, as
+// pointsBoundingRect() gives it for the list of those corners.
+class CornerBounds
+{
+public:
+    void add(const QRectF &rect)
+    {
+        add(rect.topLeft());
+        add(rect.bottomRight());
+    }
+
+    QRectF rect() const
+    {
+        return m_empty ? QRectF() : QRectF(m_minX, m_minY, m_maxX - m_minX, m_maxY - m_minY);
+    }
+
+private:
+    void add(const QPointF &point)
+    {
+        if (m_empty) {
+            m_minX = m_maxX = point.x();
+            m_minY = m_maxY = point.y();
+            m_empty = false;
+            return;
+        }
+        // As std::minmax_element compares: the first of equal minima, the last of equal maxima.
+        if (point.x() < m_minX)
+            m_minX = point.x();
+        if (!(point.x() < m_maxX))
+            m_maxX = point.x();
+        if (point.y() < m_minY)
+            m_minY = point.y();
+        if (!(point.y() < m_maxY))
+            m_maxY = point.y();
+    }
+
+    bool m_empty = true;
+    double m_minX = 0;
+    double m_minY = 0;
+    double m_maxX = 0;
+    double m_maxY = 0;
+};
+
 } // namespace
 
 MvSelectionView::MvSelectionView(QQuickItem *parent)
@@ -674,34 +717,31 @@ void MvSelectionView::updateFrame()
     QQuickItem *parent = parentItem();
     QQuickItem *reference = *m_selectedViews.constBegin();
     const double referenceRotation = reference->rotation();
-    // Corners rather than rectangle unions: a zero-size view still has a place.
-    QList<QPointF> inReference;
-    QList<QPointF> inParent;
-    inReference.reserve(2 * m_selectedViews.size());
-    inParent.reserve(2 * m_selectedViews.size());
+    // Corners rather than rectangle unions: a zero-size view still has a place. Only the
+    // extremes are kept: lists of every corner of thousands of views were fresh memory for
+    // each layout.
+    CornerBounds inReference;
+    CornerBounds inParent;
     bool mixed = false;
     MvFrameMargins margins;
     for (QQuickItem *view : membersInOrder(m_viewList, m_selectedViews)) {
         const QRectF rect = margins.rectOf(view);
         if (!mixed && !fuzzyEqual(view->rotation(), referenceRotation))
             mixed = true;
-        if (!mixed) {
-            const QRectF mapped = view->mapRectToItem(reference, rect);
-            inReference << mapped.topLeft() << mapped.bottomRight();
-        }
-        const QRectF mapped = view->mapRectToItem(parent, rect);
-        inParent << mapped.topLeft() << mapped.bottomRight();
+        if (!mixed)
+            inReference.add(view->mapRectToItem(reference, rect));
+        inParent.add(view->mapRectToItem(parent, rect));
     }
     if (isEnabled())
         setVisible(true);
     if (mixed) {
-        const QRectF bounds = pointsBoundingRect(inParent);
+        const QRectF bounds = inParent.rect();
         placeFrame(bounds.topLeft(), bounds.size(), 0);
         return;
     }
     // The frame is the reference-space box turned with the items: its extents are measured
     // along the items' own axes once mapped, so any scale between the layers carries over.
-    const QRectF frame = rectGeometryIn(parent, reference, pointsBoundingRect(inReference));
+    const QRectF frame = rectGeometryIn(parent, reference, inReference.rect());
     placeFrame(frame.topLeft(), frame.size(), referenceRotation);
 }
 
