@@ -113,7 +113,8 @@ void MvCanvasItemOps::removeItems(const QList<MvItemModel *> &items, XTransactio
     MvPageModel *page = items.first()->page();
     if (!page)
         return;
-    const MvGuardedItems remembered(selectedModels());
+    const QList<MvItemModel *> selected = selectedModels();
+    const MvGuardedItems remembered(selected);
     const QList<MvItemModel *> &onPage = page->items()->items();
     // Each item of the page once, in the order given.
     QSet<MvItemModel *> present(onPage.cbegin(), onPage.cend());
@@ -124,7 +125,7 @@ void MvCanvasItemOps::removeItems(const QList<MvItemModel *> &items, XTransactio
     }
     const Canvas self(&m_canvas);
     const Page target(page);
-    const MvGuardedItems guarded(removed);
+    const MvGuardedItems guarded = removed == selected ? remembered : MvGuardedItems(removed);
     // Undo steps run newest first: recorded before the removal, this one runs once the items
     // are back in the page.
     transaction->trackUndo(page, [self, guarded, target, remembered]() {
@@ -184,10 +185,12 @@ bool MvCanvasItemOps::deleteSelectedItems(int type)
 void MvCanvasItemOps::removeFromPage(MvPageModel *page, const QList<MvItemModel *> &targets,
                                      XTransaction *transaction)
 {
-    const MvGuardedItems remembered(selectedModels());
+    const QList<MvItemModel *> selected = selectedModels();
+    const MvGuardedItems remembered(selected);
     const Canvas self(&m_canvas);
     const Page target(page);
-    const MvGuardedItems guarded(targets);
+    // Deleting what is selected is the rule: one guard per item then serves both lists.
+    const MvGuardedItems guarded = targets == selected ? remembered : MvGuardedItems(targets);
     // Recorded before the removal, so that on undo it runs once the items are back.
     transaction->trackUndo(page, [self, guarded, target, remembered]() {
         if (!self)
