@@ -9,6 +9,8 @@
 #include <QJSEngine>
 #include <QtDebug>
 
+#include <utility> // for exchange
+
 XTransaction::XTransaction(XTransactionHost *host, XTransaction *outer, const QString &title,
                            QObject *parent)
     : QObject(parent),
@@ -103,6 +105,7 @@ void XTransaction::trackDone(QObject *context, Plain step)
     auto added = std::make_unique<XTransactionStep>(context);
     added->forward = std::move(step);
     added->forwardKind = XTransactionStep::Forward::Done;
+    m_hasDoneSteps = true;
     add(std::move(added));
 }
 
@@ -237,6 +240,7 @@ void XTransaction::recordKeyedDone(QObject *owner, const QString &key, Plain ste
     XTransactionStep *target = keyed(owner, key);
     target->forward = std::move(step);
     target->forwardKind = XTransactionStep::Forward::Done;
+    m_hasDoneSteps = true;
 }
 
 void XTransaction::recordChange(QObject *owner, XOwnerLife *life, const QString &key, Plain &&undo,
@@ -297,6 +301,7 @@ XCommand *XTransaction::commit()
     if (m_outer && m_outer->isOpen()) {
         // Joins the outer transaction: its steps, refreshes, kept elements and links.
         m_outer->m_cursor->absorbChildren(*m_root);
+        m_outer->m_hasDoneSteps = m_outer->m_hasDoneSteps || m_hasDoneSteps;
         for (auto &refresh : m_refreshes)
             m_outer->m_refreshes.push_back(std::move(refresh));
         m_context->moveTo(m_outer->m_context.get());
@@ -320,11 +325,13 @@ XCommand *XTransaction::commit()
     command->m_refreshes = std::move(m_refreshes);
     m_root = std::make_unique<XTransactionStep>();
     m_context = std::make_unique<XTransactionContext>();
+    const bool hasDoneSteps = std::exchange(m_hasDoneSteps, false);
     close();
 
     {
         XTransactionStep::Replay replay;
-        command->m_root->runDone(command->m_context.get());
+        if (hasDoneSteps)
+            command->m_root->runDone(command->m_context.get());
         command->runRefreshes();
     }
 

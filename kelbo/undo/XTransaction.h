@@ -130,4 +130,7 @@ private:
     QList<QPointer<XCommand>> m_links;
     XTransactionStep *m_cursor;
     bool m_open = true;
+    // Whether a done step was recorded (here or in a transaction that joined this one): commit
+    // walks the steps for them only then, not through every step of an edit of many items.
+    bool m_hasDoneSteps = false;
 };
