@@ -89,7 +89,7 @@ void alignAndUndo(benchmark::State &state, int rule)
         state.PauseTiming();
         shown.stack.undo();
         shown.stack.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        BenchCanvasApp::settle();
         state.ResumeTiming();
     }
     state.counters["items"] = double(state.range(0));

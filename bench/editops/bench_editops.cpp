@@ -94,7 +94,7 @@ public:
             state.PauseTiming();
             stack.clear();
             selection->selectModels(page->items()->items(), false);
-            BenchCanvasApp::flushDeletes();
+            BenchCanvasApp::settle();
             state.ResumeTiming();
         }
     }

@@ -138,6 +138,15 @@ public:
     // Runs the deletions objects asked for, so that the next step does not pay for them.
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    // What the event loop would have done between two edits: posted calls and due timers run,
+    // then what was released is deleted. Without it the posted events of every iteration pile
+    // up, and each later flush walks a longer queue.
+    static void settle()
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        flushDeletes();
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<QGuiApplication> m_app;

@@ -21,7 +21,7 @@
 #include <QScopedValueRollback>
 #include <QSGNode>
 
-#include <algorithm>  // for min
+#include <algorithm>  // for min, sort
 #include <cmath>      // for ceil, fabs, fmod, isfinite, sqrt
 #include <utility>    // for exchange
 
@@ -609,31 +609,46 @@ void MvPageView::reconcileChanges()
     dropViews(gone);
     if (present.isEmpty())
         return;
-    const QList<MvItemModel *> &order = m_model->items()->zOrder();
+    placeViews(zRanks(present));
+}
+
+QList<qsizetype> MvPageView::zRanks(const QSet<MvItemModel *> &items) const
+{
+    // A few items are found by their z, so an edit on a large page does not visit the page; for
+    // many, one pass over the order finds them all.
+    const MvItemModelList *list = m_model->items();
+    const QList<MvItemModel *> &order = list->zOrder();
     QList<qsizetype> ranks;
-    ranks.reserve(present.size());
-    for (qsizetype i = 0; i < order.size() && ranks.size() < present.size(); ++i) {
-        if (present.contains(order.at(i)))
+    ranks.reserve(items.size());
+    if (items.size() * 8 < order.size()) {
+        for (MvItemModel *item : items) {
+            if (const qsizetype rank = list->zRank(item); rank >= 0)
+                ranks << rank;
+        }
+        std::sort(ranks.begin(), ranks.end());
+        return ranks;
+    }
+    for (qsizetype i = 0; i < order.size() && ranks.size() < items.size(); ++i) {
+        if (items.contains(order.at(i)))
             ranks << i;
     }
-    placeViews(ranks);
+    return ranks;
 }
 
 namespace {
 
-// Where the children of a layer stand, looked up by scanning for a few and through a table for
-// many; a restack makes the table stale.
+// Where the children of a layer stand. A few lookups scan the child list, which is one pass
+// over contiguous pointers; a table pays off only once many lookups share it. A restack makes
+// the table stale, and a place on a large page may restack once per run of new views, so the
+// lookups after a restack scan again rather than rebuild the table each time.
 class ChildPositions
 {
 public:
-    ChildPositions(const QQuickItem *layer, qsizetype lookups)
-        : m_layer(layer), m_indexed(lookups > 16)
-    {
-    }
+    explicit ChildPositions(const QQuickItem *layer) : m_layer(layer) {}
 
     qsizetype of(QQuickItem *child)
     {
-        if (!m_indexed)
+        if (m_table.isEmpty() && ++m_scans <= ScansBeforeTable)
             return m_layer->childItems().lastIndexOf(child);
         if (m_table.isEmpty()) {
             const QList<QQuickItem *> children = m_layer->childItems();
@@ -644,11 +659,16 @@ public:
         return m_table.value(child, -1);
     }
 
-    void restacked() { m_table.clear(); }
+    void restacked()
+    {
+        m_table.clear();
+        m_scans = 0;
+    }
 
 private:
+    static constexpr int ScansBeforeTable = 16;
     const QQuickItem *m_layer;
-    bool m_indexed;
+    int m_scans = 0;
     QHash<QQuickItem *, qsizetype> m_table;
 };
 
@@ -671,7 +691,7 @@ void MvPageView::placeViews(const QList<qsizetype> &ranks)
     // The views of the other items are in order among themselves. So each of these only has
     // to lie after the nearest view below it and before the nearest view above its run of
     // consecutive ranks that is not of the run: at most one move, none when it already does.
-    ChildPositions positions(m_contentLayer, ranks.size());
+    ChildPositions positions(m_contentLayer);
     for (qsizetype first = 0; first < ranks.size();) {
         qsizetype last = first;
         while (last + 1 < ranks.size() && ranks.at(last + 1) == ranks.at(last) + 1)

@@ -153,6 +153,8 @@ private:
     void reconcileAll();
     void reconcileChanges();
     void placeViews(const QList<qsizetype> &ranks);
+    // The places of `items` in the page's z order, ascending.
+    QList<qsizetype> zRanks(const QSet<MvItemModel *> &items) const;
     QQuickItem *viewIn(MvItemModel *item, bool dropExtras);
     void adopt(MvItemModel *item, QQuickItem *child);
     void dropView(QQuickItem *view);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QQmlListProperty>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 #include "MvItemModel.h"
@@ -18,6 +19,12 @@
 // tolerance while no two z values in the page are level without being equal). Then the item is
 // moved within the cache in O(n) without touching the other items, so a restack between two
 // presses costs a pass over pointers instead of a sort that reads every item.
+//
+// Items added and removed are noted the same way and merged into the cache at its next read:
+// one pass over the cached pointers and z values instead of a sort that reads the z of every
+// item, so a stroke committed to a page of thousands costs what it adds. Whenever a merge could
+// differ from a fresh sort (an added z level with another, a page with level z values that are
+// not equal, or many changes at once) the cache is rebuilt instead.
 class MvItemModelList : public XTransactionalListModel<MvItemModel>
 {
     Q_OBJECT
@@ -74,6 +81,10 @@ public:
     Q_INVOKABLE void normalizeZOrder();
     // The cached back-to-front order; valid until the next edit or z change.
     const QList<MvItemModel *> &zOrder() const;
+    // The smallest z above `z` among the items, or NaN when no item lies above it.
+    double zAbove(double z) const;
+    // The place of `item` in zOrder(), or -1 when it is not in the list.
+    qsizetype zRank(MvItemModel *item) const;
 
 Q_SIGNALS:
     void countChanged();
@@ -93,9 +104,14 @@ protected:
     void onItemRemoved(MvItemModel *item) override;
 
 private:
-    void dropZOrder() { m_zOrderValid = false; }
+    void dropZOrder();
     void onItemZChanged(MvItemModel *item, double z);
     bool moveInZOrder(MvItemModel *item, double z);
+    void noteAdded(MvItemModel *item);
+    void noteRemoved(MvItemModel *item);
+    bool tooManyNoted() const;
+    void rebuildZOrder() const;
+    bool mergeNoted() const;
 
     // The cached back-to-front order, and the z of each entry when it was placed.
     mutable QList<MvItemModel *> m_zOrder;
@@ -104,6 +120,11 @@ private:
     mutable bool m_zOrderRead = false;
     // Some neighbours in the cache differ by no more than the level tolerance but are not equal.
     mutable bool m_zNearLevel = false;
+    // Every z in the cache is a number, so the cache can be searched by z.
+    mutable bool m_zAllFinite = true;
+    // Items added to and removed from the list since the cache was last brought up to date.
+    mutable QList<MvItemModel *> m_zAdded;
+    mutable QSet<MvItemModel *> m_zRemoved;
     // An item was added or removed since the last list-change notice.
     bool m_itemsChanged = false;
     // Tells of the items' z changes: a connection per item would cost an allocation as each is

@@ -733,18 +733,41 @@ void TestMvItemModel::cachedZOrderMatchesFreshSort()
     for (int i = 0; i < 60; ++i)
         f.addItem(QRectF(0, 0, 1, 1), random.bounded(20));
     MvItemModelList *list = f.page->items();
-    for (int step = 1; step <= 600; ++step) {
-        MvItemModel *item = list->at(random.bounded(list->count()));
-        double z = random.bounded(40.0) - 10;
+    const auto randomZ = [&] {
         if (valueKind == 1)
-            z = random.bounded(6);
-        else if (valueKind == 2)
-            z = list->at(random.bounded(list->count()))->z() + (random.bounded(3) - 1) * 4e-13;
-        item->setZ(z);
+            return double(random.bounded(6));
+        if (valueKind == 2)
+            return list->at(random.bounded(list->count()))->z() + (random.bounded(3) - 1) * 4e-13;
+        return random.bounded(40.0) - 10;
+    };
+    for (int step = 1; step <= 600; ++step) {
+        list->at(random.bounded(list->count()))->setZ(randomZ());
         if (step % 97 == 0)
             list->move(random.bounded(list->count()), random.bounded(list->count()));
-        if (step % readEvery == 0)
-            QCOMPARE(list->toZOrderList(), ::sortByZOrder(list->model(), false));
+        // Items come and go, alone or several between two reads, and one leaves and comes back.
+        if (step % 4 == 0)
+            f.addItem(QRectF(0, 0, 1, 1), randomZ());
+        if (step % 6 == 0)
+            list->removeAt(random.bounded(list->count()));
+        if (step % 10 == 0) {
+            MvItemModel *back = list->takeAt(random.bounded(list->count()), f.page);
+            list->insert(random.bounded(list->count() + 1), back);
+        }
+        if (step % readEvery != 0)
+            continue;
+        const QList<MvItemModel *> fresh = ::sortByZOrder(list->model(), false);
+        QCOMPARE(list->toZOrderList(), fresh);
+        for (qsizetype i = 0; i < fresh.size(); ++i)
+            QCOMPARE(list->zRank(fresh.at(i)), i);
+        const double probe = random.bounded(44.0) - 12;
+        double above = qQNaN();
+        for (const MvItemModel *item : fresh) {
+            if (item->z() > probe && (qIsNaN(above) || item->z() < above))
+                above = item->z();
+        }
+        QCOMPARE(qIsNaN(list->zAbove(probe)), qIsNaN(above));
+        if (!qIsNaN(above))
+            QCOMPARE(list->zAbove(probe), above);
     }
 }
 

@@ -93,8 +93,7 @@ bool MvWipeCommit::commit()
         qWarning() << "[FAIL] the wipe could not open a transaction; the strokes stay as they were";
         return false;
     }
-    // The item just above each wiped stroke, found in one pass over the page: the copies of a
-    // stroke stay below that item, so they never come between a later stroke and its own.
+    // The item just above each wiped stroke: the copies of a stroke stay below that item, so they never come between a later stroke and its own.
     const QList<double> above = nextZAbove(page, strokes);
     Result result;
     for (qsizetype i = 0; i < strokes.size(); ++i) {
@@ -126,26 +125,12 @@ void MvWipeCommit::release(bool refresh)
 
 QList<double> MvWipeCommit::nextZAbove(MvPageModel *page, const QList<Stroke> &strokes)
 {
-    // The wiped strokes by z; every page item then updates the nearest stroke below it.
-    QList<std::pair<double, qsizetype>> byZ;
-    byZ.reserve(strokes.size());
-    for (qsizetype i = 0; i < strokes.size(); ++i)
-        byZ.append({strokes.at(i).model->z(), i});
-    std::sort(byZ.begin(), byZ.end());
-    QList<double> above(strokes.size(), qQNaN());
-    for (const MvItemModel *item : page->items()->items()) {
-        const double z = item->z();
-        auto below = std::lower_bound(byZ.cbegin(), byZ.cend(), std::pair<double, qsizetype>(z, -1));
-        // Every stroke with a lower z may have this item above it; the nearest such strokes
-        // decide, and a stroke further down has a nearer item above it already or gets it here.
-        for (auto it = below; it != byZ.cbegin();) {
-            --it;
-            double &next = above[it->second];
-            if (!qIsNaN(next) && next <= z)
-                break;
-            next = z;
-        }
-    }
+    // The page's cached stacking order answers each stroke by a search, without visiting the
+    // page's items.
+    QList<double> above;
+    above.reserve(strokes.size());
+    for (const Stroke &stroke : strokes)
+        above.append(page->items()->zAbove(stroke.model->z()));
     return above;
 }
 
