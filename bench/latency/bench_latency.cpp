@@ -1,10 +1,15 @@
 // Pen latency: in the program's real window on an X server, synthetic pen moves are posted as
-// input events carrying their timestamps, 120 a second, in strokes across the page; for each
+// input events carrying their timestamps, 125 a second, in strokes across the page; for each
 // move, the time from its timestamp to the frame swap that first shows it (the first frame
 // synchronised after the move was delivered). Median and 99th percentile, on an empty page, on
 // a page of 10,000 strokes of 200 points, and on such a page in a document of 100 such pages;
 // once with the software scene graph and once with OpenGL. Goals: the 10,000-stroke median
 // within 1.2x of the empty page's, and each case's p99 within one frame interval of its median.
+//
+// The moves are not paced by the frames: each is due at a random point of its 8 ms slot (the
+// same seeded sequence in every case), so every case meets the frames at all phases alike, and
+// the event loop runs freely in between. The empty page is measured twice; the ratio of the two
+// medians shows how far the benchmark itself scatters.
 //
 // Each pen release commits its stroke to the page. The commit figure is the time from the
 // release to the first frame after which the main thread is idle again (the later of the first
