@@ -1,10 +1,15 @@
 // Pen latency: in the program's real window on an X server, synthetic pen moves are posted as
-// input events carrying their timestamps, 120 a second, in strokes across the page; for each
+// input events carrying their timestamps, 125 a second, in strokes across the page; for each
 // move, the time from its timestamp to the frame swap that first shows it (the first frame
 // synchronised after the move was delivered). Median and 99th percentile, on an empty page, on
 // a page of 10,000 strokes of 200 points, and on such a page in a document of 100 such pages;
 // once with the software scene graph and once with OpenGL. Goals: the 10,000-stroke median
 // within 1.2x of the empty page's, and each case's p99 within one frame interval of its median.
+//
+// The moves are not paced by the frames: each is due at a random point of its 8 ms slot (the
+// same seeded sequence in every case), so every case meets the frames at all phases alike, and
+// the event loop runs freely in between. The empty page is measured twice; the ratio of the two
+// medians shows how far the benchmark itself scatters.
 //
 // Each pen release commits its stroke to the page. The commit figure is the time from the
 // release to the first frame after which the main thread is idle again (the later of the first
@@ -42,6 +47,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtCore/private/qobject_p.h>
 #include <QtCore/private/qthread_p.h>
 #include <QtQuick/private/qquickitem_p.h>
@@ -57,6 +63,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -66,6 +73,10 @@ constexpr int PointsPerStroke = 200;
 constexpr int MovesPerStroke = 100;
 constexpr int Strokes = 4;
 constexpr int MoveIntervalMs = 8;
+// Each move is due at a random point of its own MoveIntervalMs slot, so that the moves meet the
+// frames at every phase alike instead of in a beat of the two rhythms that differs per case; the
+// same seed gives every case the same schedule.
+constexpr unsigned ScheduleSeed = 20261218;
 // Short strokes drawn after the long ones, for more samples of the commit.
 constexpr int CommitStrokes = 8;
 constexpr int MovesPerCommitStroke = 12;
@@ -180,6 +191,7 @@ public:
         m_syncTimes.clear();
         m_renderTimes.clear();
         m_commits.clear();
+        m_schedule.seed(ScheduleSeed);
         m_shown = m_syncedMoves = m_delivered.size();
         const QRectF area(200, 150, m_window->width() - 400, m_window->height() - 300);
         const ThreadTimes threadsBefore = m_logSlow ? threadTimes() : ThreadTimes();
@@ -190,9 +202,9 @@ public:
                 qInfo("stroke %d", stroke);
             const double y = area.top() + area.height() * (stroke + 0.5) / Strokes;
             drawStroke(QPointF(area.left(), y), area.width(), MovesPerStroke);
-            QTest::qWait(200);
+            runEventLoopUntil(nowMs() + 200);
         }
-        QTest::qWait(300);
+        runEventLoopUntil(nowMs() + 300);
         if (m_logSlow) {
             logLargest();
             qInfo("frames: median %.1f ms (sync %.1f, render %.1f), 90th percentile %.1f ms",
@@ -238,19 +250,41 @@ private:
 
     // A wavy stroke of `moves` moves from `from`, `width` wide, then its release; records how
     // long its commit kept the main thread from being idle.
+    //
+    // The moves keep to a clock of their own, as a pen's do: each is due in its slot of
+    // MoveIntervalMs from the stroke's start, at a random point of it, and carries the time it
+    // was due. Meanwhile the event loop runs as it would without this probe (no sleeps that
+    // hold back frames), and a move due while the thread is busy waits in the queue, as the
+    // pen's event would, with that wait counted.
     void drawStroke(QPointF from, double width, int moves)
     {
+        std::uniform_real_distribution<double> phase(0, MoveIntervalMs);
+        const double start = nowMs();
+        double due = start;
         for (int i = 0; i <= moves; ++i) {
+            due = start + i * MoveIntervalMs + phase(m_schedule);
+            runEventLoopUntil(due);
             const double t = double(i) / moves;
             const QPointF at(from.x() + width * t, from.y() + 40 * std::sin(t * 12));
-            post(i == 0 ? QEvent::MouseButtonPress : QEvent::MouseMove, at);
-            QTest::qWait(MoveIntervalMs);
+            post(i == 0 ? QEvent::MouseButtonPress : QEvent::MouseMove, at, due);
         }
-        const double released = nowMs();
-        post(QEvent::MouseButtonRelease, m_last);
-        const double stall = waitUntilIdle(released);
+        due = start + (moves + 1) * MoveIntervalMs + phase(m_schedule);
+        runEventLoopUntil(due);
+        post(QEvent::MouseButtonRelease, m_last, due);
+        const double stall = waitUntilIdle(due);
         if (stall >= 0)
             m_commits.push_back(stall);
+    }
+
+    // Runs the event loop, without sleeping outside it, until the probe's clock reaches `until`.
+    void runEventLoopUntil(double until)
+    {
+        const double remaining = until - nowMs();
+        if (remaining <= 0)
+            return;
+        QEventLoop loop;
+        QTimer::singleShot(int(std::ceil(remaining)), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 
     // Runs the event loop until it has come round on time for CommitQuietMs; the time from
@@ -262,31 +296,42 @@ private:
         double busyEnd = since;
         double last = nowMs();
         double quietSince = last;
-        while (true) {
-            QTest::qWait(1);
+        bool idle = false;
+        QEventLoop loop;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        connect(&tick, &QTimer::timeout, &loop, [&] {
             const double now = nowMs();
             if (now - last > CommitBusyMs) {
                 busyEnd = now;
                 quietSince = now;
             }
             last = now;
-            if (now - since > CommitTimeoutMs)
-                return -1;
-            if (now - quietSince >= CommitQuietMs && m_swaps.size() > swapsBefore)
-                break;
-        }
+            if (now - since > CommitTimeoutMs) {
+                loop.quit();
+            } else if (now - quietSince >= CommitQuietMs && m_swaps.size() > swapsBefore) {
+                idle = true;
+                loop.quit();
+            }
+        });
+        tick.start();
+        loop.exec();
+        if (!idle)
+            return -1;
         return std::max(busyEnd, m_swaps[swapsBefore]) - since;
     }
 
-    void post(QEvent::Type type, QPointF at)
+    // Posts a pen event stamped with `stamp` (the probe's clock, in milliseconds as input events
+    // carry their timestamps).
+    void post(QEvent::Type type, QPointF at, double stamp)
     {
         m_last = at;
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         auto *event = new QMouseEvent(type, at, at, m_window->mapToGlobal(at), button, buttons, Qt::NoModifier,
                                       QPointingDevice::primaryPointingDevice());
-        // The timestamp on the clock of this probe, in milliseconds as input events carry it.
-        event->setTimestamp(quint64(std::llround(nowMs())));
+        event->setTimestamp(quint64(std::llround(stamp)));
         QCoreApplication::postEvent(m_window, event);
     }
 
@@ -427,6 +472,7 @@ private:
     QString m_dirty;
     QElapsedTimer m_clock;
     QPointF m_last;
+    std::mt19937 m_schedule;
     std::vector<double> m_delivered; // timestamps of the delivered moves, in order
     size_t m_syncedMoves = 0;
     size_t m_shown = 0;
@@ -603,7 +649,10 @@ int runRenderer(int argc, char **argv, int largePages)
         ? QStringLiteral("software") : QStringLiteral("OpenGL");
     LatencyProbe probe(app.window());
     struct Case { const char *name; int pages; };
-    std::vector<Case> cases{{"empty page", 0}, {"10,000 strokes", 1}};
+    // The empty page twice: how far two measurements of the same case differ (an A/A check of
+    // the benchmark itself; the goals compare with the first).
+    std::vector<Case> cases{{"empty page", 0}, {"empty page again", 0}, {"10,000 strokes", 1}};
+    constexpr size_t AgainCase = 1;
     if (largePages > 1)
         cases.push_back({"10,000 strokes, many pages", largePages});
     std::vector<Latencies> results;
@@ -634,6 +683,11 @@ int runRenderer(int argc, char **argv, int largePages)
     const Latencies &empty = results[0];
     for (size_t i = 1; i < results.size(); ++i) {
         const double ratio = empty.medianMs > 0 ? results[i].medianMs / empty.medianMs : -1;
+        if (i == AgainCase) {
+            std::printf("%-8s %s: median %.2fx the empty page's (A/A check: the benchmark's own spread)\n",
+                        qPrintable(backend), cases[i].name, ratio);
+            continue;
+        }
         std::printf("%-8s %s: median %.2fx the empty page's (goal <= 1.2x: %s)\n", qPrintable(backend),
                     cases[i].name, ratio, ratio <= 1.2 ? "met" : "MISSED");
     }
@@ -643,7 +697,7 @@ int runRenderer(int argc, char **argv, int largePages)
         std::printf("%-8s %s: p99 - median %.1f ms, frame interval %.1f ms (goal within one frame: %s)\n",
                     qPrintable(backend), cases[i].name, spread, frame, spread <= frame ? "met" : "MISSED");
     }
-    for (size_t i = 1; i < results.size(); ++i) {
+    for (size_t i = AgainCase + 1; i < results.size(); ++i) {
         const double frame = results[i].frameIntervalMs > 0 ? results[i].frameIntervalMs : 1000.0 / 60;
         const bool met = results[i].commits > 0 && results[i].commitP99Ms <= frame;
         std::printf("%-8s %s: commit to idle median %.1f ms, p99 %.1f ms, frame interval %.1f ms "
