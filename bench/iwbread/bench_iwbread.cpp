@@ -5,6 +5,9 @@
 //  - longest main-thread stall / whole read (goal: under 1/20).
 // Times are wall-clock medians: the read runs on the reader's queue and hands work to the
 // main thread, so the CPU time of one thread would miss most of it.
+// The bare pass and the read take turns, one run each per round, so that both see the same
+// machine: run back to back, a busy spell of the shared machine fell on one and not the other
+// and moved the bare pass alone by half.
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +36,7 @@ namespace {
 constexpr int Pages = 50;
 constexpr int PolylinesPerPage = 200;
 constexpr int PointsPerPolyline = 200;
+constexpr int Rounds = 9;
 
 MvModule *registry = nullptr;
 QString documentFolder;
@@ -119,8 +123,29 @@ void BM_IwbRead(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_BareXmlPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_IwbRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// Benchmarks run in the order they were registered: one of each per round.
+void registerRounds()
+{
+    for (int round = 0; round < Rounds; ++round) {
+        benchmark::RegisterBenchmark("BM_BareXmlPass", BM_BareXmlPass)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+        benchmark::RegisterBenchmark("BM_IwbRead", BM_IwbRead)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+}
+
+// The spread of the runs beside their median, so that a noisy run shows as one.
+void printSpread(const char *what, const std::vector<double> &seconds)
+{
+    if (seconds.empty())
+        return;
+    const auto [low, high] = std::minmax_element(seconds.cbegin(), seconds.cend());
+    std::printf("%s: %zu runs, %.0f to %.0f ms\n", what, seconds.size(), *low * 1e3, *high * 1e3);
+}
 
 } // namespace
 
@@ -143,6 +168,7 @@ int main(int argc, char **argv)
         return 1;
     content.close();
 
+    registerRounds();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -154,6 +180,8 @@ int main(int argc, char **argv)
                 Pages, PolylinesPerPage, PointsPerPolyline);
     std::printf("read %.0f ms, bare XML pass %.0f ms, longest main-thread stall %.1f ms (medians)\n",
                 read * 1e3, bare * 1e3, stall * 1e3);
+    printSpread("read", readSeconds);
+    printSpread("bare XML pass", bareSeconds);
     if (bare > 0 && read > 0) {
         std::printf("ratio read / bare XML pass: %.2fx (goal within 3x)\n", read / bare);
         std::printf("ratio longest stall / read: 1/%.0f (goal under 1/20)\n", read / std::max(stall, 1e-9));

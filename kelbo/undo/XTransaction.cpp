@@ -100,13 +100,7 @@ void XTransaction::trackRedo(QObject *owner, const QString &key, Plain step)
 
 void XTransaction::trackDone(QObject *context, Plain step)
 {
-    if (!checkOpen("done step"))
-        return;
-    auto added = std::make_unique<XTransactionStep>(context);
-    added->forward = std::move(step);
-    added->forwardKind = XTransactionStep::Forward::Done;
-    m_hasDoneSteps = true;
-    add(std::move(added));
+    recordDone(context, std::move(step));
 }
 
 void XTransaction::trackUndo(QObject *context, Plain step)
@@ -184,33 +178,40 @@ void XTransaction::refreshUndo(QObject *context, const QJSValue &callback)
     refreshRedoUndo(context, callback);
 }
 
-void XTransaction::recordUndo(QObject *owner, XTransactionStep::Action &&step)
+std::unique_ptr<XTransactionStep> XTransaction::ownedStep(QObject *owner, XOwnerLife *life)
+{
+    if (life && owner)
+        return std::make_unique<XTransactionStep>(owner, life, QString());
+    return std::make_unique<XTransactionStep>(owner);
+}
+
+void XTransaction::recordUndo(QObject *owner, XTransactionStep::Action &&step, XOwnerLife *life)
 {
     if (!checkOpen("undo step"))
         return;
-    auto added = std::make_unique<XTransactionStep>(owner);
+    auto added = ownedStep(owner, life);
     added->undo = std::move(step);
     added->revertOnAbandon = true;
     add(std::move(added));
 }
 
-void XTransaction::recordRedo(QObject *owner, XTransactionStep::Action &&step)
+void XTransaction::recordRedo(QObject *owner, XTransactionStep::Action &&step, XOwnerLife *life)
 {
     if (!checkOpen("redo step"))
         return;
-    auto added = std::make_unique<XTransactionStep>(owner);
+    auto added = ownedStep(owner, life);
     added->forward = std::move(step);
     added->forwardKind = XTransactionStep::Forward::Redo;
     runAtOnce(add(std::move(added)));
 }
 
 void XTransaction::recordUndoRedo(QObject *owner, XTransactionStep::Action &&undo,
-                                  XTransactionStep::Action &&redo)
+                                  XTransactionStep::Action &&redo, XOwnerLife *life)
 {
     if (!checkOpen("undo and redo step"))
         return;
     // One step where a list edit made two: half the steps to make, keep and replay.
-    auto added = std::make_unique<XTransactionStep>(owner);
+    auto added = ownedStep(owner, life);
     added->undo = std::move(undo);
     added->revertOnAbandon = true;
     added->undoAfterChildren = true;
@@ -219,9 +220,15 @@ void XTransaction::recordUndoRedo(QObject *owner, XTransactionStep::Action &&und
     runAtOnce(add(std::move(added)));
 }
 
-void XTransaction::recordDone(QObject *owner, Plain step)
+void XTransaction::recordDone(QObject *owner, Plain step, XOwnerLife *life)
 {
-    trackDone(owner, std::move(step));
+    if (!checkOpen("done step"))
+        return;
+    auto added = ownedStep(owner, life);
+    added->forward = std::move(step);
+    added->forwardKind = XTransactionStep::Forward::Done;
+    m_hasDoneSteps = true;
+    add(std::move(added));
 }
 
 void XTransaction::recordKeyedUndo(QObject *owner, const QString &key, Plain step)

@@ -89,12 +89,14 @@ public:
 
     // Recording for XTransactionStub: steps owned by a model, reverted on abandon.
     // The functions are taken by reference and moved into their step once: one held in place is
-    // moved capture by capture.
-    void recordUndo(QObject *owner, XTransactionStep::Action &&step);
-    void recordRedo(QObject *owner, XTransactionStep::Action &&step);
+    // moved capture by capture. With `life` (the one the owner's stub keeps) the steps are
+    // guarded by it instead of by a weak pointer to the owner each.
+    void recordUndo(QObject *owner, XTransactionStep::Action &&step, XOwnerLife *life = nullptr);
+    void recordRedo(QObject *owner, XTransactionStep::Action &&step, XOwnerLife *life = nullptr);
     // recordUndo then recordRedo in one step (the redo runs at once), undone as that pair.
-    void recordUndoRedo(QObject *owner, XTransactionStep::Action &&undo, XTransactionStep::Action &&redo);
-    void recordDone(QObject *owner, Plain step);
+    void recordUndoRedo(QObject *owner, XTransactionStep::Action &&undo,
+                        XTransactionStep::Action &&redo, XOwnerLife *life = nullptr);
+    void recordDone(QObject *owner, Plain step, XOwnerLife *life = nullptr);
     void recordKeyedUndo(QObject *owner, const QString &key, Plain step);
     void recordKeyedDone(QObject *owner, const QString &key, Plain step);
     // trackUndo and trackRedo of one keyed change of a stub's owner in one go, its steps guarded
@@ -112,6 +114,8 @@ private:
 
     bool checkOpen(const char *what) const;
     XTransactionStep *add(std::unique_ptr<XTransactionStep> step);
+    // A new unkeyed step of `owner`, guarded by `life` when given, else by the owner itself.
+    static std::unique_ptr<XTransactionStep> ownedStep(QObject *owner, XOwnerLife *life);
     void runAtOnce(XTransactionStep *step);
     XTransactionStep *keyed(QObject *owner, const QString &key, XOwnerLife *life = nullptr);
     void addRefresh(QObject *context, Plain step);

@@ -80,37 +80,42 @@ XTransaction *XTransactionStub::recording(const char *what) const
 void XTransactionStub::trackUndo(Contextual step)
 {
     if (XTransaction *t = recording("undo step"))
-        t->recordUndo(m_owner, std::move(step));
+        t->recordUndo(m_owner, std::move(step), ownerLife());
 }
 
 void XTransactionStub::trackRedo(Contextual step)
 {
     if (XTransaction *t = recording("redo step"))
-        t->recordRedo(m_owner, std::move(step));
+        t->recordRedo(m_owner, std::move(step), ownerLife());
 }
 
 void XTransactionStub::trackUndoRedo(Contextual undo, Contextual redo)
 {
     if (XTransaction *t = recording("undo and redo step"))
-        t->recordUndoRedo(m_owner, std::move(undo), std::move(redo));
+        t->recordUndoRedo(m_owner, std::move(undo), std::move(redo), ownerLife());
+}
+
+void XTransactionStub::trackUndoRedo(XTransaction *transaction, Contextual undo, Contextual redo)
+{
+    transaction->recordUndoRedo(m_owner, std::move(undo), std::move(redo), ownerLife());
 }
 
 void XTransactionStub::trackUndo(Plain step)
 {
     if (XTransaction *t = recording("undo step"))
-        t->recordUndo(m_owner, std::move(step));
+        t->recordUndo(m_owner, std::move(step), ownerLife());
 }
 
 void XTransactionStub::trackRedo(Plain step)
 {
     if (XTransaction *t = recording("redo step"))
-        t->recordRedo(m_owner, std::move(step));
+        t->recordRedo(m_owner, std::move(step), ownerLife());
 }
 
 void XTransactionStub::trackDone(Plain step)
 {
     if (XTransaction *t = recording("done step"))
-        t->recordDone(m_owner, std::move(step));
+        t->recordDone(m_owner, std::move(step), ownerLife());
 }
 
 void XTransactionStub::trackDone(const QString &key, Plain done)

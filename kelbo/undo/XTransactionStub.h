@@ -72,12 +72,17 @@ public:
     // The same change recorded in `transaction`, the open one the caller found (a batch of
     // changes of one page's items asks once).
     void trackChange(XTransaction *transaction, const QString &key, Plain undo, Plain redo);
+    // trackUndoRedo recorded in `transaction`, the open one the caller found (a list edit asks
+    // once whether to record at all).
+    void trackUndoRedo(XTransaction *transaction, Contextual undo, Contextual redo);
+
+    // Whether the owner still lives, as the steps recorded against it see it: made on the first
+    // recorded step, ended when this stub goes. Main thread only, as recording is.
+    XOwnerLife *ownerLife();
 
 private:
     // The open transaction to record in; refuses (with a warning) off the main thread.
     XTransaction *recording(const char *what) const;
-    // The owner's life, made on the first recorded change.
-    XOwnerLife *ownerLife();
 
     QObject *m_owner;
     XOwnerLife *m_life = nullptr;

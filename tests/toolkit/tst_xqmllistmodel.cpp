@@ -171,6 +171,7 @@ private Q_SLOTS:
     void undoAfterOutsideEditsTouchesOnlyItsOwnElements_data();
     void undoAfterOutsideEditsTouchesOnlyItsOwnElements();
     void abandonedEditsRestoreTheList();
+    void editsOfADestroyedListReplayNothing();
     void listPropertyRefusesOtherTypes();
     void forEachVisitsElementsInOrder();
     void mapEditsAndForEach();
@@ -435,6 +436,38 @@ void TestXQmlListModel::abandonedEditsRestoreTheList()
     flushDeletes();
     QVERIFY(!f.elems.value("x")); // made in the abandoned edit, dropped with it
     verifyMembers(list, &list);
+}
+
+// A page's list deleted outside any transaction (as a room deletes a page) while the history
+// still holds its edits: undo and redo leave alone what the list no longer owns.
+void TestXQmlListModel::editsOfADestroyedListReplayNothing()
+{
+    Fixture f;
+    Document doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    auto *list = new UndoList;
+    list->setTransactionSource(&doc);
+    f.runAll(*list, "append a;append b;append c");
+
+    XTransaction *t = doc.createTransaction("Edit");
+    f.runAll(*list, "takeAt 0 p;append x;replace 0 y;move 0 1;removeAt 0;insert 0 z");
+    t->commit();
+    QCOMPARE(Fixture::names(*list), QString("zyx"));
+    delete list;
+    flushDeletes();
+
+    stack.undo();
+    flushDeletes();
+    QCOMPARE(f.elems.value("a")->parent(), &f.newParent);
+    stack.redo();
+    flushDeletes();
+    QCOMPARE(f.elems.value("a")->parent(), &f.newParent);
+    stack.clear();
+    flushDeletes();
+    for (const char *name : {"b", "c", "x", "y", "z"})
+        QVERIFY2(!f.elems.value(name), name);
+    delete f.elems.value("a").data();
 }
 
 void TestXQmlListModel::listPropertyRefusesOtherTypes()

@@ -3,8 +3,9 @@
 #include <QPointer>
 #include <QSet>
 
-#include <type_traits> // for is_base_of_v
+#include <type_traits> // for conditional_t, is_base_of_v, is_nothrow_*
 
+#include "XLifeGuard.h"
 #include "XMainThread.h"
 #include "XQmlListModel.h"
 #include "XTransaction.h"
@@ -27,14 +28,22 @@
 //
 // The steps trust neither indexes nor raw pointers, because edits made outside any transaction
 // (a cloud room's) can change the list between record and replay: each step holds its elements
-// through QPointer, finds them by identity (the recorded index is only a hint), clamps indexes it
-// re-inserts at, and does nothing for an element that is gone.
+// through a guard (see Guard), finds them by identity (the recorded index is only a hint), clamps
+// indexes it re-inserts at, and does nothing for an element that is gone.
 //
 // Elements that are themselves XTransactionStubs are linked to the list's stub while in it.
 template <typename T>
 class XTransactionalListModel : public XQmlListModel<T>, public XTransactionStub
 {
     using Base = XQmlListModel<T>;
+
+    // How a step holds an element: by the life its stub keeps when the element is a stub (a plain
+    // count per copy), else by a weak pointer.
+    using Guard =
+        std::conditional_t<std::is_base_of_v<XTransactionStub, T>, XLifeGuard<T>, QPointer<T>>;
+    // A step's function that may throw when moved is held on the heap: guards must not.
+    static_assert(std::is_nothrow_move_constructible_v<Guard>
+                  && std::is_nothrow_copy_constructible_v<Guard>);
 
 public:
     using typename Base::Comparator;
@@ -48,20 +57,22 @@ public:
     {
         if (!XMainThread::check("takeAt of a list"))
             return nullptr;
-        if (!transaction())
+        XTransaction *t = transaction();
+        if (!t)
             return Base::takeAt(index, p);
         T *item = this->at(index);
         if (!item)
             return nullptr;
-        const QPointer<T> element(item);
+        Guard element(item);
         const QPointer<QObject> newParent(p);
         trackUndoRedo(
+            t,
             [this, element, index](XTransactionContext *c) {
-                reinsert(c, element, index);
+                reinsert(c, element.data(), index);
             },
             [this, element, index, newParent, toParent = p != nullptr](
                 XTransactionContext *c) {
-                const int at = locate(element, index);
+                const int at = locate(element.data(), index);
                 if (at < 0)
                     return;
                 // When the new parent is gone, the element stays with the transaction instead.
@@ -82,18 +93,20 @@ public:
     {
         if (!XMainThread::check("replace in a list"))
             return;
-        if (!transaction())
+        XTransaction *t = transaction();
+        if (!t)
             return Base::replace(index, item);
         T *current = this->at(index);
         if (!current || current == item || !this->acceptable(item))
             return;
-        const QPointer<T> old(current), next(item);
+        Guard old(current), next(item);
         trackUndoRedo(
+            t,
             [this, old, next, index](XTransactionContext *c) {
-                swap(c, next, old, index);
+                swap(c, next.data(), old.data(), index);
             },
             [this, old, next, index](XTransactionContext *c) {
-                swap(c, old, next, index);
+                swap(c, old.data(), next.data(), index);
             });
     }
 
@@ -118,7 +131,8 @@ public:
     {
         if (!XMainThread::check("insert into a list"))
             return;
-        if (!transaction())
+        XTransaction *t = transaction();
+        if (!t)
             return Base::insert(index, item);
         if (index < 0 || index > this->count()) {
             this->warnInsert(index);
@@ -126,15 +140,16 @@ public:
         }
         if (!this->acceptable(item))
             return;
-        const QPointer<T> element(item);
+        Guard element(item);
         trackUndoRedo(
+            t,
             [this, element, index](XTransactionContext *c) {
-                const int at = locate(element, index);
+                const int at = locate(element.data(), index);
                 if (at >= 0)
                     withContext(c, [&] { Base::removeAt(at); });
             },
             [this, element, index](XTransactionContext *c) {
-                reinsert(c, element, index);
+                reinsert(c, element.data(), index);
             });
     }
 
@@ -142,18 +157,20 @@ public:
     {
         if (!XMainThread::check("removeAt of a list"))
             return false;
-        if (!transaction())
+        XTransaction *t = transaction();
+        if (!t)
             return Base::removeAt(index);
         T *item = this->at(index);
         if (!item)
             return false;
-        const QPointer<T> element(item);
+        Guard element(item);
         trackUndoRedo(
+            t,
             [this, element, index](XTransactionContext *c) {
-                reinsert(c, element, index);
+                reinsert(c, element.data(), index);
             },
             [this, element, index](XTransactionContext *c) {
-                const int at = locate(element, index);
+                const int at = locate(element.data(), index);
                 if (at >= 0)
                     withContext(c, [&] { Base::removeAt(at); });
             });
@@ -168,9 +185,9 @@ public:
             return;
         if (!transaction())
             return Base::move(from, to);
-        const QPointer<T> element(this->at(from));
-        trackUndo([this, element, from, to]() { moveElement(element, to, from); });
-        trackRedo([this, element, from, to]() { moveElement(element, from, to); });
+        Guard element(this->at(from));
+        trackUndo([this, element, from, to]() { moveElement(element.data(), to, from); });
+        trackRedo([this, element, from, to]() { moveElement(element.data(), from, to); });
     }
 
     void clear() override
@@ -239,9 +256,8 @@ private:
     }
 
     // Where the element is now: the recorded index when it still holds it, else a search.
-    int locate(const QPointer<T> &element, int hint) const
+    int locate(T *item, int hint) const
     {
-        T *item = element.data();
         if (!item)
             return -1;
         if (this->at(hint) == item)
@@ -249,25 +265,24 @@ private:
         return this->indexOf(item);
     }
 
-    void reinsert(XTransactionContext *c, const QPointer<T> &element, int index)
+    void reinsert(XTransactionContext *c, T *item, int index)
     {
-        T *item = element.data();
         if (!item)
             return;
         c->reclaim(item);
         Base::insert(qBound(0, index, this->count()), item);
     }
 
-    void swap(XTransactionContext *c, const QPointer<T> &out, const QPointer<T> &in, int hint)
+    void swap(XTransactionContext *c, T *out, T *in, int hint)
     {
         const int at = locate(out, hint);
         if (at < 0 || !in)
             return;
-        c->reclaim(in.data());
-        Base::replace(at, in.data());
+        c->reclaim(in);
+        Base::replace(at, in);
     }
 
-    void moveElement(const QPointer<T> &element, int hint, int to)
+    void moveElement(T *element, int hint, int to)
     {
         const int at = locate(element, hint);
         if (at >= 0)
@@ -303,7 +318,7 @@ private:
                 return;
             }
             for (qsizetype i = old.size() - 1; i >= 0; --i) {
-                const int at = locate(old.at(i), int(i));
+                const int at = locate(old.at(i).data(), int(i));
                 if (at >= 0)
                     Base::removeAt(at);
             }

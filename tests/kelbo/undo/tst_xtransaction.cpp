@@ -45,6 +45,8 @@ private Q_SLOTS:
     void discardRemovesCommandWithItsEffect();
     void commandMayBeDestroyedWhileHeld();
     void stepsOfDestroyedOwnerDoNothing();
+    void stubStepsOfDestroyedOwnerDoNothing_data();
+    void stubStepsOfDestroyedOwnerDoNothing();
     void ownerAtADestroyedOwnersAddressRecordsItsOwnStep();
     void unlinkedItemAppliesDirectly();
     void callsOffTheMainThreadAreRefused_data();
@@ -753,6 +755,57 @@ void TestXTransaction::stepsOfDestroyedOwnerDoNothing()
     QCOMPARE(survivor.x(), 0.0);
     stack.redo();
     QCOMPARE(survivor.x(), 1.0);
+}
+
+void TestXTransaction::stubStepsOfDestroyedOwnerDoNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("undo") << "undo";
+    QTest::newRow("redo") << "redo";
+    QTest::newRow("done") << "done";
+    QTest::newRow("undo and redo") << "undoRedo";
+}
+
+// Steps an owner records through its stub are guarded by the owner, like keyed changes: once it
+// is destroyed outside any transaction, undo and redo no longer run them.
+void TestXTransaction::stubStepsOfDestroyedOwnerDoNothing()
+{
+    QFETCH(QString, kind);
+    ToyDocument doc;
+    XCommandStack stack;
+    doc.setCommandStack(&stack);
+    auto *item = new ToyItem;
+    item->setTransactionSource(&doc);
+    ToyItem survivor;
+    survivor.setTransactionSource(&doc);
+    QStringList log;
+    auto note = [&log](const char *what) { return [&log, what] { log << what; }; };
+    auto noteWith = [&log](const char *what) {
+        return [&log, what](XTransactionContext *) { log << what; };
+    };
+
+    XTransaction *t = doc.createTransaction("Edit");
+    if (kind == "undo")
+        item->trackUndo(XTransactionStub::Plain(note("undo")));
+    else if (kind == "redo")
+        item->trackRedo(XTransactionStub::Plain(note("redo")));
+    else if (kind == "done")
+        item->trackDone(note("done"));
+    else
+        item->trackUndoRedo(noteWith("undo"), noteWith("redo"));
+    survivor.setX(1);
+    t->commit();
+    stack.undo();
+    stack.redo();
+    QVERIFY(!log.isEmpty()); // the steps ran while their owner lived
+    log.clear();
+    delete item;
+
+    stack.undo();
+    QCOMPARE(survivor.x(), 0.0);
+    stack.redo();
+    QCOMPARE(survivor.x(), 1.0);
+    QCOMPARE(log, QStringList());
 }
 
 // An item made where a destroyed one lay, within one transaction: its change is a step of its
