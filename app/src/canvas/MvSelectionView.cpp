@@ -677,21 +677,27 @@ void MvSelectionView::commitSelection(const QList<Member> &members, const LockFl
     // The views hear in the members' order: it follows the page's stacking, close to the order
     // in which the views were made and laid out in memory, where the sets' order jumps about
     // the heap for every view of a large selection.
-    // Each hearing reads and writes its view and model, which in a large selection are far
-    // apart on the heap: they are asked for a few members ahead.
+    // Each hearing reads and writes its view and model, which in a selection of thousands are
+    // far apart on the heap and out of the cache: they are asked for a few members ahead. A
+    // few hundred stay in the cache, where asking only costs.
+    constexpr qsizetype PrefetchFrom = 1024;
     const QList<QQuickItem *> leaving = membersInOrder(oldViewList, oldViews);
+    const bool prefetchLeaving = leaving.size() >= PrefetchFrom;
     const QList<MvItemModel *> &leavingModels = leaving.size() == oldModelList.size()
                                                     ? oldModelList : QList<MvItemModel *>();
     for (qsizetype i = 0; i < leaving.size(); ++i) {
-        prefetchPairs(leavingModels, leaving, i);
+        if (prefetchLeaving)
+            prefetchPairs(leavingModels, leaving, i);
         if (!m_selectedViews.contains(leaving.at(i)))
             emit viewDeselected(leaving.at(i));
     }
     const QList<QQuickItem *> joining = membersInOrder(m_viewList, m_selectedViews);
+    const bool prefetchJoining = joining.size() >= PrefetchFrom;
     const QList<MvItemModel *> &joiningModels = joining.size() == m_modelList.size()
                                                     ? m_modelList : QList<MvItemModel *>();
     for (qsizetype i = 0; i < joining.size(); ++i) {
-        prefetchPairs(joiningModels, joining, i);
+        if (prefetchJoining)
+            prefetchPairs(joiningModels, joining, i);
         if (!oldViews.contains(joining.at(i)))
             emit viewSelected(joining.at(i));
     }
