@@ -577,6 +577,10 @@ void MvPageView::reconcileChanges()
     // Children that joined the layer, and views of items that left the list: a view of an
     // item that left this page, or of nothing, goes; any other is its item's to settle.
     QList<QQuickItem *> gone;
+    // The views already going: the views of a removed item were recorded as changed children
+    // too, and looking at each of thousands of views again costs a trip to memory for each.
+    QSet<const QQuickItem *> going;
+    going.reserve(m_changedChildren.size());
     for (const QPointer<QQuickItem> &child : std::as_const(m_changedChildren)) {
         if (!child || child->parentItem() != m_contentLayer)
             continue;
@@ -587,8 +591,9 @@ void MvPageView::reconcileChanges()
                 m_changedSet.insert(item);
                 m_changedItems << item;
             }
-        } else if (MvItemModel::isModelView(child)) {
+        } else if (item || MvItemModel::isModelView(child)) {
             gone << child;
+            going.insert(child);
         }
     }
 
@@ -602,8 +607,9 @@ void MvPageView::reconcileChanges()
             continue;
         }
         for (qsizetype i = item->boundViewCount() - 1; i >= 0; --i) {
-            if (item->boundView(i)->parentItem() == m_contentLayer)
-                gone << item->boundView(i);
+            QQuickItem *view = item->boundView(i);
+            if (!going.contains(view) && view->parentItem() == m_contentLayer)
+                gone << view;
         }
     }
     dropViews(gone);

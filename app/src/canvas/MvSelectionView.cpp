@@ -641,6 +641,7 @@ void MvSelectionView::commitSelection(const QList<Member> &members, const LockFl
     settleMove();
     const QSet<QQuickItem *> oldViews = m_selectedViews;
     const QList<QQuickItem *> oldViewList = m_viewList;
+    const QList<MvItemModel *> oldModelList = m_modelList;
     const int oldCount = count();
     m_frameCache.clear();
     m_modelMap.clear();
@@ -676,13 +677,29 @@ void MvSelectionView::commitSelection(const QList<Member> &members, const LockFl
     // The views hear in the members' order: it follows the page's stacking, close to the order
     // in which the views were made and laid out in memory, where the sets' order jumps about
     // the heap for every view of a large selection.
-    for (QQuickItem *view : membersInOrder(oldViewList, oldViews)) {
-        if (!m_selectedViews.contains(view))
-            emit viewDeselected(view);
+    // Each hearing reads and writes its view and model, which in a selection of thousands are
+    // far apart on the heap and out of the cache: they are asked for a few members ahead. A
+    // few hundred stay in the cache, where asking only costs.
+    constexpr qsizetype PrefetchFrom = 1024;
+    const QList<QQuickItem *> leaving = membersInOrder(oldViewList, oldViews);
+    const bool prefetchLeaving = leaving.size() >= PrefetchFrom;
+    const QList<MvItemModel *> &leavingModels = leaving.size() == oldModelList.size()
+                                                    ? oldModelList : QList<MvItemModel *>();
+    for (qsizetype i = 0; i < leaving.size(); ++i) {
+        if (prefetchLeaving)
+            prefetchPairs(leavingModels, leaving, i);
+        if (!m_selectedViews.contains(leaving.at(i)))
+            emit viewDeselected(leaving.at(i));
     }
-    for (QQuickItem *view : membersInOrder(m_viewList, m_selectedViews)) {
-        if (!oldViews.contains(view))
-            emit viewSelected(view);
+    const QList<QQuickItem *> joining = membersInOrder(m_viewList, m_selectedViews);
+    const bool prefetchJoining = joining.size() >= PrefetchFrom;
+    const QList<MvItemModel *> &joiningModels = joining.size() == m_modelList.size()
+                                                    ? m_modelList : QList<MvItemModel *>();
+    for (qsizetype i = 0; i < joining.size(); ++i) {
+        if (prefetchJoining)
+            prefetchPairs(joiningModels, joining, i);
+        if (!oldViews.contains(joining.at(i)))
+            emit viewSelected(joining.at(i));
     }
     updateFrame();
 
@@ -1147,6 +1164,35 @@ void MvSelectionView::prefetchMembers(qsizetype index) const
     if (index + Step < count) {
         __builtin_prefetch(QObjectPrivate::get(m_modelList.at(index + Step)));
         __builtin_prefetch(QQuickItemPrivate::get(m_viewList.at(index + Step)));
+    }
+}
+
+void MvSelectionView::prefetchPairs(const QList<MvItemModel *> &models,
+                                    const QList<QQuickItem *> &views, qsizetype index)
+{
+    // As for a move, in two stages, but for what a change of selection reads and writes: the
+    // view's parent and states, the model's flags and the connections of both. A list that
+    // does not stand beside the other (empty) is skipped.
+    constexpr qsizetype Step = 6;
+    const qsizetype far = index + 2 * Step;
+    const qsizetype near = index + Step;
+    if (far < models.size())
+        __builtin_prefetch(models.at(far));
+    if (far < views.size())
+        __builtin_prefetch(views.at(far));
+    if (near < models.size()) {
+        // The model's own fields (its flags among them) span a few lines.
+        const char *model = reinterpret_cast<const char *>(models.at(near));
+        for (std::size_t line = 64; line < std::min<std::size_t>(sizeof(MvItemModel), 512);
+             line += 64)
+            __builtin_prefetch(model + line);
+        __builtin_prefetch(QObjectPrivate::get(models.at(near)));
+    }
+    if (near < views.size()) {
+        QQuickItemPrivate *d = QQuickItemPrivate::get(views.at(near));
+        __builtin_prefetch(d);
+        __builtin_prefetch(&d->parentItem);
+        __builtin_prefetch(&d->_stateGroup);
     }
 }
 

@@ -355,6 +355,10 @@ private:
     bool shiftViews(const QPointF &oldPosition, const QPointF &newPosition);
     // Asks for the memory of the members after `index` that a move will touch.
     void prefetchMembers(qsizetype index) const;
+    // Asks for what selecting or deselecting the pair at `index` of two lists that stand side by
+    // side (or of one list and an empty one) touches, a few pairs ahead.
+    static void prefetchPairs(const QList<MvItemModel *> &models,
+                              const QList<QQuickItem *> &views, qsizetype index);
     // Visits every selected item with its geometry for the frame resized from oldSize to
     // newSize; see resizeSelection(). *flowableMet tells whether a visited item flows its
     // content. The frame cache takes the pass's new entries only when every item was visited
