@@ -681,26 +681,23 @@ void MvSelectionView::commitSelection(const QList<Member> &members, const LockFl
     // far apart on the heap and out of the cache: they are asked for a few members ahead. A
     // few hundred stay in the cache, where asking only costs.
     constexpr qsizetype PrefetchFrom = 1024;
-    const QList<QQuickItem *> leaving = membersInOrder(oldViewList, oldViews);
-    const bool prefetchLeaving = leaving.size() >= PrefetchFrom;
-    const QList<MvItemModel *> &leavingModels = leaving.size() == oldModelList.size()
-                                                    ? oldModelList : QList<MvItemModel *>();
-    for (qsizetype i = 0; i < leaving.size(); ++i) {
-        if (prefetchLeaving)
-            prefetchPairs(leavingModels, leaving, i);
-        if (!m_selectedViews.contains(leaving.at(i)))
-            emit viewDeselected(leaving.at(i));
-    }
-    const QList<QQuickItem *> joining = membersInOrder(m_viewList, m_selectedViews);
-    const bool prefetchJoining = joining.size() >= PrefetchFrom;
-    const QList<MvItemModel *> &joiningModels = joining.size() == m_modelList.size()
-                                                    ? m_modelList : QList<MvItemModel *>();
-    for (qsizetype i = 0; i < joining.size(); ++i) {
-        if (prefetchJoining)
-            prefetchPairs(joiningModels, joining, i);
-        if (!oldViews.contains(joining.at(i)))
-            emit viewSelected(joining.at(i));
-    }
+    const auto tell = [this](const QList<QQuickItem *> &views, const QList<MvItemModel *> &models,
+                             const QSet<QQuickItem *> &unchanged,
+                             void (MvSelectionView::*signal)(QQuickItem *)) {
+        // The models stand beside the views only when the lists match.
+        const QList<MvItemModel *> beside = views.size() == models.size() ? models : QList<MvItemModel *>();
+        const bool prefetch = views.size() >= PrefetchFrom;
+        for (qsizetype i = 0; i < views.size(); ++i) {
+            if (prefetch)
+                prefetchPairs(beside, views, i);
+            if (!unchanged.contains(views.at(i)))
+                emit (this->*signal)(views.at(i));
+        }
+    };
+    tell(membersInOrder(oldViewList, oldViews), oldModelList, m_selectedViews,
+         &MvSelectionView::viewDeselected);
+    tell(membersInOrder(m_viewList, m_selectedViews), m_modelList, oldViews,
+         &MvSelectionView::viewSelected);
     updateFrame();
 
     const MvItemModel *single = m_modelList.size() == 1 ? m_modelList.first() : nullptr;
