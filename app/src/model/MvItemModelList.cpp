@@ -125,7 +125,7 @@ bool MvItemModelList::mergeNoted() const
 {
     // Removing an item from a chain of near-level values could change how the rest of the
     // chain sorts; a level added item would need the list order to settle its place.
-    if (m_zNearLevel || !m_zAllFinite)
+    if (!sortedByValue())
         return false;
     QList<std::pair<double, MvItemModel *>> added;
     added.reserve(m_zAdded.size());
@@ -179,9 +179,8 @@ bool MvItemModelList::mergeNoted() const
 double MvItemModelList::zAbove(double z) const
 {
     zOrder();
-    if (!m_zAllFinite || m_zNearLevel) {
-        // Values that do not compare, or near-level runs kept in list order, are not sorted by
-        // value and cannot be searched; NaN lies above nothing.
+    if (!sortedByValue()) {
+        // NaN lies above nothing.
         double above = qQNaN();
         for (const double value : std::as_const(m_zValues)) {
             if (value > z && !(value >= above))
@@ -196,7 +195,7 @@ double MvItemModelList::zAbove(double z) const
 qsizetype MvItemModelList::zRank(MvItemModel *item) const
 {
     const QList<MvItemModel *> &order = zOrder();
-    if (!item || !m_zAllFinite || m_zNearLevel)
+    if (!item || !sortedByValue())
         return order.indexOf(item);
     // Items of one z stand side by side, where a binary search finds them.
     const double z = item->z();
@@ -215,12 +214,10 @@ void MvItemModelList::onItemZChanged(MvItemModel *item, double z)
         // Runs of z edits with no read in between (normalizeZOrder, a group restack) just
         // drop the cache once instead of moving every item. An item added since the last read
         // is placed by its z at the next read anyway.
-        if (m_zAdded.contains(item)) {
-            // nothing to move yet
-        } else if (!m_zOrderRead || !m_zAdded.isEmpty() || !m_zRemoved.isEmpty()
-                   || !moveInZOrder(item, z)) {
+        if (!m_zAdded.contains(item)
+            && (!m_zOrderRead || !m_zAdded.isEmpty() || !m_zRemoved.isEmpty()
+                || !moveInZOrder(item, z)))
             dropZOrder();
-        }
         m_zOrderRead = false;
     }
     Q_EMIT itemRestacked(item);

@@ -112,6 +112,9 @@ private:
     bool tooManyNoted() const;
     void rebuildZOrder() const;
     bool mergeNoted() const;
+    // The cached z values ascend, so the cache can be searched by z: not when a value does not
+    // compare, nor when near-level runs are kept in list order.
+    bool sortedByValue() const { return m_zAllFinite && !m_zNearLevel; }
 
     // The cached back-to-front order, and the z of each entry when it was placed.
     mutable QList<MvItemModel *> m_zOrder;
