@@ -19,7 +19,8 @@
 //
 //   bench_latency [--pages N]     (N pages in the large document, 100 by default; 0 leaves it out)
 //
-// Without a display it runs itself under xvfb-run; each renderer runs in a process of its own.
+// Without a display it runs itself under xvfb-run (the X server on the processors outside its own
+// when it was pinned with taskset); each renderer runs in a process of its own.
 //
 // Diagnostics, on stderr: MIRVALE_LATENCY_SLOW=ms (late frames with their phases and the items
 // they synchronised, each case's largest latencies, median frame time, and the processor time of
@@ -54,6 +55,7 @@
 #include <QtQuick/private/qquickwindow_p.h>
 #include <QtQuick/private/qsgrenderer_p.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -709,6 +711,40 @@ int runRenderer(int argc, char **argv, int largePages)
     return 0;
 }
 
+// The processors this process may run on, and those of the machine it may not, as lists for
+// taskset ("6,7"); the second is empty when it may run on all of them.
+std::pair<QString, QString> processorSets()
+{
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    if (sched_getaffinity(0, sizeof(own), &own) != 0)
+        return {};
+    QStringList inside;
+    QStringList outside;
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    for (int cpu = 0; cpu < online && cpu < CPU_SETSIZE; ++cpu)
+        (CPU_ISSET(cpu, &own) ? inside : outside) << QString::number(cpu);
+    return {inside.join(QLatin1Char(',')), outside.join(QLatin1Char(','))};
+}
+
+// The command that runs `self` on an X server of its own. When this process was given some of
+// the machine's processors (taskset), the X server gets the others and the program the given
+// ones: on a real machine the display server does not queue for the board's cores, and a frame
+// that waits for the server would otherwise measure the pinning.
+QStringList xServerCommand(const QString &self)
+{
+    const QStringList xvfb{QStringLiteral("xvfb-run"), QStringLiteral("-a"), QStringLiteral("-s"),
+                           QStringLiteral("-screen 0 1920x1080x24")};
+    const auto [inside, outside] = processorSets();
+    if (outside.isEmpty() || inside.isEmpty())
+        return xvfb + QStringList{self};
+    std::printf("X server on processors %s, the program on %s\n", qPrintable(outside),
+                qPrintable(inside));
+    std::fflush(stdout);
+    return QStringList{QStringLiteral("taskset"), QStringLiteral("-c"), outside} + xvfb
+           + QStringList{QStringLiteral("taskset"), QStringLiteral("-c"), inside, self};
+}
+
 // Runs this program again with `arguments` and `environment` added, its output passed on.
 int runChild(const QStringList &program, const QStringList &arguments, const QStringList &environment)
 {
@@ -745,10 +781,8 @@ int main(int argc, char **argv)
 
     QCoreApplication application(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        return runChild({QStringLiteral("xvfb-run"), QStringLiteral("-a"), QStringLiteral("-s"),
-                         QStringLiteral("-screen 0 1920x1080x24"), self}, passed, {});
-    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return runChild(xServerCommand(self), passed, {});
     int rc = 0;
     rc |= runChild({self}, passed + QStringList{QStringLiteral("--renderer=software")},
                    {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("QT_QUICK_BACKEND=software"),
