@@ -86,6 +86,9 @@ constexpr int MovesPerCommitStroke = 12;
 // again once it came round on time for CommitQuietMs.
 constexpr double CommitBusyMs = 8;
 constexpr double CommitQuietMs = 300;
+// Before a case's strokes, the event loop must have come round on time this long after the
+// first frame that follows the preparation.
+constexpr double SettleQuietMs = 1000;
 constexpr double CommitTimeoutMs = 60000;
 
 struct Latencies
@@ -234,6 +237,23 @@ public:
         return result;
     }
 
+    // Runs the event loop until what preparing a case set off is over, so that the strokes meet
+    // the page in its steady state: a frame swapped after the preparation (the first one builds
+    // the nodes of every view just made, those of the hidden neighbour pages too, which takes
+    // seconds with a document of full pages) and the loop on time again for SettleQuietMs (the
+    // previous case's scene and views are deleted in the loop, after that frame). A fixed wait
+    // could end inside that work and put it into the first stroke. False when the loop never
+    // became idle.
+    bool settle()
+    {
+        const double start = nowMs();
+        m_window->update();
+        const bool settled = waitUntilIdle(start, SettleQuietMs) >= 0;
+        if (m_logSlow)
+            qInfo("settled in %.0f ms; %lld posted events queued", nowMs() - start, postedEvents());
+        return settled;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -273,7 +293,7 @@ private:
         due = start + (moves + 1) * MoveIntervalMs + phase(m_schedule);
         runEventLoopUntil(due);
         post(QEvent::MouseButtonRelease, m_last, due);
-        const double stall = waitUntilIdle(due);
+        const double stall = waitUntilIdle(due, CommitQuietMs);
         if (stall >= 0)
             m_commits.push_back(stall);
     }
@@ -289,10 +309,10 @@ private:
         loop.exec();
     }
 
-    // Runs the event loop until it has come round on time for CommitQuietMs; the time from
+    // Runs the event loop until it has come round on time for `quietMs`; the time from
     // `since` to the later of the first frame swapped after it and the end of the last busy
     // stretch, or -1 when the thread never became idle or no frame came.
-    double waitUntilIdle(double since)
+    double waitUntilIdle(double since, double quietMs)
     {
         const size_t swapsBefore = m_swaps.size();
         double busyEnd = since;
@@ -312,7 +332,7 @@ private:
             last = now;
             if (now - since > CommitTimeoutMs) {
                 loop.quit();
-            } else if (now - quietSince >= CommitQuietMs && m_swaps.size() > swapsBefore) {
+            } else if (now - quietSince >= quietMs && m_swaps.size() > swapsBefore) {
                 idle = true;
                 loop.quit();
             }
@@ -665,7 +685,10 @@ int runRenderer(int argc, char **argv, int largePages)
             std::fprintf(stderr, "[FAIL] %s: the page was not made\n", c.name);
             return 1;
         }
-        QTest::qWait(1000);
+        if (!probe.settle()) {
+            std::fprintf(stderr, "[FAIL] %s: the window never became idle after the page was made\n", c.name);
+            return 1;
+        }
         printNodeCensus(app.window(), c.name);
         const Latencies l = probe.run();
         // Diagnostics (MIRVALE_LATENCY_SHOTS=folder): the window after the case's strokes.
