@@ -86,6 +86,13 @@ constexpr int MovesPerCommitStroke = 12;
 // again once it came round on time for CommitQuietMs.
 constexpr double CommitBusyMs = 8;
 constexpr double CommitQuietMs = 300;
+// Before a case's strokes, the event loop must have come round within SettleBusyMs for
+// SettleQuietMs after the first frame that follows the preparation; it is given SettleTimeoutMs.
+// The bound is looser than the commit's: only stalls that would hold back frames of the first
+// stroke count, not the preemptions of a shared machine.
+constexpr double SettleBusyMs = 50;
+constexpr double SettleQuietMs = 1000;
+constexpr double SettleTimeoutMs = 30000;
 constexpr double CommitTimeoutMs = 60000;
 
 struct Latencies
@@ -234,6 +241,23 @@ public:
         return result;
     }
 
+    // Runs the event loop until what preparing a case set off is over, so that the strokes meet
+    // the page in its steady state: a frame swapped after the preparation (the first one builds
+    // the nodes of every view just made, those of the hidden neighbour pages too, which takes
+    // seconds with a document of full pages) and the loop on time again for SettleQuietMs (the
+    // previous case's scene and views are deleted in the loop, after that frame). A fixed wait
+    // could end inside that work and put it into the first stroke. False when it did not settle
+    // in time.
+    bool settle()
+    {
+        const double start = nowMs();
+        m_window->update();
+        const bool settled = waitUntilIdle(start, {SettleBusyMs, SettleQuietMs, SettleTimeoutMs}) >= 0;
+        if (m_logSlow)
+            qInfo("settled in %.0f ms; %lld posted events queued", nowMs() - start, postedEvents());
+        return settled;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -273,7 +297,7 @@ private:
         due = start + (moves + 1) * MoveIntervalMs + phase(m_schedule);
         runEventLoopUntil(due);
         post(QEvent::MouseButtonRelease, m_last, due);
-        const double stall = waitUntilIdle(due);
+        const double stall = waitUntilIdle(due, {CommitBusyMs, CommitQuietMs, CommitTimeoutMs});
         if (stall >= 0)
             m_commits.push_back(stall);
     }
@@ -289,10 +313,19 @@ private:
         loop.exec();
     }
 
-    // Runs the event loop until it has come round on time for CommitQuietMs; the time from
-    // `since` to the later of the first frame swapped after it and the end of the last busy
-    // stretch, or -1 when the thread never became idle or no frame came.
-    double waitUntilIdle(double since)
+    // When the event loop counts as idle: it came round within busyMs for quietMs; how long
+    // it may take to get there.
+    struct Idleness
+    {
+        double busyMs;
+        double quietMs;
+        double timeoutMs;
+    };
+
+    // Runs the event loop until it is idle; the time from `since` to the later of the first
+    // frame swapped after it and the end of the last busy stretch, or -1 when the thread did not
+    // become idle in time or no frame came.
+    double waitUntilIdle(double since, Idleness idleness)
     {
         const size_t swapsBefore = m_swaps.size();
         double busyEnd = since;
@@ -305,14 +338,14 @@ private:
         tick.setInterval(1);
         connect(&tick, &QTimer::timeout, &loop, [&] {
             const double now = nowMs();
-            if (now - last > CommitBusyMs) {
+            if (now - last > idleness.busyMs) {
                 busyEnd = now;
                 quietSince = now;
             }
             last = now;
-            if (now - since > CommitTimeoutMs) {
+            if (now - since > idleness.timeoutMs) {
                 loop.quit();
-            } else if (now - quietSince >= CommitQuietMs && m_swaps.size() > swapsBefore) {
+            } else if (now - quietSince >= idleness.quietMs && m_swaps.size() > swapsBefore) {
                 idle = true;
                 loop.quit();
             }
@@ -665,7 +698,9 @@ int runRenderer(int argc, char **argv, int largePages)
             std::fprintf(stderr, "[FAIL] %s: the page was not made\n", c.name);
             return 1;
         }
-        QTest::qWait(1000);
+        if (!probe.settle())
+            std::fprintf(stderr, "%s: the window did not settle within %.0f s; the strokes start anyway\n",
+                         c.name, SettleTimeoutMs / 1000);
         printNodeCensus(app.window(), c.name);
         const Latencies l = probe.run();
         // Diagnostics (MIRVALE_LATENCY_SHOTS=folder): the window after the case's strokes.
