@@ -1,6 +1,7 @@
 #include "MvPageView.h"
 
 #include "KelboContext.h"
+#include "MvDeferredDeletion.h"
 #include "MvImageModel.h"
 #include "MvItemModel.h"
 #include "MvItemModelList.h"
@@ -494,6 +495,8 @@ void MvPageView::refresh()
         reconcileChanges();
     }
     clearChanges();
+    // The views a refresh drops go together: a large page may drop thousands at once.
+    MvDeferredDeletion::post(std::exchange(m_dropped, {}), this);
 }
 
 void MvPageView::refreshAll()
@@ -505,7 +508,10 @@ void MvPageView::refreshAll()
 void MvPageView::dropView(QQuickItem *view)
 {
     view->setParentItem(nullptr);
-    view->deleteLater();
+    if (m_refreshing)
+        m_dropped << view;
+    else
+        view->deleteLater();
 }
 
 void MvPageView::dropViews(QList<QQuickItem *> views)

@@ -182,6 +182,8 @@ private:
     QList<QPointer<MvItemModel>> m_changedItems;
     QSet<MvItemModel *> m_changedSet;
     QList<QPointer<QQuickItem>> m_changedChildren;
+    // The views the running refresh dropped, deleted together once it is over.
+    QList<QPointer<QObject>> m_dropped;
     QQuickItem *m_backgroundLayer = nullptr;
     QPropertyAnimation *m_colorAnimation = nullptr;
     MvScaleSettler *m_scaleSettler = nullptr;

@@ -4,6 +4,8 @@
 #include <QQuickItem>
 #include <QtDebug>
 #include <QtMath>
+#include <QtQuick/private/qquickitem_p.h>
+#include <QtQuick/private/qquickitemchangelistener_p.h>
 
 #include <algorithm> // for sort, reverse, min, none_of
 #include <cmath>     // for cos, sin, abs
@@ -45,6 +47,42 @@ void forgetBoundItem(const QObject *view, const MvItemModel *item)
 
 } // namespace
 
+// One listener for the bound views of every item, told by the view itself as it is destroyed:
+// a connection to each view's destroyed signal cost a few hundred bytes of heap per view, for
+// thousands of views on a large page. Never destroyed, like the table of bound items.
+class MvItemModel::DestroyedViewListener final : public QQuickItemChangeListener
+{
+public:
+    static DestroyedViewListener *instance()
+    {
+        static auto *listener = new DestroyedViewListener;
+        return listener;
+    }
+
+    void listenTo(QQuickItem *view)
+    {
+        QQuickItemPrivate::get(view)->addItemChangeListener(this, QQuickItemPrivate::Destroyed);
+    }
+
+    void stopListeningTo(QQuickItem *view)
+    {
+        QQuickItemPrivate::get(view)->removeItemChangeListener(this, QQuickItemPrivate::Destroyed);
+    }
+
+    // The view stops being moved; it is half destroyed, so only its address is used.
+    void itemDestroyed(QQuickItem *view) override
+    {
+        const auto found = boundItems().find(view);
+        if (found == boundItems().end())
+            return;
+        MvItemModel *item = found.value();
+        boundItems().erase(found);
+        const qsizetype at = item->boundViewIndex(view);
+        if (at >= 0)
+            item->m_boundViews.remove(at);
+    }
+};
+
 MvItemModel::MvItemModel(QObject *parent) : XQmlDataModel(parent), XTransactionStub(this) {}
 
 MvItemModel::~MvItemModel()
@@ -54,8 +92,10 @@ MvItemModel::~MvItemModel()
     for (MvItemModelWatcher *watcher : watchers)
         watcher->notify(this, MvItemModelWatcher::Destroyed);
     // Views outliving their item fall back to their "model" property, which QML clears.
-    for (const BoundView &bound : std::as_const(m_boundViews))
-        forgetBoundItem(bound.view, this);
+    for (QQuickItem *view : std::as_const(m_boundViews)) {
+        forgetBoundItem(view, this);
+        DestroyedViewListener::instance()->stopListeningTo(view);
+    }
 }
 
 // ---- place in the document --------------------------------------------------------------------
@@ -191,7 +231,7 @@ void MvItemModel::applyPosition(const QPointF &position)
     // The views follow first, so that whoever hears the signals finds them in place.
     // By index: a view's own listeners may unbind views while it moves.
     for (qsizetype i = 0; i < m_boundViews.size(); ++i)
-        m_boundViews.at(i).view->setPosition(position);
+        m_boundViews.at(i)->setPosition(position);
     if (!MvUndoable::sameCoordinate(old.x(), position.x()))
         Q_EMIT xChanged(position.x());
     if (!MvUndoable::sameCoordinate(old.y(), position.y()))
@@ -236,7 +276,7 @@ void MvItemModel::applySize(const QSizeF &size, bool updateContent)
     m_size = size;
     // The views follow first, as they do for the position.
     for (qsizetype i = 0; i < m_boundViews.size(); ++i)
-        applyViewSize(m_boundViews.at(i).view);
+        applyViewSize(m_boundViews.at(i));
     if (!MvUndoable::sameCoordinate(old.width(), size.width()))
         Q_EMIT widthChanged(size.width());
     if (!MvUndoable::sameCoordinate(old.height(), size.height()))
@@ -280,7 +320,7 @@ void MvItemModel::applyViewValue(double MvItemModel::*member, double value,
     this->*member = value;
     // By index: a view's own listeners may unbind views while it changes.
     for (qsizetype i = 0; i < m_boundViews.size(); ++i)
-        (m_boundViews.at(i).view->*viewSetter)(value);
+        (m_boundViews.at(i)->*viewSetter)(value);
     Q_EMIT(this->*signal)(value);
     // The item's list keeps its z order through a watcher: told where a connection of its own
     // would have run, before the revision moves.
@@ -586,15 +626,10 @@ bool MvItemModel::isModelView(QObject *object)
 
 void MvItemModel::onBindView(QQuickItem *view)
 {
-    // A view destroyed while bound stops being moved (the pointer is only compared then).
-    const auto forget = [this](QObject *gone) {
-        forgetBoundItem(gone, this);
-        const qsizetype at = boundViewIndex(gone);
-        if (at >= 0)
-            m_boundViews.remove(at);
-    };
-    m_boundViews.append({view, connect(view, &QObject::destroyed, this, forget)});
+    // A view destroyed while bound stops being moved.
+    m_boundViews.append(view);
     boundItems().insert(view, this);
+    DestroyedViewListener::instance()->listenTo(view);
 }
 
 void MvItemModel::onUnbindView(QQuickItem *view)
@@ -602,7 +637,7 @@ void MvItemModel::onUnbindView(QQuickItem *view)
     forgetBoundItem(view, this);
     const qsizetype at = boundViewIndex(view);
     if (at >= 0) {
-        disconnect(m_boundViews.at(at).destroyed);
+        DestroyedViewListener::instance()->stopListeningTo(view);
         m_boundViews.remove(at);
     }
 }
@@ -610,7 +645,7 @@ void MvItemModel::onUnbindView(QQuickItem *view)
 qsizetype MvItemModel::boundViewIndex(const QObject *view) const
 {
     for (qsizetype i = 0; i < m_boundViews.size(); ++i) {
-        if (m_boundViews.at(i).view == view)
+        if (m_boundViews.at(i) == view)
             return i;
     }
     return -1;

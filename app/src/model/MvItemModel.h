@@ -210,7 +210,7 @@ public:
     // The views bound to this item, in binding order (one is the rule); the count and one by
     // index, so that the page views' lookups allocate nothing.
     qsizetype boundViewCount() const { return m_boundViews.size(); }
-    QQuickItem *boundView(qsizetype index) const { return m_boundViews.at(index).view; }
+    QQuickItem *boundView(qsizetype index) const { return m_boundViews.at(index); }
 
     // The item a view shows: the item it is bound to, looked up directly (views are asked
     // this per child of a page on every refresh, and a QML property read by name costs far
@@ -282,6 +282,8 @@ protected:
 
 private:
     friend class MvItemModelWatcher;
+    // Hears of the destruction of every bound view, for all items.
+    class DestroyedViewListener;
 
     void applyPosition(const QPointF &position);
     void applySize(const QSizeF &size, bool updateContent);
@@ -310,12 +312,7 @@ private:
     // The bound views, moved by a direct call when the position changes: a drag moves every
     // selected item once per frame, and a call costs less than a signal connection per view.
     // Kept beside the position so that a move touches few cache lines; one view is the rule.
-    struct BoundView
-    {
-        QQuickItem *view;
-        QMetaObject::Connection destroyed;
-    };
-    QVarLengthArray<BoundView, 1> m_boundViews;
+    QVarLengthArray<QQuickItem *, 1> m_boundViews;
     // Who hears of lock flag changes and the destruction without a connection; rarely more
     // than the one selection.
     QVarLengthArray<MvItemModelWatcher *, 2> m_watchers;

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void patternColour();
     void refreshFollowsTheItems_data();
     void refreshFollowsTheItems();
+    void droppedViewsGoAtTheNextTurn_data();
+    void droppedViewsGoAtTheNextTurn();
     void findItemView_data();
     void findItemView();
     void backgroundImageSources_data();
@@ -314,6 +316,77 @@ void TestMvPageView::refreshFollowsTheItems()
     for (MvItemModel *item : std::as_const(items)) {
         if (QQuickItem *itemView = view->findItemView(item))
             QCOMPARE(itemView->z(), item->z());
+    }
+}
+
+void TestMvPageView::droppedViewsGoAtTheNextTurn_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("order");    // of the views after the steps
+    QTest::addColumn<QString>("dropped");  // the items whose first view is gone after the turn
+
+    // The page starts with a (z 2), b (z 0) and c (z 1), shown as "b c a".
+    QTest::newRow("removed") << QStringList{"remove b", "refresh"} << "c a" << "b";
+    QTest::newRow("back in the same turn")
+        << QStringList{"remove b", "refresh", "put back b", "refresh"} << "b c a" << "b";
+    QTest::newRow("deleted elsewhere meanwhile")
+        << QStringList{"remove b", "remove c", "refresh", "delete view b"} << "a" << "b c";
+    QTest::newRow("every item")
+        << QStringList{"remove a", "remove b", "remove c", "refresh"} << "" << "a b c";
+}
+
+void TestMvPageView::droppedViewsGoAtTheNextTurn()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, order);
+    QFETCH(QString, dropped);
+
+    PageViewFixture f;
+    const QMap<QString, MvItemModel *> items{
+        {"a", f.addItem("a", 2)}, {"b", f.addItem("b", 0)}, {"c", f.addItem("c", 1)}};
+    MvPageView *view = f.createView(QSizeF(960, 540));
+    QVERIFY(view);
+    view->refresh();
+    QMap<QString, QPointer<QQuickItem>> first;
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        first.insert(it.key(), view->findItemView(it.value()));
+
+    QObject holder;  // keeps removed items alive, as an undo step would
+    QStringList deleted;
+    for (const QString &step : std::as_const(steps)) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        if (words[0] == QLatin1String("remove")) {
+            f.page->items()->takeOne(items[words[1]], &holder);
+        } else if (words[0] == QLatin1String("put")) {
+            items[words[2]]->setParent(nullptr);
+            f.page->items()->append(items[words[2]]);
+        } else if (words[0] == QLatin1String("delete")) {
+            delete first[words[2]].data();
+            deleted << words[2];
+        } else {
+            view->refresh();
+        }
+    }
+    QCOMPARE(viewOrder(view->contentLayer()), order);
+    const QStringList goes = dropped.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // Out of the layer at once, but alive until the event loop's turn: a view may be in its
+    // own handler when its item leaves.
+    for (const QString &name : goes) {
+        if (!deleted.contains(name)) {
+            QVERIFY2(first[name], qPrintable(name));
+            QCOMPARE(first[name]->parentItem(), nullptr);
+        }
+    }
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(viewOrder(view->contentLayer()), order);
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        QCOMPARE(first[it.key()].isNull(), goes.contains(it.key()));
+        if (it.value()->page() == f.page) {  // shown by a live view in the layer
+            QQuickItem *shown = view->findItemView(it.value());
+            QVERIFY2(shown, qPrintable(it.key()));
+            QCOMPARE(shown->parentItem(), view->contentLayer());
+        }
     }
 }
 

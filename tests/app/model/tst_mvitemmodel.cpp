@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 #include <limits>
 #include <memory>
 #include <utility> // for exchange
@@ -80,6 +81,8 @@ private Q_SLOTS:
     void boundViewFollowsPropertiesThroughUndo_data();
     void boundViewFollowsPropertiesThroughUndo();
     void rebindingMovesViewToNewItemOnly();
+    void destroyedViewIsForgotten_data();
+    void destroyedViewIsForgotten();
     void viewWithoutApplyFunctionWarns();
     void applyFromViewIsUndoable();
 
@@ -987,6 +990,49 @@ void TestMvItemModel::rebindingMovesViewToNewItemOnly()
     QCOMPARE(view->position(), QPointF(7, 8));
     a.unbindView(view.get()); // not bound to a: nothing happens
     QCOMPARE(MvItemModel::modelOfView(view.get()), &b);
+}
+
+void TestMvItemModel::destroyedViewIsForgotten_data()
+{
+    // What the view went through, between items a and b, before it is destroyed.
+    QTest::addColumn<QStringList>("steps");
+
+    QTest::newRow("bound to a") << QStringList{"bind a"};
+    QTest::newRow("rebound to b") << QStringList{"bind a", "bind b"};
+    QTest::newRow("unbound, then bound again") << QStringList{"bind a", "unbind a", "bind a"};
+    QTest::newRow("back and forth") << QStringList{"bind a", "bind b", "bind a", "bind b"};
+    QTest::newRow("its item destroyed, then bound to b")
+        << QStringList{"bind a", "destroy a", "bind b"};
+    QTest::newRow("its item destroyed") << QStringList{"bind a", "destroy a"};
+}
+
+void TestMvItemModel::destroyedViewIsForgotten()
+{
+    QFETCH(QStringList, steps);
+    QQmlEngine engine;
+    auto view = makeView(engine);
+    QVERIFY(view);
+    QMap<QString, std::shared_ptr<MvItemModel>> items{{"a", std::make_shared<MvItemModel>()},
+                                                      {"b", std::make_shared<MvItemModel>()}};
+    for (const QString &step : std::as_const(steps)) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        if (words[0] == QLatin1String("bind"))
+            items[words[1]]->bindView(view.get());
+        else if (words[0] == QLatin1String("unbind"))
+            items[words[1]]->unbindView(view.get());
+        else
+            items.remove(words[1]);
+    }
+
+    const QQuickItem *gone = view.get();
+    view.reset();
+    // No item holds the view any more: a move or a resize writes to no view.
+    for (const auto &item : std::as_const(items)) {
+        QCOMPARE(item->boundViewCount(), 0);
+        item->setPosition(70, 80);
+        item->setSize(10, 10);
+    }
+    QCOMPARE(MvItemModel::boundItemOf(gone), nullptr);
 }
 
 void TestMvItemModel::viewWithoutApplyFunctionWarns()
