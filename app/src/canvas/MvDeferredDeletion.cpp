@@ -69,7 +69,7 @@ QList<qsizetype> MvDeferredDeletion::leavingOrder() const
                 parent = object->parent();
         }
     }
-    QList<bool> placed(m_objects.size(), false);
+    // Each object's place leaves `places` once it is in the order.
     if (parent && canReorderChildren(parent)) {
         QObjectList &children = QObjectPrivate::get(parent)->children;
         QObjectList leaving;
@@ -84,14 +84,14 @@ QList<qsizetype> MvDeferredDeletion::leavingOrder() const
             }
             leaving << child;
             order << found.value();
-            placed[found.value()] = true;
+            places.erase(found);
         }
         if (!leaving.isEmpty() && !staying.isEmpty())
             children = leaving + staying;
     }
     for (qsizetype i = 0; i < m_objects.size(); ++i) {
         const QObject *object = m_objects.at(i);
-        if (object && !placed.at(i) && places.value(object) == i)
+        if (object && places.value(object, -1) == i)
             order << i;
     }
     return order;
