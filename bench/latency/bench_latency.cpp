@@ -86,6 +86,7 @@ constexpr int MovesPerCommitStroke = 12;
 // again once it came round on time for CommitQuietMs.
 constexpr double CommitBusyMs = 8;
 constexpr double CommitQuietMs = 300;
+constexpr double CommitTimeoutMs = 60000;
 // Before a case's strokes, the event loop must have come round within SettleBusyMs for
 // SettleQuietMs after the first frame that follows the preparation; it is given SettleTimeoutMs.
 // The bound is looser than the commit's: only stalls that would hold back frames of the first
@@ -93,7 +94,6 @@ constexpr double CommitQuietMs = 300;
 constexpr double SettleBusyMs = 50;
 constexpr double SettleQuietMs = 1000;
 constexpr double SettleTimeoutMs = 30000;
-constexpr double CommitTimeoutMs = 60000;
 
 struct Latencies
 {

@@ -508,10 +508,7 @@ void MvPageView::refreshAll()
 void MvPageView::dropView(QQuickItem *view)
 {
     view->setParentItem(nullptr);
-    if (m_refreshing)
-        m_dropped << view;
-    else
-        view->deleteLater();
+    m_dropped << view;
 }
 
 void MvPageView::dropViews(QList<QQuickItem *> views)

@@ -157,6 +157,8 @@ private:
     QList<qsizetype> zRanks(const QSet<MvItemModel *> &items) const;
     QQuickItem *viewIn(MvItemModel *item, bool dropExtras);
     void adopt(MvItemModel *item, QQuickItem *child);
+    // Takes the view out of the layer; only a refresh drops views, and it deletes them together
+    // once it is over.
     void dropView(QQuickItem *view);
     void requestRepaint();
 
