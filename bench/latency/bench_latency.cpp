@@ -34,6 +34,7 @@
 #include "MvItemModelList.h"
 #include "MvPolylineModel.h"
 #include "MvSceneModel.h"
+#include "XMallocTuning.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -799,6 +800,8 @@ int runChild(const QStringList &program, const QStringList &arguments, const QSt
 
 int main(int argc, char **argv)
 {
+    // As the application's start-up does: the heap on huge pages where the system has them.
+    XMallocTuning::restartWithHugePages(argv);
     int pages = 100;
     QString renderer;
     QStringList passed;

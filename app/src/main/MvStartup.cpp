@@ -6,6 +6,7 @@
 #include "MvMessageLog.h"
 #include "XDispatch.h"
 #include "XEnvironment.h"
+#include "XMallocTuning.h"
 #include "XPlatform.h"
 
 #include <QApplication>
@@ -57,6 +58,8 @@ QString MvStartup::lockFilePath()
 
 int MvStartup::run(int argc, char *argv[], const QUrl &rootUrl)
 {
+    // Before anything else runs: it may start the program again.
+    XMallocTuning::restartWithHugePages(argv);
     MvMessageLog::install();
 
     QLockFile lock(lockFilePath());
