@@ -41,8 +41,12 @@ QByteArray XMallocTuning::tunablesWithHugePages(const QByteArray &current)
         if (pair.split('=').constFirst().trimmed() == HugePagesTunable)
             return current;
     }
+    // glibc stops reading at an empty pair, so a trailing colon must not come before ours.
+    QByteArray others = current;
+    while (others.endsWith(':'))
+        others.chop(1);
     const QByteArray wanted = QByteArray(HugePagesTunable) + "=1";
-    return current.isEmpty() ? wanted : current + ':' + wanted;
+    return others.isEmpty() ? wanted : others + ':' + wanted;
 }
 
 bool XMallocTuning::hugePagesOnRequest(const QByteArray &enabledSetting)

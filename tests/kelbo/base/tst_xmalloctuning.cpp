@@ -19,6 +19,8 @@ private slots:
         QTest::newRow("none") << QByteArray() << QByteArray("glibc.malloc.hugetlb=1");
         QTest::newRow("others kept") << QByteArray("glibc.malloc.tcache_count=7")
                                      << QByteArray("glibc.malloc.tcache_count=7:glibc.malloc.hugetlb=1");
+        QTest::newRow("trailing colon") << QByteArray("glibc.malloc.tcache_count=7:")
+                                        << QByteArray("glibc.malloc.tcache_count=7:glibc.malloc.hugetlb=1");
         QTest::newRow("refused by the user") << QByteArray("glibc.malloc.hugetlb=0")
                                              << QByteArray("glibc.malloc.hugetlb=0");
         QTest::newRow("set among others") << QByteArray("a.b=1:glibc.malloc.hugetlb=2:c.d=3")
