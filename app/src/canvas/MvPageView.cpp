@@ -602,6 +602,7 @@ void MvPageView::reconcileChanges()
 
     // Items that left the page lose their views; those on it are placed in z order.
     QSet<MvItemModel *> present;
+    present.reserve(m_changedItems.size());
     for (const QPointer<MvItemModel> &item : std::as_const(m_changedItems)) {
         if (!item)
             continue;
@@ -687,14 +688,23 @@ void MvPageView::placeViews(const QList<qsizetype> &ranks)
 {
     // `ranks` are ascending places in the page's z order. Their items get a view first, made in
     // that order so that views made together are appended in order.
+    // Each item's view is kept beside its rank: asking the item again below would visit it and
+    // its view once more, which on a large page are out of the cache.
     const QList<MvItemModel *> &order = m_model->items()->zOrder();
     MvModule *module = m_model->module();
+    QList<QQuickItem *> placed;
+    placed.reserve(ranks.size());
     for (const qsizetype rank : ranks) {
         MvItemModel *item = order.at(rank);
-        if (viewIn(item, true) || !module)
-            continue;
-        if (QQuickItem *view = module->createItemView(item->type(), m_contentLayer))
-            item->bindView(view);
+        QQuickItem *view = viewIn(item, true);
+        if (!view && module) {
+            view = module->createItemView(item->type(), m_contentLayer);
+            if (view)
+                item->bindView(view);
+            if (view && view->parentItem() != m_contentLayer)
+                view = nullptr;
+        }
+        placed << view;
     }
 
     // The views of the other items are in order among themselves. So each of these only has
@@ -718,7 +728,7 @@ void MvPageView::placeViews(const QList<qsizetype> &ranks)
         QQuickItem *previous = nullptr;
         for (qsizetype k = first; k <= last; ++k) {
             const qsizetype rank = ranks.at(k);
-            QQuickItem *view = viewIn(order.at(rank), false);
+            QQuickItem *view = placed.at(k);
             QQuickItem *below = std::exchange(previous, view);
             if (!view)
                 continue;

@@ -577,6 +577,8 @@ void MvSelectionView::applyModels(const QSet<MvItemModel *> &models)
         return;
     }
     QHash<MvItemModel *, qsizetype> indexOf;
+    if (!models.isEmpty())
+        indexOf.reserve(models.size());
     {
         const QList<QQuickItem *> children = layer->childItems();
         for (QQuickItem *child : children) {
@@ -649,6 +651,13 @@ void MvSelectionView::commitSelection(const QList<Member> &members, const LockFl
     m_modelList.clear();
     m_viewList.clear();
     m_selectedViews.clear();
+    // Sized once: grown member by member, each table of a large selection is rebuilt a dozen
+    // times on its way up.
+    if (!members.isEmpty()) {
+        m_modelMap.reserve(members.size());
+        m_selectedModels.reserve(members.size());
+        m_selectedViews.reserve(members.size());
+    }
 
     bool recognizable = true;
     bool fixedAspectRatio = false;

@@ -948,6 +948,8 @@ void TestCanvasItemOps::manyLeavingViewsKeepTheOthersInOrder_data()
         << "select all; copy; paste; undo; redo; undo" << 40;
     QTest::newRow("delete of a large page, undone, redone and undone")
         << "delete all; undo; redo; undo" << 1200;
+    QTest::newRow("duplicate of a large selection, undone")
+        << "select all; duplicate; undo" << 1200;
 }
 
 void TestCanvasItemOps::manyLeavingViewsKeepTheOthersInOrder()
