@@ -1,6 +1,7 @@
 #include "MvPageView.h"
 
 #include "KelboContext.h"
+#include "MvCollectorHold.h"
 #include "MvDeferredDeletion.h"
 #include "MvImageModel.h"
 #include "MvItemModel.h"
@@ -486,6 +487,8 @@ void MvPageView::refresh()
 {
     ++m_refreshCount;
     const QScopedValueRollback<bool> refreshing(m_refreshing, true);
+    // A refresh may make or drop thousands of views: collections wait until it is done.
+    const MvCollectorHold hold(this);
     if (!m_model) {
         dropItemViews(m_contentLayer);
         dropItemViews(m_backgroundLayer);

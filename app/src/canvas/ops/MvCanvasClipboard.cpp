@@ -8,6 +8,7 @@
 
 #include "MvCanvasView.h"
 #include "MvClipboardMedia.h"
+#include "MvCollectorHold.h"
 #include "MvFrameMargins.h"
 #include "MvGeometry.h"
 #include "MvGuardedItems.h"
@@ -91,6 +92,8 @@ bool MvCanvasClipboard::duplicateItems(const QList<MvItemModel *> &items, double
     sources.removeAll(nullptr);
     if (!page || sources.isEmpty())
         return false;
+    // Copies of a large selection are thousands of models and views: collections wait.
+    const MvCollectorHold hold(&m_canvas);
     XTransaction *transaction = page->createTransaction(QStringLiteral("Duplicate items"));
     if (!transaction)
         return false;
@@ -105,6 +108,7 @@ bool MvCanvasClipboard::duplicateItems(const QList<MvItemModel *> &items, double
     transaction->trackUndo(page, [self, target, made, dragged]() {
         if (!self)
             return;
+        const MvCollectorHold hold(self.data());
         if (!dragged)
             self->coordinator()->notifyDeleteItems(made->living(), target);
         refreshPasted(self, target);
@@ -125,6 +129,7 @@ bool MvCanvasClipboard::duplicateItems(const QList<MvItemModel *> &items, double
     transaction->trackDone(page, [self, target, guarded, groups, dragged]() {
         if (!self)
             return;
+        const MvCollectorHold hold(self.data());
         if (!dragged) {
             self->coordinator()->notifyInsertItems(guarded.living());
             self->coordinator()->notifyGroupItems(groups.living());
@@ -198,6 +203,7 @@ bool MvCanvasClipboard::copySelectedItemsToClipboard()
     if (!selection || selection->models().isEmpty() || !page)
         return false;
     const QList<MvItemModel *> sources = sortByZOrder(selection->models());
+    const MvCollectorHold hold(&m_canvas);
     double z = page->items()->nextZOrder();
     // The flag is set once at the end: a copy over a full clipboard does not blink it.
     dropClipboardCopies();

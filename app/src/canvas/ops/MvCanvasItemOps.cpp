@@ -10,6 +10,7 @@
 #include <memory>    // for make_shared
 
 #include "MvCanvasView.h"
+#include "MvCollectorHold.h"
 #include "MvGuardedItems.h"
 #include "MvItemModel.h"
 #include "MvItemModelList.h"
@@ -131,6 +132,7 @@ void MvCanvasItemOps::removeItems(const QList<MvItemModel *> &items, XTransactio
     transaction->trackUndo(page, [self, guarded, target, remembered]() {
         if (!self)
             return;
+        const MvCollectorHold hold(self.data());
         self->coordinator()->notifyInsertItems(guarded.living());
         refresh(self, target);
         if (MvSelectionView *selection = self->selection())
@@ -141,6 +143,7 @@ void MvCanvasItemOps::removeItems(const QList<MvItemModel *> &items, XTransactio
     transaction->trackDone(page, [self, guarded, target]() {
         if (!self)
             return;
+        const MvCollectorHold hold(self.data());
         const QList<MvItemModel *> living = guarded.living();
         self->coordinator()->notifyDeleteItems(living, target);
         if (MvSelectionView *selection = self->selection())
@@ -195,6 +198,7 @@ void MvCanvasItemOps::removeFromPage(MvPageModel *page, const QList<MvItemModel 
     transaction->trackUndo(page, [self, guarded, target, remembered]() {
         if (!self)
             return;
+        const MvCollectorHold hold(self.data());
         refresh(self, target);
         if (MvSelectionView *selection = self->selection())
             selection->selectModels(remembered.living(), false);
@@ -209,6 +213,7 @@ void MvCanvasItemOps::removeFromPage(MvPageModel *page, const QList<MvItemModel 
     transaction->trackDone(page, [self, guarded, target]() {
         if (!self)
             return;
+        const MvCollectorHold hold(self.data());
         if (MvSelectionView *selection = self->selection())
             selection->deselectModels(guarded.living());
         refresh(self, target);
