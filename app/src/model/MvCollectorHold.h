@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPointer>
+
 #include <cstddef>
 
-class QObject;
+class QQmlEngine;
 
 namespace QV4 {
 struct MemoryManager;
@@ -17,8 +19,9 @@ struct MemoryManager;
 // of the whole page, and their share of the edit grew with the page. Held, the engine's two
 // starting points (its heap slots and the memory its objects hold outside them) are moved up by
 // an allowance: the larger of what the heap holds now and 64 MB, so that a runaway change still
-// collects. When the outermost hold ends they are put back, and the next allocation collects
-// once, if the change made that due.
+// collects. When the outermost hold ends they are put back and, if the change made a collection
+// due, one is posted to the event loop: it runs once the event that made the change is handled,
+// not at some later allocation, which could fall in the middle of a pen stroke.
 //
 // Holds nest. A collection that runs meanwhile (an explicit one) sets the engine's own figures,
 // which a hold then leaves as they are. Main thread only, as the engine is.
@@ -37,6 +40,13 @@ public:
     static constexpr std::size_t AllowanceBytes = std::size_t(64) * 1024 * 1024;
 
 private:
+    // Whether the engine would collect at its next allocation.
+    static bool isCollectionDue(const QV4::MemoryManager &manager);
+    // Collects in `engine` from the event loop if a collection is still due then; one posted
+    // collection per engine at a time.
+    static void postCollection(QQmlEngine *engine);
+
+    QPointer<QQmlEngine> m_engine;
     QV4::MemoryManager *m_manager = nullptr;
     std::size_t m_savedUsedSlots = 0;
     std::size_t m_savedOutsideLimit = 0;

@@ -22,8 +22,10 @@ private slots:
     void cleanup();
 
     void allocationCollectsWithoutHold();
-    void heldAllocationWaitsForTheRelease();
+    void releaseCollectsOnceTheEventIsHandled();
+    void releaseWithNothingDueCollectsNothing();
     void nestedHoldsReleaseWithTheOutermost();
+    void engineGoneBeforeItsPostedCollection();
     void runawayAllocationCollectsWhileHeld();
     void objectOutsideQmlHoldsNothing();
 
@@ -34,6 +36,8 @@ private:
     void makeGarbage(int megabytes);
     // Whether the sentinel was collected (its deletion, once posted, has been run).
     bool sentinelCollected();
+    // Runs what was posted to the event loop, as it would once the current event is handled.
+    static void runPostedEvents();
 
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QObject> m_context;
@@ -90,17 +94,32 @@ void TestMvCollectorHold::allocationCollectsWithoutHold()
     QVERIFY(sentinelCollected());
 }
 
-void TestMvCollectorHold::heldAllocationWaitsForTheRelease()
+void TestMvCollectorHold::runPostedEvents()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
+void TestMvCollectorHold::releaseCollectsOnceTheEventIsHandled()
 {
     {
         const MvCollectorHold hold(m_context.get());
         makeGarbage(16);
         QVERIFY(!sentinelCollected());
     }
-    // Released, the engine's own figures are back: the next allocations collect what the
-    // held change left.
-    makeGarbage(2);
+    // Not at the release itself, which may be deep in an edit, but once control returns to
+    // the event loop, with no allocation needed to start it.
+    QVERIFY(!sentinelCollected());
+    runPostedEvents();
     QVERIFY(sentinelCollected());
+}
+
+void TestMvCollectorHold::releaseWithNothingDueCollectsNothing()
+{
+    {
+        const MvCollectorHold hold(m_context.get());
+    }
+    runPostedEvents();
+    QVERIFY(!sentinelCollected());
 }
 
 void TestMvCollectorHold::nestedHoldsReleaseWithTheOutermost()
@@ -112,9 +131,28 @@ void TestMvCollectorHold::nestedHoldsReleaseWithTheOutermost()
             makeGarbage(8);
         }
         makeGarbage(8);
+        runPostedEvents();
         QVERIFY(!sentinelCollected());
     }
-    makeGarbage(2);
+    runPostedEvents();
+    QVERIFY(sentinelCollected());
+}
+
+void TestMvCollectorHold::engineGoneBeforeItsPostedCollection()
+{
+    {
+        const MvCollectorHold hold(m_context.get());
+        makeGarbage(16);
+    }
+    cleanup();
+    runPostedEvents();
+    // The next engine (perhaps at the same address) still gets its own collection.
+    init();
+    {
+        const MvCollectorHold hold(m_context.get());
+        makeGarbage(16);
+    }
+    runPostedEvents();
     QVERIFY(sentinelCollected());
 }
 
