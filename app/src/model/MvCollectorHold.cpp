@@ -1,8 +1,8 @@
 #include "MvCollectorHold.h"
 
+#include <QList>
 #include <QMetaObject>
 #include <QQmlEngine>
-#include <QList>
 
 #include <private/qv4engine_p.h>
 #include <private/qv4mm_p.h>
