@@ -38,8 +38,7 @@ MvCollectorHold::MvCollectorHold(const QObject *context)
     if (!engine || !engine->handle())
         return;
     m_engine = engine;
-    m_manager = engine->handle()->memoryManager;
-    QV4::MemoryManager &manager = *m_manager;
+    QV4::MemoryManager &manager = *engine->handle()->memoryManager;
     m_savedUsedSlots = manager.usedSlotsAfterLastFullSweep;
     m_savedOutsideLimit = manager.unmanagedHeapSizeGCLimit;
 
@@ -57,17 +56,18 @@ MvCollectorHold::MvCollectorHold(const QObject *context)
 
 MvCollectorHold::~MvCollectorHold()
 {
-    // An engine that went meanwhile took its memory manager with it.
-    if (!m_manager || !m_engine)
+    // No engine was held, or it went meanwhile and took its memory manager with it.
+    if (!m_engine || !m_engine->handle())
         return;
+    QV4::MemoryManager &manager = *m_engine->handle()->memoryManager;
     // A figure that no longer reads as this hold set it was set by a collection since (or, for
     // the outside limit, by the engine passing it): the engine's own value stands.
-    if (m_manager->usedSlotsAfterLastFullSweep == m_heldUsedSlots)
-        m_manager->usedSlotsAfterLastFullSweep = m_savedUsedSlots;
-    if (m_manager->unmanagedHeapSizeGCLimit == m_heldOutsideLimit)
-        m_manager->unmanagedHeapSizeGCLimit = m_savedOutsideLimit;
+    if (manager.usedSlotsAfterLastFullSweep == m_heldUsedSlots)
+        manager.usedSlotsAfterLastFullSweep = m_savedUsedSlots;
+    if (manager.unmanagedHeapSizeGCLimit == m_heldOutsideLimit)
+        manager.unmanagedHeapSizeGCLimit = m_savedOutsideLimit;
     // Within an outer hold the figures are the outer hold's again, and nothing is due.
-    if (isCollectionDue(*m_manager))
+    if (isCollectionDue(manager))
         postCollection(m_engine);
 }
 

@@ -47,7 +47,6 @@ private:
     static void postCollection(QQmlEngine *engine);
 
     QPointer<QQmlEngine> m_engine;
-    QV4::MemoryManager *m_manager = nullptr;
     std::size_t m_savedUsedSlots = 0;
     std::size_t m_savedOutsideLimit = 0;
     std::size_t m_heldUsedSlots = 0;
